@@ -1,0 +1,8 @@
+// Ending a link.
+#include "shell/gear_shift_dlg.h"
+
+namespace korvex {
+
+void CZentraGearShiftDlg::CloseLink() {}
+
+}  // namespace korvex

@@ -1,0 +1,83 @@
+#pragma once
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <vector>
+
+namespace korvex {
+
+// Fixed ring of N report slots shared by exactly one producer thread and one
+// consumer thread, without locks. The producer owns the slot at the write
+// index until it advances that index; the consumer owns the slot at the read
+// index until it advances that one. Index stores are release and index loads
+// acquire, so a slot's bytes are complete before the other side can see it.
+// Each index is stored once per advance, already reduced mod N.
+//
+// Empty: read == write. Full: (write + 1) mod N == read, so at most N - 1
+// reports wait and one slot always stays free.
+template <int N>
+class ReportRing {
+public:
+    static constexpr int kSlots = N;
+
+    // Makes every slot slotBytes long and zero-filled, and sets both indices
+    // to 0. Only while no thread uses the ring.
+    void Reset(std::size_t slotBytes) {
+        m_slotBytes = slotBytes;
+        m_bytes.assign(slotBytes * N, 0);
+        m_write.store(0, std::memory_order_relaxed);
+        m_read.store(0, std::memory_order_relaxed);
+    }
+    // Frees the slots. Only while no thread uses the ring.
+    void Release() {
+        m_bytes.clear();
+        m_bytes.shrink_to_fit();
+        m_slotBytes = 0;
+        m_write.store(0, std::memory_order_relaxed);
+        m_read.store(0, std::memory_order_relaxed);
+    }
+    bool Allocated() const { return m_slotBytes != 0; }
+    std::size_t SlotBytes() const { return m_slotBytes; }
+
+    static constexpr int Next(int index) { return (index + 1) % N; }
+
+    int WriteIndex() const { return m_write.load(std::memory_order_acquire); }
+    int ReadIndex() const { return m_read.load(std::memory_order_acquire); }
+
+    bool Empty() const { return ReadIndex() == WriteIndex(); }
+    bool Full() const { return Next(WriteIndex()) == ReadIndex(); }
+    int Count() const { return (WriteIndex() - ReadIndex() + N) % N; }
+
+    std::span<std::uint8_t> Slot(int index) {
+        return {m_bytes.data() + static_cast<std::size_t>(index) * m_slotBytes, m_slotBytes};
+    }
+
+    // Producer side: the slot at the write index, then hand it over.
+    std::span<std::uint8_t> ProducerSlot() {
+        return Slot(m_write.load(std::memory_order_relaxed));
+    }
+    void AdvanceWrite() {
+        m_write.store(Next(m_write.load(std::memory_order_relaxed)), std::memory_order_release);
+    }
+
+    // Consumer side: the slot at the read index, then give it back.
+    std::span<std::uint8_t> ConsumerSlot() {
+        return Slot(m_read.load(std::memory_order_relaxed));
+    }
+    void AdvanceRead() {
+        m_read.store(Next(m_read.load(std::memory_order_relaxed)), std::memory_order_release);
+    }
+
+private:
+    std::vector<std::uint8_t> m_bytes;
+    std::size_t m_slotBytes = 0;
+    std::atomic<int> m_write{0};
+    std::atomic<int> m_read{0};
+};
+
+using InputRing = ReportRing<256>;
+using OutputRing = ReportRing<64>;
+
+}  // namespace korvex

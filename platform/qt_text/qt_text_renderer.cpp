@@ -1,0 +1,34 @@
+#include "platform/qt_text/qt_text_renderer.h"
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QString>
+
+namespace korvex {
+
+void QtTextRenderer::DrawText(PixelSurface& surface, const TextRect& rect, std::string_view text,
+                              int pointTenths, double dpiY, Rgb color,
+                              std::optional<Rgb> background) {
+    QImage image(reinterpret_cast<uchar*>(surface.Data()), surface.Width(), surface.Height(),
+                 surface.Width() * 4, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    // Character height in pixels from the point size and the screen DPI.
+    font.setPixelSize(std::max(1, static_cast<int>(pointTenths / 10.0 * dpiY / 72.0 + 0.5)));
+    painter.setFont(font);
+    const QRect r(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    painter.setClipRect(r);
+    QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    s.replace(QStringLiteral("&&"), QStringLiteral("&"));
+    if (background) {
+        painter.fillRect(painter.fontMetrics().boundingRect(r, Qt::AlignCenter, s).intersected(r),
+                         QColor::fromRgb(*background));
+    }
+    painter.setPen(QColor::fromRgb(color));
+    painter.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, s);
+}
+
+}  // namespace korvex

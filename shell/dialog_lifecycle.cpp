@@ -1,0 +1,104 @@
+// Construction, start-up and the small window handlers of the dialog.
+#include <cstdio>
+
+#include "res/dialog_template.h"
+#include "res/step_pictures.h"
+#include "shell/gear_shift_dlg.h"
+
+namespace korvex {
+
+CZentraGearShiftDlg::CZentraGearShiftDlg(const DialogPorts& ports, const DialogOptions& options)
+    : m_ports(ports), m_options(options), m_bSkipSeq(options.skipSeq) {}
+
+CZentraGearShiftDlg::~CZentraGearShiftDlg() {
+    // Whatever ends the dialog, no transfer thread may outlive the rings.
+    if (m_transport) {
+        m_transport->RequestStop();
+        m_transport->Join();
+    }
+}
+
+void CZentraGearShiftDlg::DebugLine(const char* format, ...) {
+    char buffer[260];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    m_ports.diag.OutputDebugString(buffer);
+}
+
+bool CZentraGearShiftDlg::OnInitDialog() {
+    // DPI factors, once: multiply first, then divide.
+    m_dScaleX = static_cast<double>(m_options.dpiX) / 96.0;
+    m_dScaleY = static_cast<double>(m_options.dpiY) * 0.985 / 96.0;
+
+    m_ports.window.SetTitle(std::string(res::kWindowTitle));
+    m_ports.controls.Show(res::id::kAnalogMode, false);
+    m_ports.controls.SetText(res::id::kStepGroup, "Calibration, Test and Fine-tune");
+    m_ports.window.EnlargeStepGroupBox();
+
+    for (std::size_t i = 0; i < m_stepTiles.size(); ++i) {
+        m_stepTiles[i] = res::MakeStepPicture(res::kStepPictureIds[i], m_ports.text);
+    }
+    m_ppTraceMap.Clear();
+    m_ppInputRing.Release();
+    m_ppOutputRing.Release();
+
+    m_ports.controls.Show(res::id::kCalibrateCount, false);
+    m_pDirectInput = m_ports.hid;
+    m_bDeviceFound = false;
+    m_ports.timers.SetTimer(kTimerDetect, 100);
+    m_ports.timers.SetTimer(kTimerTick, 40);
+    m_ports.controls.SetText(res::id::kSerialGroup, "Serial Number");
+    return true;
+}
+
+void CZentraGearShiftDlg::OnPaint() {
+    RefreshDisplay(true, m_nLastX, m_nLastY);
+    DrawStepTiles();
+}
+
+bool CZentraGearShiftDlg::PreTranslateKeyDown(DialogKey key, int focusedControlId) {
+    switch (key) {
+        case DialogKey::Escape:
+            return true;
+        case DialogKey::Enter:
+            // Enter never presses a default button; in the serial box it only
+            // takes the focus away (nothing is ever sent from there).
+            if (focusedControlId == res::id::kSerialEdit) m_ports.controls.FocusDialog();
+            return true;
+        case DialogKey::Other:
+            break;
+    }
+    return false;
+}
+
+void CZentraGearShiftDlg::OnDeviceChange() {
+    if (m_pDevice) return;
+    m_ports.timers.KillTimer(kTimerDetect);
+    m_ports.timers.SetTimer(kTimerDetect, 500);
+}
+
+void CZentraGearShiftDlg::OnClose() {
+    if (m_bClosed) return;
+    CloseLink();
+    m_ppTraceMap.Clear();
+    // CloseLink has joined both transfer threads, so the slots are free.
+    m_ppInputRing.Release();
+    m_ppOutputRing.Release();
+    m_ports.timers.KillTimer(kTimerTick);
+    m_ports.timers.KillTimer(kTimerDetect);
+    m_ports.timers.KillTimer(kTimerLostDevice);
+    m_ports.timers.KillTimer(kTimerLinkStart);
+    m_ports.timers.KillTimer(kTimerCaptureRestart);
+    m_bClosed = true;
+}
+
+int CZentraGearShiftDlg::Rand15() {
+    // Linear congruential generator with the classic C library constants;
+    // never seeded, so every run draws the same sequence.
+    m_nRandState = m_nRandState * 214013u + 2531011u;
+    return static_cast<int>((m_nRandState >> 16) & 0x7FFF);
+}
+
+}  // namespace korvex

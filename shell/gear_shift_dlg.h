@@ -1,0 +1,260 @@
+#pragma once
+// The main dialog object: it owns every piece of program state for the
+// dialog's whole life and implements the handlers the window (or a headless
+// runner) calls. It talks to the platform only through the ports in
+// platform/, so it builds and runs without any toolkit.
+//
+// The member functions are defined by subsystem:
+//   shell/    start-up, timers and the tick, steps and buttons, serial text,
+//             auto-intensity and the sequential capture
+//   link/     discovery, rings and transfer, commands, gain, shutdown
+//   display/  RefreshDisplay and everything it draws and judges
+//   zones/    gear-zone fitting, step tiles, fine-tune editing
+//
+// Members are public on purpose: the dialog is the program's record, and the
+// tests and the headless runner read it directly.
+
+#include <array>
+#include <cstdarg>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "display/trace_map.h"
+#include "link/link_transport.h"
+#include "link/report_ring.h"
+#include "platform/clock.h"
+#include "platform/controls.h"
+#include "platform/diagnostics.h"
+#include "platform/hid_host.h"
+#include "platform/pixel_surface.h"
+#include "platform/text_renderer.h"
+#include "platform/timers.h"
+#include "platform/window.h"
+#include "zones/gear_zone.h"
+
+namespace korvex {
+
+// Step values of the step state word (byte 1 sequential, byte 2 H8).
+constexpr std::uint8_t STEP_NONE = 0;
+constexpr std::uint8_t STEP_SEQ_CALIBRATION = 6;
+constexpr std::uint8_t STEP_SEQ_TEST = 7;
+constexpr std::uint8_t STEP_SEQ_FINE_TUNE = 8;
+constexpr std::uint8_t STEP_H8_CALIBRATION = 11;
+constexpr std::uint8_t STEP_H8_TEST = 12;
+constexpr std::uint8_t STEP_H8_FINE_TUNE = 13;
+// Serial byte (byte 0) of the step state word.
+constexpr std::uint8_t SERIAL_STATE_NONE = 0;
+constexpr std::uint8_t SERIAL_STATE_BLANK = 3;
+constexpr std::uint8_t SERIAL_STATE_PRESENT = 4;
+
+// Timer ids of the dialog.
+constexpr int kTimerTick = 1;
+constexpr int kTimerDetect = 2;
+constexpr int kTimerLostDevice = 3;
+constexpr int kTimerLinkStart = 5;
+constexpr int kTimerCaptureRestart = 8;
+
+// Keys the keyboard filter looks at.
+enum class DialogKey { Escape, Enter, Other };
+
+// Bit 0 of the mouse flags: left button held.
+constexpr unsigned kMouseLeftButton = 0x0001;
+
+// Everything the dialog needs from its surroundings.
+struct DialogPorts {
+    Clock& clock;
+    TimerHost& timers;
+    Controls& controls;
+    Diagnostics& diag;
+    HidHost* hid;  // may be null: then no shifter is ever found
+    WindowPort& window;
+    TextRenderer& text;
+    // Makes the transport of each new link (threads, or a virtual-time pump).
+    std::unique_ptr<LinkTransport> (*makeTransport)(void* context);
+    void* transportContext;
+};
+
+struct DialogOptions {
+    bool skipSeq = false;  // "-skipseq" on the command line
+    unsigned dpiX = 96;    // effective DPI of the screen at (0,0)
+    unsigned dpiY = 96;
+    // Seeding candidates per FitGearZones call; 0 = time box of 40 ms on the
+    // clock (desktop). Headless runs fix a count so runs are reproducible.
+    int fitCandidates = 0;
+};
+
+class CZentraGearShiftDlg {
+public:
+    CZentraGearShiftDlg(const DialogPorts& ports, const DialogOptions& options);
+    ~CZentraGearShiftDlg();
+    CZentraGearShiftDlg(const CZentraGearShiftDlg&) = delete;
+    CZentraGearShiftDlg& operator=(const CZentraGearShiftDlg&) = delete;
+
+    // ---- shell: window handlers -------------------------------------------
+    bool OnInitDialog();
+    // Paint handler: RefreshDisplay(true, ...) then DrawStepTiles.
+    void OnPaint();
+    // Returns true when the key is swallowed (Escape, Enter).
+    bool PreTranslateKeyDown(DialogKey key, int focusedControlId);
+    void OnDeviceChange();
+    // WM_CLOSE: shuts the link, frees the buffers. Returns once; the caller
+    // ends the dialog afterwards.
+    void OnClose();
+    bool Closed() const { return m_bClosed; }
+    void OnReadRegisters() {}
+    void OnTimer(int id);
+
+    // ---- shell: tick and reports ------------------------------------------
+    void Tick();
+    // Returns false when the report fell into the skip window.
+    bool HandleStatusReport(const std::uint8_t* report);
+    void HandleRegisterReply(const std::uint8_t* report);
+    void LinkStart();
+    void CaptureRestart();
+    void ResetTestProgress();  // m_nTestProgress -1, all test lines 0
+
+    // ---- shell: steps and buttons -----------------------------------------
+    void SetStepSeq(std::uint8_t v);
+    void SetStepH8(std::uint8_t v);
+    void UpdateSerialByte(std::uint32_t serial);
+    std::uint8_t SerialByte() const { return m_dwStepStates & 0xFF; }
+    std::uint8_t SeqStep() const { return (m_dwStepStates >> 8) & 0xFF; }
+    std::uint8_t H8Step() const { return (m_dwStepStates >> 16) & 0xFF; }
+    bool SequentialMode() const { return (m_dwButtons & 0x400) != 0; }
+    bool AlternativeProduct() const { return m_wBootPID == 0xC19D; }
+    bool LinkOpen() const { return m_pDevice != nullptr; }
+    void OnAdjust();
+    void OnReTest();
+    void OnApply();
+    void OnAnalogMode();
+
+    // ---- shell: auto-intensity and sequential capture ---------------------
+    void AutoIntensity(int x, int y);
+    void SequentialCapture(int x, int y);
+
+    // ---- link --------------------------------------------------------------
+    void DetectDevice();
+    // Returns true to continue the enumeration.
+    bool EnumDevicesCallback(const HidDeviceInfo& device);
+    void CloseLink();
+    // Fills the slot at the output write index and advances it. Runs on the
+    // user-interface thread only.
+    void QueueOutputReport(std::uint8_t reportClass, std::initializer_list<std::uint8_t> operands);
+    void QueueOutputReport(std::uint8_t reportClass, std::span<const std::uint8_t> operands);
+    void QueryGainRegisters();
+    void QuerySerialNumber();
+    void LoadStoredCalibration();
+    void SetAnalogMode(bool checked);
+    void StoreH8Calibration();
+    void StoreSequentialCalibration();
+    void ApplyH8FineTune();
+    void ApplySequentialFineTune();
+    void UpdateGainLabel(int code);
+    void SetIntensity(int value);
+    // Gain byte sent in place of a stored gain this link has not read yet.
+    std::uint8_t H8GainRegOrCurrent() const;
+    std::uint8_t SeqGainRegOrCurrent() const;
+    // Called by the reader when the device is gone (any thread).
+    void SignalDeviceLost();
+
+    // ---- display -----------------------------------------------------------
+    void RefreshDisplay(bool force, int x, int y);
+    void UpdateLabel(int id, const std::string& text);
+    void SampleH8Calibration();
+
+    // ---- zones -------------------------------------------------------------
+    void FitGearZones(const std::uint32_t* map);
+    void DrawStepTiles();
+    void OnMouseMove(unsigned flags, int x, int y);
+    void OnLButtonDown(unsigned flags, int x, int y);
+    void OnLButtonUp(unsigned flags, int x, int y);
+    void ApplyTuneLimits();
+    // The 15-bit generator of the zone search (deterministic, never seeded).
+    int Rand15();
+
+    // ---- diagnostics -------------------------------------------------------
+    // Formats into a 260-character buffer and writes one diagnostic line.
+    void DebugLine(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    // ======================================================================
+    // Members. Initial values are those the dialog starts with.
+    // ======================================================================
+    DialogPorts m_ports;
+    DialogOptions m_options;
+
+    // shell
+    bool m_bClosed = false;
+    bool m_bSkipSeq = false;
+    double m_dScaleX = 1.0;
+    double m_dScaleY = 0.985;
+    int m_dwButtons = 0;
+    int m_gain = 9999;
+    std::uint32_t m_dwGainSettleTime = 0;
+    std::uint32_t m_dwIntensityTime = 0;
+    std::uint32_t m_dwSkipWindow = 600;
+    std::uint16_t m_wBootPID = 0;
+    int m_nFirmwareVersion = -1;
+    int m_nLastX = 0;
+    int m_nLastY = 0;
+    std::uint32_t m_dwStepStates = 0;
+    std::array<int, 10> m_nTestLine{};
+    int m_nTestProgress = 0;
+    bool m_bAdjust = false;
+    bool m_bTuneEdited = false;
+    bool m_bTuneSaved = false;
+    int m_nSelLine = -1;
+
+    // calibration value set
+    std::array<int, 8> m_nCalib{};  // device order
+    std::array<int, 8> m_nTune{};   // tune order
+    std::array<int, 2> m_nSeqBound{};
+
+    // auto-intensity and sequential capture
+    int m_nIntensity = 0;
+    int m_nSeqMin = 9999;
+    int m_nSeqMax = -9999;
+    int m_nSeqY = 0;
+    int m_nSeqRestX = 0;
+    int m_nSeqRestY = 0;
+    std::uint32_t m_dwSeqRestTime = 0;
+
+    // link
+    HidHost* m_pDirectInput = nullptr;             // the device enumerator
+    std::unique_ptr<HidDeviceInfo> m_pDevice;      // non-null while a link is open
+    bool m_bDeviceFound = false;
+    std::string m_szDevicePath;                    // kept from link to link
+    std::unique_ptr<HidDevice> m_hDevice;          // the opened device
+    std::unique_ptr<LinkTransport> m_transport;    // reader and writer
+    std::size_t m_nInputReportLength = 0;          // report lengths of the link
+    std::size_t m_nOutputReportLength = 0;
+    InputRing m_ppInputRing;
+    OutputRing m_ppOutputRing;
+    bool m_bGainRegsValid = false;
+    std::uint8_t m_byH8GainReg = 0;
+    std::uint8_t m_bySeqGainReg = 0;
+    bool m_bH8GainRegRead = false;  // this link has read the stored H8 gain
+    bool m_bSeqGainRegRead = false;
+
+    // display
+    TraceMap m_ppTraceMap;
+    int m_nShownFirmwareVersion = -2;
+    std::uint32_t m_dwPrevButtons = 0;
+    int m_nCalibSamples = 0;
+    int m_nCalibUpdates = 0;
+    std::uint32_t m_dwCalibTime = 0;
+    std::array<std::array<int, 2>, 8> m_nSampleLimits{};
+    std::array<std::array<int, 6>, 8> m_nSampleBounds{};
+    std::vector<std::uint32_t> m_mapCopy;  // private copy of the map per call
+
+    // zones
+    std::array<GEAR_ZONE, 8> m_zones{};
+    std::array<int, 8> m_nFit{};
+    std::uint32_t m_nRandState = 1;
+    std::array<PixelSurface, 7> m_stepTiles;  // 130, 140, 136, 137, 135, 141, 142
+};
+
+}  // namespace korvex
