@@ -4,8 +4,7 @@
 namespace korvex {
 
 // Millisecond clock of the program.
-// Called on the user-interface thread (and by the transfer threads for their
-// 5 ms polls). TimeGetTime wraps at 2^32 like any 32-bit millisecond counter;
+// Called on the user-interface thread. TimeGetTime wraps at 2^32 like any 32-bit millisecond counter;
 // callers compare with the signed or unsigned rule each use documents.
 class Clock {
 public:

@@ -238,6 +238,9 @@ public:
     std::uint8_t m_bySeqGainReg = 0;
     bool m_bH8GainRegRead = false;  // this link has read the stored H8 gain
     bool m_bSeqGainRegRead = false;
+    // Plain words for the user when a shifter is present but cannot be linked
+    // (for example no permission on its device node); empty otherwise.
+    std::string m_strLinkProblem;
 
     // display
     TraceMap m_ppTraceMap;

@@ -1,0 +1,84 @@
+#include "display/canvas.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace korvex::canvas {
+namespace {
+
+Rect Normalised(Rect r) {
+    if (r.left > r.right) std::swap(r.left, r.right);
+    if (r.top > r.bottom) std::swap(r.top, r.bottom);
+    return r;
+}
+
+}  // namespace
+
+void FillRect(PixelSurface& s, Rect r, Rgb colour) {
+    r = Normalised(r);
+    const int x0 = std::max(r.left, 0), x1 = std::min(r.right, s.Width());
+    const int y0 = std::max(r.top, 0), y1 = std::min(r.bottom, s.Height());
+    const std::uint32_t word = colour | 0xFF000000u;
+    for (int y = y0; y < y1; ++y) {
+        std::uint32_t* row = s.Data() + static_cast<std::size_t>(y) * s.Width();
+        std::fill(row + x0, row + std::max(x0, x1), word);
+    }
+}
+
+void FrameRect(PixelSurface& s, Rect r, Rgb pen) {
+    r = Normalised(r);
+    if (r.right <= r.left || r.bottom <= r.top) return;
+    FillRect(s, {r.left, r.top, r.right, r.top + 1}, pen);
+    FillRect(s, {r.left, r.bottom - 1, r.right, r.bottom}, pen);
+    FillRect(s, {r.left, r.top, r.left + 1, r.bottom}, pen);
+    FillRect(s, {r.right - 1, r.top, r.right, r.bottom}, pen);
+}
+
+void Rectangle(PixelSurface& s, Rect r, Rgb pen, Rgb brush) {
+    r = Normalised(r);
+    FillRect(s, {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, brush);
+    FrameRect(s, r, pen);
+}
+
+void Line(PixelSurface& s, int x1, int y1, int x2, int y2, Rgb pen) {
+    // Bresenham, stopping before the end point.
+    const int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
+    const int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
+    int err = dx + dy;
+    int x = x1, y = y1;
+    while (x != x2 || y != y2) {
+        s.SetPixel(x, y, pen);
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+}
+
+void StretchCopy(const PixelSurface& src, Rect from, PixelSurface& dst, Rect to) {
+    const int sw = from.right - from.left, sh = from.bottom - from.top;
+    const int dw = to.right - to.left, dh = to.bottom - to.top;
+    if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
+    for (int j = 0; j < dh; ++j) {
+        const int ty = to.top + j;
+        if (ty < 0 || ty >= dst.Height()) continue;
+        const int syy = from.top + static_cast<int>(static_cast<long long>(j) * sh / dh);
+        if (syy < 0 || syy >= src.Height()) continue;
+        const std::uint32_t* srow = src.Data() + static_cast<std::size_t>(syy) * src.Width();
+        std::uint32_t* drow = dst.Data() + static_cast<std::size_t>(ty) * dst.Width();
+        for (int i = 0; i < dw; ++i) {
+            const int tx = to.left + i;
+            if (tx < 0 || tx >= dst.Width()) continue;
+            const int sxx = from.left + static_cast<int>(static_cast<long long>(i) * sw / dw);
+            if (sxx < 0 || sxx >= src.Width()) continue;
+            drow[tx] = srow[sxx];
+        }
+    }
+}
+
+}  // namespace korvex::canvas
