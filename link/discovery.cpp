@@ -1,12 +1,168 @@
 // Finding the shifter and opening the link.
+#include <memory>
+
+#include "link/shifter_contract.h"
+#include "link/transfer_threads.h"
+#include "res/dialog_template.h"
 #include "shell/gear_shift_dlg.h"
 
 namespace korvex {
 
-void CZentraGearShiftDlg::DetectDevice() {}
+namespace {
 
-bool CZentraGearShiftDlg::EnumDevicesCallback(const HidDeviceInfo& device) { (void)device; return true; }
+// The remembered path lives in a 260-character buffer on the original
+// platform; a longer one cannot be remembered, so it is not taken at all.
+constexpr std::size_t kMaxDevicePath = 259;
 
-void CZentraGearShiftDlg::SignalDeviceLost() {}
+// Larger than any report a HID device can describe to the kernel; a length
+// beyond it comes from a broken descriptor and would make the rings huge.
+constexpr std::size_t kMaxReportLength = 16384;
+
+constexpr const char* kPermissionAdvice =
+    "The shifter is connected, but this user may not open it. Install the udev rule "
+    "(korvex-tool --print-udev-rule shows it and where it goes), then unplug the shifter "
+    "and plug it in again.";
+
+// Opens the found device and starts the link; false when it cannot be linked.
+bool OpenLink(CZentraGearShiftDlg& d) {
+    d.m_ports.controls.Enable(res::id::kReadRegisters, true);
+
+    // Any reason not to link counts as "not found": the device object goes,
+    // and timer 2 keeps searching.
+    auto notLinked = [&d](std::string problem) {
+        d.m_strLinkProblem = std::move(problem);
+        d.m_pDevice.reset();
+        d.m_bDeviceFound = false;
+        return false;
+    };
+
+    HidOpenResult opened = d.m_pDirectInput->Open(d.m_szDevicePath);
+    if (!opened.device) {
+        const std::string why = opened.error.empty() ? "unknown error" : opened.error;
+        d.DebugLine("cannot open the shifter at %s: %s\n", d.m_szDevicePath.c_str(), why.c_str());
+        if (opened.permissionDenied) return notLinked(kPermissionAdvice);
+        return notLinked("The shifter is connected but could not be opened (" + why + ").");
+    }
+
+    const std::size_t inLen = opened.device->InputReportLength();
+    const std::size_t outLen = opened.device->OutputReportLength();
+    if (inLen < contract::kMinReportLength || outLen < contract::kMinReportLength) {
+        d.DebugLine("shifter report lengths too short (input %zu, output %zu bytes)\n", inLen,
+                    outLen);
+        return notLinked(
+            "The connected device answers as a shifter but its reports are too short; it is "
+            "not used.");
+    }
+    if (inLen > kMaxReportLength || outLen > kMaxReportLength) {
+        d.DebugLine("shifter report lengths too long (input %zu, output %zu bytes)\n", inLen,
+                    outLen);
+        return notLinked(
+            "The connected device answers as a shifter but describes impossible report "
+            "lengths; it is not used.");
+    }
+
+    // A transport that was never closed must be gone before its rings change.
+    if (d.m_transport) {
+        d.m_transport->RequestStop();
+        d.m_transport->Join();
+        d.m_transport.reset();
+    }
+    d.m_hDevice = std::move(opened.device);
+    d.m_nInputReportLength = inLen;
+    d.m_nOutputReportLength = outLen;
+    d.m_ppInputRing.Reset(inLen);
+    d.m_ppOutputRing.Reset(outLen);
+    d.m_nFit.fill(0);
+    d.m_transport = d.m_ports.makeTransport ? d.m_ports.makeTransport(d.m_ports.transportContext)
+                                            : std::make_unique<ThreadedTransport>();
+    d.m_transport->Start(d);
+    d.m_strLinkProblem.clear();
+
+    d.m_ports.controls.EnableRange(0, 9999, true);
+    d.m_nTestLine.fill(0);
+    d.QueueOutputReport(contract::cls::kRegisterRead,
+                        {contract::reg::kProductId, contract::reply::kProductIdQualifier});
+    d.m_zones.fill(GEAR_ZONE{});
+    d.m_nSeqMin = 9999;
+    d.m_nSeqMax = -9999;
+    d.m_nSeqY = 0;
+    d.m_ports.timers.KillTimer(kTimerDetect);
+    d.m_ports.timers.SetTimer(kTimerLinkStart, 1000);
+    return true;
+}
+
+}  // namespace
+
+void CZentraGearShiftDlg::DetectDevice() {
+    DebugLine("DetectDevice...\n");
+    if (m_pDevice) {
+        // A link is already open (detection is normally stopped then). Going
+        // on would reset the rings under the running threads.
+        m_ports.timers.KillTimer(kTimerDetect);
+        return;
+    }
+
+    // State left by an earlier link.
+    m_bDeviceFound = false;
+    m_nTune[0] = 0;
+    m_nSeqBound[0] = 0;
+    m_bAdjust = false;
+    m_nCalibSamples = 0;
+    m_nCalibUpdates = 0;
+    m_dwCalibTime = 0;
+    m_dwGainSettleTime = 0;
+    m_nFirmwareVersion = -1;
+    m_nCalib.fill(0);
+    m_wBootPID = 0;
+    m_nTestProgress = 0;
+    m_bH8GainRegRead = false;
+    m_bSeqGainRegRead = false;
+
+    if (m_pDirectInput) {
+        for (const HidDeviceInfo& device :
+             m_pDirectInput->Enumerate(contract::kVendorId, contract::kProductId)) {
+            if (!EnumDevicesCallback(device)) break;
+        }
+    }
+
+    bool linked = false;
+    if (m_bDeviceFound && m_pDevice) {
+        linked = OpenLink(*this);
+    } else {
+        m_strLinkProblem.clear();
+    }
+
+    if (!linked) {
+        m_dwStepStates = 0;
+        DrawStepTiles();
+        m_ports.controls.EnableRange(0, 9999, false);
+    }
+    m_ports.controls.Enable(res::id::kAnalogMode, false);
+}
+
+bool CZentraGearShiftDlg::EnumDevicesCallback(const HidDeviceInfo& device) {
+    // The host enumerates by vendor and product already; another controller
+    // that slips through is not ours.
+    if (device.vendorId != contract::kVendorId || device.productId != contract::kProductId) {
+        return true;
+    }
+    if (device.path.empty() || device.path.size() > kMaxDevicePath) {
+        DebugLine("shifter path unusable (%zu characters), ignored\n", device.path.size());
+        return true;
+    }
+    if (!m_szDevicePath.empty() && m_szDevicePath == device.path) {
+        m_pDevice = std::make_unique<HidDeviceInfo>(device);
+        m_bDeviceFound = true;
+        return false;
+    }
+    if (!m_pDevice) {
+        m_pDevice = std::make_unique<HidDeviceInfo>(device);
+        m_szDevicePath = device.path;
+        m_bDeviceFound = true;
+    }
+    return true;
+}
+
+void CZentraGearShiftDlg::SignalDeviceLost() { m_ports.timers.PostSetTimer(kTimerLostDevice, 50); }
 
 }  // namespace korvex

@@ -1,0 +1,115 @@
+// The reader and writer threads of a link.
+#include "link/transfer_threads.h"
+
+#include <algorithm>
+
+#include "shell/gear_shift_dlg.h"
+
+namespace korvex {
+
+void StopSignal::Set() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_set.store(true, std::memory_order_release);
+    }
+    m_cv.notify_all();
+}
+
+bool StopSignal::WaitFor(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(m_mutex);
+    return m_cv.wait_for(lock, timeout, [this] { return IsSet(); });
+}
+
+void StopSignal::Wait() {
+    std::unique_lock lock(m_mutex);
+    m_cv.wait(lock, [this] { return IsSet(); });
+}
+
+ThreadedTransport::~ThreadedTransport() { Join(); }
+
+void ThreadedTransport::Start(CZentraGearShiftDlg& dlg) {
+    Join();
+    m_dlg = &dlg;
+    m_device = dlg.m_hDevice.get();
+    m_input = &dlg.m_ppInputRing;
+    m_output = &dlg.m_ppOutputRing;
+    m_lost.store(false, std::memory_order_relaxed);
+    // Fresh signals for every start: a stop of an earlier run must not end
+    // this one.
+    m_readerStop = std::make_unique<StopSignal>();
+    m_writerStop = std::make_unique<StopSignal>();
+    if (!m_device || !m_input->Allocated() || !m_output->Allocated()) return;
+    m_reader = std::thread([this] { ReaderLoop(); });
+    m_writer = std::thread([this] { WriterLoop(); });
+}
+
+void ThreadedTransport::RequestStop() {
+    if (m_readerStop) m_readerStop->Set();
+    if (m_writerStop) m_writerStop->Set();
+}
+
+void ThreadedTransport::Join() {
+    RequestStop();
+    if (m_reader.joinable()) m_reader.join();
+    if (m_writer.joinable()) m_writer.join();
+}
+
+void ThreadedTransport::ReaderLoop() {
+    StopSignal& stop = *m_readerStop;
+    InputRing& ring = *m_input;
+    while (!stop.IsSet()) {
+        if (ring.Full()) {
+            // 255 reports wait for the tick: issue no read until it takes
+            // one, and look again every few ms.
+            if (stop.WaitFor(kIdleWait)) break;
+            continue;
+        }
+        // A failed read hands over this slot as it is: all zeros, report
+        // id 0, which the tick skips.
+        auto slot = ring.ProducerSlot();
+        std::fill(slot.begin(), slot.end(), std::uint8_t{0});
+        const HidIo io = m_device->Read(slot, kReadTimeoutMs);
+        switch (io.status) {
+            case HidStatus::Ok:
+                ring.AdvanceWrite();
+                break;
+            case HidStatus::Timeout:
+                // The transfer is still pending: nothing to hand over. The
+                // short time-out is what lets a stop through promptly.
+                break;
+            case HidStatus::Error:
+                ring.AdvanceWrite();
+                // A device that fails every read at once would otherwise fill
+                // the ring with empty slots as fast as the CPU allows.
+                if (stop.WaitFor(kIdleWait)) return;
+                break;
+            case HidStatus::Disconnected:
+                ring.AdvanceWrite();
+                // Once per link: further reads would only fail the same way,
+                // and signalling again on every failure would keep pushing the
+                // lost-device timer out so the link might never close. From
+                // here on the reader only waits for its stop.
+                m_lost.store(true, std::memory_order_release);
+                m_dlg->SignalDeviceLost();
+                stop.Wait();
+                return;
+        }
+    }
+}
+
+void ThreadedTransport::WriterLoop() {
+    StopSignal& stop = *m_writerStop;
+    OutputRing& ring = *m_output;
+    while (!stop.IsSet()) {
+        if (ring.Empty()) {
+            if (stop.WaitFor(kIdleWait)) break;
+            continue;
+        }
+        // The whole slot, report id in byte 0. A failed write loses its
+        // report: the commands carry no sequence that a retry could keep.
+        (void)m_device->Write(ring.ConsumerSlot());
+        ring.AdvanceRead();
+    }
+}
+
+}  // namespace korvex

@@ -1,0 +1,83 @@
+#pragma once
+// The desktop transport: a reader thread that moves input reports from the
+// open device into the input ring, and a writer thread that sends the output
+// ring's reports to the device.
+//
+// Each thread touches only its side of one ring (the reader the input ring's
+// write index and slot, the writer the output ring's read index and slot),
+// the device (Read from the reader, Write from the writer) and its own stop
+// signal; the reader also calls SignalDeviceLost on the dialog, which only
+// posts a timer to the user-interface thread. No lock guards the rings: the
+// hand-over rests on ReportRing's release/acquire indices.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "link/link_transport.h"
+#include "link/report_ring.h"
+#include "platform/hid_host.h"
+
+namespace korvex {
+
+// A one-way stop request that a thread can poll or wait on with a time-out.
+// Set may be called any number of times from any thread.
+class StopSignal {
+public:
+    void Set();
+    bool IsSet() const { return m_set.load(std::memory_order_acquire); }
+    // Waits up to timeout (real time) for the signal; true when it is set.
+    bool WaitFor(std::chrono::milliseconds timeout);
+    // Waits without time-out.
+    void Wait();
+
+private:
+    std::atomic<bool> m_set{false};
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+};
+
+class ThreadedTransport final : public LinkTransport {
+public:
+    // Read time-out of one reader pass: the longest a stop request waits while
+    // a read is outstanding.
+    static constexpr int kReadTimeoutMs = 2;
+    // Poll period of a thread with nothing to do (input ring full, output
+    // ring empty) and the back-off after a failed read.
+    static constexpr std::chrono::milliseconds kIdleWait{5};
+
+    ThreadedTransport() = default;
+    // Stops and joins the threads if the owner did not.
+    ~ThreadedTransport() override;
+    ThreadedTransport(const ThreadedTransport&) = delete;
+    ThreadedTransport& operator=(const ThreadedTransport&) = delete;
+
+    // Starts the reader, then the writer, on the dialog's current device and
+    // rings. The rings must have been reset for this link. A transport that
+    // is still running is stopped and joined first.
+    void Start(CZentraGearShiftDlg& dlg) override;
+    void RequestStop() override;
+    // Requests the stop too, so a Join can never wait forever.
+    void Join() override;
+
+    // True once the reader has seen the device go (for tests and logs).
+    bool DeviceLost() const { return m_lost.load(std::memory_order_acquire); }
+
+private:
+    void ReaderLoop();
+    void WriterLoop();
+
+    CZentraGearShiftDlg* m_dlg = nullptr;
+    HidDevice* m_device = nullptr;
+    InputRing* m_input = nullptr;
+    OutputRing* m_output = nullptr;
+    std::unique_ptr<StopSignal> m_readerStop;
+    std::unique_ptr<StopSignal> m_writerStop;
+    std::atomic<bool> m_lost{false};
+    std::thread m_reader;
+    std::thread m_writer;
+};
+
+}  // namespace korvex
