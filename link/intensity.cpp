@@ -1,10 +1,47 @@
 // The gain label and the live intensity.
+#include "link/commands.h"
+#include "link/gain_table.h"
+#include "res/dialog_template.h"
 #include "shell/gear_shift_dlg.h"
 
 namespace korvex {
 
-void CZentraGearShiftDlg::UpdateGainLabel(int code) { (void)code; }
+namespace {
+constexpr std::uint32_t kCaptureRestartMs = 300;
+}  // namespace
 
-void CZentraGearShiftDlg::SetIntensity(int value) { (void)value; }
+void CZentraGearShiftDlg::UpdateGainLabel(int code) {
+    // Rewrite only on a change, so a steady gain never repaints the control.
+    const std::string text = GainLabelText(code, AlternativeProduct());
+    if (m_ports.controls.GetText(res::id::kGain) != text) {
+        m_ports.controls.SetText(res::id::kGain, text);
+    }
+}
+
+void CZentraGearShiftDlg::SetIntensity(int value) {
+    if (!LinkOpen()) return;
+    DebugLine("**** --->>> set intensity to: %d with m_dwStepStates=0x%.8X\n", value,
+              m_dwStepStates);
+    if (AlternativeProduct()) {
+        m_dwIntensityTime = m_ports.clock.TimeGetTime();
+        // Byte 2 is the sequential mode's gain, byte 3 the H8 mode's: the mode
+        // not being calibrated keeps its stored gain.
+        int seq = value;
+        int h8 = value;
+        if (H8Step() == STEP_H8_CALIBRATION) {
+            seq = SeqGainRegOrCurrent();
+        } else if (SeqStep() == STEP_SEQ_CALIBRATION) {
+            h8 = H8GainRegOrCurrent();
+        }
+        QueueCommand(Command::DualIntensitySet, {seq, h8});
+        m_nIntensity = value;
+    } else {
+        const int row = IntensityRow(value);
+        QueueCommand(Command::IntensitySet, {kGainTable[static_cast<std::size_t>(row)].code});
+        m_nIntensity = row;
+        m_dwIntensityTime = m_ports.clock.TimeGetTime();
+    }
+    m_ports.timers.SetTimer(kTimerCaptureRestart, kCaptureRestartMs);
+}
 
 }  // namespace korvex

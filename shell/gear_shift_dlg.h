@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "display/trace_map.h"
+#include "link/commands.h"
 #include "link/link_transport.h"
 #include "link/report_ring.h"
 #include "platform/clock.h"
@@ -145,6 +146,9 @@ public:
     // user-interface thread only.
     void QueueOutputReport(std::uint8_t reportClass, std::initializer_list<std::uint8_t> operands);
     void QueueOutputReport(std::uint8_t reportClass, std::span<const std::uint8_t> operands);
+    // Queues one row of the command catalogue (link/commands.h), built for
+    // this link's product with the row's variable values in catalogue order.
+    void QueueCommand(Command row, std::initializer_list<int> values = {});
     void QueryGainRegisters();
     void QuerySerialNumber();
     void LoadStoredCalibration();
