@@ -1,14 +1,99 @@
-// The Adjust, ReTest, Apply and Analog Mode handlers.
+// The Adjust, ReTest, Apply and Analog Mode handlers. Adjust and ReTest act
+// on their current caption, which the step evaluation sets.
+#include <cctype>
+#include <string>
+#include <string_view>
+
+#include "res/dialog_template.h"
+#include "shell/calibration_order.h"
 #include "shell/gear_shift_dlg.h"
 
 namespace korvex {
 
-void CZentraGearShiftDlg::OnAdjust() {}
+namespace {
+// Caption of a button as a 260-character buffer would hold it.
+std::string Caption(Controls& controls, int id) {
+    std::string text = controls.GetText(id);
+    if (text.size() > 259) text.resize(259);
+    return text;
+}
 
-void CZentraGearShiftDlg::OnReTest() {}
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+}  // namespace
 
-void CZentraGearShiftDlg::OnApply() {}
+void CZentraGearShiftDlg::OnAdjust() {
+    const std::string caption = Caption(m_ports.controls, res::id::kAdjust);
+    m_bTuneEdited = false;
 
-void CZentraGearShiftDlg::OnAnalogMode() {}
+    if (EqualsIgnoringCase(caption, "adjust")) {
+        // Calibrate the current mode again from nothing.
+        m_bAdjust = false;
+        m_nCalibSamples = 0;
+        m_zones.fill(GEAR_ZONE{});
+        m_nCalibUpdates = 0;
+        m_nTune[0] = 0;
+        m_nSeqBound[0] = 0;
+        m_nSeqY = 0;
+        m_nSeqMin = 9999;
+        m_nSeqMax = -9999;
+        ResetTestProgress();
+        if (SequentialMode()) m_ppTraceMap.Clear();
+        return;
+    }
+
+    // "Skip": take the calibration the shifter has stored and go on testing.
+    m_bAdjust = true;
+    m_nCalibSamples = 8;
+    LoadStoredCalibration();
+    m_nTestLine.fill(0);
+    m_nTestProgress = SequentialMode() ? 8 : 0;
+}
+
+void CZentraGearShiftDlg::OnReTest() {
+    const std::string caption = Caption(m_ports.controls, res::id::kReTest);
+
+    if (EqualsIgnoringCase(caption, "retest")) {
+        m_bTuneEdited = false;
+        m_nTestLine.fill(0);
+        m_nTestProgress = SequentialMode() ? 8 : 0;
+        return;
+    }
+
+    // "Skip": count the test of the current mode as passed.
+    if (SequentialMode()) {
+        m_nTestLine[8] = 2;
+        m_nTestLine[9] = 2;
+        m_nTestProgress = 10;
+    } else {
+        for (int i = 0; i < 8; ++i) m_nTestLine[i] = 2;
+        m_nTestProgress = 8;
+    }
+}
+
+void CZentraGearShiftDlg::OnApply() {
+    m_bAdjust = false;
+    m_bTuneSaved = true;
+
+    // The sequential fine-tune goes first when both modes are at theirs.
+    if (SeqStep() == STEP_SEQ_FINE_TUNE) {
+        ApplySequentialFineTune();
+    } else if (H8Step() == STEP_H8_FINE_TUNE) {
+        m_nCalib = DeviceFromTune(m_nTune);
+        ApplyH8FineTune();
+    }
+}
+
+void CZentraGearShiftDlg::OnAnalogMode() {
+    SetAnalogMode(m_ports.controls.GetCheck(res::id::kAnalogMode));
+}
 
 }  // namespace korvex

@@ -1,20 +1,159 @@
-// Timer dispatch, the 40 ms tick and the decoding of input reports.
+// Timer dispatch, the 40 ms tick that drains the input ring, link start and
+// capture restart.
+#include <algorithm>
+#include <array>
+
+#include "link/shifter_contract.h"
+#include "res/dialog_template.h"
 #include "shell/gear_shift_dlg.h"
 
 namespace korvex {
 
-void CZentraGearShiftDlg::OnTimer(int id) { (void)id; }
+namespace {
+constexpr std::uint32_t kTickPeriodMs = 40;
+// Pause before the last report present so that one arriving right behind it
+// is still taken by this tick.
+constexpr std::uint32_t kLastReportPauseMs = 2;
+}  // namespace
 
-void CZentraGearShiftDlg::Tick() {}
+void CZentraGearShiftDlg::OnTimer(int id) {
+    switch (id) {
+        case kTimerTick:
+            Tick();
+            break;
+        case kTimerDetect:
+            DetectDevice();
+            break;
+        case kTimerLostDevice:
+            m_ports.timers.KillTimer(kTimerLostDevice);
+            CloseLink();
+            break;
+        case kTimerLinkStart:
+            LinkStart();
+            break;
+        case kTimerCaptureRestart:
+            CaptureRestart();
+            break;
+        default:
+            break;
+    }
+}
 
-bool CZentraGearShiftDlg::HandleStatusReport(const std::uint8_t* report) { (void)report; return true; }
+void CZentraGearShiftDlg::Tick() {
+    // Stopped first and restarted last: ticks never overlap, and the period
+    // counts from the end of one tick.
+    m_ports.timers.KillTimer(kTimerTick);
 
-void CZentraGearShiftDlg::HandleRegisterReply(const std::uint8_t* report) { (void)report; }
+    auto& ring = m_ppInputRing;
+    if (ring.Empty()) {
+        if (LinkOpen()) {
+            RefreshDisplay(false, m_nLastX, m_nLastY);
+        } else {
+            RefreshDisplay(false, 0, 0);
+        }
+        m_ports.timers.SetTimer(kTimerTick, kTickPeriodMs);
+        return;
+    }
+    if (!LinkOpen()) {
+        // Left in the ring; the next link resets the indices and drops them.
+        RefreshDisplay(false, 0, 0);
+        m_ports.timers.SetTimer(kTimerTick, kTickPeriodMs);
+        return;
+    }
 
-void CZentraGearShiftDlg::LinkStart() {}
+    if (m_nCalibSamples == 8 && m_nTestProgress < 0) m_nTestProgress = 0;
 
-void CZentraGearShiftDlg::CaptureRestart() {}
+    int count = 0;
+    int lastX = 0;
+    int lastY = 0;
+    bool lastReport = false;
+    for (;;) {
+        if (lastReport) break;
+        if (InputRing::Next(ring.ReadIndex()) == ring.WriteIndex()) {
+            m_ports.clock.Sleep(kLastReportPauseMs);
+            lastReport = true;
+        }
 
-void CZentraGearShiftDlg::ResetTestProgress() {}
+        // The decoders read bytes 0 to 11; a shorter slot is padded with
+        // zeros rather than read past its end.
+        std::array<std::uint8_t, contract::kMinReportLength> report{};
+        auto slot = ring.ConsumerSlot();
+        std::copy_n(slot.begin(), std::min(slot.size(), report.size()), report.begin());
+
+        if (report[0] == contract::kRegisterReplyId) {
+            HandleRegisterReply(report.data());
+        } else if (report[0] == contract::kStatusReportId) {
+            if (!HandleStatusReport(report.data())) {
+                ring.AdvanceRead();
+                DebugLine("skip input due to intensity change!\n");
+                break;
+            }
+            ++count;
+            lastX = report[contract::status::kX];
+            lastY = report[contract::status::kY];
+        }
+
+        ring.AdvanceRead();
+        if (ring.ReadIndex() == ring.WriteIndex()) break;
+    }
+
+    if (count > 0) {
+        UpdateGainLabel(m_gain);
+        RefreshDisplay(false, lastX, lastY);
+    }
+    m_ports.timers.SetTimer(kTimerTick, kTickPeriodMs);
+}
+
+void CZentraGearShiftDlg::LinkStart() {
+    m_ports.timers.KillTimer(kTimerLinkStart);
+    m_ports.clock.Sleep(10);
+
+    if (AlternativeProduct()) {
+        m_nIntensity = 254;
+        m_dwSkipWindow = 75;
+    } else {
+        m_nIntensity = 44;
+        m_dwSkipWindow = 600;
+    }
+    m_dwIntensityTime = m_ports.clock.TimeGetTime();
+
+    QueryGainRegisters();
+    QueueOutputReport(contract::cls::kRegisterRead,
+                      {contract::reg::kFirmware, contract::reply::kFirmwareQualifier});
+    QuerySerialNumber();
+
+    // The serial number is shown, never edited.
+    m_ports.controls.Enable(res::id::kSerialEdit, false);
+    m_bTuneSaved = false;
+
+    QueueOutputReport(contract::cls::kModeSwitch, {1});
+    QueueOutputReport(contract::cls::kRegisterRead, {contract::reg::kAnalogMode, 0x80});
+    SetIntensity(m_nIntensity);
+
+    m_dwPrevButtons = 0xFFFF;
+    m_nTestProgress = -1;
+}
+
+void CZentraGearShiftDlg::CaptureRestart() {
+    m_ports.timers.KillTimer(kTimerCaptureRestart);
+    m_dwIntensityTime = m_ports.clock.TimeGetTime();
+
+    // What was measured before the intensity change no longer fits the
+    // shifter's new response.
+    m_nCalibSamples = 0;
+    m_nCalibUpdates = 0;
+    m_nTune[0] = 0;
+    m_nSeqBound[0] = 0;
+    m_nSeqMin = 9999;
+    m_nSeqMax = -9999;
+    m_nSeqY = 0;
+    m_zones.fill(GEAR_ZONE{});
+    ResetTestProgress();
+}
+
+void CZentraGearShiftDlg::ResetTestProgress() {
+    m_nTestProgress = -1;
+    m_nTestLine.fill(0);
+}
 
 }  // namespace korvex

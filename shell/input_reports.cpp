@@ -1,0 +1,155 @@
+// Decoding of the shifter's input reports: status reports and register
+// replies.
+#include "link/shifter_contract.h"
+#include "res/dialog_template.h"
+#include "shell/calibration_order.h"
+#include "shell/gear_shift_dlg.h"
+#include "shell/serial_text.h"
+
+namespace korvex {
+
+namespace {
+constexpr std::uint32_t kGainSettleMs = 60;
+constexpr std::uint32_t kAutoIntensityPauseMs = 50;
+
+// True while now lies in the settle period that ends at deadline (at most
+// kGainSettleMs ahead). Reads the distance to the deadline rather than
+// comparing the raw times, so a clock that wraps at 2^32 neither starts a
+// clearing that never ends nor drops the one under way.
+bool BeforeSettleDeadline(std::uint32_t now, std::uint32_t deadline) {
+    const std::uint32_t left = deadline - now;
+    return left != 0 && left <= kGainSettleMs;
+}
+}  // namespace
+
+bool CZentraGearShiftDlg::HandleStatusReport(const std::uint8_t* report) {
+    namespace st = contract::status;
+    const std::uint32_t now = m_ports.clock.TimeGetTime();
+
+    // Skip window after an intensity change. Signed, so a time stamp set
+    // ahead of now (auto-intensity) skips as well.
+    const auto sinceChange = static_cast<std::int32_t>(now - m_dwIntensityTime);
+    if (static_cast<std::int64_t>(sinceChange) < static_cast<std::int64_t>(m_dwSkipWindow)) {
+        return false;
+    }
+
+    const int x = report[st::kX];
+    const int y = report[st::kY];
+    const bool sequential = (report[st::kButtonsHigh] & 0x04) != 0;
+
+    if (sequential != SequentialMode()) {
+        // The mode switch moved: start the new mode from its calibration.
+        m_dwStepStates = 0;
+        if (m_bDeviceFound) {
+            if (sequential) {
+                SetStepSeq(STEP_SEQ_CALIBRATION);
+            } else {
+                SetStepH8(STEP_H8_CALIBRATION);
+            }
+        }
+        ResetTestProgress();
+        SetIntensity(AlternativeProduct() ? 254 : 44);
+        m_bTuneEdited = false;
+        m_bTuneSaved = false;
+        m_nSelLine = -1;
+        m_nCalibUpdates = 0;
+        m_nSeqMin = 9999;
+        m_nSeqMax = -9999;
+        m_nSeqY = 0;
+        m_nTune[0] = 0;
+        m_nSeqBound[0] = 0;
+        m_nCalibSamples = 0;
+    }
+
+    m_dwButtons = report[st::kButtonsLow] + report[st::kButtonsHigh] * 256;
+
+    const int gain = report[st::kGain];
+    if (gain != m_gain) {
+        DebugLine("g=%d, m_gain=%d\n", gain, m_gain);
+        m_dwGainSettleTime = now + kGainSettleMs;
+    } else if (BeforeSettleDeadline(now, m_dwGainSettleTime)) {
+        // The lever positions seen around a gain change belong to the old
+        // gain: start the map and the measurements afresh.
+        m_ppTraceMap.Clear();
+        m_nCalibUpdates = 0;
+        m_nSeqMin = 9999;
+        m_nSeqMax = -9999;
+        m_nSeqY = 0;
+        if (!m_bAdjust) {
+            m_nTune[0] = 0;
+            m_nSeqBound[0] = 0;
+            m_nCalibSamples = 0;
+        }
+    } else if (now - m_dwIntensityTime > kAutoIntensityPauseMs && m_nCalibUpdates == 0) {
+        AutoIntensity(x, y);
+    }
+    if (gain != m_gain) m_gain = gain;
+
+    if (x > 5 && x < 250 && y > 5 && y < 250) {
+        m_ppTraceMap.MarkLever(x, y);
+        if (SequentialMode()) {
+            SequentialCapture(x, y);
+        } else if (m_nTune[0] == 0) {
+            m_nTestProgress = -1;
+        }
+    }
+    m_ppTraceMap.MarkPoint(report[st::kX1], report[st::kY1]);
+    m_ppTraceMap.MarkPoint(report[st::kX2], report[st::kY2]);
+    m_ppTraceMap.MarkPoint(report[st::kX3], report[st::kY3]);
+    return true;
+}
+
+void CZentraGearShiftDlg::HandleRegisterReply(const std::uint8_t* r) {
+    namespace rp = contract::reply;
+    DebugLine(
+        "0x%.2X 0x%.2X 0x%.2X 0x%.2X 0x%.2X 0x%.2X 0x%.2X 0x%.2X 0x%.2X 0x%.2X 0x%.2X 0x%.2X\n",
+        r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8], r[9], r[10], r[11]);
+
+    const std::uint8_t code = r[rp::kCode];
+    const std::uint8_t qualifier = r[rp::kQualifier];
+    const std::uint8_t* data = r + rp::kData;
+    const bool alternative = AlternativeProduct();
+
+    if ((code == rp::kProductIdAlt || code == rp::kProductId) &&
+        qualifier == rp::kProductIdQualifier) {
+        m_wBootPID = static_cast<std::uint16_t>(data[0] + data[1] * 256);
+        DebugLine("Set m_wBootPID...\n");
+        return;
+    }
+    if (code == rp::kFirmware && qualifier == rp::kFirmwareQualifier) {
+        m_nFirmwareVersion = data[1] * 256 + data[0];
+        return;
+    }
+    if (qualifier != 0) return;
+
+    if (code == rp::kAnalogMode) {
+        m_ports.controls.SetCheck(res::id::kAnalogMode, data[0] == 0);
+    } else if (code == (alternative ? rp::kH8GainAlt : rp::kH8Gain)) {
+        m_byH8GainReg = data[0];
+        m_bH8GainRegRead = true;
+        m_bGainRegsValid = true;
+    } else if (code == (alternative ? rp::kSeqGainAlt : rp::kSeqGain)) {
+        m_bySeqGainReg = data[0];
+        m_bSeqGainRegRead = true;
+        m_bGainRegsValid = true;
+    } else if (code == rp::kH8Calibration) {
+        // Only a read the user asked for (Skip) may replace the values.
+        if (!m_bAdjust) return;
+        for (int i = 0; i < 8; ++i) m_nCalib[i] = data[i];
+        m_nTune = TuneFromDevice(m_nCalib);
+    } else if (code == rp::kSeqCalibration) {
+        m_nSeqBound[0] = data[0];
+        m_nSeqBound[1] = data[1];
+    } else if (code == rp::kSerial) {
+        const std::uint32_t serial =
+            static_cast<std::uint32_t>(data[0]) | static_cast<std::uint32_t>(data[1]) << 8 |
+            static_cast<std::uint32_t>(data[2]) << 16 | static_cast<std::uint32_t>(data[3]) << 24;
+        m_ports.window.Invalidate();
+        const std::string text = SerialText(serial);
+        // Redraws the step tiles itself while a shifter is found.
+        UpdateSerialByte(serial);
+        m_ports.controls.SetText(res::id::kSerialEdit, text);
+    }
+}
+
+}  // namespace korvex
