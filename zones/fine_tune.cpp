@@ -1,14 +1,147 @@
 // Dragging the boundary lines in the fine-tune steps.
+#include <cstdlib>
+
 #include "shell/gear_shift_dlg.h"
+#include "zones/tune_limits.h"
 
 namespace korvex {
+namespace {
 
-void CZentraGearShiftDlg::OnMouseMove(unsigned flags, int x, int y) { (void)flags; (void)x; (void)y; }
+// Panel rows the mouse code accepts; rows are measured from 22 (five above
+// the map's top edge at 27) in the hit positions and the region tests alike.
+constexpr int kBandTop = 23;
+constexpr int kBandBottom = 277;
+constexpr int kLineX = 275;  // a vertical line's value v lies at x = 275 - v
+constexpr int kLineY = 277;  // a limit's value v lies at y = 277 - v
+constexpr int kReach = 10;   // a line is in reach below this distance
 
-void CZentraGearShiftDlg::OnLButtonDown(unsigned flags, int x, int y) { (void)flags; (void)x; (void)y; }
+// The sequential step is looked at first: with both step bytes at their
+// fine-tune values, the sequential lines are the ones edited.
+TuneStep ActiveTuneStep(const CZentraGearShiftDlg& d) {
+    if (d.SeqStep() == STEP_SEQ_FINE_TUNE) return TuneStep::Sequential;
+    if (d.H8Step() == STEP_H8_FINE_TUNE) return TuneStep::H8;
+    return TuneStep::None;
+}
 
-void CZentraGearShiftDlg::OnLButtonUp(unsigned flags, int x, int y) { (void)flags; (void)x; (void)y; }
+bool IsLineOf(TuneStep step, int line) {
+    switch (step) {
+        case TuneStep::Sequential:
+            return line >= 0 && line < kSeqTuneLines;
+        case TuneStep::H8:
+            return line >= 0 && line < kH8TuneLines;
+        case TuneStep::None:
+            break;
+    }
+    return false;
+}
 
-void CZentraGearShiftDlg::ApplyTuneLimits() {}
+int& LineValue(CZentraGearShiftDlg& d, TuneStep step, int line) {
+    if (step == TuneStep::Sequential) return d.m_nSeqBound[line];
+    return d.m_nTune[H8LineValueIndex(line)];
+}
+
+// The value under the pointer for a line: horizontal lines (the two limits)
+// read the row, all others the column.
+int ValueAt(TuneStep step, int line, int xs, int ys) {
+    const bool horizontal = step == TuneStep::H8 && line >= 6;
+    return horizontal ? kLineY - ys : kLineX - xs;
+}
+
+int PanelX(const CZentraGearShiftDlg& d, int x) { return static_cast<int>(x / d.m_dScaleX); }
+int PanelY(const CZentraGearShiftDlg& d, int y) { return static_cast<int>(y / d.m_dScaleY); }
+
+}  // namespace
+
+void CZentraGearShiftDlg::OnMouseMove(unsigned flags, int x, int y) {
+    const int xs = PanelX(*this, x);
+    const int ys = PanelY(*this, y);
+    const bool held = (flags & kMouseLeftButton) != 0;
+    const TuneStep step = ActiveTuneStep(*this);
+
+    const bool inBand = ys >= kBandTop && ys <= kBandBottom;
+    if (!inBand) {
+        if (m_nSelLine < 0) return;
+        if (!held) {
+            m_nSelLine = -1;
+            return;
+        }
+        // A held button keeps the drag going outside the band.
+    }
+
+    if (!held) {
+        // Hover: recompute the selection from scratch. The best distance
+        // carries over the groups, so the nearest line wins and, at equal
+        // distance, the lower index.
+        m_nSelLine = -1;
+        int best = kReach;
+        auto consider = [&](int line, int distance) {
+            if (distance < best) {
+                best = distance;
+                m_nSelLine = line;
+                m_ports.window.SetHandCursor();
+            }
+        };
+        if (step == TuneStep::Sequential) {
+            for (int line = 0; line < kSeqTuneLines; ++line) {
+                consider(line, std::abs(kLineX - m_nSeqBound[line] - xs));
+            }
+        } else if (step == TuneStep::H8) {
+            // The even boundaries only below the even-limit row, the odd ones
+            // only above the odd-limit row; the limits only over the map.
+            if (ys > 275 - m_nTune[0]) {
+                for (int line = 0; line < 3; ++line) {
+                    consider(line, std::abs(kLineX - LineValue(*this, step, line) - xs));
+                }
+            }
+            if (ys < 275 - m_nTune[1]) {
+                for (int line = 3; line < 6; ++line) {
+                    consider(line, std::abs(kLineX - LineValue(*this, step, line) - xs));
+                }
+            }
+            if (xs >= 21 && xs <= 275) {
+                for (int line = 6; line < 8; ++line) {
+                    consider(line, std::abs(kLineY - LineValue(*this, step, line) - ys));
+                }
+            }
+        }
+    } else if (IsLineOf(step, m_nSelLine)) {
+        LineValue(*this, step, m_nSelLine) = ValueAt(step, m_nSelLine, xs, ys);
+        m_bTuneEdited = true;
+    }
+
+    // Also after a hover: a value received from the shifter that breaks a
+    // rule is corrected as soon as its line is selected.
+    ApplyTuneLimits();
+}
+
+void CZentraGearShiftDlg::OnLButtonDown(unsigned flags, int x, int y) {
+    (void)flags;
+    const TuneStep step = ActiveTuneStep(*this);
+    if (!IsLineOf(step, m_nSelLine)) return;
+    // Written as it is; the rules apply at the next move with the button held,
+    // and the report builder keeps what is sent within a byte.
+    LineValue(*this, step, m_nSelLine) =
+        ValueAt(step, m_nSelLine, PanelX(*this, x), PanelY(*this, y));
+    m_bTuneEdited = true;
+}
+
+void CZentraGearShiftDlg::OnLButtonUp(unsigned flags, int x, int y) {
+    (void)flags;
+    (void)x;
+    (void)y;
+}
+
+void CZentraGearShiftDlg::ApplyTuneLimits() {
+    switch (ActiveTuneStep(*this)) {
+        case TuneStep::Sequential:
+            LimitSequentialLine(m_nSeqBound, m_nSelLine);
+            break;
+        case TuneStep::H8:
+            LimitH8Line(m_nTune, m_nSelLine);
+            break;
+        case TuneStep::None:
+            break;
+    }
+}
 
 }  // namespace korvex

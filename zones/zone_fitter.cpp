@@ -1,0 +1,209 @@
+#include "zones/zone_fitter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace korvex::zones {
+namespace {
+
+constexpr double kPi = 3.14159265359;
+constexpr double kTwoPi = 6.28318530718;
+constexpr double kMinEffectiveScore = 0.01;
+constexpr double kExclusionCells = 15.0;
+constexpr double kCrowdedPairCells = 20.0;
+constexpr int kMaxZonesPerSide = 4;
+
+void SetAreas(GEAR_ZONE& z, double factor) {
+    z.dCoreArea = factor * z.nRadius * z.nRadius;
+    const int outer = z.nRadius + z.nRing;
+    z.dRingArea = factor * outer * outer - z.dCoreArea;
+}
+
+double Distance(const GEAR_ZONE& a, const GEAR_ZONE& b) {
+    const double dx = static_cast<double>(a.nX) - b.nX;
+    const double dy = static_cast<double>(a.nY) - b.nY;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+void SetBoundaries(std::vector<int>& rows, FitValues& fit, int first) {
+    std::sort(rows.begin(), rows.end());
+    fit[first] = (rows[0] + rows[1]) / 2;
+    fit[first + 1] = (rows[1] + rows[2]) / 2;
+    fit[first + 2] = (rows[2] + rows[3]) / 2;
+}
+
+}  // namespace
+
+UsedRect FindUsedRect(const std::uint32_t* map) {
+    UsedRect r;
+    for (int row = 0; row < kZoneMapSize; ++row) {
+        const std::uint32_t* cells = map + static_cast<std::ptrdiff_t>(row) * kZoneMapSize;
+        for (int col = 0; col < kZoneMapSize; ++col) {
+            if (!IsVisitedCell(cells[col])) continue;
+            r.firstRow = std::min(r.firstRow, row);
+            r.lastRow = std::max(r.lastRow, row);
+            r.firstCol = std::min(r.firstCol, col);
+            r.lastCol = std::max(r.lastCol, col);
+        }
+    }
+    return r;
+}
+
+void RefineZones(ZoneSet& zones, const std::uint32_t* map, std::uint32_t t0, const DrawFn& draw) {
+    for (GEAR_ZONE& zone : zones) {
+        // Unsigned difference: correct across the clock's wrap.
+        if (static_cast<std::uint32_t>(t0 - zone.dwStamp) <= kRefineIntervalMs) continue;
+
+        // The map has grown since the zone was last scored.
+        ScoreZone(zone, map);
+        zone.dwStamp = t0;
+
+        GEAR_ZONE candidate = zone;
+        const int choice = draw();
+        if ((choice & 7) <= 2) {
+            candidate.nX += ScaleDraw(draw(), 16) - 8;
+            candidate.nY += ScaleDraw(draw(), 16) - 8;
+        } else {
+            candidate.nRadius += ScaleDraw(draw(), 8) - 4;
+            candidate.nRing += ScaleDraw(draw(), 8) - 4;
+            candidate.nRadius = std::clamp(candidate.nRadius, 3, 12);
+            candidate.nRing = std::clamp(candidate.nRing, 5, 25);
+        }
+        SetAreas(candidate, kPi);
+        ScoreZone(candidate, map);
+        if (candidate.dScore > zone.dScore) zone = candidate;
+    }
+}
+
+void BandCheck(ZoneSet& zones, const UsedRect& used) {
+    // The sum, not the difference, of the two columns: the bands this leaves
+    // are the ones the gear rows were found in during calibration.
+    const int q = (used.firstCol + used.lastCol) / 4;
+    for (GEAR_ZONE& zone : zones) {
+        const bool outside = zone.nX < used.firstCol || zone.nX > used.lastCol;
+        const bool middle = zone.nX > used.firstCol + q && zone.nX < used.lastCol - q;
+        if (outside || middle) zone.dScore = 0.0;
+    }
+}
+
+GEAR_ZONE DrawCandidate(const std::uint32_t* map, const UsedRect& used, const DrawFn& draw) {
+    GEAR_ZONE c;
+    // The order of the draws is part of the search's reproducibility.
+    c.nRadius = ScaleDraw(draw(), 9) + 3;
+    c.nRing = ScaleDraw(draw(), 20) + 5;
+    const int width = used.Width();
+    int a = ScaleDraw(draw(), width / 4);
+    const int b = ScaleDraw(draw(), used.Height());
+    if (a > width / 8) a += (3 * width) / 4;
+    c.nX = used.firstCol + a;
+    c.nY = used.firstRow + b;
+    SetAreas(c, kTwoPi);
+    ScoreZone(c, map);
+    return c;
+}
+
+int PlaceCandidate(ZoneSet& zones, const GEAR_ZONE& candidate, const UsedRect& used,
+                   std::uint32_t t0) {
+    double effective = candidate.dScore;
+    int even = 0, odd = 0;
+    for (const GEAR_ZONE& zone : zones) {
+        if (!(zone.dScore > 0.0)) continue;
+        if (Distance(zone, candidate) < kExclusionCells) effective = 0.0;
+        if (zone.nX < used.CentreCol()) {
+            ++even;
+        } else {
+            ++odd;
+        }
+    }
+    // More zones on a side than it has gears: the fit went wrong, start over.
+    if (even > kMaxZonesPerSide || odd > kMaxZonesPerSide) {
+        for (GEAR_ZONE& zone : zones) zone.dScore = 0.0;
+    }
+    if (effective < kMinEffectiveScore) return -1;
+
+    int slot = -1;
+    for (int i = 0; i < static_cast<int>(zones.size()); ++i) {
+        if (zones[i].nRadius == 0 || zones[i].dScore == 0.0) {
+            slot = i;
+            break;
+        }
+    }
+    if (slot < 0) {
+        int bestI = 0, bestJ = 1;
+        double best = Distance(zones[0], zones[1]);
+        for (int i = 0; i < static_cast<int>(zones.size()); ++i) {
+            for (int j = i + 1; j < static_cast<int>(zones.size()); ++j) {
+                const double d = Distance(zones[i], zones[j]);
+                if (d < best) {
+                    best = d;
+                    bestI = i;
+                    bestJ = j;
+                }
+            }
+        }
+        if (best < kCrowdedPairCells) {
+            // Two zones on one gear: one of them is free to move.
+            slot = bestI;
+        } else {
+            const int weaker = zones[bestJ].dScore < zones[bestI].dScore ? bestJ : bestI;
+            if (zones[weaker].dScore > effective) return -1;
+            slot = weaker;
+        }
+    }
+    zones[slot] = candidate;
+    zones[slot].dScore = effective;
+    zones[slot].dwStamp = t0;
+    return slot;
+}
+
+void DeriveFit(const ZoneSet& zones, const UsedRect& used, FitValues& fit) {
+    fit[0] = 0;
+    fit[1] = 255;
+    std::vector<int> evenRows, oddRows;
+    for (const GEAR_ZONE& zone : zones) {
+        if (!(zone.dScore > 0.0)) continue;
+        if (zone.nX < used.CentreCol()) {
+            fit[0] = std::max(fit[0], zone.nX + zone.nRadius + zone.nRing);
+            evenRows.push_back(zone.nY);
+        } else {
+            fit[1] = std::min(fit[1], zone.nX - zone.nRadius - zone.nRing);
+            oddRows.push_back(zone.nY);
+        }
+    }
+    // A side's boundaries are only trusted once all four of its gears are found.
+    if (evenRows.size() == 4) SetBoundaries(evenRows, fit, 2);
+    if (oddRows.size() == 4) SetBoundaries(oddRows, fit, 5);
+}
+
+void FitGearZones(ZoneSet& zones, FitValues& fit, const std::uint32_t* map,
+                  const FitDriver& driver) {
+    const std::uint32_t t0 = driver.now();
+
+    // One refinement pass. A second pass within the same call would find no
+    // zone due (the due test compares with t0), so there is nothing to wait for.
+    RefineZones(zones, map, t0, driver.draw);
+
+    const UsedRect used = FindUsedRect(map);
+    BandCheck(zones, used);
+
+    if (driver.candidates > 0) {
+        for (int n = 0; n < driver.candidates; ++n) {
+            PlaceCandidate(zones, DrawCandidate(map, used, driver.draw), used, t0);
+        }
+    } else {
+        int stalled = 0;
+        for (;;) {
+            PlaceCandidate(zones, DrawCandidate(map, used, driver.draw), used, t0);
+            const std::uint32_t now = driver.now();
+            if (!(now < t0 + kSeedingBudgetMs)) break;
+            stalled = now == t0 ? stalled + 1 : 0;
+            if (stalled >= kStalledClockCandidates) break;
+        }
+    }
+
+    DeriveFit(zones, used, fit);
+}
+
+}  // namespace korvex::zones

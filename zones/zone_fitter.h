@@ -1,0 +1,88 @@
+#pragma once
+// The gear-zone search: an anytime random search for eight circular zones on
+// the trace map, and the calibration values read off them. Everything here is
+// free of the dialog and the platform; the caller supplies the 15-bit random
+// draws and the millisecond clock, so tests and benchmarks can drive it.
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "zones/gear_zone.h"
+#include "zones/score_zone.h"
+
+namespace korvex::zones {
+
+using ZoneSet = std::array<GEAR_ZONE, 8>;
+// Fitted values in tune order: [0] even limit, [1] odd limit, [2] 6-R, [3] 4-6,
+// [4] 2-4, [5] 5-7, [6] 3-5, [7] 1-3.
+using FitValues = std::array<int, 8>;
+
+// A draw of 0..32767.
+using DrawFn = std::function<int()>;
+// Milliseconds, wrapping at 2^32.
+using ClockFn = std::function<std::uint32_t()>;
+
+constexpr std::uint32_t kSeedingBudgetMs = 40;
+constexpr std::uint32_t kRefineIntervalMs = 60;
+constexpr int kMaxDraw = 32767;
+
+// A draw scaled to 0..n (n itself only for the top draw), in 32-bit integer
+// arithmetic; n may be negative on an empty map and then scales likewise.
+constexpr int ScaleDraw(int draw, int n) { return draw * n / kMaxDraw; }
+
+// Rows and columns of the map that hold visited cells. On an empty map the
+// first indices are 256 and the last 0, so width and height come out negative.
+struct UsedRect {
+    int firstRow = kZoneMapSize;
+    int lastRow = 0;
+    int firstCol = kZoneMapSize;
+    int lastCol = 0;
+    int Width() const { return lastCol - firstCol; }
+    int Height() const { return lastRow - firstRow; }
+    // Columns below this belong to the even gears.
+    int CentreCol() const { return (firstCol + lastCol) / 2; }
+};
+
+UsedRect FindUsedRect(const std::uint32_t* map);
+
+// One refinement pass: every zone whose last attempt is more than 60 ms before
+// t0 is rescored on the map, stamped t0, and replaced by one random move or
+// size step of itself when that scores strictly higher.
+void RefineZones(ZoneSet& zones, const std::uint32_t* map, std::uint32_t t0, const DrawFn& draw);
+
+// Clears the score of every zone outside the used columns or in their middle
+// band, where no gear sits.
+void BandCheck(ZoneSet& zones, const UsedRect& used);
+
+// Draws a seeding candidate in the outer bands of the used rectangle and
+// scores it (areas with the 2-pi factor).
+GEAR_ZONE DrawCandidate(const std::uint32_t* map, const UsedRect& used, const DrawFn& draw);
+
+// Offers a scored candidate to the zones: the 15-cell exclusion, the restart
+// when a side holds more than four zones, the 0.01 threshold, then a free slot
+// or the replacement rules. Returns the slot it went into, or -1.
+int PlaceCandidate(ZoneSet& zones, const GEAR_ZONE& candidate, const UsedRect& used,
+                   std::uint32_t t0);
+
+// Recomputes the fitted values from the valid zones: both limits always, the
+// three boundaries of a side only when it holds exactly four zones.
+void DeriveFit(const ZoneSet& zones, const UsedRect& used, FitValues& fit);
+
+struct FitDriver {
+    DrawFn draw;
+    ClockFn now;
+    // > 0: exactly this many seeding candidates per call (reproducible runs).
+    // 0: seed at least once and then until 40 ms have passed since entry.
+    int candidates = 0;
+};
+
+// With a clock that only moves when told (tests, virtual time) the 40 ms
+// budget would never run out; after this many candidates without the clock
+// moving at all, seeding stops. A real millisecond clock always moves first.
+constexpr int kStalledClockCandidates = 1000;
+
+// One call of the fitting: refinement, band check, seeding, derivation.
+void FitGearZones(ZoneSet& zones, FitValues& fit, const std::uint32_t* map,
+                  const FitDriver& driver);
+
+}  // namespace korvex::zones
