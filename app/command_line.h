@@ -1,0 +1,80 @@
+#pragma once
+// The program's command line, parsed without side effects so it can be
+// checked on its own.
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvex::app {
+
+struct CommandLine {
+    // "-skipseq" anywhere, the program path included; exact and
+    // case-sensitive: the only switch the dialog itself knows.
+    bool skipSeq = false;
+    bool help = false;
+    bool version = false;
+    bool simulate = false;
+    bool demo = false;  // scripts the simulated lever (screenshots)
+    bool printUdevRule = false;
+    bool verbose = false;
+    std::optional<double> scale;  // replaces the screen's DPI factor
+    bool headless = false;
+    std::vector<std::string> headlessArgs;  // everything after --headless
+    std::string error;                      // non-empty: refuse to start
+};
+
+constexpr double kMinScale = 0.5;
+constexpr double kMaxScale = 4.0;
+
+// args[0] is the program path. Unknown arguments are ignored, as they always
+// were; a malformed value of a known option is an error.
+inline CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+    CommandLine cl;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "-skipseq") cl.skipSeq = true;
+        if (i == 0) continue;
+        if (a == "--headless") {
+            cl.headless = true;
+            cl.headlessArgs.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+            break;
+        }
+        if (a == "--help" || a == "-h") {
+            cl.help = true;
+        } else if (a == "--version") {
+            cl.version = true;
+        } else if (a == "--simulate") {
+            cl.simulate = true;
+        } else if (a == "--demo") {
+            cl.simulate = true;
+            cl.demo = true;
+        } else if (a == "--print-udev-rule") {
+            cl.printUdevRule = true;
+        } else if (a == "--verbose") {
+            cl.verbose = true;
+        } else if (a == "--scale" || a.rfind("--scale=", 0) == 0) {
+            std::string value;
+            if (a == "--scale") {
+                if (i + 1 >= args.size()) {
+                    cl.error = "--scale needs a factor, for example --scale 1.5";
+                    continue;
+                }
+                value = args[++i];
+            } else {
+                value = a.substr(8);
+            }
+            char* end = nullptr;
+            const double f = std::strtod(value.c_str(), &end);
+            if (value.empty() || end != value.c_str() + value.size() || !(f >= kMinScale) ||
+                !(f <= kMaxScale)) {
+                cl.error = "--scale takes a factor from 0.5 to 4, not \"" + value + "\"";
+                continue;
+            }
+            cl.scale = f;
+        }
+    }
+    return cl;
+}
+
+}  // namespace korvex::app

@@ -1,0 +1,200 @@
+#include "platform/hidapi/hidapi_host.h"
+
+#include <fcntl.h>
+#include <hidapi.h>
+#include <linux/hidraw.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <string_view>
+
+namespace korvex::hid {
+
+namespace {
+
+std::string Narrow(const wchar_t* text) {
+    std::string out;
+    if (!text) return out;
+    for (; *text; ++text) out.push_back(*text < 0x80 ? static_cast<char>(*text) : '?');
+    return out;
+}
+
+bool NodeGone(const std::string& path) { return ::access(path.c_str(), F_OK) != 0; }
+
+class HidapiDevice final : public HidDevice {
+public:
+    HidapiDevice(std::string path, hid_device* reader, hid_device* writer,
+                 const ReportLengths& lengths)
+        : m_path(std::move(path)), m_reader(reader), m_writer(writer), m_lengths(lengths) {}
+    ~HidapiDevice() override {
+        hid_close(m_reader);
+        hid_close(m_writer);
+    }
+
+    std::size_t InputReportLength() const override { return m_lengths.input; }
+    std::size_t OutputReportLength() const override { return m_lengths.output; }
+
+    HidIo Read(std::span<std::uint8_t> buf, int timeoutMs) override {
+        if (m_gone.load(std::memory_order_acquire)) return {HidStatus::Disconnected, 0};
+        if (buf.empty()) return {HidStatus::Error, 0};
+        // The program's reports always carry the id in byte 0; a device
+        // without numbered reports sends them without it.
+        const std::size_t skip = m_lengths.usesReportIds ? 0 : 1;
+        if (skip) buf[0] = 0;
+        if (buf.size() <= skip) return {HidStatus::Error, 0};
+        const int n = hid_read_timeout(m_reader, buf.data() + skip, buf.size() - skip, timeoutMs);
+        if (n > 0) return {HidStatus::Ok, static_cast<std::size_t>(n) + skip};
+        if (n == 0) return {HidStatus::Timeout, 0};
+        const std::string why = Narrow(hid_error(m_reader));
+        if (why.find("disconnected") != std::string::npos || NodeGone(m_path)) {
+            m_gone.store(true, std::memory_order_release);
+            return {HidStatus::Disconnected, 0};
+        }
+        return {HidStatus::Error, 0};
+    }
+
+    HidIo Write(std::span<const std::uint8_t> report) override {
+        if (m_gone.load(std::memory_order_acquire)) return {HidStatus::Disconnected, 0};
+        if (report.empty()) return {HidStatus::Error, 0};
+        // hidraw takes byte 0 as the report number; 0 means "unnumbered".
+        const std::uint8_t* data = report.data();
+        std::size_t size = report.size();
+        std::vector<std::uint8_t> copy;
+        if (!m_lengths.usesReportIds && report[0] != 0) {
+            copy.assign(report.begin(), report.end());
+            copy[0] = 0;
+            data = copy.data();
+        }
+        const int n = hid_write(m_writer, data, size);
+        if (n >= 0 && static_cast<std::size_t>(n) == size) return {HidStatus::Ok, size};
+        const int err = errno;
+        if (err == ENODEV || NodeGone(m_path)) {
+            m_gone.store(true, std::memory_order_release);
+            return {HidStatus::Disconnected, 0};
+        }
+        return {HidStatus::Error, n > 0 ? static_cast<std::size_t>(n) : 0};
+    }
+
+private:
+    std::string m_path;
+    hid_device* m_reader;
+    hid_device* m_writer;
+    ReportLengths m_lengths;
+    std::atomic<bool> m_gone{false};
+};
+
+}  // namespace
+
+std::optional<std::string> HidrawNodeName(const std::string& path) {
+    constexpr std::string_view kPrefix = "/dev/hidraw";
+    if (path.size() <= kPrefix.size() || path.compare(0, kPrefix.size(), kPrefix) != 0) {
+        return std::nullopt;
+    }
+    if (path.size() - kPrefix.size() > 6) return std::nullopt;
+    for (std::size_t i = kPrefix.size(); i < path.size(); ++i) {
+        if (path[i] < '0' || path[i] > '9') return std::nullopt;
+    }
+    return path.substr(5);  // without "/dev/"
+}
+
+std::vector<std::uint8_t> ReadReportDescriptor(const std::string& path) {
+    const auto node = HidrawNodeName(path);
+    if (!node) return {};
+    std::vector<std::uint8_t> bytes;
+    {
+        std::ifstream in("/sys/class/hidraw/" + *node + "/device/report_descriptor",
+                         std::ios::binary);
+        if (in) {
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            // The kernel caps descriptors at HID_MAX_DESCRIPTOR_SIZE.
+            if (!bytes.empty() && bytes.size() <= HID_MAX_DESCRIPTOR_SIZE) return bytes;
+        }
+    }
+    bytes.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return {};
+    int size = 0;
+    if (::ioctl(fd, HIDIOCGRDESCSIZE, &size) == 0 && size > 0 && size <= HID_MAX_DESCRIPTOR_SIZE) {
+        hidraw_report_descriptor desc{};
+        desc.size = static_cast<__u32>(size);
+        if (::ioctl(fd, HIDIOCGRDESC, &desc) == 0) bytes.assign(desc.value, desc.value + size);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+std::vector<HidDeviceInfo> DedupePaths(std::vector<HidDeviceInfo> devices) {
+    std::set<std::string> seen;
+    std::vector<HidDeviceInfo> out;
+    for (auto& d : devices) {
+        if (seen.insert(d.path).second) out.push_back(std::move(d));
+    }
+    return out;
+}
+
+HidapiHost::HidapiHost() { hid_init(); }
+
+HidapiHost::~HidapiHost() { hid_exit(); }
+
+std::vector<HidDeviceInfo> HidapiHost::Enumerate(std::uint16_t vendorId, std::uint16_t productId) {
+    std::vector<HidDeviceInfo> found;
+    hid_device_info* list = hid_enumerate(vendorId, productId);
+    for (hid_device_info* d = list; d; d = d->next) {
+        if (!d->path) continue;
+        found.push_back(HidDeviceInfo{d->path, d->vendor_id, d->product_id});
+    }
+    hid_free_enumeration(list);
+    return DedupePaths(std::move(found));
+}
+
+HidOpenResult HidapiHost::Open(const std::string& path) {
+    HidOpenResult result;
+    if (!HidrawNodeName(path)) {
+        result.error = "not a hidraw device node: " + path;
+        return result;
+    }
+    if (::access(path.c_str(), R_OK | W_OK) != 0) {
+        const int err = errno;
+        if (err == EACCES || err == EPERM) {
+            result.permissionDenied = true;
+            result.error = "no permission to open " + path;
+        } else {
+            result.error = path + ": " + std::strerror(err);
+        }
+        return result;
+    }
+
+    const std::vector<std::uint8_t> descriptor = ReadReportDescriptor(path);
+    if (descriptor.empty()) {
+        result.error = "cannot read the report descriptor of " + path;
+        return result;
+    }
+    const DescriptorResult parsed = ParseReportLengths(descriptor);
+    if (!parsed.ok) {
+        result.error = "malformed report descriptor of " + path + ": " + parsed.error;
+        return result;
+    }
+
+    hid_device* reader = hid_open_path(path.c_str());
+    if (!reader) {
+        result.error = "cannot open " + path + ": " + Narrow(hid_error(nullptr));
+        return result;
+    }
+    hid_device* writer = hid_open_path(path.c_str());
+    if (!writer) {
+        result.error = "cannot open " + path + " a second time: " + Narrow(hid_error(nullptr));
+        hid_close(reader);
+        return result;
+    }
+    result.device = std::make_unique<HidapiDevice>(path, reader, writer, parsed.lengths);
+    return result;
+}
+
+}  // namespace korvex::hid

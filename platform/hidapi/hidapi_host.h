@@ -1,0 +1,41 @@
+#pragma once
+// The machine's HID devices through hidapi's hidraw backend.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/hid_host.h"
+#include "platform/hidapi/report_descriptor.h"
+
+namespace korvex::hid {
+
+// Enumerate lists each hidraw node once (hidapi lists one entry per
+// top-level collection). Open opens the node twice, one handle for the
+// reader thread and one for the writer, because hidapi's handles keep an
+// error string that concurrent calls on one handle would race on. Report
+// lengths come from the node's report descriptor. User-interface thread only;
+// the devices it returns follow the HidDevice contract.
+class HidapiHost final : public HidHost {
+public:
+    HidapiHost();
+    ~HidapiHost() override;
+    HidapiHost(const HidapiHost&) = delete;
+    HidapiHost& operator=(const HidapiHost&) = delete;
+
+    std::vector<HidDeviceInfo> Enumerate(std::uint16_t vendorId, std::uint16_t productId) override;
+    HidOpenResult Open(const std::string& path) override;
+};
+
+// "/dev/hidraw7" -> "hidraw7"; nullopt for anything that is not a hidraw
+// node path (hidapi must never be handed another kind of file).
+std::optional<std::string> HidrawNodeName(const std::string& path);
+
+// Reads the report descriptor of a hidraw node: from sysfs (readable by
+// everyone), else through the node itself. Empty on failure.
+std::vector<std::uint8_t> ReadReportDescriptor(const std::string& path);
+
+// Keeps the first appearance of each path, in order.
+std::vector<HidDeviceInfo> DedupePaths(std::vector<HidDeviceInfo> devices);
+
+}  // namespace korvex::hid

@@ -1,0 +1,207 @@
+// The parts of the desktop HID host that need no device: node names, path
+// dedupe, the rescan fallback, the udev rule and the command line.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "platform/hidapi/device_monitor.h"
+#include "platform/hidapi/hidapi_host.h"
+#include "platform/hidapi/udev_rule.h"
+
+namespace korvex {
+namespace {
+
+TEST(HidrawNodeName, AcceptsOnlyHidrawNodes) {
+    struct Row {
+        const char* path;
+        const char* node;  // nullptr: refused
+    };
+    const Row rows[] = {
+        {"/dev/hidraw0", "hidraw0"},
+        {"/dev/hidraw12", "hidraw12"},
+        {"/dev/hidraw", nullptr},
+        {"/dev/null", nullptr},
+        {"/dev/hidraw1/../sda", nullptr},
+        {"/tmp/hidraw1", nullptr},
+        {"dev/hidraw1", nullptr},
+        {"/dev/hidraw1x", nullptr},
+        {"/dev/hidraw1234567", nullptr},
+        {"sim:shifter0", nullptr},
+        {"", nullptr},
+    };
+    for (const Row& r : rows) {
+        const auto got = hid::HidrawNodeName(r.path);
+        if (r.node) {
+            ASSERT_TRUE(got.has_value()) << r.path;
+            EXPECT_EQ(*got, r.node);
+        } else {
+            EXPECT_FALSE(got.has_value()) << r.path;
+        }
+    }
+}
+
+TEST(HidapiHost, RefusesNonHidrawPathsWithoutTouchingThem) {
+    hid::HidapiHost host;
+    for (const char* path : {"/dev/null", "/tmp", "sim:shifter0"}) {
+        const HidOpenResult r = host.Open(path);
+        EXPECT_EQ(r.device, nullptr) << path;
+        EXPECT_FALSE(r.permissionDenied) << path;
+        EXPECT_FALSE(r.error.empty()) << path;
+    }
+}
+
+TEST(HidapiHost, EnumeratingAnAbsentDeviceGivesNothing) {
+    hid::HidapiHost host;
+    EXPECT_TRUE(host.Enumerate(0x3A5E, 0xC17B).empty());
+}
+
+TEST(DedupePaths, KeepsTheFirstOfEachPathInOrder) {
+    const auto out = hid::DedupePaths({{"/dev/hidraw3", 1, 2},
+                                       {"/dev/hidraw1", 1, 2},
+                                       {"/dev/hidraw3", 1, 2},
+                                       {"/dev/hidraw1", 1, 2},
+                                       {"/dev/hidraw2", 1, 2}});
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[0].path, "/dev/hidraw3");
+    EXPECT_EQ(out[1].path, "/dev/hidraw1");
+    EXPECT_EQ(out[2].path, "/dev/hidraw2");
+}
+
+TEST(PathSetWatcher, ReportsAChangeOfTheSetOnly) {
+    std::vector<std::vector<std::string>> scans = {
+        {"/dev/hidraw1"},                                  // first scan: recorded, no change
+        {"/dev/hidraw1"},                                  // same
+        {"/dev/hidraw1", "/dev/hidraw2"},                  // plugged
+        {"/dev/hidraw2", "/dev/hidraw1"},                  // same set, other order
+        {"/dev/hidraw2", "/dev/hidraw2", "/dev/hidraw1"},  // duplicates
+        {"/dev/hidraw2"},                                  // unplugged
+        {"/dev/hidraw3"},                                  // swapped at once
+        {},
+    };
+    const bool expected[] = {false, false, true, false, false, true, true, true};
+    std::size_t next = 0;
+    hid::PathSetWatcher watcher([&] { return scans[next++]; });
+    for (std::size_t i = 0; i < scans.size(); ++i) {
+        EXPECT_EQ(watcher.Poll(), expected[i]) << "scan " << i;
+    }
+}
+
+TEST(UdevDaemonRunning, FollowsTheControlSocket) {
+    EXPECT_FALSE(hid::UdevDaemonRunning("/nonexistent/udev/control"));
+    EXPECT_TRUE(hid::UdevDaemonRunning("/"));
+}
+
+std::string SourceFile(const std::string& relative) {
+    const char* dir = std::getenv("KORVEX_SOURCE_DIR");
+    std::ifstream in(std::string(dir ? dir : ".") + "/" + relative);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(UdevRule, InstalledFileIsTheTextTheProgramPrints) {
+    const std::string file = SourceFile("res/" + std::string(hid::kUdevRuleFileName));
+    ASSERT_FALSE(file.empty()) << "set KORVEX_SOURCE_DIR to the source tree";
+    EXPECT_EQ(file, hid::kUdevRule);
+}
+
+TEST(UdevRule, GrantsTheSeatUserOnlyAndMatchesTheShifter) {
+    const std::string rule(hid::kUdevRule);
+    EXPECT_NE(rule.find("SUBSYSTEM==\"hidraw\""), std::string::npos);
+    // udev compares sysfs attributes as text: the hex must be lower case.
+    EXPECT_NE(rule.find("ATTRS{idVendor}==\"3a5e\""), std::string::npos);
+    EXPECT_NE(rule.find("ATTRS{idProduct}==\"c17b\""), std::string::npos);
+    EXPECT_NE(rule.find("TAG+=\"uaccess\""), std::string::npos);
+    EXPECT_EQ(rule.find("MODE"), std::string::npos);
+    EXPECT_EQ(rule.find("GROUP"), std::string::npos);
+    // The uaccess tag only works from a file sorting before 73-seat-late.
+    EXPECT_LT(std::string(hid::kUdevRuleFileName), std::string("73-seat-late.rules"));
+}
+
+struct CommandLineRow {
+    std::vector<std::string> args;
+    bool skipSeq;
+};
+
+TEST(CommandLine, SkipSeqIsAnyArgumentSpelledExactly) {
+    const CommandLineRow rows[] = {
+        {{"korvex-tool"}, false},
+        {{"korvex-tool", "-skipseq"}, true},
+        {{"korvex-tool", "foo", "-skipseq", "bar"}, true},
+        {{"-skipseq"}, true},  // the program path counts too
+        {{"korvex-tool", "-SKIPSEQ"}, false},
+        {{"korvex-tool", "-SkipSeq"}, false},
+        {{"korvex-tool", "-skipseqx"}, false},
+        {{"korvex-tool", "--skipseq"}, false},
+        {{"korvex-tool", "skipseq"}, false},
+        {{"korvex-tool", " -skipseq"}, false},
+        {{"korvex-tool", "-skipse"}, false},
+    };
+    for (const auto& r : rows) {
+        const app::CommandLine cl = app::ParseCommandLine(r.args);
+        std::string joined;
+        for (const auto& a : r.args) joined += a + " ";
+        EXPECT_EQ(cl.skipSeq, r.skipSeq) << joined;
+        EXPECT_TRUE(cl.error.empty()) << joined;
+    }
+}
+
+TEST(CommandLine, OptionsOfTheDesktopProgram) {
+    auto cl = app::ParseCommandLine(
+        {"korvex-tool", "--simulate", "--verbose", "--scale", "1.5", "--unknown", "-skipseq"});
+    EXPECT_TRUE(cl.simulate);
+    EXPECT_TRUE(cl.verbose);
+    EXPECT_TRUE(cl.skipSeq);
+    ASSERT_TRUE(cl.scale.has_value());
+    EXPECT_DOUBLE_EQ(*cl.scale, 1.5);
+    EXPECT_TRUE(cl.error.empty());
+
+    cl = app::ParseCommandLine({"korvex-tool", "--scale=2"});
+    ASSERT_TRUE(cl.scale.has_value());
+    EXPECT_DOUBLE_EQ(*cl.scale, 2.0);
+
+    cl = app::ParseCommandLine({"korvex-tool", "--demo"});
+    EXPECT_TRUE(cl.demo);
+    EXPECT_TRUE(cl.simulate);
+
+    cl = app::ParseCommandLine({"korvex-tool", "--print-udev-rule", "--help", "--version"});
+    EXPECT_TRUE(cl.printUdevRule);
+    EXPECT_TRUE(cl.help);
+    EXPECT_TRUE(cl.version);
+}
+
+TEST(CommandLine, BadScaleIsRefusedInPlainWords) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"korvex-tool", "--scale"},
+             {"korvex-tool", "--scale", "abc"},
+             {"korvex-tool", "--scale", "1.5x"},
+             {"korvex-tool", "--scale", ""},
+             {"korvex-tool", "--scale", "0"},
+             {"korvex-tool", "--scale", "-1"},
+             {"korvex-tool", "--scale", "nan"},
+             {"korvex-tool", "--scale", "inf"},
+             {"korvex-tool", "--scale=100"},
+         }) {
+        const auto cl = app::ParseCommandLine(args);
+        EXPECT_FALSE(cl.error.empty()) << args.back();
+        EXPECT_FALSE(cl.scale.has_value()) << args.back();
+    }
+}
+
+TEST(CommandLine, HeadlessTakesEverythingAfterIt) {
+    const auto cl = app::ParseCommandLine(
+        {"korvex-tool", "--verbose", "--headless", "--scenario", "a.json", "--scale", "bad"});
+    EXPECT_TRUE(cl.headless);
+    EXPECT_TRUE(cl.verbose);
+    EXPECT_TRUE(cl.error.empty());  // the runner judges its own arguments
+    EXPECT_EQ(cl.headlessArgs,
+              (std::vector<std::string>{"--scenario", "a.json", "--scale", "bad"}));
+}
+
+}  // namespace
+}  // namespace korvex
