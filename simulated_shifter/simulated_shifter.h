@@ -59,6 +59,11 @@ struct ShifterConfig {
 // The default gate positions, used where a config leaves one out.
 std::map<std::string, LeverPoint> DefaultGates();
 
+// A config for the alternative product. Its firmware takes plain gain values
+// (64 = 100 %, see gain_scale.h) instead of gain codes, so the gains start at
+// 64 here rather than at the main product's code 9.
+ShifterConfig AlternativeProductConfig();
+
 // What the shifter received, for tests and the event log.
 struct ReceivedReport {
     std::uint32_t time = 0;
@@ -76,19 +81,33 @@ struct StoredValues {
 class SimulatedShifter {
 public:
     SimulatedShifter(const ShifterConfig& config, Clock& clock);
+    ~SimulatedShifter();
+    SimulatedShifter(const SimulatedShifter&) = delete;
+    SimulatedShifter& operator=(const SimulatedShifter&) = delete;
 
     // ---- the lever and the switch (script side) -------------------------
-    // Moves to a gate over ms, along the gate as a real lever must.
-    void MoveLeverToGate(const std::string& gate, std::uint32_t ms);
+    // Moves to a gate over ms, along the gate as a real lever must: out of
+    // the current slot to the neutral lane (X of "N"), along the lane, into
+    // the target's slot; the time is shared over the legs by their length.
+    // In sequential mode "-", "N" and "+" lie on the lane, so the lever runs
+    // along its one slot. Returns false (and does not move) for a name that
+    // is no gate.
+    bool MoveLeverToGate(const std::string& gate, std::uint32_t ms);
+    // Where a gate is (config overrides merged over the defaults).
+    std::optional<LeverPoint> GatePosition(const std::string& gate);
     // Moves in a straight line to a position (100 % gain units) over ms.
+    // Coordinates are clamped to 0..255; a non-finite one is ignored.
     void MoveLeverTo(LeverPoint target, std::uint32_t ms);
     void SetSequentialMode(bool sequential);
+    bool SequentialMode();
     LeverPoint LeverPosition();  // at the clock's current time
 
     // ---- faults ------------------------------------------------------------
     void SetDropReplies(bool drop);
     void SetReplyDelay(std::uint32_t ms);
     void SetReportLengths(std::size_t input, std::size_t output);
+    std::size_t InputReportLength();
+    std::size_t OutputReportLength();
 
     // ---- device side (called through its HidDevice) ------------------------
     // The next input report due at the clock's current time, if any.
@@ -96,25 +115,49 @@ public:
     // Time of the next report that will fall due (virtual runs).
     std::uint32_t NextEventTime();
     void ReceiveOutputReport(std::span<const std::uint8_t> report);
-    // Linked: status reports flow (from open until close).
+    // Linked: status reports flow (from open until close). Unlinking drops
+    // replies not yet taken and wakes waiting readers.
     void SetLinked(bool linked);
+    bool Linked();
+
+    // ---- waiting readers (real time) -----------------------------------------
+    // Counts wake-ups: a reply queued, the link ended, Wake called.
+    std::uint64_t WakeCount();
+    // Blocks (real time) until the wake count differs from seen, the next
+    // report falls due by the clock, or maxMs have passed.
+    void WaitForReport(std::uint64_t seen, std::uint32_t maxMs);
+    void Wake();
 
     // ---- observation -------------------------------------------------------
     std::vector<ReceivedReport> Received();
     StoredValues Stored();
+    // The gain byte of the status reports: the main product's live gain
+    // code, or the alternative product's live value of the current mode.
     std::uint8_t CurrentGain();
+    // Class 10: 1 = the program has taken over, 0 = it has let go. Switching
+    // off puts the stored gain of the current mode back as the live gain
+    // (on the alternative product both modes' stored values).
     bool ModeSwitchOn();
-    // Called (under no lock) after every report received and every commit.
+    // Called (under no lock) after every report received and every commit,
+    // on the thread that wrote the report.
     void SetOnReceived(std::function<void(const ReceivedReport&)> callback);
     void SetOnCommit(std::function<void(std::uint32_t time, const StoredValues&)> callback);
 
+    // The configuration as constructed, gates merged over the defaults.
     const ShifterConfig& Config() const { return m_config; }
 
 private:
+    struct State;
+    // These run with m_mutex held.
+    std::uint8_t GainByteLocked() const;
+    std::uint32_t NextEventTimeLocked(std::uint32_t now) const;
+    bool InterpretLocked(std::span<const std::uint8_t> report, std::uint32_t now);  // true: commit
+    void RestoreStoredGainLocked();
+
     ShifterConfig m_config;
     Clock& m_clock;
     std::mutex m_mutex;
-    // The implementation adds its state here.
+    std::unique_ptr<State> m_state;  // guarded by m_mutex
 };
 
 // A HID host holding simulated shifters, each with a path of its own
@@ -123,6 +166,7 @@ private:
 class SimulatedHidHost final : public HidHost {
 public:
     explicit SimulatedHidHost(Clock& clock, HidHost* next = nullptr);
+    ~SimulatedHidHost() override;
     // Adds a shifter; returns its path. It is attached when config.attached.
     std::string Add(std::shared_ptr<SimulatedShifter> shifter);
     void Plug(const std::string& path);
@@ -138,9 +182,10 @@ public:
     HidOpenResult Open(const std::string& path) override;
 
 private:
+    struct State;
     Clock& m_clock;
     HidHost* m_next;
-    // The implementation adds its state here.
+    std::unique_ptr<State> m_state;
 };
 
 }  // namespace korvex::sim

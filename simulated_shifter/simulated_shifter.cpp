@@ -1,0 +1,429 @@
+#include "simulated_shifter/simulated_shifter.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <random>
+
+#include "link/shifter_contract.h"
+#include "simulated_shifter/gain_scale.h"
+#include "simulated_shifter/gate_rule.h"
+#include "simulated_shifter/lever_path.h"
+#include "simulated_shifter/register_memory.h"
+
+namespace korvex::sim {
+namespace {
+
+namespace cls = contract::cls;
+namespace st = contract::status;
+
+// Overdue status reports kept for a reader that fell behind, like the
+// kernel's queue of a HID device; older ones are lost.
+constexpr std::uint32_t kStatusBacklog = 64;
+// The jitter stays a jitter, whatever a config asks for.
+constexpr int kMaxNoise = 32;
+// NextEventTime when nothing is scheduled: as far ahead as a wrapping clock
+// can say.
+constexpr std::uint32_t kNothingScheduled = 0x7FFFFFFF;
+
+bool Reached(std::uint32_t now, std::uint32_t due) {
+    return static_cast<std::int32_t>(now - due) >= 0;
+}
+
+std::uint8_t ClampAxis(long v) { return static_cast<std::uint8_t>(std::clamp(v, 0L, 255L)); }
+
+double ClampPosition(double v) { return std::clamp(v, 0.0, 255.0); }
+
+std::vector<std::uint8_t> Sized(std::span<const std::uint8_t> report, std::size_t length) {
+    std::vector<std::uint8_t> out(length, 0);
+    std::copy_n(report.begin(), std::min(length, report.size()), out.begin());
+    return out;
+}
+
+}  // namespace
+
+std::map<std::string, LeverPoint> DefaultGates() {
+    // Odd row at X 200, even row at X 56, neutral lane at X 128; every centre
+    // lies well inside its region of the default stored calibration.
+    return {
+        {"1", {200, 190}}, {"3", {200, 140}}, {"5", {200, 90}}, {"7", {200, 40}},
+        {"2", {56, 190}},  {"4", {56, 140}},  {"6", {56, 90}},  {"R", {56, 40}},
+        {"N", {128, 115}}, {"-", {128, 200}}, {"+", {128, 56}},
+    };
+}
+
+ShifterConfig AlternativeProductConfig() {
+    ShifterConfig config;
+    config.alternative = true;
+    config.gain = kAlternativeUnityValue;
+    config.storedH8Gain = kAlternativeUnityValue;
+    config.storedSequentialGain = kAlternativeUnityValue;
+    return config;
+}
+
+struct SimulatedShifter::State {
+    State(const ShifterConfig& config, std::uint32_t now)
+        : memory(config),
+          lever(config.gates.at("N")),
+          sequential(config.sequentialMode),
+          liveCode(config.gain),
+          liveSequential(config.gain),
+          liveH8(config.gain),
+          inputLength(config.inputReportLength),
+          outputLength(config.outputReportLength),
+          noise(std::clamp(config.noise, 0, kMaxNoise)),
+          interval(std::max<std::uint32_t>(1, config.reportIntervalMs)),
+          rng(config.seed),
+          nextStatus(now) {}
+
+    struct PendingReply {
+        std::uint32_t due;
+        Reply bytes;
+    };
+
+    RegisterMemory memory;
+    LeverPath lever;
+    bool sequential;
+    bool modeSwitchOn = false;
+    std::uint8_t liveCode;        // main product
+    std::uint8_t liveSequential;  // alternative product, per mode
+    std::uint8_t liveH8;
+    bool dropReplies = false;
+    std::uint32_t replyDelay = 0;
+    std::size_t inputLength;
+    std::size_t outputLength;
+    int noise;
+    std::uint32_t interval;
+    std::mt19937 rng;
+    std::deque<PendingReply> replies;
+    bool linked = false;
+    std::uint32_t nextStatus;
+    std::vector<ReceivedReport> received;
+    std::function<void(const ReceivedReport&)> onReceived;
+    std::function<void(std::uint32_t, const StoredValues&)> onCommit;
+    std::condition_variable wake;
+    std::uint64_t wakeCount = 0;
+};
+
+namespace {
+
+ShifterConfig WithDefaultGates(ShifterConfig config) {
+    auto gates = DefaultGates();
+    for (const auto& [name, at] : config.gates) gates[name] = at;
+    config.gates = std::move(gates);
+    return config;
+}
+
+}  // namespace
+
+SimulatedShifter::SimulatedShifter(const ShifterConfig& config, Clock& clock)
+    : m_config(WithDefaultGates(config)),
+      m_clock(clock),
+      m_state(std::make_unique<State>(m_config, clock.TimeGetTime())) {}
+
+SimulatedShifter::~SimulatedShifter() = default;
+
+// ---- the lever and the switch ---------------------------------------------
+
+bool SimulatedShifter::MoveLeverToGate(const std::string& gate, std::uint32_t ms) {
+    const auto it = m_config.gates.find(gate);
+    if (it == m_config.gates.end()) return false;
+    const double laneX = m_config.gates.at("N").x;
+    std::lock_guard lock(m_mutex);
+    const std::uint32_t now = m_clock.TimeGetTime();
+    const auto route = GateRoute(m_state->lever.At(now), it->second, laneX);
+    m_state->lever.Start(now, route, ms);
+    return true;
+}
+
+std::optional<LeverPoint> SimulatedShifter::GatePosition(const std::string& gate) {
+    const auto it = m_config.gates.find(gate);
+    if (it == m_config.gates.end()) return std::nullopt;
+    return it->second;
+}
+
+void SimulatedShifter::MoveLeverTo(LeverPoint target, std::uint32_t ms) {
+    if (!std::isfinite(target.x) || !std::isfinite(target.y)) return;
+    const LeverPoint to{ClampPosition(target.x), ClampPosition(target.y)};
+    std::lock_guard lock(m_mutex);
+    m_state->lever.Start(m_clock.TimeGetTime(), {to}, ms);
+}
+
+void SimulatedShifter::SetSequentialMode(bool sequential) {
+    std::lock_guard lock(m_mutex);
+    m_state->sequential = sequential;
+}
+
+bool SimulatedShifter::SequentialMode() {
+    std::lock_guard lock(m_mutex);
+    return m_state->sequential;
+}
+
+LeverPoint SimulatedShifter::LeverPosition() {
+    std::lock_guard lock(m_mutex);
+    return m_state->lever.At(m_clock.TimeGetTime());
+}
+
+// ---- faults ------------------------------------------------------------------
+
+void SimulatedShifter::SetDropReplies(bool drop) {
+    std::lock_guard lock(m_mutex);
+    m_state->dropReplies = drop;
+}
+
+void SimulatedShifter::SetReplyDelay(std::uint32_t ms) {
+    std::lock_guard lock(m_mutex);
+    m_state->replyDelay = ms;
+}
+
+void SimulatedShifter::SetReportLengths(std::size_t input, std::size_t output) {
+    std::lock_guard lock(m_mutex);
+    m_state->inputLength = input;
+    m_state->outputLength = output;
+}
+
+std::size_t SimulatedShifter::InputReportLength() {
+    std::lock_guard lock(m_mutex);
+    return m_state->inputLength;
+}
+
+std::size_t SimulatedShifter::OutputReportLength() {
+    std::lock_guard lock(m_mutex);
+    return m_state->outputLength;
+}
+
+// ---- device side ---------------------------------------------------------------
+
+std::optional<std::vector<std::uint8_t>> SimulatedShifter::TakeDueReport() {
+    std::lock_guard lock(m_mutex);
+    State& s = *m_state;
+    const std::uint32_t now = m_clock.TimeGetTime();
+    if (!s.replies.empty() && Reached(now, s.replies.front().due)) {
+        const Reply reply = s.replies.front().bytes;
+        s.replies.pop_front();
+        return Sized(reply, s.inputLength);
+    }
+    if (!s.linked || !Reached(now, s.nextStatus)) return std::nullopt;
+
+    const std::uint32_t behind = (now - s.nextStatus) / s.interval;
+    if (behind >= kStatusBacklog) s.nextStatus += (behind - kStatusBacklog + 1) * s.interval;
+    const std::uint32_t at = s.nextStatus;
+    s.nextStatus += s.interval;
+
+    const LeverPoint p = s.lever.At(at);
+    const std::uint8_t gain = GainByteLocked();
+    // A code the firmware does not know (only a config can start with one)
+    // leaves the axes unscaled.
+    const double percent =
+        m_config.alternative ? AlternativeGainPercent(gain) : MainGainPercent(gain).value_or(100.0);
+    auto jitter = [&s]() -> long {
+        if (s.noise == 0) return 0;
+        const auto span = static_cast<std::uint32_t>(2 * s.noise + 1);
+        return static_cast<long>(s.rng() % span) - s.noise;
+    };
+    const std::uint8_t x = ClampAxis(ScaleAxis(p.x, percent) + jitter());
+    const std::uint8_t y = ClampAxis(ScaleAxis(p.y, percent) + jitter());
+    const StoredValues stored = s.memory.StoredSet();
+    const std::uint16_t buttons = GateButtons(x, y, stored.h8, stored.sequential, s.sequential);
+    const std::uint8_t rawX = ClampAxis(std::lround(p.x));
+    const std::uint8_t rawY = ClampAxis(std::lround(p.y));
+
+    Reply status{};
+    status[0] = contract::kStatusReportId;
+    status[st::kButtonsLow] = static_cast<std::uint8_t>(buttons & 0xFF);
+    status[st::kButtonsHigh] = static_cast<std::uint8_t>(buttons >> 8);
+    status[st::kX] = x;
+    status[st::kY] = y;
+    status[st::kX1] = status[st::kX2] = status[st::kX3] = rawX;
+    status[st::kY1] = status[st::kY2] = status[st::kY3] = rawY;
+    status[st::kGain] = gain;
+    return Sized(status, s.inputLength);
+}
+
+std::uint8_t SimulatedShifter::GainByteLocked() const {
+    const State& s = *m_state;
+    if (!m_config.alternative) return s.liveCode;
+    return s.sequential ? s.liveSequential : s.liveH8;
+}
+
+std::uint32_t SimulatedShifter::NextEventTime() {
+    std::lock_guard lock(m_mutex);
+    return NextEventTimeLocked(m_clock.TimeGetTime());
+}
+
+std::uint32_t SimulatedShifter::NextEventTimeLocked(std::uint32_t now) const {
+    const State& s = *m_state;
+    std::uint32_t next = now + kNothingScheduled;
+    auto earlier = [now](std::uint32_t a, std::uint32_t b) {
+        return static_cast<std::int32_t>(a - now) < static_cast<std::int32_t>(b - now);
+    };
+    if (!s.replies.empty() && earlier(s.replies.front().due, next)) next = s.replies.front().due;
+    if (s.linked && earlier(s.nextStatus, next)) next = s.nextStatus;
+    return next;
+}
+
+void SimulatedShifter::ReceiveOutputReport(std::span<const std::uint8_t> report) {
+    std::function<void(const ReceivedReport&)> onReceived;
+    std::function<void(std::uint32_t, const StoredValues&)> onCommit;
+    ReceivedReport record;
+    StoredValues stored;
+    bool committed = false;
+    {
+        std::lock_guard lock(m_mutex);
+        record.time = m_clock.TimeGetTime();
+        record.bytes.assign(report.begin(), report.end());
+        m_state->received.push_back(record);
+        committed = InterpretLocked(report, record.time);
+        onReceived = m_state->onReceived;
+        if (committed) {
+            onCommit = m_state->onCommit;
+            stored = m_state->memory.StoredSet();
+        }
+    }
+    if (onReceived) onReceived(record);
+    if (committed && onCommit) onCommit(record.time, stored);
+}
+
+bool SimulatedShifter::InterpretLocked(std::span<const std::uint8_t> report, std::uint32_t now) {
+    State& s = *m_state;
+    // Byte 0 is the report id, byte 1 the class; a report too short for its
+    // operands is ignored rather than read past its end.
+    if (report.size() < 2 || report[0] != contract::kOutputReportId) return false;
+    auto has = [&report](std::size_t bytes) { return report.size() >= bytes; };
+    switch (report[1]) {
+        case cls::kRegisterWrite: {
+            if (!has(4)) return false;
+            const std::size_t count = report[3];
+            if (count == 0 || count > 8 || !has(4 + count)) return false;
+            s.memory.Write(report[2], report.subspan(4, count));
+            return false;
+        }
+        case cls::kRegisterRead: {
+            if (!has(3)) return false;
+            if (s.dropReplies) return false;
+            s.replies.push_back({now + s.replyDelay, s.memory.ReadReply(report[2])});
+            ++s.wakeCount;
+            s.wake.notify_all();
+            return false;
+        }
+        case cls::kIntensitySet: {
+            if (!has(5) || report[2] != contract::reg::kLiveGain || report[3] != 1) return false;
+            const std::uint8_t value = report[4];
+            if (m_config.alternative) {
+                (s.sequential ? s.liveSequential : s.liveH8) = value;
+            } else if (MainGainPercent(value)) {
+                s.liveCode = value;
+            }
+            return false;
+        }
+        case cls::kDualIntensitySet: {
+            if (!m_config.alternative || !has(4)) return false;
+            s.liveSequential = report[2];
+            s.liveH8 = report[3];
+            return false;
+        }
+        case cls::kModeSwitch: {
+            if (!has(3) || report[2] > 1) return false;
+            s.modeSwitchOn = report[2] == 1;
+            if (!s.modeSwitchOn) RestoreStoredGainLocked();
+            return false;
+        }
+        case cls::kCommit:
+            s.memory.Commit();
+            return true;
+        default:
+            return false;
+    }
+}
+
+void SimulatedShifter::RestoreStoredGainLocked() {
+    State& s = *m_state;
+    const StoredValues stored = s.memory.StoredSet();
+    if (m_config.alternative) {
+        s.liveSequential = stored.sequentialGain;
+        s.liveH8 = stored.h8Gain;
+        return;
+    }
+    const std::uint8_t code = s.sequential ? stored.sequentialGain : stored.h8Gain;
+    if (MainGainPercent(code)) s.liveCode = code;
+}
+
+void SimulatedShifter::SetLinked(bool linked) {
+    std::lock_guard lock(m_mutex);
+    State& s = *m_state;
+    if (linked == s.linked) return;
+    s.linked = linked;
+    if (linked) {
+        s.nextStatus = m_clock.TimeGetTime();
+        return;
+    }
+    s.replies.clear();
+    ++s.wakeCount;
+    s.wake.notify_all();
+}
+
+bool SimulatedShifter::Linked() {
+    std::lock_guard lock(m_mutex);
+    return m_state->linked;
+}
+
+std::uint64_t SimulatedShifter::WakeCount() {
+    std::lock_guard lock(m_mutex);
+    return m_state->wakeCount;
+}
+
+void SimulatedShifter::WaitForReport(std::uint64_t seen, std::uint32_t maxMs) {
+    std::unique_lock lock(m_mutex);
+    State& s = *m_state;
+    if (s.wakeCount != seen) return;
+    const std::uint32_t now = m_clock.TimeGetTime();
+    const auto untilDue = static_cast<std::int32_t>(NextEventTimeLocked(now) - now);
+    const std::uint32_t waitMs =
+        std::min<std::uint32_t>(maxMs, std::max<std::int32_t>(0, untilDue));
+    if (waitMs == 0) return;
+    s.wake.wait_for(lock, std::chrono::milliseconds(waitMs),
+                    [&s, seen] { return s.wakeCount != seen; });
+}
+
+void SimulatedShifter::Wake() {
+    std::lock_guard lock(m_mutex);
+    ++m_state->wakeCount;
+    m_state->wake.notify_all();
+}
+
+// ---- observation ---------------------------------------------------------------
+
+std::vector<ReceivedReport> SimulatedShifter::Received() {
+    std::lock_guard lock(m_mutex);
+    return m_state->received;
+}
+
+StoredValues SimulatedShifter::Stored() {
+    std::lock_guard lock(m_mutex);
+    return m_state->memory.StoredSet();
+}
+
+std::uint8_t SimulatedShifter::CurrentGain() {
+    std::lock_guard lock(m_mutex);
+    return GainByteLocked();
+}
+
+bool SimulatedShifter::ModeSwitchOn() {
+    std::lock_guard lock(m_mutex);
+    return m_state->modeSwitchOn;
+}
+
+void SimulatedShifter::SetOnReceived(std::function<void(const ReceivedReport&)> callback) {
+    std::lock_guard lock(m_mutex);
+    m_state->onReceived = std::move(callback);
+}
+
+void SimulatedShifter::SetOnCommit(
+    std::function<void(std::uint32_t time, const StoredValues&)> callback) {
+    std::lock_guard lock(m_mutex);
+    m_state->onCommit = std::move(callback);
+}
+
+}  // namespace korvex::sim
