@@ -1,0 +1,330 @@
+// Finding the shifter, opening the link and refusing devices that cannot be
+// linked.
+#include <string>
+#include <vector>
+
+#include "link/link_fixture.h"
+
+namespace korvex::testing {
+namespace {
+
+template <class T>
+std::string CaseName(const ::testing::TestParamInfo<T>& p) {
+    return p.param.name;
+}
+
+// ---- no shifter ------------------------------------------------------------
+
+enum class Absent { NoHost, EmptyHost, OtherVendor, OtherProduct };
+
+struct AbsentCase {
+    const char* name;
+    Absent kind;
+};
+void PrintTo(const AbsentCase& c, std::ostream* os) { *os << c.name; }
+
+class NoShifter : public LinkFixture, public ::testing::WithParamInterface<AbsentCase> {};
+
+TEST_P(NoShifter, ControlsStayDisabledAndDetectionRepeats) {
+    switch (GetParam().kind) {
+        case Absent::NoHost:
+            hid = nullptr;
+            break;
+        case Absent::EmptyHost:
+            break;
+        case Absent::OtherVendor:
+            host.Attach("/dev/hidraw0", 12, 12, 0x046D, 0xC17B);
+            break;
+        case Absent::OtherProduct:
+            host.Attach("/dev/hidraw0", 12, 12, 0x3A5E, 0xC19D);
+            break;
+    }
+    Dialog();
+    RunFor(350);
+
+    EXPECT_EQ(LinesEqual("DetectDevice...\n"), 3);
+    EXPECT_FALSE(dlg->LinkOpen());
+    EXPECT_FALSE(dlg->m_bDeviceFound);
+    EXPECT_TRUE(host.opened.empty());
+    EXPECT_TRUE(LinkControls(false, true));
+    EXPECT_EQ(timers.Period(kTimerDetect), 100u);
+    EXPECT_FALSE(timers.Running(kTimerLinkStart));
+    EXPECT_TRUE(dlg->m_strLinkProblem.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Link, NoShifter,
+                         ::testing::Values(AbsentCase{"NoHost", Absent::NoHost},
+                                           AbsentCase{"EmptyHost", Absent::EmptyHost},
+                                           AbsentCase{"OtherVendor", Absent::OtherVendor},
+                                           AbsentCase{"OtherProduct", Absent::OtherProduct}),
+                         CaseName<AbsentCase>);
+
+// ---- a shifter found -------------------------------------------------------
+
+struct LengthCase {
+    std::size_t in;
+    std::size_t out;
+};
+void PrintTo(const LengthCase& c, std::ostream* os) { *os << "in" << c.in << "_out" << c.out; }
+
+class FoundShifter : public LinkFixture, public ::testing::WithParamInterface<LengthCase> {};
+
+TEST_P(FoundShifter, SendsProductIdReadThenTheLinkStartGroup) {
+    const auto [in, out] = GetParam();
+    auto dev = host.Attach("/dev/hidraw3", in, out);
+    Dialog();
+    RunFor(100);
+
+    ASSERT_TRUE(dlg->LinkOpen());
+    EXPECT_EQ(host.opened, std::vector<std::string>{"/dev/hidraw3"});
+    EXPECT_EQ(dlg->m_nInputReportLength, in);
+    EXPECT_EQ(dlg->m_nOutputReportLength, out);
+    EXPECT_EQ(dlg->m_ppInputRing.SlotBytes(), in);
+    EXPECT_EQ(dlg->m_ppOutputRing.SlotBytes(), out);
+    EXPECT_TRUE(LinkControls(true, true));
+    EXPECT_FALSE(timers.Running(kTimerDetect));
+    EXPECT_EQ(timers.Period(kTimerLinkStart), 1000u);
+
+    // Exactly one report goes out at once.
+    ASSERT_TRUE(dev->WaitForWrites(1));
+    RunFor(999);
+    WaitForWriterIdle();
+    ASSERT_EQ(dev->WriteCount(), 1u);
+    EXPECT_EQ(dev->Writes()[0].bytes, Padded({1, 4, 0x00, 0x81}, out));
+
+    // One second after the link opened: the seven link-start reports.
+    RunFor(1);
+    ASSERT_TRUE(dev->WaitForWrites(8));
+    const std::vector<Bytes> expected{
+        Padded({1, 4, 0x74, 0x80}, out),     // H8 gain-register read
+        Padded({1, 4, 0x6A, 0x80}, out),     // sequential gain-register read
+        Padded({1, 4, 0x12, 0x10}, out),     // firmware-version read
+        Padded({1, 4, 0x03, 0x80}, out),     // serial-number read
+        Padded({1, 10, 1, 0}, out),          // mode switch on
+        Padded({1, 4, 0x6B, 0x80}, out),     // analog-mode read
+        Padded({1, 8, 0x2D, 1, 0x43}, out),  // intensity set, default
+    };
+    auto writes = dev->Writes();
+    ASSERT_EQ(writes.size(), 8u);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(writes[i + 1].bytes, expected[i]) << "report " << i + 1;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Link, FoundShifter,
+                         ::testing::Values(LengthCase{12, 12}, LengthCase{64, 20}));
+
+using Discovery = LinkFixture;
+
+TEST_F(Discovery, ShifterPluggedInLaterIsFoundHalfASecondAfterTheDeviceChange) {
+    Dialog();
+    RunFor(250);
+    ASSERT_FALSE(dlg->LinkOpen());
+
+    host.Attach("/dev/hidraw7");
+    dlg->OnDeviceChange();
+    RunFor(499);
+    EXPECT_FALSE(dlg->LinkOpen());
+    EXPECT_EQ(timers.Period(kTimerDetect), 500u);
+    RunFor(1);
+    EXPECT_TRUE(dlg->LinkOpen());
+    EXPECT_EQ(dlg->m_szDevicePath, "/dev/hidraw7");
+}
+
+TEST_F(Discovery, DeviceChangeWhileLinkedChangesNothing) {
+    host.Attach("/dev/hidraw7");
+    Dialog();
+    RunFor(100);
+    ASSERT_TRUE(dlg->LinkOpen());
+    dlg->OnDeviceChange();
+    EXPECT_FALSE(timers.Running(kTimerDetect));
+    // Even a stray detection must not reopen the running link.
+    dlg->DetectDevice();
+    EXPECT_EQ(host.opened.size(), 1u);
+    EXPECT_TRUE(dlg->LinkOpen());
+}
+
+TEST_F(Discovery, ResetsTheStateOfAnEarlierLink) {
+    Dialog();
+    auto& d = *dlg;
+    d.m_bDeviceFound = true;
+    d.m_nTune[0] = 90;
+    d.m_nTune[1] = 91;
+    d.m_nSeqBound = {100, 50};
+    d.m_bAdjust = true;
+    d.m_nCalibSamples = 3;
+    d.m_nCalibUpdates = 4;
+    d.m_dwCalibTime = 5;
+    d.m_dwGainSettleTime = 6;
+    d.m_nFirmwareVersion = 0x102;
+    d.m_nCalib.fill(77);
+    d.m_wBootPID = 0xC19D;
+    d.m_nTestProgress = 7;
+    d.m_bH8GainRegRead = d.m_bSeqGainRegRead = true;
+    d.m_szDevicePath = "/dev/hidraw9";
+
+    d.DetectDevice();
+
+    EXPECT_FALSE(d.m_bDeviceFound);
+    EXPECT_EQ(d.m_nTune[0], 0);
+    EXPECT_EQ(d.m_nTune[1], 91);  // only the "known" marker is forgotten
+    EXPECT_EQ(d.m_nSeqBound[0], 0);
+    EXPECT_EQ(d.m_nSeqBound[1], 50);
+    EXPECT_FALSE(d.m_bAdjust);
+    EXPECT_EQ(d.m_nCalibSamples, 0);
+    EXPECT_EQ(d.m_nCalibUpdates, 0);
+    EXPECT_EQ(d.m_dwCalibTime, 0u);
+    EXPECT_EQ(d.m_dwGainSettleTime, 0u);
+    EXPECT_EQ(d.m_nFirmwareVersion, -1);
+    EXPECT_EQ(d.m_nCalib, (std::array<int, 8>{}));
+    EXPECT_EQ(d.m_wBootPID, 0);
+    EXPECT_EQ(d.m_nTestProgress, 0);
+    EXPECT_FALSE(d.m_bH8GainRegRead);
+    EXPECT_FALSE(d.m_bSeqGainRegRead);
+    EXPECT_EQ(d.m_szDevicePath, "/dev/hidraw9");  // kept from link to link
+    EXPECT_EQ(d.m_dwStepStates, 0u);
+}
+
+// ---- which of several devices is linked ------------------------------------
+
+struct ChoiceCase {
+    const char* name;
+    std::string remembered;
+    std::vector<HidDeviceInfo> attached;
+    std::string linked;
+};
+void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string kLongPath = "/dev/" + std::string(255, 'x');  // 260 characters
+
+class DeviceChoice : public LinkFixture, public ::testing::WithParamInterface<ChoiceCase> {};
+
+TEST_P(DeviceChoice, FirstMatchingDeviceInOrderIsLinkedAndRemembered) {
+    const ChoiceCase& c = GetParam();
+    for (auto& info : c.attached) host.Attach(info.path, 12, 12, info.vendorId, info.productId);
+    Dialog();
+    dlg->m_szDevicePath = c.remembered;
+    dlg->DetectDevice();
+
+    ASSERT_TRUE(dlg->LinkOpen());
+    EXPECT_EQ(host.opened, std::vector<std::string>{c.linked});
+    EXPECT_EQ(dlg->m_pDevice->path, c.linked);
+    EXPECT_EQ(dlg->m_szDevicePath, c.linked);
+}
+
+const HidDeviceInfo kA{"/dev/hidraw1", 0x3A5E, 0xC17B};
+const HidDeviceInfo kB{"/dev/hidraw2", 0x3A5E, 0xC17B};
+
+INSTANTIATE_TEST_SUITE_P(
+    Link, DeviceChoice,
+    ::testing::Values(
+        ChoiceCase{"NothingRemembered", "", {kA, kB}, kA.path},
+        ChoiceCase{"RememberedFirst", kA.path, {kA, kB}, kA.path},
+        ChoiceCase{"RememberedSecondLosesToFirst", kB.path, {kA, kB}, kA.path},
+        ChoiceCase{"RememberedUnplugged", "/dev/hidraw8", {kB}, kB.path},
+        ChoiceCase{"OtherControllerFirst", "", {{"/dev/hidraw0", 0x045E, 0x028E}, kB}, kB.path},
+        ChoiceCase{"SameDeviceListedTwice", kA.path, {kA, kA}, kA.path},
+        ChoiceCase{"OverlongPathSkipped", "", {{kLongPath, 0x3A5E, 0xC17B}, kB}, kB.path}),
+    CaseName<ChoiceCase>);
+
+TEST_F(Discovery, OverlongPathIsReportedAndNeverRemembered) {
+    host.Attach(kLongPath);
+    Dialog();
+    dlg->DetectDevice();
+    EXPECT_FALSE(dlg->LinkOpen());
+    EXPECT_TRUE(dlg->m_szDevicePath.empty());
+    EXPECT_TRUE(diag.Contains("shifter path unusable (260 characters), ignored\n"));
+}
+
+// ---- a shifter that cannot be linked ---------------------------------------
+
+enum class Fault { Permission, OpenError, ShortInput, ShortOutput, UnknownLengths, HugeInput };
+
+struct FaultCase {
+    const char* name;
+    Fault fault;
+    std::size_t in;
+    std::size_t out;
+    std::string line;     // the diagnostic line
+    std::string problem;  // a part of the words for the user
+};
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+class UnusableShifter : public LinkFixture, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(UnusableShifter, IsNotLinkedIsExplainedAndSearchGoesOn) {
+    const FaultCase& c = GetParam();
+    std::shared_ptr<FakeDeviceState> dev;
+    switch (c.fault) {
+        case Fault::Permission:
+            host.AttachUnopenable("/dev/hidraw5", true, "Permission denied");
+            break;
+        case Fault::OpenError:
+            host.AttachUnopenable("/dev/hidraw5", false, "Device or resource busy");
+            break;
+        default:
+            dev = host.Attach("/dev/hidraw5", c.in, c.out);
+            break;
+    }
+    Dialog();
+    RunFor(100);
+
+    EXPECT_FALSE(dlg->LinkOpen());
+    EXPECT_FALSE(dlg->m_bDeviceFound);
+    EXPECT_FALSE(dlg->m_transport);
+    EXPECT_FALSE(dlg->m_hDevice);
+    EXPECT_TRUE(diag.Contains(c.line)) << "missing: " << c.line;
+    EXPECT_NE(dlg->m_strLinkProblem.find(c.problem), std::string::npos) << dlg->m_strLinkProblem;
+    EXPECT_TRUE(LinkControls(false, true));
+    EXPECT_EQ(timers.Period(kTimerDetect), 100u);
+    if (dev) {
+        // Opened to learn its lengths, then let go without a single transfer.
+        EXPECT_TRUE(dev->Destroyed());
+        EXPECT_EQ(dev->Reads(), 0);
+        EXPECT_EQ(dev->WriteCount(), 0u);
+    }
+
+    // Detection keeps trying; once the shifter is gone the problem goes too.
+    host.DetachAll();
+    RunFor(100);
+    EXPECT_TRUE(dlg->m_strLinkProblem.empty());
+
+    // A good shifter on the same path is linked by the next detection.
+    host.Attach("/dev/hidraw5");
+    RunFor(100);
+    EXPECT_TRUE(dlg->LinkOpen());
+    EXPECT_TRUE(dlg->m_strLinkProblem.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Link, UnusableShifter,
+    ::testing::Values(
+        FaultCase{"Permission", Fault::Permission, 0, 0,
+                  "cannot open the shifter at /dev/hidraw5: Permission denied\n",
+                  "korvex-tool --print-udev-rule"},
+        FaultCase{"OpenError", Fault::OpenError, 0, 0,
+                  "cannot open the shifter at /dev/hidraw5: Device or resource busy\n",
+                  "Device or resource busy"},
+        FaultCase{"ShortInput", Fault::ShortInput, 11, 12,
+                  "shifter report lengths too short (input 11, output 12 bytes)\n", "too short"},
+        FaultCase{"ShortOutput", Fault::ShortOutput, 12, 2,
+                  "shifter report lengths too short (input 12, output 2 bytes)\n", "too short"},
+        FaultCase{"UnknownLengths", Fault::UnknownLengths, 0, 0,
+                  "shifter report lengths too short (input 0, output 0 bytes)\n", "too short"},
+        FaultCase{"HugeInput", Fault::HugeInput, std::size_t{1} << 30, 12,
+                  "shifter report lengths too long (input 1073741824, output 12 bytes)\n",
+                  "report lengths"}),
+    CaseName<FaultCase>);
+
+TEST_F(Discovery, PermissionProblemTellsTheUserToReplugAfterTheRule) {
+    host.AttachUnopenable("/dev/hidraw5", true, "Permission denied");
+    Dialog();
+    dlg->DetectDevice();
+    const std::string& p = dlg->m_strLinkProblem;
+    EXPECT_NE(p.find("may not open"), std::string::npos) << p;
+    EXPECT_NE(p.find("udev rule"), std::string::npos) << p;
+    EXPECT_NE(p.find("plug it in again"), std::string::npos) << p;
+}
+
+}  // namespace
+}  // namespace korvex::testing

@@ -1,0 +1,73 @@
+#pragma once
+// The dialog on manual ports with a fake HID host and the real transfer
+// threads. Pauses of the user-interface thread move the manual clock, and
+// first wait (real time) until the writer has sent what was queued, as the
+// real pause would give it time to.
+#include <cstdint>
+#include <initializer_list>
+
+#include "link/fake_hid.h"
+#include "link/transfer_threads.h"
+#include "support/dialog_fixture.h"
+
+namespace korvex::testing {
+
+// A report of len bytes: the given head, zeros after it.
+inline Bytes Padded(std::initializer_list<std::uint8_t> head, std::size_t len = 12) {
+    Bytes b(head);
+    b.resize(len, 0);
+    return b;
+}
+
+class LinkFixture : public DialogFixture {
+protected:
+    LinkFixture() : host(&clock) {
+        hid = &host;
+        clock.SetSleepHook([this](std::uint32_t ms) {
+            WaitForWriterIdle();
+            Advance(ms);
+        });
+    }
+    // The dialog joins its threads when it goes; do that while the fake
+    // devices' test-side records still exist.
+    ~LinkFixture() override { dlg.reset(); }
+
+    void WaitForWriterIdle() {
+        if (!dlg || !dlg->m_transport || !dlg->m_ppOutputRing.Allocated()) return;
+        FakeDeviceState::WaitUntil([&] { return dlg->m_ppOutputRing.Empty(); });
+    }
+
+    ThreadedTransport* Transport() {
+        return dlg ? dynamic_cast<ThreadedTransport*>(dlg->m_transport.get()) : nullptr;
+    }
+
+    // Controls with ids 0..9999 all in the given state, 1017 excepted when
+    // asked.
+    ::testing::AssertionResult LinkControls(bool enabled, bool analogModeDisabled) {
+        for (int id : controls.Ids()) {
+            if (id < 0 || id > 9999) continue;
+            bool want = enabled;
+            if (id == 1017 && analogModeDisabled) want = false;
+            if (controls.IsEnabled(id) != want) {
+                return ::testing::AssertionFailure()
+                       << "control " << id << (want ? " disabled" : " enabled");
+            }
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    int LinesEqual(const std::string& line) const {
+        int n = 0;
+        for (auto& l : diag.Lines()) n += l == line;
+        return n;
+    }
+    int TimerStarts(int id, std::uint32_t period) const {
+        int n = 0;
+        for (auto& [i, p] : timers.Log()) n += (i == id && p == period);
+        return n;
+    }
+
+    FakeHidHost host;
+};
+
+}  // namespace korvex::testing
