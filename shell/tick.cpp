@@ -118,16 +118,15 @@ void CZentraGearShiftDlg::LinkStart() {
     m_dwIntensityTime = m_ports.clock.TimeGetTime();
 
     QueryGainRegisters();
-    QueueOutputReport(contract::cls::kRegisterRead,
-                      {contract::reg::kFirmware, contract::reply::kFirmwareQualifier});
+    QueueCommand(Command::FirmwareRead);
     QuerySerialNumber();
 
     // The serial number is shown, never edited.
     m_ports.controls.Enable(res::id::kSerialEdit, false);
     m_bTuneSaved = false;
 
-    QueueOutputReport(contract::cls::kModeSwitch, {1});
-    QueueOutputReport(contract::cls::kRegisterRead, {contract::reg::kAnalogMode, 0x80});
+    QueueCommand(Command::ModeSwitchOn);
+    QueueCommand(Command::AnalogModeRead);
     SetIntensity(m_nIntensity);
 
     m_dwPrevButtons = 0xFFFF;

@@ -1,0 +1,192 @@
+// Register replies: which reply fills which member, under which product, and
+// that anything else is printed and dropped.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <ostream>
+#include <tuple>
+
+#include "res/dialog_template.h"
+#include "support/shell_fixture.h"
+
+namespace korvex::testing {
+namespace {
+
+// Everything a register reply may change.
+struct ReplyState {
+    std::uint16_t bootPid = 0;
+    int firmware = -1;
+    bool analogChecked = false;
+    std::uint8_t h8GainReg = 0;
+    std::uint8_t seqGainReg = 0;
+    bool gainRegsValid = false;
+    bool h8GainRead = false;
+    bool seqGainRead = false;
+    std::array<int, 8> calib{};
+    std::array<int, 8> tune{};
+    std::array<int, 2> seqBound{};
+    std::string serialText;
+
+    auto Tie() const {
+        return std::tie(bootPid, firmware, analogChecked, h8GainReg, seqGainReg, gainRegsValid,
+                        h8GainRead, seqGainRead, calib, tune, seqBound, serialText);
+    }
+    bool operator==(const ReplyState& o) const { return Tie() == o.Tie(); }
+};
+
+void PrintTo(const ReplyState& s, std::ostream* os) {
+    *os << "pid=" << s.bootPid << " fw=" << s.firmware << " analog=" << s.analogChecked
+        << " h8reg=" << int(s.h8GainReg) << " seqreg=" << int(s.seqGainReg)
+        << " valid=" << s.gainRegsValid << " read=" << s.h8GainRead << s.seqGainRead
+        << " calib0=" << s.calib[0] << " tune0=" << s.tune[0] << " seq=" << s.seqBound[0] << ","
+        << s.seqBound[1] << " serial='" << s.serialText << "'";
+}
+
+struct ReplyCase {
+    const char* name;
+    bool alternative;  // m_wBootPID is 0xC19D when the reply arrives
+    bool adjust;       // m_bAdjust
+    std::uint8_t code;
+    std::uint8_t qualifier;
+    std::array<std::uint8_t, 8> data;
+    void (*expect)(ReplyState&);  // what the reply changes
+};
+void PrintTo(const ReplyCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr std::array<std::uint8_t, 8> kData{0x21, 0x43, 0x65, 0x07, 0x09, 0x0B, 0x0D, 0xF0};
+void Nothing(ReplyState&) {}
+
+const ReplyCase kReplyCases[] = {
+    {"ProductId08", false, false, 0x08, 0x81, {0x9D, 0xC1}, [](ReplyState& s) { s.bootPid = 0xC19D; }},
+    {"ProductId00", false, false, 0x00, 0x81, {0x7B, 0xC1}, [](ReplyState& s) { s.bootPid = 0xC17B; }},
+    {"ProductIdWrongQualifier", false, false, 0x08, 0x80, {0x9D, 0xC1}, Nothing},
+    {"Firmware", false, false, 0x1A, 0x10, {0x05, 0x02}, [](ReplyState& s) { s.firmware = 0x0205; }},
+    {"FirmwareWrongQualifier", false, false, 0x1A, 0x00, {0x05, 0x02}, Nothing},
+    {"AnalogModeZeroChecks", false, false, 0x73, 0, {0}, [](ReplyState& s) { s.analogChecked = true; }},
+    {"AnalogModeOneClears", false, false, 0x73, 0, {1}, Nothing},
+    {"H8Gain", false, false, 0x7C, 0, kData,
+     [](ReplyState& s) { s.h8GainReg = 0x21, s.gainRegsValid = s.h8GainRead = true; }},
+    {"H8GainAltCodeOnMain", false, false, 0x6F, 0, kData, Nothing},
+    {"H8GainAlt", true, false, 0x6F, 0, kData,
+     [](ReplyState& s) { s.h8GainReg = 0x21, s.gainRegsValid = s.h8GainRead = true; }},
+    {"H8GainMainCodeOnAlt", true, false, 0x7C, 0, kData, Nothing},
+    {"H8GainWrongQualifier", false, false, 0x7C, 0x80, kData, Nothing},
+    {"SeqGain", false, false, 0x72, 0, kData,
+     [](ReplyState& s) { s.seqGainReg = 0x21, s.gainRegsValid = s.seqGainRead = true; }},
+    {"SeqGainAltCodeOnMain", false, false, 0x70, 0, kData, Nothing},
+    {"SeqGainAlt", true, false, 0x70, 0, kData,
+     [](ReplyState& s) { s.seqGainReg = 0x21, s.gainRegsValid = s.seqGainRead = true; }},
+    {"SeqGainMainCodeOnAlt", true, false, 0x72, 0, kData, Nothing},
+    {"H8CalibrationWhileAdjust", false, true, 0x7E, 0, kData,
+     [](ReplyState& s) {
+         s.calib = {0x21, 0x43, 0x65, 0x07, 0x09, 0x0B, 0x0D, 0xF0};
+         s.tune = {0x43, 0x21, 0xF0, 0x0D, 0x0B, 0x09, 0x07, 0x65};
+     }},
+    {"H8CalibrationWithoutAdjust", false, false, 0x7E, 0, kData, Nothing},
+    {"H8CalibrationWrongQualifier", false, true, 0x7E, 1, kData, Nothing},
+    {"SeqCalibration", false, false, 0x86, 0, kData, [](ReplyState& s) { s.seqBound = {0x21, 0x43}; }},
+    {"SeqCalibrationWrongQualifier", false, false, 0x86, 0x10, kData, Nothing},
+    {"Serial", false, false, 0x0B, 0, {0x4B, 0x18, 0xFD, 0x06},
+     [](ReplyState& s) { s.serialText = "729K117B000123"; }},
+    {"SerialWrongQualifier", false, false, 0x0B, 0x81, {0x4B, 0x18, 0xFD, 0x06}, Nothing},
+    {"UnknownCode", false, false, 0x55, 0, kData, Nothing},
+};
+
+class RegisterReplyTest : public ShellFixture, public ::testing::WithParamInterface<ReplyCase> {
+protected:
+    ReplyState Snapshot() {
+        auto& d = D();
+        ReplyState s;
+        s.bootPid = d.m_wBootPID;
+        s.firmware = d.m_nFirmwareVersion;
+        s.analogChecked = controls.GetCheck(res::id::kAnalogMode);
+        s.h8GainReg = d.m_byH8GainReg;
+        s.seqGainReg = d.m_bySeqGainReg;
+        s.gainRegsValid = d.m_bGainRegsValid;
+        s.h8GainRead = d.m_bH8GainRegRead;
+        s.seqGainRead = d.m_bSeqGainRegRead;
+        s.calib = d.m_nCalib;
+        s.tune = d.m_nTune;
+        s.seqBound = d.m_nSeqBound;
+        s.serialText = controls.GetText(res::id::kSerialEdit);
+        return s;
+    }
+};
+
+TEST_P(RegisterReplyTest, ChangesOnlyItsMember) {
+    const ReplyCase& c = GetParam();
+    D().m_bAdjust = c.adjust;
+    if (c.alternative) D().m_wBootPID = 0xC19D;
+    ReplyState expected = Snapshot();
+    c.expect(expected);
+
+    Report r = Reply(c.code, c.qualifier, {c.data.begin(), c.data.end()});
+    Feed(r);
+    D().Tick();
+
+    EXPECT_EQ(Snapshot(), expected);
+    EXPECT_TRUE(D().m_ppInputRing.Empty()) << "a reply is always taken out of the ring";
+    // Every reply is printed first, handled or not.
+    ASSERT_FALSE(diag.Lines().empty());
+    char hex[260];
+    std::snprintf(hex, sizeof hex,
+                  "0x02 0x00 0x%.2X 0x%.2X 0x%.2X 0x%.2X 0x%.2X 0x%.2X 0x%.2X 0x%.2X 0x%.2X "
+                  "0x%.2X\n",
+                  r[2], r[3], r[4], r[5], r[6], r[7], r[8], r[9], r[10], r[11]);
+    EXPECT_EQ(diag.Lines().front(), hex);
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, RegisterReplyTest, ::testing::ValuesIn(kReplyCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+class RegisterReplyLines : public ShellFixture {};
+
+TEST_F(RegisterReplyLines, HexLineThenProductIdLine) {
+    Feed({2, 0x5A, 0x08, 0x81, 0x9D, 0xC1, 0, 0, 0, 0, 0xAB, 0xFF});
+    D().Tick();
+    ASSERT_EQ(diag.Lines().size(), 2u);
+    EXPECT_EQ(diag.Lines()[0],
+              "0x02 0x5A 0x08 0x81 0x9D 0xC1 0x00 0x00 0x00 0x00 0xAB 0xFF\n");
+    EXPECT_EQ(diag.Lines()[1], "Set m_wBootPID...\n");
+}
+
+TEST_F(RegisterReplyLines, ProductIdReplyChangesWhichGainCodesCount) {
+    // The same 0x6F reply is dropped before the product-ID reply and taken
+    // after it.
+    Reply(Reply(0x6F, 0, {7}));
+    EXPECT_FALSE(D().m_bGainRegsValid);
+    Reply(Reply(0x08, 0x81, {0x9D, 0xC1}));
+    Reply(Reply(0x6F, 0, {7}));
+    EXPECT_TRUE(D().m_bGainRegsValid);
+    EXPECT_EQ(D().m_byH8GainReg, 7);
+}
+
+class SerialReply : public ShellFixture {};
+
+TEST_F(SerialReply, PresentSerialSetsTextByteAndRepaint) {
+    D().m_dwStepStates = 0x000B0000;
+    Reply(Reply(0x0B, 0, {0x4B, 0x18, 0xFD, 0x06}));  // 117250123
+    EXPECT_EQ(controls.GetText(res::id::kSerialEdit), "729K117B000123");
+    EXPECT_EQ(D().m_dwStepStates, 0x000B0004u);
+    EXPECT_EQ(window.m_invalidations, 1);
+}
+
+TEST_F(SerialReply, BlankSerialEmptiesTheBox) {
+    for (std::uint8_t fill : {0x00, 0xFF}) {
+        controls.SetText(res::id::kSerialEdit, "old text");
+        Reply(Reply(0x0B, 0, {fill, fill, fill, fill}));
+        EXPECT_EQ(controls.GetText(res::id::kSerialEdit), "") << int(fill);
+        EXPECT_EQ(D().SerialByte(), SERIAL_STATE_BLANK) << int(fill);
+    }
+}
+
+TEST_F(SerialReply, WithoutAFoundShifterTheWordStaysClear) {
+    D().m_bDeviceFound = false;
+    D().m_dwStepStates = 0x000B0004;
+    Reply(Reply(0x0B, 0, {1, 0, 0, 0}));
+    EXPECT_EQ(D().m_dwStepStates, 0u);
+    EXPECT_EQ(controls.GetText(res::id::kSerialEdit), "729K101A000001");
+}
+
+}  // namespace
+}  // namespace korvex::testing

@@ -1,0 +1,59 @@
+#pragma once
+// A dialog with an open fake link, detection stopped (as a found shifter
+// leaves it) and the clock well past the start-up skip window, so the first
+// status report a test feeds is handled.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/dialog_fixture.h"
+
+namespace korvex::testing {
+
+class ShellFixture : public DialogFixture {
+protected:
+    static constexpr std::uint32_t kStart = 100000;
+
+    void SetUp() override {
+        OpenFakeLink();
+        timers.KillTimer(kTimerDetect);
+        Advance(kStart);
+        timers.ClearLog();
+        diag.Clear();
+    }
+
+    CZentraGearShiftDlg& D() { return *dlg; }
+    std::uint32_t Now() { return clock.TimeGetTime(); }
+
+    // Handles one status report directly, as the tick does for each report.
+    bool Handle(const Report& report) { return D().HandleStatusReport(report.data()); }
+    void Reply(const Report& report) { D().HandleRegisterReply(report.data()); }
+
+    // Brings the dialog to a steady state in the given mode: gain known, the
+    // gain settle time over, no intensity change pending.
+    void Settle(int buttons = 0, int gain = 9) {
+        Handle(Status(buttons, 128, 128, gain));
+        Advance(1000);
+        D().m_dwIntensityTime = Now() - 1000;
+        D().m_ppTraceMap.Clear();
+        TakeOutput();
+        timers.KillTimer(kTimerCaptureRestart);
+        diag.Clear();
+    }
+
+    // A register reply: id 2, byte 1 unused, code, qualifier, data bytes.
+    static Report Reply(std::uint8_t code, std::uint8_t qualifier,
+                        std::vector<std::uint8_t> data = {}) {
+        Report r{2, 0, code, qualifier, 0, 0, 0, 0, 0, 0, 0, 0};
+        for (std::size_t i = 0; i < data.size() && 4 + i < r.size(); ++i) r[4 + i] = data[i];
+        return r;
+    }
+
+    int Count(const std::string& line) const {
+        int n = 0;
+        for (const auto& l : diag.Lines()) n += l == line;
+        return n;
+    }
+};
+
+}  // namespace korvex::testing
