@@ -1,0 +1,166 @@
+// Ending a link: the last commands, the stop of both threads, a lost device
+// and a new link after the old one.
+#include <chrono>
+#include <thread>
+
+#include "link/link_fixture.h"
+
+namespace korvex::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+const Bytes kModeOff = Padded({1, 10, 0, 0});
+
+class CloseLinkTest : public LinkFixture {
+protected:
+    std::shared_ptr<FakeDeviceState> OpenLink(const std::string& path = "/dev/hidraw4") {
+        auto dev = host.Attach(path);
+        Dialog();
+        dlg->DetectDevice();
+        EXPECT_TRUE(dlg->LinkOpen());
+        EXPECT_TRUE(dev->WaitForWrites(1));  // the product-ID read
+        return dev;
+    }
+};
+
+struct GainCase {
+    const char* name;
+    bool gainRegsValid;
+    bool sequential;
+    Bytes firstReport;  // empty: only the mode switch off goes out
+};
+void PrintTo(const GainCase& c, std::ostream* os) { *os << c.name; }
+
+class ClosingALink : public CloseLinkTest, public ::testing::WithParamInterface<GainCase> {};
+
+TEST_P(ClosingALink, SendsTheLastCommandsApartThenJoinsBothThreads) {
+    const GainCase& c = GetParam();
+    auto dev = OpenLink();
+    dlg->m_bGainRegsValid = c.gainRegsValid;
+    dlg->m_dwButtons = c.sequential ? 0x400 : 0;
+    dlg->m_byH8GainReg = 0x21;
+    dlg->m_bySeqGainReg = 0x33;
+    dlg->m_bH8GainRegRead = dlg->m_bSeqGainRegRead = c.gainRegsValid;
+    const std::uint32_t t0 = clock.TimeGetTime();
+
+    dlg->CloseLink();
+
+    auto writes = dev->Writes();
+    writes.erase(writes.begin());  // the product-ID read
+    if (c.firstReport.empty()) {
+        ASSERT_EQ(writes.size(), 1u);
+        EXPECT_EQ(writes[0].bytes, kModeOff);
+        EXPECT_EQ(writes[0].time, t0 + 50);
+    } else {
+        ASSERT_EQ(writes.size(), 2u);
+        EXPECT_EQ(writes[0].bytes, c.firstReport);
+        EXPECT_EQ(writes[0].time, t0);
+        EXPECT_EQ(writes[1].bytes, kModeOff);
+        EXPECT_EQ(writes[1].time, t0 + 50);
+    }
+    EXPECT_EQ(clock.TimeGetTime(), t0 + 150);
+    EXPECT_FALSE(dlg->m_bGainRegsValid);
+
+    // Both threads have ended before the handle went.
+    EXPECT_FALSE(dlg->LinkOpen());
+    EXPECT_FALSE(dlg->m_transport);
+    EXPECT_FALSE(dlg->m_hDevice);
+    EXPECT_TRUE(dev->Destroyed());
+    EXPECT_FALSE(dev->DestroyedWhileBusy());
+    EXPECT_TRUE(LinkControls(false, false));
+    const int reads = dev->Reads();
+    std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(dev->Reads(), reads);
+
+    // A second close sends nothing and takes no pause.
+    dlg->CloseLink();
+    EXPECT_EQ(dev->WriteCount(), 1u + writes.size());
+    EXPECT_EQ(clock.TimeGetTime(), t0 + 150);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Link, ClosingALink,
+    ::testing::Values(GainCase{"GainNotRead", false, false, {}},
+                      GainCase{"H8GainRead", true, false, Padded({1, 8, 0x2D, 1, 0x21})},
+                      GainCase{"SequentialGainRead", true, true, Padded({1, 8, 0x2D, 1, 0x33})}),
+    [](const ::testing::TestParamInfo<GainCase>& p) { return std::string(p.param.name); });
+
+TEST_F(CloseLinkTest, WithoutALinkSendsNothingAndDisablesTheControls) {
+    Dialog();
+    dlg->CloseLink();
+    EXPECT_EQ(clock.TotalSlept(), 0u);
+    EXPECT_TRUE(LinkControls(false, false));
+    dlg->CloseLink();
+}
+
+TEST_F(CloseLinkTest, UnpluggedShifterClosesTheLinkOnce) {
+    auto dev = host.Attach("/dev/hidraw4");
+    Dialog();
+    RunFor(100);
+    ASSERT_TRUE(dlg->LinkOpen());
+    ASSERT_TRUE(dev->WaitForWrites(1));
+
+    dev->Unplug();
+    ASSERT_TRUE(FakeDeviceState::WaitUntil([&] { return timers.HasPosted(); }));
+    RunFor(49);
+    EXPECT_TRUE(dlg->LinkOpen());
+    RunFor(1);
+    EXPECT_FALSE(dlg->LinkOpen());
+    EXPECT_FALSE(dlg->m_transport);
+    EXPECT_TRUE(dev->Destroyed());
+    EXPECT_FALSE(dev->DestroyedWhileBusy());
+    EXPECT_TRUE(LinkControls(false, false));
+    EXPECT_EQ(dev->DisconnectedReads(), 1);
+
+    // Nothing restarts the lost-device timer or the detection by itself.
+    RunFor(2000);
+    EXPECT_EQ(TimerStarts(kTimerLostDevice, 50), 1);
+    EXPECT_FALSE(timers.Running(kTimerLostDevice));
+    EXPECT_FALSE(timers.Running(kTimerDetect));
+    int modeOff = 0;
+    for (auto& w : dev->Writes()) modeOff += w.bytes == kModeOff;
+    EXPECT_EQ(modeOff, 1);
+
+    // Closing the dialog afterwards finds no link left.
+    const auto writes = dev->WriteCount();
+    dlg->OnClose();
+    EXPECT_EQ(dev->WriteCount(), writes);
+}
+
+TEST_F(CloseLinkTest, NewLinkStartsWithEmptyRingsAndSendsNothingOfTheOldOne) {
+    auto old = OpenLink("/dev/hidraw4");
+    old->SetEndlessReport(Padded({1, 0, 0, 0x40, 0x50, 0, 0, 0, 0, 0, 0, 0x21}));
+    ASSERT_TRUE(FakeDeviceState::WaitUntil([&] { return dlg->m_ppInputRing.Full(); }));
+    dlg->CloseLink();
+    const auto oldWrites = old->WriteCount();
+
+    // Left over: 255 input reports and one output report nobody sent.
+    auto& out = dlg->m_ppOutputRing;
+    auto slot = out.ProducerSlot();
+    std::fill(slot.begin(), slot.end(), 0);
+    slot[0] = 1;
+    slot[1] = 0x77;
+    out.AdvanceWrite();
+
+    // The shifter is replugged on the same path.
+    host.DetachAll();
+    auto fresh = host.Attach("/dev/hidraw4");
+    dlg->OnDeviceChange();
+    RunFor(499);
+    ASSERT_FALSE(dlg->LinkOpen());
+    dlg->DetectDevice();
+    ASSERT_TRUE(dlg->LinkOpen());
+
+    EXPECT_EQ(dlg->m_ppInputRing.ReadIndex(), 0);
+    EXPECT_EQ(dlg->m_ppInputRing.WriteIndex(), 0);  // the new shifter is silent
+    ASSERT_TRUE(fresh->WaitForWrites(1));
+    WaitForWriterIdle();
+    auto writes = fresh->Writes();
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].bytes, Padded({1, 4, 0x00, 0x81}));
+    EXPECT_EQ(old->WriteCount(), oldWrites);
+}
+
+}  // namespace
+}  // namespace korvex::testing

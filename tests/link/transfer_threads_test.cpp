@@ -1,0 +1,201 @@
+// The reader and writer threads against a scripted device. The dialog only
+// hosts the rings here: detection is called directly and no tick runs, so the
+// test thread plays the tick's part on the input ring.
+#include <chrono>
+#include <thread>
+
+#include "link/link_fixture.h"
+
+namespace korvex::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+class Transfer : public LinkFixture {
+protected:
+    std::shared_ptr<FakeDeviceState> OpenLink(std::size_t in = 12, std::size_t out = 12) {
+        auto dev = host.Attach("/dev/hidraw4", in, out);
+        Dialog();
+        dlg->DetectDevice();
+        EXPECT_TRUE(dlg->LinkOpen());
+        return dev;
+    }
+    InputRing& Input() { return dlg->m_ppInputRing; }
+    OutputRing& Output() { return dlg->m_ppOutputRing; }
+
+    // Takes one input report as the tick does.
+    Bytes Take() {
+        auto slot = Input().ConsumerSlot();
+        Bytes b(slot.begin(), slot.end());
+        Input().AdvanceRead();
+        return b;
+    }
+    bool WaitForInput(int count) {
+        return FakeDeviceState::WaitUntil([&] { return Input().Count() >= count; });
+    }
+};
+
+Bytes Numbered(int n, std::size_t len) {
+    Bytes b(len, 0xEE);
+    b[0] = 1;
+    b[1] = static_cast<std::uint8_t>(n & 0xFF);
+    b[2] = static_cast<std::uint8_t>(n >> 8);
+    return b;
+}
+
+TEST_F(Transfer, EveryReadOutcomeHandsOverTheRightSlot) {
+    auto dev = OpenLink();
+    const Bytes status = Numbered(1, 12);
+    dev->PushReport(status);
+    dev->PushRead({HidStatus::Error, {}});
+    dev->PushReport({2, 0, 0x1A, 0x10, 2, 1});  // a short reply
+    dev->PushRead({HidStatus::Disconnected, {}});
+
+    ASSERT_TRUE(WaitForInput(4));
+    EXPECT_EQ(Take(), status);
+    EXPECT_EQ(Take(), Padded({}));  // failed read: report id 0
+    EXPECT_EQ(Take(), Padded({2, 0, 0x1A, 0x10, 2, 1}));
+    EXPECT_EQ(Take(), Padded({}));  // the device went away
+
+    ASSERT_TRUE(FakeDeviceState::WaitUntil([&] { return Transport()->DeviceLost(); }));
+    EXPECT_TRUE(timers.HasPosted());
+    timers.DeliverPosted();
+    EXPECT_EQ(timers.Period(kTimerLostDevice), 50u);
+}
+
+TEST_F(Transfer, LostDeviceIsSignalledOnceAndReadingStops) {
+    auto dev = OpenLink();
+    dev->Unplug();
+    ASSERT_TRUE(FakeDeviceState::WaitUntil([&] { return Transport()->DeviceLost(); }));
+    const int reads = dev->Reads();
+    // The tick keeps freeing slots; a reader that went on reading would fail
+    // again and again and push the lost-device timer out each time.
+    for (int i = 0; i < 20; ++i) {
+        while (!Input().Empty()) Take();
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_EQ(dev->Reads(), reads);
+    EXPECT_EQ(dev->DisconnectedReads(), 1);
+    timers.DeliverPosted();
+    EXPECT_EQ(TimerStarts(kTimerLostDevice, 50), 1);
+    EXPECT_FALSE(timers.HasPosted());
+}
+
+TEST_F(Transfer, RingWrapsAroundInOrderAndShortReportsLeaveNoOldBytes) {
+    auto dev = OpenLink();
+    constexpr int kReports = 700;  // well past two turns of the 256 slots
+    for (int n = 0; n < kReports; ++n) {
+        // Every 50th report is short: the slot it lands in held a full
+        // report of an earlier turn, which must not show through.
+        Bytes r = Numbered(n, 12);
+        if (n % 50 == 49) r.resize(3);
+        dev->PushReport(r);
+    }
+    int next = 0;
+    ASSERT_TRUE(FakeDeviceState::WaitUntil([&] {
+        while (!Input().Empty() && next < kReports) {
+            Bytes got = Take();
+            Bytes want = Numbered(next, 12);
+            if (next % 50 == 49) want = Padded({want[0], want[1], want[2]});
+            EXPECT_EQ(got, want) << "report " << next;
+            ++next;
+        }
+        return next == kReports;
+    }));
+}
+
+TEST_F(Transfer, FullInputRingIssuesNoReadUntilTheTickTakesOne) {
+    auto dev = OpenLink();
+    dev->SetEndlessReport(Numbered(5, 12));
+    ASSERT_TRUE(WaitForInput(255));
+    EXPECT_TRUE(Input().Full());
+    EXPECT_EQ(dev->Reads(), 255);
+
+    // Give a faulty reader every chance to read into the free slot.
+    std::this_thread::sleep_for(30ms);
+    EXPECT_EQ(dev->Reads(), 255);
+    EXPECT_EQ(Input().Count(), 255);
+
+    Take();
+    ASSERT_TRUE(FakeDeviceState::WaitUntil([&] { return Input().Full(); }));
+    EXPECT_EQ(dev->Reads(), 256);
+
+    // A stop is still seen while the reader waits for room.
+    Transport()->RequestStop();
+    Transport()->Join();
+    EXPECT_EQ(dev->Reads(), 256);
+}
+
+TEST_F(Transfer, WriterSendsInQueueOrderOneWholeSlotEach) {
+    constexpr std::size_t kOut = 14;
+    auto dev = OpenLink(12, kOut);
+    ASSERT_TRUE(dev->WaitForWrites(1));  // the product-ID read
+    constexpr int kReports = 150;        // more than two turns of 64 slots
+    for (int n = 0; n < kReports; ++n) {
+        ASSERT_TRUE(FakeDeviceState::WaitUntil([&] { return !Output().Full(); }));
+        auto slot = Output().ProducerSlot();
+        std::fill(slot.begin(), slot.end(), 0);
+        slot[0] = 1;
+        slot[1] = 0x77;
+        slot[2] = static_cast<std::uint8_t>(n);
+        slot[kOut - 1] = 0xA5;  // the last byte must travel too
+        Output().AdvanceWrite();
+    }
+    ASSERT_TRUE(dev->WaitForWrites(1 + kReports));
+    auto writes = dev->Writes();
+    ASSERT_EQ(writes.size(), 1u + kReports);
+    for (int n = 0; n < kReports; ++n) {
+        const Bytes& w = writes[1 + n].bytes;
+        ASSERT_EQ(w.size(), kOut) << "report " << n;
+        EXPECT_EQ(w[2], n) << "report " << n;
+        EXPECT_EQ(w[kOut - 1], 0xA5) << "report " << n;
+    }
+}
+
+TEST_F(Transfer, StopWhileAReadIsPendingEndsTheReaderWithoutHandOver) {
+    auto dev = OpenLink();  // a silent device: every read times out
+    ASSERT_TRUE(FakeDeviceState::WaitUntil([&] { return dev->InRead(); }));
+    Transport()->RequestStop();
+    Transport()->Join();
+    EXPECT_EQ(Input().WriteIndex(), 0);
+    EXPECT_FALSE(dev->InRead());
+    // Reports arriving after the stop are not taken.
+    dev->PushReport(Numbered(1, 12));
+    std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(Input().Empty());
+}
+
+TEST_F(Transfer, StopAndJoinAreSafeInAnyOrderAndRepeated) {
+    {
+        ThreadedTransport idle;  // never started
+        idle.RequestStop();
+        idle.Join();
+        idle.Join();
+    }
+    OpenLink();
+    ThreadedTransport* t = Transport();
+    ASSERT_NE(t, nullptr);
+    t->Join();  // without a stop request first: must not wait forever
+    t->RequestStop();
+    t->RequestStop();
+    t->Join();
+}
+
+TEST_F(Transfer, ReaderPausesAfterEachFailedRead) {
+    auto dev = OpenLink();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 400; ++i) dev->PushRead({HidStatus::Error, {}});
+    ASSERT_TRUE(WaitForInput(1));
+    std::this_thread::sleep_for(20ms);
+    const int handedOver = Input().Count();
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    // Each failure is followed by a pause of at least kIdleWait, so however
+    // slow the machine, no more slots can have been handed over than this;
+    // without the pause the 255 free slots fill with empty reports at once.
+    const int bound = 1 + static_cast<int>(elapsed / ThreadedTransport::kIdleWait);
+    EXPECT_LE(handedOver, bound);
+    EXPECT_LT(handedOver, 255);
+}
+
+}  // namespace
+}  // namespace korvex::testing
