@@ -1,0 +1,139 @@
+// The input report stream: when status reports fall due, what they carry,
+// the jitter, and the report lengths.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "tests/sim/sim_shifter_support.h"
+
+namespace korvex::sim::testing {
+namespace {
+
+TEST_F(ShifterTest, StatusReportsFlowOnlyWhileLinkedAtTheInterval) {
+    ShifterConfig config = QuietConfig();
+    config.reportIntervalMs = 10;
+    shifter = std::make_unique<SimulatedShifter>(config, clock);
+    clock.Advance(100);
+    EXPECT_FALSE(shifter->TakeDueReport());  // nobody listening yet
+
+    shifter->SetLinked(true);
+    std::vector<std::uint32_t> times;
+    for (int ms = 0; ms < 35; ++ms) {
+        while (auto r = shifter->TakeDueReport()) {
+            EXPECT_EQ((*r)[0], 1);
+            times.push_back(clock.TimeGetTime());
+        }
+        clock.Advance(1);
+    }
+    EXPECT_EQ(times, (std::vector<std::uint32_t>{1100, 1110, 1120, 1130}));
+    EXPECT_EQ(shifter->NextEventTime(), 1140u);
+
+    shifter->SetLinked(false);
+    clock.Advance(100);
+    EXPECT_FALSE(shifter->TakeDueReport());
+}
+
+TEST_F(ShifterTest, RepliesGoBeforeADueStatusReport) {
+    Make();
+    Send(Out({4, 0x12, 0x10}));
+    Send(Out({4, 0x03, 0x80}));
+    EXPECT_EQ(shifter->NextEventTime(), 1000u);
+    auto a = shifter->TakeDueReport(), b = shifter->TakeDueReport(), c = shifter->TakeDueReport();
+    ASSERT_TRUE(a && b && c);
+    EXPECT_EQ((*a)[0], 2);
+    EXPECT_EQ((*b)[0], 2);
+    EXPECT_EQ((*c)[0], 1);
+}
+
+// Each report shows the lever where it was at the report's own time, even
+// when a reader takes several at once.
+TEST_F(ShifterTest, LateReportsCarryThePositionOfTheirTime) {
+    Make();
+    while (shifter->TakeDueReport()) {
+    }
+    shifter->MoveLeverTo({208, 115}, 80);  // one unit per ms
+    clock.Advance(24);
+    std::vector<int> xs;
+    while (auto r = shifter->TakeDueReport()) xs.push_back((*r)[3]);
+    EXPECT_EQ(xs, (std::vector<int>{136, 144, 152}));
+}
+
+TEST_F(ShifterTest, AReaderFarBehindGetsOnlyTheNewestReports) {
+    Make();
+    clock.Advance(8 * 1000);
+    int count = 0;
+    std::uint32_t last = 0;
+    while (auto r = shifter->TakeDueReport()) ++count;
+    last = shifter->NextEventTime();
+    EXPECT_EQ(count, 64);
+    EXPECT_EQ(last, 1000u + 8 * 1001);
+}
+
+TEST_F(ShifterTest, JitterIsBoundedAndComesFromTheSeed) {
+    auto run = [this](std::uint32_t seed, int noise) {
+        ShifterConfig config;
+        config.seed = seed;
+        config.noise = noise;
+        Make(config);
+        std::vector<Bytes> reports;
+        for (int i = 0; i < 400; ++i) {
+            clock.Set(shifter->NextEventTime());
+            reports.push_back(shifter->TakeDueReport().value_or(Bytes{}));
+        }
+        return reports;
+    };
+    const auto first = run(5, 3);
+    std::set<int> dx, dy;
+    for (const auto& r : first) {
+        dx.insert(r[3] - 128);
+        dy.insert(r[4] - 115);
+        EXPECT_EQ(r[5], 128);  // the raw points have no jitter
+        EXPECT_EQ(r[6], 115);
+    }
+    EXPECT_EQ(dx, (std::set<int>{-3, -2, -1, 0, 1, 2, 3}));
+    EXPECT_EQ(dy, (std::set<int>{-3, -2, -1, 0, 1, 2, 3}));
+    EXPECT_EQ(run(5, 3), first);
+    EXPECT_NE(run(6, 3), first);
+
+    // Pinned: the generator's raw output, the same on any machine.
+    const auto pinned = run(1, 1);
+    const int expected[][2] = {{128, 116}, {127, 116}, {128, 115}, {129, 116}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(pinned[i][3], expected[i][0]) << i;
+        EXPECT_EQ(pinned[i][4], expected[i][1]) << i;
+    }
+}
+
+TEST_F(ShifterTest, JitterNeverWrapsAtTheEnds) {
+    ShifterConfig config;
+    config.noise = 3;
+    Make(config);
+    Send(Out({8, 0x2D, 1, 0x43}));
+    shifter->MoveLeverTo({255, 0}, 0);
+    for (int i = 0; i < 100; ++i) {
+        const Bytes r = NextStatus();
+        ASSERT_EQ(r[3], 255);
+        ASSERT_EQ(r[4], 0);
+    }
+}
+
+TEST_F(ShifterTest, ReportLengthsPadAndTruncate) {
+    Make();
+    shifter->SetReportLengths(16, 9);
+    EXPECT_EQ(shifter->InputReportLength(), 16u);
+    Send(Out({4, 0x76, 0x80}));
+    const auto reply = shifter->TakeDueReport();
+    ASSERT_TRUE(reply);
+    ASSERT_EQ(reply->size(), 16u);
+    EXPECT_EQ((*reply)[11], 70);  // the last byte of the block
+    for (std::size_t i = 12; i < 16; ++i) EXPECT_EQ((*reply)[i], 0);
+
+    shifter->SetReportLengths(8, 8);
+    const auto status = shifter->TakeDueReport();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->size(), 8u);  // the gain byte and further points are cut off
+    EXPECT_EQ((*status)[3], 128);
+}
+
+}  // namespace
+}  // namespace korvex::sim::testing
