@@ -1,0 +1,268 @@
+// The command groups: which rows each operation queues, in which order, at
+// which moment on the manual clock, and which flags it changes.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "link/commands.h"
+#include "support/dialog_fixture.h"
+
+namespace korvex::testing {
+namespace {
+
+// A report as the writer would see it, with the clock value when it left the
+// ring (the writer sends while the dialog's thread pauses).
+struct Sent {
+    std::uint32_t at;
+    Report bytes;
+};
+
+class CommandGroups : public DialogFixture {
+protected:
+    CommandGroups() {
+        clock.SetSleepHook([this](std::uint32_t ms) {
+            Drain();
+            Advance(ms);
+        });
+    }
+
+    void Drain() {
+        for (auto& r : TakeOutput()) sent.push_back({clock.TimeGetTime() - start, std::move(r)});
+    }
+
+    // Runs one operation on an open link and collects what it queued.
+    void Run(const std::function<void(CZentraGearShiftDlg&)>& op) {
+        start = clock.TimeGetTime();
+        const auto slept = clock.TotalSlept();
+        op(*dlg);
+        Drain();
+        slept_ = clock.TotalSlept() - slept;
+    }
+
+    CZentraGearShiftDlg& Link() {
+        OpenFakeLink();
+        Advance(1000);
+        return *dlg;
+    }
+
+    std::vector<Sent> sent;
+    std::uint32_t start = 0;
+    std::uint64_t slept_ = 0;
+};
+
+struct Expected {
+    std::uint32_t at;
+    Command row;
+    std::vector<int> values;
+};
+
+Report Bytes(const Expected& e, bool alternative) {
+    auto b = BuildCommand(e.row, alternative, std::span<const int>(e.values)).Bytes();
+    return Report(b.begin(), b.end());
+}
+
+struct GroupCase {
+    const char* name;
+    std::function<void(CZentraGearShiftDlg&)> setup;
+    std::function<void(CZentraGearShiftDlg&)> op;
+    std::vector<Expected> expected;
+    std::uint64_t pauseMs;
+    std::function<void(const CZentraGearShiftDlg&)> after;
+};
+
+void PrintTo(const GroupCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr std::array<int, 8> kCalib{200, 60, 70, 80, 90, 100, 110, 120};
+
+void Calibrated(CZentraGearShiftDlg& d) {
+    d.m_nCalib = kCalib;
+    d.m_nSeqBound = {90, 170};
+    d.m_gain = 0x43;
+    d.m_bGainRegsValid = true;
+    d.m_bTuneEdited = true;
+    d.m_nCalibSamples = 5;
+}
+
+void FlagsAfterStore(const CZentraGearShiftDlg& d) {
+    EXPECT_FALSE(d.m_bGainRegsValid);
+    EXPECT_FALSE(d.m_bTuneEdited);
+    EXPECT_EQ(d.m_nCalibSamples, 1);
+}
+
+const std::vector<int> kCalibValues(kCalib.begin(), kCalib.end());
+
+const std::vector<GroupCase> kGroups = {
+    {"QueryGainRegisters",
+     [](auto&) {},
+     [](auto& d) { d.QueryGainRegisters(); },
+     {{0, Command::H8GainRead, {}}, {0, Command::SeqGainRead, {}}},
+     0,
+     nullptr},
+    {"QuerySerialNumber",
+     [](auto&) {},
+     [](auto& d) { d.QuerySerialNumber(); },
+     {{0, Command::SerialRead, {}}},
+     0,
+     nullptr},
+    {"LoadStoredCalibration",
+     [](auto& d) {
+         d.m_bGainRegsValid = true;
+         d.m_bH8GainRegRead = true;
+         d.m_byH8GainReg = 0x2B;
+     },
+     [](auto& d) { d.LoadStoredCalibration(); },
+     {{0, Command::LiveGainRestore, {0x2B}},
+      {500, Command::H8CalibrationRead, {}},
+      {500, Command::SeqCalibrationRead, {}}},
+     500,
+     [](const auto& d) { EXPECT_FALSE(d.m_bGainRegsValid); }},
+    {"SetAnalogModeChecked",
+     [](auto&) {},
+     [](auto& d) { d.SetAnalogMode(true); },
+     {{0, Command::AnalogModeWrite, {0}}},
+     0,
+     nullptr},
+    {"SetAnalogModeCleared",
+     [](auto&) {},
+     [](auto& d) { d.SetAnalogMode(false); },
+     {{0, Command::AnalogModeWrite, {1}}},
+     0,
+     nullptr},
+    {"StoreH8Calibration",
+     Calibrated,
+     [](auto& d) { d.StoreH8Calibration(); },
+     {{0, Command::H8GainStore, {0x43}},
+      {0, Command::H8RegisterQ, {}},
+      {0, Command::H8CalibrationWrite, kCalibValues},
+      {0, Command::Commit, {}}},
+     0,
+     [](const auto& d) {
+         EXPECT_FALSE(d.m_bGainRegsValid);
+         EXPECT_FALSE(d.m_bTuneEdited);
+         EXPECT_EQ(d.m_nCalibSamples, 5);  // left to the sampling
+     }},
+    {"StoreH8CalibrationEqualLimits",
+     [](auto& d) {
+         Calibrated(d);
+         d.m_nCalib = {0, 0, 0, 0, 0, 0, 0, 0};
+         d.m_gain = 9999;
+     },
+     [](auto& d) { d.StoreH8Calibration(); },
+     {{0, Command::H8GainStore, {0x0F}}, {0, Command::H8RegisterQ, {}}, {0, Command::Commit, {}}},
+     0,
+     [](const auto& d) { EXPECT_FALSE(d.m_bTuneEdited); }},
+    {"StoreSequentialCalibration",
+     Calibrated,
+     [](auto& d) { d.StoreSequentialCalibration(); },
+     {{0, Command::SeqGainStore, {0x43}},
+      {0, Command::SeqRegisterI, {}},
+      {0, Command::SeqBoundariesWrite, {90, 170}},
+      {0, Command::Commit, {}}},
+     0,
+     FlagsAfterStore},
+    {"ApplyH8FineTune",
+     Calibrated,
+     [](auto& d) { d.ApplyH8FineTune(); },
+     {{0, Command::H8CalibrationWrite, kCalibValues}, {100, Command::Commit, {}}},
+     200,
+     [](const auto& d) {
+         EXPECT_FALSE(d.m_bTuneEdited);
+         EXPECT_TRUE(d.m_bGainRegsValid);
+     }},
+    {"ApplyH8FineTuneEqualLimits",
+     [](auto& d) {
+         Calibrated(d);
+         d.m_nCalib[1] = d.m_nCalib[0];
+     },
+     [](auto& d) { d.ApplyH8FineTune(); },
+     {{100, Command::Commit, {}}},
+     200,
+     [](const auto& d) { EXPECT_FALSE(d.m_bTuneEdited); }},
+    {"ApplySequentialFineTune",
+     Calibrated,
+     [](auto& d) { d.ApplySequentialFineTune(); },
+     {{0, Command::SeqBoundariesWrite, {90, 170}}, {0, Command::Commit, {}}},
+     0,
+     FlagsAfterStore},
+};
+
+class Groups : public CommandGroups, public ::testing::WithParamInterface<GroupCase> {};
+
+TEST_P(Groups, QueueTheirRowsInOrderWithTheirPauses) {
+    const auto& c = GetParam();
+    for (bool alternative : {false, true}) {
+        SCOPED_TRACE(alternative ? "alternative product" : "main product");
+        sent.clear();
+        dlg.reset();
+        auto& d = Link();
+        d.m_wBootPID = alternative ? 0xC19D : 0xC17B;
+        c.setup(d);
+        Run(c.op);
+        ASSERT_EQ(sent.size(), c.expected.size());
+        for (std::size_t i = 0; i < sent.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(sent[i].at, c.expected[i].at);
+            EXPECT_EQ(sent[i].bytes, Bytes(c.expected[i], alternative));
+        }
+        EXPECT_EQ(slept_, c.pauseMs);
+        if (c.after) c.after(d);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllGroups, Groups, ::testing::ValuesIn(kGroups),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(CommandGroups, H8ValuesCarryTheirDebugLineOnlyWhenSent) {
+    auto& d = Link();
+    d.m_nCalib = {-5, 300, 70, 80, 90, 100, 110, 120};
+    Run([](auto& dlgRef) { dlgRef.StoreH8Calibration(); });
+    // The line shows the values as held; the report carries them limited.
+    EXPECT_TRUE(diag.Contains("ODD=-5, EVEN=300.. 1/3=70 3/5=80 5/790 2/4=100 4/6=110 6/R=120\n"));
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_EQ(sent[2].bytes, (Report{1, 3, 0x76, 8, 0, 255, 70, 80, 90, 100, 110, 120}));
+
+    diag.Clear();
+    d.m_nCalib = {77, 77, 1, 2, 3, 4, 5, 6};
+    Run([](auto& dlgRef) { dlgRef.ApplyH8FineTune(); });
+    for (const auto& line : diag.Lines()) EXPECT_EQ(line.rfind("ODD=", 0), std::string::npos);
+}
+
+// Rows 11 and 9 must never carry a stored gain this link has not read.
+struct FallbackCase {
+    const char* name;
+    bool sequentialMode;
+    bool h8Read;
+    bool seqRead;
+    int gain;
+    std::uint8_t expected;
+};
+
+class GainFallback : public CommandGroups, public ::testing::WithParamInterface<FallbackCase> {};
+
+TEST_P(GainFallback, LiveGainRestoreSendsTheReadRegisterOrTheCurrentGain) {
+    const auto& c = GetParam();
+    auto& d = Link();
+    d.m_dwButtons = c.sequentialMode ? 0x400 : 0;
+    d.m_byH8GainReg = 0x2B;  // stale values of an earlier link unless read now
+    d.m_bySeqGainReg = 0x0A;
+    d.m_bH8GainRegRead = c.h8Read;
+    d.m_bSeqGainRegRead = c.seqRead;
+    d.m_gain = c.gain;
+    Run([](auto& dlgRef) { dlgRef.LoadStoredCalibration(); });
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent[0].bytes, (Report{1, 8, 0x2D, 1, c.expected, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GainFallback,
+    ::testing::Values(FallbackCase{"H8Unread", false, false, true, 0x16, 0x16},
+                      FallbackCase{"H8Read", false, true, false, 0x16, 0x2B},
+                      FallbackCase{"SeqUnreadThoughH8Read", true, true, false, 0x19, 0x19},
+                      FallbackCase{"SeqRead", true, false, true, 0x19, 0x0A},
+                      FallbackCase{"NothingReportedYet", false, false, false, 9999, 0x0F}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+}  // namespace
+}  // namespace korvex::testing
