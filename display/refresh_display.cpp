@@ -1,10 +1,94 @@
 // RefreshDisplay: the order of work of one display call.
+#include "display/canvas.h"
+#include "display/map_bitmap.h"
+#include "display/overlays.h"
+#include "display/palette.h"
+#include "display/panel.h"
+#include "res/dialog_template.h"
 #include "shell/gear_shift_dlg.h"
 
 namespace korvex {
+namespace {
 
-void CZentraGearShiftDlg::RefreshDisplay(bool force, int x, int y) { (void)force; (void)x; (void)y; }
+constexpr int kMapLeft = 20;
+constexpr int kMapTop = 27;
+constexpr int kMapSize = TraceMap::kSize;
 
-void CZentraGearShiftDlg::UpdateLabel(int id, const std::string& text) { if (m_ports.controls.GetText(id) != text) m_ports.controls.SetText(id, text); }
+}  // namespace
+
+void CZentraGearShiftDlg::RefreshDisplay(bool force, int x, int y) {
+    Controls& c = m_ports.controls;
+    if (x != 0) m_nLastX = x;
+    if (y != 0) m_nLastY = y;
+
+    c.Enable(res::id::kAdjust, LinkOpen());
+    const bool valuesKnown = SequentialMode() ? m_nSeqBound[0] != 0 : m_nTune[0] != 0;
+    c.Enable(res::id::kReTest, LinkOpen() && valuesKnown);
+
+    panel::FirmwareBox(*this, force);
+
+    const bool active = LinkOpen() && SerialByte() != SERIAL_STATE_BLANK &&
+                        !(SeqStep() == STEP_SEQ_CALIBRATION && !SequentialMode());
+    panel::PanelPainter painter(*this);
+
+    if (!active) {
+        // Blank panel: the places of the map, the tiles and the boxes go white.
+        painter.Fill(kMapLeft, kMapTop, kMapSize, kMapSize, palette::kWhite);
+        for (int i = 0; i < 10; ++i) {
+            painter.Fill(310 + (i % 4) * 64, 40 + (i / 4) * 64, 50, 50, palette::kWhite);
+        }
+        for (int top : {316, 352, 348}) painter.Fill(305, top, 180, 30, palette::kWhite);
+        painter.Fill(305, 366, 180, 50, palette::kWhite);
+        c.Show(res::id::kApply, false);
+        c.Show(res::id::kAdjust, false);
+        c.Show(res::id::kReTest, false);
+        if (!LinkOpen()) {
+            c.SetText(res::id::kSerialEdit, "");
+            DrawStepTiles();
+        }
+        m_ports.window.SurfaceChanged();
+        return;
+    }
+
+    c.Show(res::id::kAdjust, true);
+    c.Show(res::id::kReTest, true);
+    c.Show(res::id::kApply, true);
+
+    // The map: a private copy of the trace map, fitted on in H8 mode, turned
+    // into the bitmap with its overlays and copied to the window.
+    m_mapCopy.resize(static_cast<std::size_t>(kMapSize) * kMapSize);
+    m_ppTraceMap.CopyTo(m_mapCopy.data());
+    if (!SequentialMode()) FitGearZones(m_mapCopy.data());
+
+    PixelSurface& canvasSurface = m_display.canvas;
+    if (canvasSurface.Width() != kMapSize || canvasSurface.Height() != kMapSize) {
+        canvasSurface = PixelSurface(kMapSize, kMapSize);
+    }
+    BuildMapBitmap(m_mapCopy.data(), canvasSurface);
+
+    overlay::Inputs overlays;
+    overlays.sequential = SequentialMode();
+    overlays.tune = m_nTune;
+    overlays.seqBound = m_nSeqBound;
+    overlays.selLine = m_nSelLine;
+    overlays.frameX = x;
+    overlays.frameY = y;
+    overlay::DrawLinesAndFrame(canvasSurface, overlays);
+    const Rgb crossPen = overlay::CrossHairPen(m_ports.clock);
+    overlay::DrawCrossHair(canvasSurface, m_nLastX, m_nLastY, crossPen,
+                           m_ports.clock.TimeGetTime());
+    painter.Place(canvasSurface, kMapLeft, kMapTop, kMapSize, kMapSize);
+
+    panel::StepBoxes(*this, painter);
+    panel::CalibrationLabels(*this);
+    panel::GateTiles(*this, painter);
+
+    SampleH8Calibration();
+    m_ports.window.SurfaceChanged();
+}
+
+void CZentraGearShiftDlg::UpdateLabel(int id, const std::string& text) {
+    if (m_ports.controls.GetText(id) != text) m_ports.controls.SetText(id, text);
+}
 
 }  // namespace korvex

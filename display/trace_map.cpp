@@ -12,8 +12,6 @@ void TraceMap::MarkLever(int x, int y) {
 
 void TraceMap::MarkPoint(std::uint8_t x, std::uint8_t y) { m_cells[y * kSize + x] |= kPointMark; }
 
-void TraceMap::CopyTo(std::uint32_t* out) const {
-    std::copy_n(m_cells.get(), kSize * kSize, out);
-}
+void TraceMap::CopyTo(std::uint32_t* out) const { std::copy_n(m_cells.get(), kSize * kSize, out); }
 
 }  // namespace korvex

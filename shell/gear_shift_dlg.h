@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "display/display_resources.h"
 #include "display/trace_map.h"
 #include "link/commands.h"
 #include "link/link_transport.h"
@@ -256,6 +257,7 @@ public:
     std::array<std::array<int, 2>, 8> m_nSampleLimits{};
     std::array<std::array<int, 6>, 8> m_nSampleBounds{};
     std::vector<std::uint32_t> m_mapCopy;  // private copy of the map per call
+    DisplayResources m_display;            // canvas and box images kept between calls
 
     // zones
     std::array<GEAR_ZONE, 8> m_zones{};

@@ -1,24 +1,34 @@
 #include "platform/qt_text/qt_text_renderer.h"
 
 #include <QFont>
+#include <QFontInfo>
 #include <QImage>
 #include <QPainter>
 #include <QString>
+#include <algorithm>
 
 namespace korvex {
+namespace {
 
-void QtTextRenderer::DrawText(PixelSurface& surface, const TextRect& rect, std::string_view text,
-                              int pointTenths, double dpiY, Rgb color,
-                              std::optional<Rgb> background) {
-    QImage image(reinterpret_cast<uchar*>(surface.Data()), surface.Width(), surface.Height(),
-                 surface.Width() * 4, QImage::Format_RGB32);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::TextAntialiasing, true);
+QFont TextFont(int pointTenths, double dpiY) {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setStyleHint(QFont::SansSerif);
     // Character height in pixels from the point size and the screen DPI.
     font.setPixelSize(std::max(1, static_cast<int>(pointTenths / 10.0 * dpiY / 72.0 + 0.5)));
-    painter.setFont(font);
+    return font;
+}
+
+}  // namespace
+
+void QtTextRenderer::DrawText(PixelSurface& surface, const TextRect& rect, std::string_view text,
+                              int pointTenths, double dpiY, Rgb color,
+                              std::optional<Rgb> background) {
+    if (surface.Width() <= 0 || surface.Height() <= 0) return;
+    QImage image(reinterpret_cast<uchar*>(surface.Data()), surface.Width(), surface.Height(),
+                 surface.Width() * 4, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setFont(TextFont(pointTenths, dpiY));
     const QRect r(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
     painter.setClipRect(r);
     QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -29,6 +39,10 @@ void QtTextRenderer::DrawText(PixelSurface& surface, const TextRect& rect, std::
     }
     painter.setPen(QColor::fromRgb(color));
     painter.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, s);
+}
+
+std::string QtTextRenderer::ResolvedFamily() {
+    return QFontInfo(TextFont(160, 96.0)).family().toStdString();
 }
 
 }  // namespace korvex

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "platform/text_renderer.h"
 
 namespace korvex {
@@ -9,8 +11,11 @@ namespace korvex {
 class QtTextRenderer final : public TextRenderer {
 public:
     void DrawText(PixelSurface& surface, const TextRect& rect, std::string_view text,
-                  int pointTenths, double dpiY, Rgb color,
-                  std::optional<Rgb> background) override;
+                  int pointTenths, double dpiY, Rgb color, std::optional<Rgb> background) override;
+
+    // The family the font system really gives for the text face. Without an
+    // installed font Qt silently draws boxes; this lets a check see that.
+    static std::string ResolvedFamily();
 };
 
 }  // namespace korvex

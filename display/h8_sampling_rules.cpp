@@ -1,0 +1,54 @@
+#include "display/h8_sampling_rules.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace korvex::sampling {
+namespace {
+
+// Tune-order index of each device-order value.
+constexpr std::array<int, 8> kTuneOfDevice{1, 0, 7, 6, 5, 4, 3, 2};
+
+long long Gap(int a, int b) { return std::llabs(static_cast<long long>(a) - b); }
+
+}  // namespace
+
+DeviceSet ToDeviceOrder(const TuneSet& tune) {
+    DeviceSet d{};
+    for (int i = 0; i < 8; ++i) d[i] = tune[kTuneOfDevice[i]];
+    return d;
+}
+
+TuneSet ToTuneOrder(const DeviceSet& device) {
+    TuneSet t{};
+    for (int i = 0; i < 8; ++i) t[kTuneOfDevice[i]] = device[i];
+    return t;
+}
+
+bool Differs(const TuneSet& fit, const DeviceSet& calib) {
+    const TuneSet cur = ToTuneOrder(calib);
+    for (int i = 0; i < 8; ++i) {
+        if (Gap(fit[i], cur[i]) >= (i < 2 ? 10 : 5)) return true;
+    }
+    return false;
+}
+
+bool Acceptable(const TuneSet& f, const std::array<GEAR_ZONE, 8>& zones) {
+    enum { kEven, kOdd, k6R, k46, k24, k57, k35, k13 };
+    if (Gap(f[kOdd], f[kEven]) < 20) return false;
+    if (Gap(f[k46], f[k6R]) < 20 || Gap(f[k24], f[k46]) < 20) return false;
+    if (Gap(f[k35], f[k57]) < 20 || Gap(f[k13], f[k35]) < 20) return false;
+    if (Gap(f[k57], f[k6R]) > 30 || Gap(f[k35], f[k46]) > 30 || Gap(f[k13], f[k24]) > 30) {
+        return false;
+    }
+    for (int i = 0; i < 8; ++i) {
+        for (int j = i + 1; j < 8; ++j) {
+            const double dx = static_cast<double>(zones[i].nX) - zones[j].nX;
+            const double dy = static_cast<double>(zones[i].nY) - zones[j].nY;
+            if (std::sqrt(dx * dx + dy * dy) < 25.0) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace korvex::sampling

@@ -1,0 +1,124 @@
+#include "display/overlays.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "display/canvas.h"
+#include "display/palette.h"
+
+namespace korvex::overlay {
+namespace {
+
+// Values outside 0..255 never come from the shifter, but the working values
+// are plain ints: keep the arithmetic in 64 bits and pull far-off coordinates
+// in to just outside the bitmap. For axis-aligned lines and frames that
+// leaves every visible pixel where it was.
+int Clip(long long v) { return static_cast<int>(std::clamp<long long>(v, -1, 256)); }
+int Flip(int v) { return Clip(255LL - v); }
+
+void VLine(PixelSurface& map, int x, int y1, int y2, Rgb pen) {
+    canvas::Line(map, x, y1, x, y2, pen);
+}
+void HLine(PixelSurface& map, int y, Rgb pen) { canvas::Line(map, 0, y, 255, y, pen); }
+
+Rgb PenFor(int index, int selLine) {
+    return index == selLine ? palette::kSelectedLinePen : palette::kLinePen;
+}
+
+void Frame(PixelSurface& map, long long x1, long long x2, long long y1, long long y2, Rgb pen) {
+    canvas::FrameRect(map, {Clip(x1), Clip(y1), Clip(x2), Clip(y2)}, pen);
+}
+
+void SequentialFrame(PixelSurface& map, const Inputs& in) {
+    const long long s0 = in.seqBound[0], s1 = in.seqBound[1];
+    for (int k = 0; k < 4; ++k) {
+        const long long a = 2 + k, b = 254 - k;
+        if (in.frameY < s1) {
+            Frame(map, 256 + a - s1, b, a, b, palette::kLinePen);
+        } else if (in.frameY > s0) {
+            Frame(map, a, 256 - a - s0, a, b, palette::kLinePen);
+        }
+    }
+}
+
+void H8Frame(PixelSurface& map, const Inputs& in, Rgb pen) {
+    const auto t = [&](int i) { return static_cast<long long>(in.tune[i]); };
+    const int x = in.frameX, y = in.frameY;
+    const bool lower = x <= in.tune[0];
+    const bool upper = !lower && x >= in.tune[1];
+    if (!lower && !upper) return;  // neutral band between the limits
+    for (int k = 0; k < 4; ++k) {
+        const long long a = 2 + k, b = 254 - k;
+        const auto R = [&](long long v) { return 256 + a - v; };
+        const auto L = [&](long long v) { return 256 - a - v; };
+        if (lower) {
+            const long long y1 = R(t(0)), y2 = b;
+            if (y < in.tune[2]) {
+                Frame(map, R(t(2)), b, y1, y2, pen);  // reverse
+            } else if (y < in.tune[3]) {
+                Frame(map, R(t(3)), L(t(2)), y1, y2, pen);  // 6
+            } else if (y < in.tune[4]) {
+                Frame(map, R(t(4)), L(t(3)), y1, y2, pen);  // 4
+            } else {
+                Frame(map, a, L(t(4)), y1, y2, pen);  // 2
+            }
+        } else {
+            const long long y1 = a, y2 = L(t(1));
+            if (y < in.tune[5]) {
+                Frame(map, R(t(5)), b, y1, y2, pen);  // 7
+            } else if (y < in.tune[6]) {
+                Frame(map, R(t(6)), L(t(5)), y1, y2, pen);  // 5
+            } else if (y < in.tune[7]) {
+                Frame(map, R(t(7)), L(t(6)), y1, y2, pen);  // 3
+            } else {
+                Frame(map, a, L(t(7)), y1, y2, pen);  // 1
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void DrawLinesAndFrame(PixelSurface& map, const Inputs& in) {
+    if (in.tune[0] == 0 && in.seqBound[0] == 0) return;
+    if (in.sequential) {
+        for (int i = 0; i < 2; ++i) {
+            VLine(map, Flip(in.seqBound[i]), 0, 256, PenFor(i, in.selLine));
+        }
+        SequentialFrame(map, in);
+        return;
+    }
+    const int even = Flip(in.tune[0]), odd = Flip(in.tune[1]);
+    HLine(map, even, PenFor(6, in.selLine));
+    HLine(map, odd, PenFor(7, in.selLine));
+    for (int i = 0; i < 3; ++i) {
+        VLine(map, Flip(in.tune[2 + i]), 255, even, PenFor(i, in.selLine));
+        VLine(map, Flip(in.tune[5 + i]), odd, 0, PenFor(3 + i, in.selLine));
+    }
+    // The frame keeps the pen of the last line drawn, the 1-3 line.
+    H8Frame(map, in, PenFor(5, in.selLine));
+}
+
+Rgb CrossHairPen(Clock& clock) {
+    if (clock.TimeGetTime() % 800 < 275) return palette::kCrossPhase1;
+    if (clock.TimeGetTime() % 800 < 450) return palette::kCrossPhase2;
+    return palette::kCrossPhase3;
+}
+
+void DrawCrossHair(PixelSurface& map, int lastX, int lastY, Rgb pen, std::uint32_t angleClock) {
+    const long long cxl = 255LL - lastY, cyl = 255LL - lastX;
+    // Arms are 20 pixels: a centre further out than that shows nothing.
+    if (cxl < -32 || cxl > 288 || cyl < -32 || cyl > 288) return;
+    const double cx = static_cast<double>(cxl), cy = static_cast<double>(cyl);
+    const double angle = static_cast<double>((angleClock / 10) % 360) * 6.28318530718 / 360;
+    const double sn = std::sin(angle), cs = std::cos(angle);
+    const auto T = [](double v) { return static_cast<int>(v); };
+    for (int i = 0; i < 3; ++i) {
+        canvas::Line(map, T(cx - 19 * cs), T(cy + i - 19 * sn), T(cx + 20 * cs),
+                     T(cy - i + 20 * sn), pen);
+        canvas::Line(map, T(cx - i + 19 * sn), T(cy - 19 * cs), T(cx + i - 20 * sn),
+                     T(cy + 20 * cs), pen);
+    }
+}
+
+}  // namespace korvex::overlay

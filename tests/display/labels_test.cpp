@@ -1,0 +1,228 @@
+// Calibration labels, the firmware box and the text the panel draws.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "display/palette.h"
+#include "display_fixture.h"
+#include "res/dialog_template.h"
+
+namespace korvex::testing {
+namespace {
+
+namespace id = res::id;
+constexpr int kSixBoundaries[] = {id::kBoundary13, id::kBoundary35, id::kBoundary57,
+                                  id::kBoundary24, id::kBoundary46, id::kBoundary6R};
+
+struct LabelRow {
+    const char* name;
+    bool sequential;
+    std::array<int, 8> calib, tune;
+    std::array<int, 2> seqBound;
+    int samples;
+    std::map<int, std::string> texts;
+};
+
+void PrintTo(const LabelRow& r, std::ostream* os) { *os << r.name; }
+
+class Labels : public DisplayFixture, public ::testing::WithParamInterface<LabelRow> {};
+
+TEST_P(Labels, ShowTheValuesOfTheModeOrNa) {
+    const LabelRow r = GetParam();
+    auto& d = Linked();
+    d.m_dwButtons = r.sequential ? 0x400 : 0;
+    d.m_nCalib = r.calib;
+    d.m_nTune = r.tune;
+    d.m_nSeqBound = r.seqBound;
+    d.m_nCalibSamples = r.samples;
+    d.m_dwStepStates = SERIAL_STATE_PRESENT | (STEP_H8_TEST << 16);
+    d.RefreshDisplay(false, 0, 0);
+    for (const auto& [control, want] : r.texts) EXPECT_EQ(Caption(control), want) << control;
+    for (int control : kSixBoundaries) EXPECT_EQ(Visible(control), !r.sequential) << control;
+}
+
+// Device order: odd, even, 1-3, 3-5, 5-7, 2-4, 4-6, 6-R. Tune order: even, odd,
+// 6-R, 4-6, 2-4, 5-7, 3-5, 1-3. The limits show the device-order values and
+// the boundaries the tune-order ones, so the two arrays differ on purpose.
+INSTANTIATE_TEST_SUITE_P(Modes, Labels,
+                         ::testing::Values(LabelRow{"h8_known",
+                                                    false,
+                                                    {171, 81, 1, 2, 3, 4, 5, 6},
+                                                    {80, 170, 60, 120, 180, 70, 130, 190},
+                                                    {0, 0},
+                                                    8,
+                                                    {{id::kCalibrateCount, "Calibrate: 8\n"},
+                                                     {id::kOddLimit, "Odd Gears Limit: 171"},
+                                                     {id::kEvenLimit, "Even Gears Limit: 81"},
+                                                     {id::kBoundary13, "Boundary 1-3: 190"},
+                                                     {id::kBoundary35, "Boundary 3-5: 130"},
+                                                     {id::kBoundary57, "Boundary 5-7: 70"},
+                                                     {id::kBoundary24, "Boundary 2-4: 180"},
+                                                     {id::kBoundary46, "Boundary 4-6: 120"},
+                                                     {id::kBoundary6R, "Boundary 6-R: 60"}}},
+                                           LabelRow{"h8_even_limit_unknown",
+                                                    false,
+                                                    {171, 81, 1, 2, 3, 4, 5, 6},
+                                                    {0, 170, 60, 120, 180, 70, 130, 190},
+                                                    {30, 200},
+                                                    3,
+                                                    {{id::kCalibrateCount, "Calibrate: 3\n"},
+                                                     {id::kOddLimit, "Odd Gears Limit: n/a"},
+                                                     {id::kEvenLimit, "Even Gears Limit: n/a"},
+                                                     {id::kBoundary13, "Boundary 1-3: n/a"},
+                                                     {id::kBoundary35, "Boundary 3-5: n/a"},
+                                                     {id::kBoundary57, "Boundary 5-7: n/a"},
+                                                     {id::kBoundary24, "Boundary 2-4: n/a"},
+                                                     {id::kBoundary46, "Boundary 4-6: n/a"},
+                                                     {id::kBoundary6R, "Boundary 6-R: n/a"}}},
+                                           LabelRow{"seq_known",
+                                                    true,
+                                                    {},
+                                                    {},
+                                                    {30, 200},
+                                                    0,
+                                                    {{id::kCalibrateCount, "Calibrate: 0\n"},
+                                                     {id::kOddLimit, "Down Boundary: 30"},
+                                                     {id::kEvenLimit, "Up Boundary: 200"}}},
+                                           LabelRow{"seq_down_unknown_hides_up_too",
+                                                    true,
+                                                    {171, 81, 1, 2, 3, 4, 5, 6},
+                                                    {80, 170, 60, 120, 180, 70, 130, 190},
+                                                    {0, 40},
+                                                    8,
+                                                    {{id::kOddLimit, "Down Boundary: n/a"},
+                                                     {id::kEvenLimit, "Up Boundary: n/a"}}},
+                                           LabelRow{"signed_values_printed_as_they_are",
+                                                    true,
+                                                    {},
+                                                    {},
+                                                    {-5, 300},
+                                                    0,
+                                                    {{id::kOddLimit, "Down Boundary: -5"},
+                                                     {id::kEvenLimit, "Up Boundary: 300"}}}));
+
+TEST_F(DisplayFixture, UnchangedLabelsAreNotRewritten) {
+    auto& d = Linked();
+    d.m_nTune = {80, 170, 60, 120, 180, 70, 130, 190};
+    d.RefreshDisplay(false, 0, 0);
+    const int oddWrites = controls.SetTextCount(id::kOddLimit);
+    const int adjustWrites = controls.SetTextCount(id::kAdjust);
+    d.RefreshDisplay(false, 0, 0);
+    EXPECT_EQ(controls.SetTextCount(id::kOddLimit), oddWrites);
+    EXPECT_EQ(controls.SetTextCount(id::kAdjust), adjustWrites);
+    d.m_nCalib[0] = 99;
+    d.m_nCalibSamples = 8;  // no sampling may overwrite the value just set
+    d.RefreshDisplay(false, 0, 0);
+    EXPECT_EQ(Caption(id::kOddLimit), "Odd Gears Limit: 99");
+}
+
+// ---- firmware box ------------------------------------------------------------
+
+class FirmwareBox : public DisplayFixture {
+protected:
+    std::string BoxText() { return TextAt(430, 190, 130, 30); }
+    int FirmwareDraws() {
+        int n = 0;
+        for (const auto& c : stamping.calls) n += c.text.find("FW ver") != std::string::npos;
+        return n;
+    }
+};
+
+TEST_F(FirmwareBox, TextOfTheVersionWord) {
+    struct Case {
+        int version;
+        bool link;
+        const char* text;
+    };
+    const Case cases[] = {{0x0102, true, "   FW ver : 1.2   "},
+                          {0x1A0F, true, "   FW ver : 26.15   "},
+                          {-1, true, "   FW ver : -   "},
+                          {0x0102, false, "   FW ver : -   "}};
+    for (const Case& c : cases) {
+        auto& d = c.link ? Linked() : Build();
+        d.m_nFirmwareVersion = c.version;
+        d.RefreshDisplay(false, 0, 0);
+        EXPECT_EQ(BoxText(), c.text) << c.version;
+        ASSERT_FALSE(stamping.calls.empty());
+        const auto& call = stamping.calls.front();
+        EXPECT_EQ(call.pointTenths, 110);
+        EXPECT_EQ(call.colour, palette::kBlack);
+        EXPECT_EQ(call.background, std::optional<Rgb>(palette::kWhite));
+        EXPECT_EQ(WindowPixel(430, 190), palette::kBlack);
+        EXPECT_EQ(WindowPixel(559, 219), palette::kBlack);
+        EXPECT_EQ(WindowPixel(432, 192), palette::kWhite);
+        EXPECT_EQ(WindowPixel(560, 205), MakeRgb(0xF0, 0xF0, 0xF0));
+        stamping.calls.clear();
+    }
+}
+
+TEST_F(FirmwareBox, RedrawnOnVersionChangeOrForceOnly) {
+    auto& d = Linked();
+    d.RefreshDisplay(false, 0, 0);  // the first call always draws
+    EXPECT_EQ(FirmwareDraws(), 1);
+    d.RefreshDisplay(false, 0, 0);
+    EXPECT_EQ(FirmwareDraws(), 1);
+    d.m_nFirmwareVersion = 0x0102;
+    d.RefreshDisplay(false, 0, 0);
+    EXPECT_EQ(FirmwareDraws(), 2);
+    EXPECT_EQ(BoxText(), "   FW ver : 1.2   ");
+    // The link closes: the box keeps the version until a repaint.
+    d.m_pDevice.reset();
+    d.RefreshDisplay(false, 0, 0);
+    EXPECT_EQ(FirmwareDraws(), 2);
+    EXPECT_EQ(BoxText(), "   FW ver : 1.2   ");
+    d.RefreshDisplay(true, 0, 0);
+    EXPECT_EQ(BoxText(), "   FW ver : -   ");
+}
+
+TEST_F(DisplayFixture, BoxFontShrinksWithTheVerticalScale) {
+    struct Case {
+        double scaleY;
+        int pointTenths;
+    };
+    for (Case c : {Case{1.0, 160}, Case{0.985, 162}, Case{1.5, 106}, Case{1.97, 81}}) {
+        options.dpiY = 120;
+        auto& d = Linked();
+        d.m_dScaleY = c.scaleY;
+        stamping.calls.clear();
+        d.RefreshDisplay(false, 0, 0);
+        int boxes = 0;
+        for (const auto& call : stamping.calls) {
+            if (call.text.find("FW ver") != std::string::npos) continue;
+            ++boxes;
+            EXPECT_EQ(call.pointTenths, c.pointTenths) << call.text;
+            EXPECT_EQ(call.dpiY, 120.0);
+            EXPECT_FALSE(call.background.has_value());
+        }
+        EXPECT_GT(boxes, 0);
+    }
+}
+
+// ---- real glyphs ---------------------------------------------------------------
+
+TEST(QtText, UsesARealSansSerifFamily) {
+    EXPECT_EQ(QtTextRenderer::ResolvedFamily(), "DejaVu Sans");
+}
+
+TEST_F(DisplayFixture, QtTextPutsGlyphsInTheBoxesAndTheFirmwareBox) {
+    QtTextRenderer qt;
+    auto& d = Linked(&qt);
+    d.m_nFirmwareVersion = 0x0102;
+    d.RefreshDisplay(true, 0, 0);
+    const auto count = [&](int left, int top, int w, int h, auto pred) {
+        int n = 0;
+        for (int y = top + 1; y < top + h - 1; ++y) {
+            for (int x = left + 1; x < left + w - 1; ++x) n += pred(WindowPixel(x, y));
+        }
+        return n;
+    };
+    const auto dark = [](Rgb p) { return (p & 0xFF) < 0x60 && ((p >> 16) & 0xFF) < 0x60; };
+    // Black text on white in the firmware box; black on yellow in "Calibrate...".
+    EXPECT_GT(count(430, 190, 130, 30, dark), 20);
+    EXPECT_GT(count(305, 317, 180, 28, dark), 20);
+    // White "1" on the tile of gear 1.
+    EXPECT_GT(count(310, 40, 50, 50, [](Rgb p) { return p == palette::kWhite; }), 5);
+}
+
+}  // namespace
+}  // namespace korvex::testing
