@@ -23,6 +23,9 @@ class LinkFixture : public DialogFixture {
 protected:
     LinkFixture() : host(&clock) {
         hid = &host;
+        // The panel's zone search is not what these tests look at; keep
+        // each tick short.
+        options.fitCandidates = 1;
         clock.SetSleepHook([this](std::uint32_t ms) {
             WaitForWriterIdle();
             Advance(ms);

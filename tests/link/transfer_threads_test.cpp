@@ -109,21 +109,22 @@ TEST_F(Transfer, FullInputRingIssuesNoReadUntilTheTickTakesOne) {
     dev->SetEndlessReport(Numbered(5, 12));
     ASSERT_TRUE(WaitForInput(255));
     EXPECT_TRUE(Input().Full());
-    EXPECT_EQ(dev->Reads(), 255);
+    // Reads that timed out before the device began to talk count too.
+    const int reads = dev->Reads();
 
     // Give a faulty reader every chance to read into the free slot.
     std::this_thread::sleep_for(30ms);
-    EXPECT_EQ(dev->Reads(), 255);
+    EXPECT_EQ(dev->Reads(), reads);
     EXPECT_EQ(Input().Count(), 255);
 
     Take();
     ASSERT_TRUE(FakeDeviceState::WaitUntil([&] { return Input().Full(); }));
-    EXPECT_EQ(dev->Reads(), 256);
+    EXPECT_EQ(dev->Reads(), reads + 1);
 
     // A stop is still seen while the reader waits for room.
     Transport()->RequestStop();
     Transport()->Join();
-    EXPECT_EQ(dev->Reads(), 256);
+    EXPECT_EQ(dev->Reads(), reads + 1);
 }
 
 TEST_F(Transfer, WriterSendsInQueueOrderOneWholeSlotEach) {
