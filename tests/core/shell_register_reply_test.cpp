@@ -57,12 +57,36 @@ constexpr std::array<std::uint8_t, 8> kData{0x21, 0x43, 0x65, 0x07, 0x09, 0x0B, 
 void Nothing(ReplyState&) {}
 
 const ReplyCase kReplyCases[] = {
-    {"ProductId08", false, false, 0x08, 0x81, {0x9D, 0xC1}, [](ReplyState& s) { s.bootPid = 0xC19D; }},
-    {"ProductId00", false, false, 0x00, 0x81, {0x7B, 0xC1}, [](ReplyState& s) { s.bootPid = 0xC17B; }},
+    {"ProductId08",
+     false,
+     false,
+     0x08,
+     0x81,
+     {0x9D, 0xC1},
+     [](ReplyState& s) { s.bootPid = 0xC19D; }},
+    {"ProductId00",
+     false,
+     false,
+     0x00,
+     0x81,
+     {0x7B, 0xC1},
+     [](ReplyState& s) { s.bootPid = 0xC17B; }},
     {"ProductIdWrongQualifier", false, false, 0x08, 0x80, {0x9D, 0xC1}, Nothing},
-    {"Firmware", false, false, 0x1A, 0x10, {0x05, 0x02}, [](ReplyState& s) { s.firmware = 0x0205; }},
+    {"Firmware",
+     false,
+     false,
+     0x1A,
+     0x10,
+     {0x05, 0x02},
+     [](ReplyState& s) { s.firmware = 0x0205; }},
     {"FirmwareWrongQualifier", false, false, 0x1A, 0x00, {0x05, 0x02}, Nothing},
-    {"AnalogModeZeroChecks", false, false, 0x73, 0, {0}, [](ReplyState& s) { s.analogChecked = true; }},
+    {"AnalogModeZeroChecks",
+     false,
+     false,
+     0x73,
+     0,
+     {0},
+     [](ReplyState& s) { s.analogChecked = true; }},
     {"AnalogModeOneClears", false, false, 0x73, 0, {1}, Nothing},
     {"H8Gain", false, false, 0x7C, 0, kData,
      [](ReplyState& s) { s.h8GainReg = 0x21, s.gainRegsValid = s.h8GainRead = true; }},
@@ -84,9 +108,17 @@ const ReplyCase kReplyCases[] = {
      }},
     {"H8CalibrationWithoutAdjust", false, false, 0x7E, 0, kData, Nothing},
     {"H8CalibrationWrongQualifier", false, true, 0x7E, 1, kData, Nothing},
-    {"SeqCalibration", false, false, 0x86, 0, kData, [](ReplyState& s) { s.seqBound = {0x21, 0x43}; }},
+    {"SeqCalibration", false, false, 0x86, 0, kData,
+     [](ReplyState& s) {
+         s.seqBound = {0x21, 0x43};
+     }},
     {"SeqCalibrationWrongQualifier", false, false, 0x86, 0x10, kData, Nothing},
-    {"Serial", false, false, 0x0B, 0, {0x4B, 0x18, 0xFD, 0x06},
+    {"Serial",
+     false,
+     false,
+     0x0B,
+     0,
+     {0x4B, 0x18, 0xFD, 0x06},
      [](ReplyState& s) { s.serialText = "729K117B000123"; }},
     {"SerialWrongQualifier", false, false, 0x0B, 0x81, {0x4B, 0x18, 0xFD, 0x06}, Nothing},
     {"UnknownCode", false, false, 0x55, 0, kData, Nothing},
@@ -145,8 +177,7 @@ TEST_F(RegisterReplyLines, HexLineThenProductIdLine) {
     Feed({2, 0x5A, 0x08, 0x81, 0x9D, 0xC1, 0, 0, 0, 0, 0xAB, 0xFF});
     D().Tick();
     ASSERT_EQ(diag.Lines().size(), 2u);
-    EXPECT_EQ(diag.Lines()[0],
-              "0x02 0x5A 0x08 0x81 0x9D 0xC1 0x00 0x00 0x00 0x00 0xAB 0xFF\n");
+    EXPECT_EQ(diag.Lines()[0], "0x02 0x5A 0x08 0x81 0x9D 0xC1 0x00 0x00 0x00 0x00 0xAB 0xFF\n");
     EXPECT_EQ(diag.Lines()[1], "Set m_wBootPID...\n");
 }
 

@@ -18,7 +18,9 @@ void PrintTo(const SerialCase& c, std::ostream* os) { *os << c.value; }
 
 class SerialTextTest : public ::testing::TestWithParam<SerialCase> {};
 
-TEST_P(SerialTextTest, FormatsTheValue) { EXPECT_EQ(SerialText(GetParam().value), GetParam().text); }
+TEST_P(SerialTextTest, FormatsTheValue) {
+    EXPECT_EQ(SerialText(GetParam().value), GetParam().text);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Values, SerialTextTest,

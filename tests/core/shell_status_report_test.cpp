@@ -1,0 +1,349 @@
+// Status reports: the skip window, the mode switch, the gain byte and the
+// marking of the trace map.
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "support/shell_fixture.h"
+
+namespace korvex::testing {
+namespace {
+
+constexpr int kSeq = 0x400;  // sequential-mode bit of the button word
+
+// ---- skip window -----------------------------------------------------------
+
+struct SkipCase {
+    const char* name;
+    bool alternative;
+    std::int64_t stampFromNow;  // m_dwIntensityTime relative to now
+    bool skipped;
+};
+void PrintTo(const SkipCase& c, std::ostream* os) { *os << c.name; }
+
+class SkipWindowTest : public ShellFixture, public ::testing::WithParamInterface<SkipCase> {};
+
+TEST_P(SkipWindowTest, SkipsWhileTheWindowRuns) {
+    const SkipCase& c = GetParam();
+    D().m_dwSkipWindow = c.alternative ? 75 : 600;
+    D().m_dwIntensityTime = static_cast<std::uint32_t>(Now() + c.stampFromNow);
+    const int buttonsBefore = D().m_dwButtons;
+
+    const bool handled = Handle(Status(0x0005, 100, 100, 9));
+
+    EXPECT_EQ(handled, !c.skipped);
+    if (c.skipped) {
+        // A skipped report leaves no trace at all.
+        EXPECT_EQ(D().m_dwButtons, buttonsBefore);
+        EXPECT_EQ(D().m_gain, 9999);
+        EXPECT_EQ(D().m_ppTraceMap.Cell(100, 100), 0u);
+    } else {
+        EXPECT_EQ(D().m_dwButtons, 5);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stamps, SkipWindowTest,
+                         ::testing::Values(SkipCase{"JustChanged", false, 0, true},
+                                           SkipCase{"OneMsShort", false, -599, true},
+                                           SkipCase{"WindowOver", false, -600, false},
+                                           SkipCase{"StampInTheFuture", false, 750, true},
+                                           SkipCase{"FarFutureStillSkips", false, 0x7FFFFFFF, true},
+                                           SkipCase{"AltOneMsShort", true, -74, true},
+                                           SkipCase{"AltWindowOver", true, -75, false},
+                                           SkipCase{"AltStampInTheFuture", true, 750, true}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(ShellFixture, SkipWindowCountsAcrossTheClockWrap) {
+    clock.Set(0x00000100);
+    D().m_dwIntensityTime = 0xFFFFFF00;  // 512 ms ago, before the wrap
+    EXPECT_FALSE(Handle(Status(0, 100, 100, 9)));
+    clock.Set(0x00000158);  // 600 ms after the stamp
+    EXPECT_TRUE(Handle(Status(0, 100, 100, 9)));
+}
+
+// ---- mode switch -----------------------------------------------------------
+
+class ModeChange : public ShellFixture {
+protected:
+    // Progress that a mode change must throw away.
+    void Dirty() {
+        auto& d = D();
+        d.m_nTestProgress = 5;
+        d.m_nTestLine.fill(2);
+        d.m_bTuneEdited = d.m_bTuneSaved = true;
+        d.m_nSelLine = 3;
+        d.m_nCalibUpdates = 4;
+        d.m_nSeqMin = 10;
+        d.m_nSeqMax = 200;
+        d.m_nSeqY = 100;
+        d.m_nTune[0] = 90;
+        d.m_nTune[1] = 91;
+        d.m_nSeqBound = {150, 60};
+        d.m_nCalibSamples = 8;
+    }
+    void ExpectReset() {
+        auto& d = D();
+        EXPECT_EQ(d.m_nTestLine, (std::array<int, 10>{}));
+        EXPECT_FALSE(d.m_bTuneEdited);
+        EXPECT_FALSE(d.m_bTuneSaved);
+        EXPECT_EQ(d.m_nSelLine, -1);
+        EXPECT_EQ(d.m_nCalibUpdates, 0);
+        EXPECT_EQ(d.m_nSeqMin, 9999);
+        EXPECT_EQ(d.m_nSeqMax, -9999);
+        EXPECT_EQ(d.m_nTune[0], 0);
+        EXPECT_EQ(d.m_nTune[1], 91) << "only the first entry is forgotten";
+        EXPECT_EQ(d.m_nSeqBound[0], 0);
+        EXPECT_EQ(d.m_nSeqBound[1], 60);
+        EXPECT_EQ(d.m_nCalibSamples, 0);
+        EXPECT_TRUE(timers.Running(kTimerCaptureRestart)) << "the default intensity was set";
+    }
+};
+
+TEST_F(ModeChange, ToSequentialStartsItsCalibration) {
+    Settle(0);
+    D().m_dwStepStates = 0x000C0004;  // serial present, H8 test
+    Dirty();
+    ASSERT_TRUE(Handle(Status(kSeq, 128, 250, 9)));  // Y outside the capture's range
+    // The whole word is cleared first, serial byte included.
+    EXPECT_EQ(D().m_dwStepStates, 0x00000600u);
+    ExpectReset();
+    EXPECT_EQ(D().m_nSeqY, 0);
+    EXPECT_EQ(TakeOutput(), (std::vector<Report>{{1, 8, 0x2D, 1, 0x43, 0, 0, 0, 0, 0, 0, 0}}));
+    EXPECT_EQ(D().m_dwButtons, kSeq);
+}
+
+TEST_F(ModeChange, BackToH8StartsItsCalibration) {
+    Settle(kSeq);
+    D().m_dwStepStates = 0x00000804;
+    Dirty();
+    ASSERT_TRUE(Handle(Status(0, 128, 128, 9)));
+    EXPECT_EQ(D().m_dwStepStates, 0x000B0000u);
+    ExpectReset();
+    EXPECT_EQ(D().m_nTestProgress, -1);
+}
+
+TEST_F(ModeChange, WithoutAFoundShifterTheWordStaysClear) {
+    Settle(0);
+    D().m_bDeviceFound = false;
+    D().m_dwStepStates = 0x000B0004;
+    Handle(Status(kSeq, 128, 128, 9));
+    EXPECT_EQ(D().m_dwStepStates, 0u);
+}
+
+TEST_F(ModeChange, AlternativeProductGetsItsDefault) {
+    Settle(0);
+    D().m_wBootPID = 0xC19D;
+    Handle(Status(kSeq, 128, 128, 9));
+    auto out = TakeOutput();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0][1], 12);
+    EXPECT_EQ(out[0][2], 254) << "sequential calibration: the sequential gain gets the value";
+    EXPECT_EQ(D().m_nIntensity, 254);
+}
+
+TEST_F(ModeChange, TheFirstReportInSequentialModeCountsAsAChange) {
+    // m_dwButtons starts at 0 and is not reset by a link.
+    ASSERT_TRUE(Handle(Status(kSeq, 128, 128, 9)));
+    EXPECT_EQ(D().SeqStep(), STEP_SEQ_CALIBRATION);
+    EXPECT_EQ(TakeOutput().size(), 1u);
+}
+
+TEST_F(ModeChange, OtherButtonBitsAreNoModeChange) {
+    Settle(0);
+    D().m_dwStepStates = 0x000C0004;
+    Handle(Status(0x03FF, 128, 128, 9));  // every gate, still H8
+    EXPECT_EQ(D().m_dwStepStates, 0x000C0004u);
+    EXPECT_EQ(D().m_dwButtons, 0x03FF);
+    EXPECT_TRUE(TakeOutput().empty());
+}
+
+// ---- gain byte -------------------------------------------------------------
+
+class GainChange : public ShellFixture {
+protected:
+    void Measurements() {
+        auto& d = D();
+        d.m_nCalibUpdates = 2;
+        d.m_nSeqMin = 10;
+        d.m_nSeqMax = 200;
+        d.m_nSeqY = 50;
+        d.m_nTune[0] = 90;
+        d.m_nSeqBound[0] = 150;
+        d.m_nCalibSamples = 3;
+        d.m_ppTraceMap.MarkLever(20, 30);
+    }
+};
+
+TEST_F(GainChange, FirstReportIsAlwaysAChange) {
+    Handle(Status(0, 128, 128, 9));
+    EXPECT_EQ(diag.Lines(), (std::vector<std::string>{"g=9, m_gain=9999\n"}));
+    EXPECT_EQ(D().m_gain, 9);
+    EXPECT_EQ(D().m_dwGainSettleTime, Now() + 60);
+}
+
+TEST_F(GainChange, SameGainWithin60MsClearsMapAndMeasurements) {
+    Settle(0, 9);
+    Handle(Status(0, 128, 128, 10));
+    Advance(59);
+    Measurements();
+    Handle(Status(0, 100, 110, 10));
+    EXPECT_EQ(D().m_ppTraceMap.Cell(30, 20), 0u) << "the map was cleared";
+    EXPECT_EQ(D().m_ppTraceMap.Cell(110, 100), TraceMap::kLeverMark | TraceMap::kPointMark)
+        << "the report's own points are marked after the clearing";
+    EXPECT_EQ(D().m_nCalibUpdates, 0);
+    EXPECT_EQ(D().m_nSeqMin, 9999);
+    EXPECT_EQ(D().m_nSeqMax, -9999);
+    EXPECT_EQ(D().m_nSeqY, 0);
+    EXPECT_EQ(D().m_nTune[0], 0);
+    EXPECT_EQ(D().m_nSeqBound[0], 0);
+    EXPECT_EQ(D().m_nCalibSamples, 0);
+    EXPECT_EQ(Count("g=10, m_gain=9\n"), 1);
+}
+
+TEST_F(GainChange, WhileAdjustTheValuesReadBackSurvive) {
+    Settle(0, 9);
+    D().m_bAdjust = true;
+    Handle(Status(0, 128, 128, 10));
+    Advance(30);
+    Measurements();
+    Handle(Status(0, 100, 110, 10));
+    EXPECT_EQ(D().m_ppTraceMap.Cell(30, 20), 0u);
+    EXPECT_EQ(D().m_nCalibUpdates, 0);
+    EXPECT_EQ(D().m_nTune[0], 90);
+    EXPECT_EQ(D().m_nSeqBound[0], 150);
+    EXPECT_EQ(D().m_nCalibSamples, 3);
+}
+
+TEST_F(GainChange, After60MsNothingIsCleared) {
+    Settle(0, 9);
+    Handle(Status(0, 128, 128, 10));
+    Advance(60);
+    Measurements();
+    Handle(Status(0, 100, 110, 10));
+    EXPECT_NE(D().m_ppTraceMap.Cell(30, 20), 0u);
+    EXPECT_EQ(D().m_nTune[0], 90);
+}
+
+TEST_F(GainChange, ClearingEndsAcrossTheClockWrap) {
+    // A gain change shortly before the 32-bit clock wraps: the 60 ms still
+    // clear, and once they are over nothing is cleared again.
+    clock.Set(0xFFFFFFE0);
+    D().m_dwIntensityTime = 0xFFFFF000;
+    Handle(Status(0, 128, 128, 9));
+    Handle(Status(0, 128, 128, 10));  // settle deadline wraps to 0x1C
+    clock.Set(0x00000010);
+    Measurements();
+    Handle(Status(0, 128, 128, 10));
+    EXPECT_EQ(D().m_ppTraceMap.Cell(30, 20), 0u) << "48 ms after the change";
+
+    clock.Set(0x00010000);
+    Measurements();
+    Handle(Status(0, 128, 128, 10));
+    EXPECT_NE(D().m_ppTraceMap.Cell(30, 20), 0u) << "a minute later";
+}
+
+TEST_F(GainChange, OldDeadlineDoesNotClearAfterTheClockWraps) {
+    clock.Set(0xFFFF0000);
+    D().m_dwIntensityTime = 0xFFFE0000;
+    Handle(Status(0, 128, 128, 9));  // deadline 0xFFFF003C
+    clock.Set(0x00000100);           // the clock has wrapped since
+    Measurements();
+    Handle(Status(0, 128, 128, 9));
+    EXPECT_NE(D().m_ppTraceMap.Cell(30, 20), 0u);
+    EXPECT_EQ(D().m_nTune[0], 90);
+}
+
+// Auto-intensity runs only on a steady gain, after the settle time, more than
+// 50 ms after the last intensity change and while nothing is being sampled.
+struct AutoGateCase {
+    const char* name;
+    int gain;  // of the report; the settled gain is 9
+    std::uint32_t sinceGainChange;
+    std::uint32_t sinceIntensity;
+    int calibUpdates;
+    bool runs;
+};
+void PrintTo(const AutoGateCase& c, std::ostream* os) { *os << c.name; }
+
+class AutoIntensityGate : public ShellFixture,
+                          public ::testing::WithParamInterface<AutoGateCase> {};
+
+TEST_P(AutoIntensityGate, LowersOnlyWhenAllowed) {
+    const AutoGateCase& c = GetParam();
+    Settle(0, 9);
+    D().m_nIntensity = 44;
+    D().m_dwSkipWindow = 0;  // let the intensity condition itself decide
+    D().m_dwGainSettleTime = Now() - c.sinceGainChange + 60;
+    D().m_dwIntensityTime = Now() - c.sinceIntensity;
+    D().m_nCalibUpdates = c.calibUpdates;
+    Handle(Status(0, 0, 128, c.gain));
+    EXPECT_EQ(D().m_nIntensity, c.runs ? 42 : 44);
+}
+
+INSTANTIATE_TEST_SUITE_P(Conditions, AutoIntensityGate,
+                         ::testing::Values(AutoGateCase{"Steady", 9, 1000, 1000, 0, true},
+                                           AutoGateCase{"GainChanged", 10, 1000, 1000, 0, false},
+                                           AutoGateCase{"GainSettling", 9, 59, 1000, 0, false},
+                                           AutoGateCase{"GainJustSettled", 9, 60, 1000, 0, true},
+                                           AutoGateCase{"Intensity50MsAgo", 9, 1000, 50, 0, false},
+                                           AutoGateCase{"Intensity51MsAgo", 9, 1000, 51, 0, true},
+                                           AutoGateCase{"Sampling", 9, 1000, 1000, 1, false}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// ---- marking -----------------------------------------------------------------
+
+struct MarkCase {
+    int x, y;
+    bool lever;
+};
+void PrintTo(const MarkCase& c, std::ostream* os) { *os << c.x << "," << c.y; }
+
+class Marking : public ShellFixture, public ::testing::WithParamInterface<MarkCase> {};
+
+TEST_P(Marking, LeverInsideTheRangeFurtherPointsAlways) {
+    const MarkCase& c = GetParam();
+    Settle(0, 9);
+    Report r = Status(0, c.x, c.y, 9);
+    r[5] = 0, r[6] = 0;      // point 1 at the corner
+    r[7] = 255, r[8] = 255;  // point 2 at the far corner
+    r[9] = 7, r[10] = 200;   // point 3 (column 7, row 200)
+    Handle(r);
+    const auto& map = D().m_ppTraceMap;
+    EXPECT_EQ(map.Cell(c.y, c.x) & TraceMap::kLeverMark, c.lever ? TraceMap::kLeverMark : 0u);
+    EXPECT_EQ(map.Cell(0, 0), TraceMap::kPointMark);
+    EXPECT_EQ(map.Cell(255, 255), TraceMap::kPointMark);
+    EXPECT_EQ(map.Cell(200, 7), TraceMap::kPointMark);
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, Marking,
+                         ::testing::Values(MarkCase{6, 6, true}, MarkCase{249, 249, true},
+                                           MarkCase{5, 128, false}, MarkCase{128, 5, false},
+                                           MarkCase{250, 128, false}, MarkCase{128, 250, false}));
+
+TEST_F(ShellFixture, H8TestIsIdleWhileNoH8ValuesAreKnown) {
+    Settle(0, 9);
+    D().m_nTestProgress = 3;
+    Handle(Status(0, 5, 128, 9));  // outside the range: nothing judged
+    EXPECT_EQ(D().m_nTestProgress, 3);
+    D().m_nTune[0] = 80;
+    Handle(Status(0, 128, 128, 9));
+    EXPECT_EQ(D().m_nTestProgress, 3);
+    D().m_nTune[0] = 0;
+    Handle(Status(0, 128, 128, 9));
+    EXPECT_EQ(D().m_nTestProgress, -1);
+}
+
+TEST_F(ShellFixture, SequentialCaptureSeesOnlyPositionsInsideTheRange) {
+    Settle(kSeq, 9);
+    D().m_nSeqY = 0;
+    Handle(Status(kSeq, 128, 5, 9));
+    EXPECT_EQ(D().m_nSeqY, 0);
+    Handle(Status(kSeq, 128, 6, 9));
+    EXPECT_EQ(D().m_nSeqY, 6);
+    D().m_nTestProgress = 3;
+    Handle(Status(kSeq, 128, 100, 9));
+    EXPECT_EQ(D().m_nTestProgress, 3) << "the H8 rule does not apply in sequential mode";
+}
+
+}  // namespace
+}  // namespace korvex::testing
