@@ -1,0 +1,25 @@
+#pragma once
+// The headless command line: pure parsing, no files touched.
+#include <string>
+#include <vector>
+
+namespace korvex::headless {
+
+struct HeadlessArgs {
+    std::string scenario;
+    std::string events;     // empty: standard output
+    std::string snapshots;  // empty: snapshot steps do nothing
+    double scale = 1.0;
+    int fitCandidates = 0;  // 0: the runner's default
+    bool verbose = false;
+    bool help = false;
+};
+
+extern const char* const kHeadlessUsage;
+
+// Options may be written "--opt value" or "--opt=value". Returns false with
+// a reason for an unknown or repeated option, a missing or bad value, or a
+// missing --scenario.
+bool ParseHeadlessArgs(const std::vector<std::string>& args, HeadlessArgs& out, std::string& error);
+
+}  // namespace korvex::headless

@@ -1,0 +1,157 @@
+#include "headless/event_log.h"
+
+#include <cstdio>
+
+namespace korvex::headless {
+
+namespace {
+
+// Length of the valid UTF-8 sequence starting at s[i], or 0.
+std::size_t Utf8Length(std::string_view s, std::size_t i) {
+    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = b(i);
+    std::size_t n = 0;
+    std::uint32_t min = 0;
+    if (c >= 0xC2 && c <= 0xDF) {
+        n = 2;
+        min = 0x80;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        min = 0x800;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (i + n > s.size()) return 0;
+    std::uint32_t cp = c & (0x3F >> (n - 1));
+    for (std::size_t k = 1; k < n; ++k) {
+        if ((b(i + k) & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (b(i + k) & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return n;
+}
+
+void AppendQuoted(std::string& out, std::string_view text) {
+    out += '"';
+    out += JsonEscape(text);
+    out += '"';
+}
+
+}  // namespace
+
+std::string JsonEscape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                ++i;
+                continue;
+            case '\\':
+                out += "\\\\";
+                ++i;
+                continue;
+            case '\n':
+                out += "\\n";
+                ++i;
+                continue;
+            case '\r':
+                out += "\\r";
+                ++i;
+                continue;
+            case '\t':
+                out += "\\t";
+                ++i;
+                continue;
+            default:
+                break;
+        }
+        if (c < 0x20 || c == 0x7F) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+            ++i;
+        } else if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+        } else if (std::size_t n = Utf8Length(text, i)) {
+            out.append(text.substr(i, n));
+            i += n;
+        } else {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::string HexBytes(std::span<const std::uint8_t> bytes) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(bytes.size() * 3);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i) out += ' ';
+        out += kDigits[bytes[i] >> 4];
+        out += kDigits[bytes[i] & 0xF];
+    }
+    return out;
+}
+
+EventLine::EventLine(std::uint64_t t) { m_text = "{\"t\":" + std::to_string(t); }
+
+void EventLine::Key(std::string_view key) {
+    m_text += ',';
+    AppendQuoted(m_text, key);
+    m_text += ':';
+}
+
+EventLine& EventLine::Int(std::string_view key, std::int64_t value) {
+    Key(key);
+    m_text += std::to_string(value);
+    return *this;
+}
+
+EventLine& EventLine::Bool(std::string_view key, bool value) {
+    Key(key);
+    m_text += value ? "true" : "false";
+    return *this;
+}
+
+EventLine& EventLine::Str(std::string_view key, std::string_view value) {
+    Key(key);
+    AppendQuoted(m_text, value);
+    return *this;
+}
+
+EventLine& EventLine::Raw(std::string_view key, std::string_view json) {
+    Key(key);
+    m_text += json;
+    return *this;
+}
+
+void JsonObject::Key(std::string_view key) {
+    if (!m_text.empty()) m_text += ',';
+    AppendQuoted(m_text, key);
+    m_text += ':';
+}
+
+JsonObject& JsonObject::Int(std::string_view key, std::int64_t value) {
+    Key(key);
+    m_text += std::to_string(value);
+    return *this;
+}
+
+JsonObject& JsonObject::Str(std::string_view key, std::string_view value) {
+    Key(key);
+    AppendQuoted(m_text, value);
+    return *this;
+}
+
+}  // namespace korvex::headless

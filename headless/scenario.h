@@ -1,0 +1,70 @@
+#pragma once
+// A scenario: the simulated shifter to attach and the list of actions a
+// headless run performs on it, in order. docs/scenarios.md describes the
+// JSON form; ParseScenario checks every field before anything runs.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "simulated_shifter/simulated_shifter.h"
+
+namespace korvex::headless {
+
+struct Action {
+    enum class Kind {
+        Wait,        // ms
+        LeverGate,   // gate, ms
+        LeverPoint,  // x, y, ms
+        Mode,        // sequential
+        Plug,
+        Unplug,
+        Click,  // control
+        MouseMove,
+        MouseDown,
+        MouseUp,  // px, py
+        Key,      // key
+        Close,
+        Snapshot,  // name
+    };
+    enum class KeyName { Enter, Escape };
+
+    Kind kind = Kind::Wait;
+    int line = 0;  // line of the step in the scenario file
+    std::uint32_t ms = 0;
+    std::string gate;
+    double x = 0.0, y = 0.0;  // lever position (100 % gain units)
+    int px = 0, py = 0;       // client pixels
+    bool sequential = false;
+    int control = 0;
+    KeyName key = KeyName::Enter;
+    std::string name;
+};
+
+struct Scenario {
+    sim::ShifterConfig shifter;
+    // Drags are expanded here into a press, moves every 10 ms and a release.
+    std::vector<Action> actions;
+};
+
+struct ScenarioError {
+    int line = 0;
+    std::string message;  // names the field at fault
+};
+
+// Lever move time when a step gives none.
+constexpr std::uint32_t kDefaultLeverMs = 300;
+// Drag time when a step gives none.
+constexpr std::uint32_t kDefaultDragMs = 200;
+// Interval of the pointer moves a drag is made of.
+constexpr std::uint32_t kDragMoveIntervalMs = 10;
+
+// Returns false and fills error on a syntax error, an unknown field or
+// action, or a value out of range.
+bool ParseScenario(std::string_view text, Scenario& scenario, ScenarioError& error);
+
+// Snapshot names become file names: letters, digits, '-', '_' and '.', not
+// starting with '.', at most 100 characters.
+bool ValidSnapshotName(std::string_view name);
+
+}  // namespace korvex::headless

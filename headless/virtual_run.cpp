@@ -1,0 +1,420 @@
+#include "headless/virtual_run.h"
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <optional>
+
+#include "headless/event_log.h"
+#include "headless/pumped_transport.h"
+#include "headless/snapshot.h"
+#include "platform/manual/manual_clock.h"
+#include "platform/manual/manual_timers.h"
+#include "platform/manual/memory_window.h"
+#include "platform/manual/recording_diagnostics.h"
+#include "platform/manual/table_controls.h"
+#include "platform/qt_text/qt_text_renderer.h"
+#include "res/dialog_template.h"
+#include "shell/gear_shift_dlg.h"
+#include "simulated_shifter/simulated_shifter.h"
+
+namespace korvex::headless {
+
+ClientSize ClientSizeForScale(double scale) {
+    ClientSize size;
+    size.dpi = static_cast<unsigned>(std::lround(96.0 * scale));
+    // The same arithmetic as the dialog's factors, so the surface fits the
+    // panels it draws exactly.
+    const double scaleX = static_cast<double>(size.dpi) / 96.0;
+    const double scaleY = static_cast<double>(size.dpi) * 0.985 / 96.0;
+    size.width = static_cast<int>(std::ceil(807.0 * scaleX));
+    size.height = static_cast<int>(std::ceil(471.0 * scaleY));
+    return size;
+}
+
+namespace {
+
+// Handler calls at one virtual instant before the run is declared stuck
+// (for example a timer started with period 0 firing forever).
+constexpr int kMaxCallsPerInstant = 1000000;
+
+std::string StepWord(std::uint32_t word) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%08X", word);
+    return buf;
+}
+
+class VirtualRun {
+public:
+    VirtualRun(const Scenario& scenario, const RunOptions& options, std::ostream& events,
+               std::ostream& errors)
+        : m_scenario(scenario),
+          m_options(options),
+          m_size(ClientSizeForScale(options.scale)),
+          m_log(events),
+          m_errors(errors),
+          m_window(m_size.width, m_size.height),
+          m_host(m_clock) {}
+
+    int Run() {
+        SetUp();
+        Loop();
+        WriteEnd();
+        m_log.Flush();
+        return m_status;
+    }
+
+private:
+    // ---- set-up -------------------------------------------------------------
+    void SetUp() {
+        m_clock.SetSleepHook([this](std::uint32_t ms) { SleepFor(ms); });
+        m_controls.SetObserver([this](int id, const TableControls::State& s) {
+            m_log.Write(EventLine(m_now)
+                            .Int("control", id)
+                            .Str("text", s.text)
+                            .Bool("enabled", s.enabled)
+                            .Bool("visible", s.visible)
+                            .Bool("checked", s.checked));
+        });
+        m_diag.SetForward([this](std::string_view text) {
+            m_log.Write(EventLine(m_now).Str("debug", text));
+            if (m_options.verbose) m_errors << text << std::flush;
+        });
+        if (!m_options.text) m_ownText = std::make_unique<QtTextRenderer>();
+        TextRenderer& text = m_options.text ? *m_options.text : *m_ownText;
+
+        m_host.SetVirtualTime(true);
+        m_shifter = std::make_shared<sim::SimulatedShifter>(m_scenario.shifter, m_clock);
+        m_shifter->SetOnReceived([this](const sim::ReceivedReport& r) {
+            m_log.Write(EventLine(m_now).Str("out", HexBytes(r.bytes)));
+        });
+        m_shifter->SetOnCommit([this](std::uint32_t, const sim::StoredValues& v) {
+            m_log.Write(EventLine(m_now).Raw("stored", JsonObject()
+                                                           .Ints("h8", v.h8)
+                                                           .Ints("sequential", v.sequential)
+                                                           .Int("h8_gain", v.h8Gain)
+                                                           .Int("sequential_gain", v.sequentialGain)
+                                                           .Finish()));
+        });
+        m_path = m_host.Add(m_shifter);
+        m_host.SetOnDeviceChange([this] {
+            if (m_dlg && !m_dlg->Closed()) {
+                m_dlg->OnDeviceChange();
+                AfterHandler();
+            }
+        });
+
+        DialogOptions dialogOptions;
+        dialogOptions.dpiX = m_size.dpi;
+        dialogOptions.dpiY = m_size.dpi;
+        dialogOptions.fitCandidates = m_options.fitCandidates;
+        DialogPorts ports{m_clock,  m_timers, m_controls,           m_diag, &m_host,
+                          m_window, text,     &MakePumpedTransport, nullptr};
+        m_dlg = std::make_unique<CZentraGearShiftDlg>(ports, dialogOptions);
+        m_dlg->OnInitDialog();
+        AfterHandler();
+        m_controls.SetFocus(FirstTabStop());
+    }
+
+    // Where the dialog manager puts the focus at start: the first control in
+    // tab order that is a tab stop, visible and enabled.
+    int FirstTabStop() {
+        for (const auto& c : res::kControls) {
+            if (c.id >= 0 && c.tabStop && m_controls.IsVisible(c.id) &&
+                m_controls.IsEnabled(c.id)) {
+                return c.id;
+            }
+        }
+        return -1;
+    }
+
+    // ---- time -----------------------------------------------------------------
+    void AdvanceTo(std::uint64_t t) {
+        if (t <= m_now) return;
+        const std::uint64_t step = t - m_now;
+        m_now = t;
+        m_clock.Advance(static_cast<std::uint32_t>(step));
+        m_timers.SetNow(m_now);
+        m_callsThisInstant = 0;
+    }
+
+    PumpedTransport* Transport() {
+        if (!m_dlg) return nullptr;
+        return dynamic_cast<PumpedTransport*>(m_dlg->m_transport.get());
+    }
+
+    // What the reader and writer threads would have done by now. Timer
+    // starts they post are applied as the window's message queue would.
+    void PumpLink() {
+        if (PumpedTransport* t = Transport()) t->Pump();
+        m_timers.DeliverPosted();
+    }
+
+    // The next time the shifter has a report due, while a link reads.
+    std::optional<std::uint64_t> NextShifterEvent() {
+        PumpedTransport* t = Transport();
+        if (!t || !t->Running() || t->Lost()) return std::nullopt;
+        const std::uint32_t next = m_shifter->NextEventTime();
+        std::int32_t delta = static_cast<std::int32_t>(next - m_clock.TimeGetTime());
+        // Due already but not taken (the input ring is full): look again a
+        // millisecond later, once the tick may have made room.
+        if (delta <= 0) delta = 1;
+        return m_now + static_cast<std::uint64_t>(delta);
+    }
+
+    // The user-interface thread is blocked: time passes and the link moves
+    // reports, but no timer fires.
+    void SleepFor(std::uint32_t ms) {
+        const std::uint64_t end = m_now + ms;
+        for (;;) {
+            PumpLink();
+            const auto next = NextShifterEvent();
+            if (!next || *next >= end) break;
+            AdvanceTo(*next);
+        }
+        AdvanceTo(end);
+        PumpLink();
+    }
+
+    // ---- the loop ---------------------------------------------------------------
+    void Loop() {
+        for (;;) {
+            PumpLink();
+            if (RunDueActions()) return;
+            if (FireDueTimer()) {
+                if (++m_callsThisInstant > kMaxCallsPerInstant) {
+                    m_errors << "korvex-tool: virtual time stopped advancing at t=" << m_now
+                             << " ms (a timer keeps firing at the same instant)\n";
+                    m_status = 1;
+                    return;
+                }
+                continue;
+            }
+            std::uint64_t next = std::numeric_limits<std::uint64_t>::max();
+            if (auto due = m_timers.NextDue()) next = std::min(next, due->second);
+            if (auto shifter = NextShifterEvent()) next = std::min(next, *shifter);
+            next = std::min(next, m_resumeAt);
+            if (next == std::numeric_limits<std::uint64_t>::max()) return;
+            AdvanceTo(std::max(next, m_now + 1));
+        }
+    }
+
+    bool FireDueTimer() {
+        m_timers.DeliverPosted();
+        const auto due = m_timers.NextDue();
+        if (!due || due->second > m_now) return false;
+        m_timers.Rearm(due->first);
+        m_dlg->OnTimer(due->first);
+        AfterHandler();
+        return true;
+    }
+
+    // Runs the actions whose time has come. Returns true when the run ends.
+    bool RunDueActions() {
+        while (m_resumeAt <= m_now) {
+            if (m_ended || m_next >= m_scenario.actions.size()) return true;
+            Perform(m_scenario.actions[m_next++]);
+            if (m_ended) return true;
+        }
+        return false;
+    }
+
+    void AfterHandler() {
+        if (!m_dlg) return;
+        if (m_dlg->m_dwStepStates != m_lastSteps) {
+            m_lastSteps = m_dlg->m_dwStepStates;
+            m_log.Write(EventLine(m_now).Str("steps", StepWord(m_lastSteps)));
+        }
+    }
+
+    void Note(const std::string& text) { m_log.Write(EventLine(m_now).Str("runner", text)); }
+
+    bool InClientArea(const Action& a) const {
+        return a.px >= 0 && a.py >= 0 && a.px < m_size.width && a.py < m_size.height;
+    }
+
+    // ---- actions ----------------------------------------------------------------
+    void Perform(const Action& a) {
+        using K = Action::Kind;
+        switch (a.kind) {
+            case K::Wait:
+                m_resumeAt = m_now + a.ms;
+                break;
+            case K::LeverGate:
+                // The script waits for the lever to arrive.
+                m_shifter->MoveLeverToGate(a.gate, a.ms);
+                m_resumeAt = m_now + a.ms;
+                break;
+            case K::LeverPoint:
+                m_shifter->MoveLeverTo(sim::LeverPoint{a.x, a.y}, a.ms);
+                m_resumeAt = m_now + a.ms;
+                break;
+            case K::Mode:
+                m_shifter->SetSequentialMode(a.sequential);
+                break;
+            case K::Plug:
+                m_host.Plug(m_path);
+                break;
+            case K::Unplug:
+                m_host.Unplug(m_path);
+                break;
+            case K::Click:
+                Click(a);
+                break;
+            case K::MouseMove:
+            case K::MouseDown:
+            case K::MouseUp:
+                Mouse(a);
+                break;
+            case K::Key: {
+                const DialogKey key =
+                    a.key == Action::KeyName::Enter ? DialogKey::Enter : DialogKey::Escape;
+                m_dlg->PreTranslateKeyDown(key, m_controls.Focus());
+                AfterHandler();
+                break;
+            }
+            case K::Close:
+                CloseDialog();
+                break;
+            case K::Snapshot:
+                Snapshot(a.name);
+                break;
+        }
+    }
+
+    void Click(const Action& a) {
+        const int id = a.control;
+        if (!m_controls.IsVisible(id) || !m_controls.IsEnabled(id)) {
+            Note("click " + std::to_string(id) + " ignored: the control is " +
+                 (m_controls.IsVisible(id) ? "disabled" : "hidden"));
+            return;
+        }
+        // A button takes the keyboard focus when it is clicked.
+        m_controls.SetFocus(id);
+        switch (id) {
+            case res::id::kReadRegisters:
+                m_dlg->OnReadRegisters();
+                break;
+            case res::id::kAdjust:
+                m_dlg->OnAdjust();
+                break;
+            case res::id::kReTest:
+                m_dlg->OnReTest();
+                break;
+            case res::id::kApply:
+                m_dlg->OnApply();
+                break;
+            case res::id::kAnalogMode:
+                // An automatic check box flips its own state before it notifies.
+                m_controls.SetCheck(id, !m_controls.GetCheck(id));
+                m_dlg->OnAnalogMode();
+                break;
+            case res::id::kClose:
+                CloseDialog();
+                return;
+            default:
+                break;
+        }
+        AfterHandler();
+    }
+
+    void Mouse(const Action& a) {
+        using K = Action::Kind;
+        if (a.kind == K::MouseDown) m_buttonHeld = true;
+        if (a.kind == K::MouseUp) m_buttonHeld = false;
+        // No mouse capture: the dialog hears the pointer only over its client area.
+        if (!InClientArea(a)) {
+            Note("mouse at " + std::to_string(a.px) + "," + std::to_string(a.py) +
+                 " ignored: outside the client area");
+            return;
+        }
+        const unsigned flags = m_buttonHeld ? kMouseLeftButton : 0u;
+        switch (a.kind) {
+            case K::MouseMove:
+                m_dlg->OnMouseMove(flags, a.px, a.py);
+                break;
+            case K::MouseDown:
+                m_dlg->OnLButtonDown(flags, a.px, a.py);
+                break;
+            default:
+                m_dlg->OnLButtonUp(flags, a.px, a.py);
+                break;
+        }
+        AfterHandler();
+    }
+
+    void CloseDialog() {
+        m_dlg->OnClose();
+        AfterHandler();
+        m_ended = true;
+    }
+
+    void Snapshot(const std::string& name) {
+        if (m_options.snapshotsDir.empty()) return;
+        m_dlg->OnPaint();
+        AfterHandler();
+        std::string error;
+        const std::string path = m_options.snapshotsDir + "/" + name + ".png";
+        if (!WritePng(m_window.ClientSurface(), path, error)) {
+            m_errors << "korvex-tool: snapshot " << path << " not written: " << error << "\n";
+            m_status = 1;
+        }
+    }
+
+    void WriteEnd() {
+        const CZentraGearShiftDlg& d = *m_dlg;
+        char pid[16];
+        std::snprintf(pid, sizeof pid, "0x%04X", d.m_wBootPID);
+        m_log.Write(
+            EventLine(m_now).Raw("end", JsonObject()
+                                            .Str("m_dwStepStates", StepWord(d.m_dwStepStates))
+                                            .Ints("m_nCalib", d.m_nCalib)
+                                            .Ints("m_nTune", d.m_nTune)
+                                            .Ints("m_nSeqBound", d.m_nSeqBound)
+                                            .Int("m_nCalibSamples", d.m_nCalibSamples)
+                                            .Int("m_nTestProgress", d.m_nTestProgress)
+                                            .Ints("m_nTestLine", d.m_nTestLine)
+                                            .Int("m_nIntensity", d.m_nIntensity)
+                                            .Int("m_gain", d.m_gain)
+                                            .Str("m_wBootPID", pid)
+                                            .Int("m_nFirmwareVersion", d.m_nFirmwareVersion)
+                                            .Finish()));
+    }
+
+    const Scenario& m_scenario;
+    RunOptions m_options;
+    ClientSize m_size;
+    EventLog m_log;
+    std::ostream& m_errors;
+
+    ManualClock m_clock;
+    ManualTimers m_timers;
+    TableControls m_controls;
+    RecordingDiagnostics m_diag;
+    MemoryWindow m_window;
+    std::unique_ptr<QtTextRenderer> m_ownText;
+    sim::SimulatedHidHost m_host;
+    std::shared_ptr<sim::SimulatedShifter> m_shifter;
+    std::string m_path;
+    // Last: the dialog goes first, while the device it holds still exists.
+    std::unique_ptr<CZentraGearShiftDlg> m_dlg;
+
+    std::uint64_t m_now = 0;
+    std::uint64_t m_resumeAt = 0;
+    std::size_t m_next = 0;
+    int m_callsThisInstant = 0;
+    std::uint32_t m_lastSteps = 0;
+    bool m_buttonHeld = false;
+    bool m_ended = false;
+    int m_status = 0;
+};
+
+}  // namespace
+
+int RunScenario(const Scenario& scenario, const RunOptions& options, std::ostream& events,
+                std::ostream& errors) {
+    VirtualRun run(scenario, options, events, errors);
+    return run.Run();
+}
+
+}  // namespace korvex::headless
