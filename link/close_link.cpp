@@ -1,5 +1,5 @@
 // Ending a link.
-#include "link/shifter_contract.h"
+#include "link/commands.h"
 #include "shell/gear_shift_dlg.h"
 
 namespace korvex {
@@ -9,13 +9,12 @@ void CZentraGearShiftDlg::CloseLink() {
         // Give the shifter back its own gain, then switch the mode off; the
         // pauses give the writer time to send both before it is stopped.
         if (m_bGainRegsValid) {
-            const std::uint8_t gain =
-                SequentialMode() ? SeqGainRegOrCurrent() : H8GainRegOrCurrent();
-            QueueOutputReport(contract::cls::kIntensitySet, {contract::reg::kLiveGain, 1, gain});
+            QueueCommand(Command::LiveGainRestore,
+                         {SequentialMode() ? SeqGainRegOrCurrent() : H8GainRegOrCurrent()});
             m_bGainRegsValid = false;
         }
         m_ports.clock.Sleep(50);
-        QueueOutputReport(contract::cls::kModeSwitch, {0, 0});
+        QueueCommand(Command::ModeSwitchOff);
         m_ports.clock.Sleep(100);
     }
     // Both threads must have ended before the device handle goes and before

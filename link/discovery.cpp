@@ -80,8 +80,7 @@ bool OpenLink(CZentraGearShiftDlg& d) {
 
     d.m_ports.controls.EnableRange(0, 9999, true);
     d.m_nTestLine.fill(0);
-    d.QueueOutputReport(contract::cls::kRegisterRead,
-                        {contract::reg::kProductId, contract::reply::kProductIdQualifier});
+    d.QueueCommand(Command::ProductIdRead);
     d.m_zones.fill(GEAR_ZONE{});
     d.m_nSeqMin = 9999;
     d.m_nSeqMax = -9999;
