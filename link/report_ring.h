@@ -55,17 +55,13 @@ public:
     }
 
     // Producer side: the slot at the write index, then hand it over.
-    std::span<std::uint8_t> ProducerSlot() {
-        return Slot(m_write.load(std::memory_order_relaxed));
-    }
+    std::span<std::uint8_t> ProducerSlot() { return Slot(m_write.load(std::memory_order_relaxed)); }
     void AdvanceWrite() {
         m_write.store(Next(m_write.load(std::memory_order_relaxed)), std::memory_order_release);
     }
 
     // Consumer side: the slot at the read index, then give it back.
-    std::span<std::uint8_t> ConsumerSlot() {
-        return Slot(m_read.load(std::memory_order_relaxed));
-    }
+    std::span<std::uint8_t> ConsumerSlot() { return Slot(m_read.load(std::memory_order_relaxed)); }
     void AdvanceRead() {
         m_read.store(Next(m_read.load(std::memory_order_relaxed)), std::memory_order_release);
     }
