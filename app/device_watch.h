@@ -1,0 +1,34 @@
+#pragma once
+// Device-change notifications for the desktop program: the udev monitor's
+// socket watched by the event loop, or, without a udev daemon, a rescan of
+// the shifter paths every second.
+#include <QObject>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/hidapi/device_monitor.h"
+
+namespace korvex::app {
+
+class DeviceWatch final : public QObject {
+    Q_OBJECT
+public:
+    // scan lists the matching device paths (for the fallback); onChange runs
+    // on the user-interface thread for every change seen.
+    DeviceWatch(std::function<std::vector<std::string>()> scan, std::function<void()> onChange,
+                QObject* parent = nullptr);
+    bool UsesUdev() const { return m_monitor != nullptr; }
+
+private:
+    std::function<void()> m_onChange;
+    std::unique_ptr<hid::UdevMonitor> m_monitor;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    std::unique_ptr<hid::PathSetWatcher> m_watcher;
+    QTimer m_rescan;
+};
+
+}  // namespace korvex::app

@@ -1,0 +1,52 @@
+#pragma once
+// The dialog on desktop ports: the Qt window as its controls and client
+// area, Qt timers, a monotonic clock, text through Qt. Everything here runs
+// on the user-interface thread; the link's reader and writer reach it only
+// through TimerHost::PostSetTimer.
+#include <memory>
+
+#include "platform/diagnostics.h"
+#include "platform/hid_host.h"
+#include "platform/qt/qt_ports.h"
+#include "platform/qt/shifter_window.h"
+#include "platform/qt_text/qt_text_renderer.h"
+#include "shell/gear_shift_dlg.h"
+
+namespace korvex::qtwin {
+
+struct SessionOptions {
+    bool skipSeq = false;
+    unsigned dpiX = 96;  // effective DPI of the screen at (0,0)
+    unsigned dpiY = 96;
+};
+
+// The effective DPI the dialog is laid out for: the screen holding the
+// point (0,0), else the primary screen; 96 when there is none.
+void ScreenDpi(unsigned& dpiX, unsigned& dpiY);
+
+class DesktopSession {
+public:
+    // host may be null (no shifter is ever found). clock and timers replace
+    // the real ones when given (tests drive them by hand).
+    DesktopSession(HidHost* host, Diagnostics& diag, const SessionOptions& options,
+                   Clock* clock = nullptr, TimerHost* timers = nullptr);
+    ~DesktopSession();
+    DesktopSession(const DesktopSession&) = delete;
+    DesktopSession& operator=(const DesktopSession&) = delete;
+
+    ShifterWindow& Window() { return *m_window; }
+    CZentraGearShiftDlg& Dialog() { return *m_dlg; }
+
+    // Runs one timer event or one device-change notification on the dialog.
+    void DeliverTimer(int id);
+    void NotifyDeviceChange();
+
+private:
+    SteadyClock m_steadyClock;
+    QtTextRenderer m_text;
+    std::unique_ptr<ShifterWindow> m_window;
+    std::unique_ptr<QtTimerHost> m_qtTimers;
+    std::unique_ptr<CZentraGearShiftDlg> m_dlg;
+};
+
+}  // namespace korvex::qtwin

@@ -1,0 +1,62 @@
+#pragma once
+// A small window to play the simulated shifter's lever: a 256 x 256 pad
+// oriented like the dialog's map (the knob follows a drag), a button per
+// gate, the mode switch, and plug/unplug.
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "simulated_shifter/simulated_shifter.h"
+
+class QPushButton;
+
+namespace korvex::qtwin {
+
+class LeverPadArea final : public QWidget {
+    Q_OBJECT
+public:
+    explicit LeverPadArea(std::shared_ptr<sim::SimulatedShifter> shifter,
+                          QWidget* parent = nullptr);
+    QSize sizeHint() const override { return {256, 256}; }
+
+    // Pad pixel <-> lever position: the map shows Y across (right = low Y)
+    // and X down (bottom = low X).
+    static sim::LeverPoint ToLever(QPointF pad);
+    static QPointF ToPad(sim::LeverPoint lever);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    std::shared_ptr<sim::SimulatedShifter> m_shifter;
+    QTimer m_refresh;
+};
+
+class LeverPadWindow final : public QWidget {
+    Q_OBJECT
+public:
+    LeverPadWindow(sim::SimulatedHidHost& host, std::string path, QWidget* parent = nullptr);
+
+    // Scripts the lever through the H gate like a calibration in progress
+    // (for screenshots and demonstrations).
+    void StartDemo();
+
+private:
+    void UpdateModeButtons();
+
+    sim::SimulatedHidHost& m_host;
+    std::string m_path;
+    std::shared_ptr<sim::SimulatedShifter> m_shifter;
+    QPushButton* m_mode = nullptr;
+    QPushButton* m_plug = nullptr;
+    std::vector<QPushButton*> m_seqButtons;
+    std::vector<QPushButton*> m_h8Buttons;
+    QTimer m_demo;
+    std::size_t m_demoStep = 0;
+};
+
+}  // namespace korvex::qtwin

@@ -1,0 +1,101 @@
+#pragma once
+// The main dialog as a Qt window: the controls of dialog template 102 placed
+// from their dialog units, the client surface the dialog draws into, and the
+// routing of clicks, keys, mouse and close to the dialog's handlers.
+#include <QLabel>
+#include <QWidget>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/controls.h"
+#include "platform/pixel_surface.h"
+#include "platform/qt/dialog_units.h"
+#include "platform/window.h"
+
+namespace korvex {
+class CZentraGearShiftDlg;
+}
+
+namespace korvex::qtwin {
+
+struct WindowOptions {
+    unsigned dpiX = 96;
+    unsigned dpiY = 96;
+};
+
+// Implements the dialog's Controls and WindowPort. Build it, build the
+// dialog on it, Attach the dialog, run OnInitDialog, then show it.
+class ShifterWindow final : public QWidget, public WindowPort, public Controls {
+    Q_OBJECT
+public:
+    explicit ShifterWindow(const WindowOptions& options, QWidget* parent = nullptr);
+    ~ShifterWindow() override;
+
+    void Attach(CZentraGearShiftDlg* dlg) { m_dlg = dlg; }
+    // Called after every handler the window or its timers ran on the
+    // dialog: shows the dialog's link problem, if any.
+    void AfterDialogEvent();
+
+    // ---- Controls ----------------------------------------------------------
+    std::string GetText(int id) override;
+    void SetText(int id, const std::string& text) override;
+    void Enable(int id, bool enabled) override;
+    bool IsEnabled(int id) override;
+    void Show(int id, bool visible) override;
+    bool IsVisible(int id) override;
+    void SetCheck(int id, bool checked) override;
+    bool GetCheck(int id) override;
+    void FocusDialog() override;
+    std::vector<int> Ids() override;
+
+    // ---- WindowPort ----------------------------------------------------------
+    PixelSurface& ClientSurface() override { return m_surface; }
+    void Invalidate() override;
+    void SurfaceChanged() override;
+    void SetHandCursor() override;
+    void SetTitle(const std::string& title) override;
+    void EnlargeStepGroupBox() override;
+
+    // ---- for the program and its tests --------------------------------------
+    QWidget* Control(int id) const;
+    // Every template control in template order (group boxes and the note
+    // without an id included).
+    const std::vector<QWidget*>& TemplateWidgets() const { return m_widgets; }
+    BaseUnits Base() const { return m_base; }
+    QString LinkProblemText() const;
+    int CloseHandlerRuns() const { return m_closeRuns; }
+
+signals:
+    void Closed();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildControls();
+    void Click(int id);
+    unsigned MouseFlags(const QMouseEvent* event) const;
+
+    CZentraGearShiftDlg* m_dlg = nullptr;
+    WindowOptions m_options;
+    BaseUnits m_base;
+    PixelSurface m_surface;
+    std::vector<QWidget*> m_widgets;
+    std::map<int, QWidget*> m_byId;
+    std::vector<int> m_ids;
+    QLabel* m_problem = nullptr;
+    bool m_painting = false;
+    bool m_repaintPending = false;  // our own update(): the surface is current
+    bool m_invalidated = true;      // the dialog must redraw before showing
+    bool m_handCursor = false;
+    bool m_closed = false;
+    int m_closeRuns = 0;
+};
+
+}  // namespace korvex::qtwin
