@@ -191,11 +191,12 @@ TEST_F(HostTest, ReaderAndWriterThreadsShareADevice) {
     std::atomic<bool> stop{false};
     std::vector<std::uint8_t> codes;  // the reader's until it is joined
     std::atomic<int> replies{0};
-    int statusReports = 0;
+    std::atomic<int> statusReports{0};
+    auto done = [&] { return replies >= kReads && statusReports > 0; };
 
     std::thread reader([&] {
         std::uint8_t buf[12];
-        while (!stop && replies < kReads) {
+        while (!stop && !done()) {
             const HidIo io = device.Read(buf, 5);
             if (io.status != HidStatus::Ok) continue;
             if (buf[0] == 2) {
@@ -213,7 +214,7 @@ TEST_F(HostTest, ReaderAndWriterThreadsShareADevice) {
         }
     });
     // The manual clock moves along so status reports fall due meanwhile.
-    for (int i = 0; i < 2000 && replies < kReads; ++i) {
+    for (int i = 0; i < 2000 && !done(); ++i) {
         clock.Advance(8);
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
@@ -224,7 +225,7 @@ TEST_F(HostTest, ReaderAndWriterThreadsShareADevice) {
     ASSERT_EQ(static_cast<int>(codes.size()), kReads);
     const std::uint8_t expected[] = {0x08, 0x0B, 0x1A, 0x7C};
     for (int i = 0; i < kReads; ++i) ASSERT_EQ(codes[i], expected[i % 4]) << i;
-    EXPECT_GT(statusReports, 0);
+    EXPECT_GT(statusReports.load(), 0);
     EXPECT_EQ(host.Shifter(path)->Received().size(), static_cast<std::size_t>(kReads));
 }
 
