@@ -1,0 +1,420 @@
+// The dialog in its Qt window: controls from the template, keys, close,
+// mouse, painting, the link problem, and a simulated shifter end to end.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+#include <thread>
+
+#include "platform/manual/manual_clock.h"
+#include "platform/manual/manual_timers.h"
+#include "platform/manual/recording_diagnostics.h"
+#include "platform/qt/desktop_session.h"
+#include "platform/qt/lever_pad.h"
+#include "res/dialog_template.h"
+#include "simulated_shifter/simulated_shifter.h"
+
+namespace korvex::qtwin {
+namespace {
+
+namespace id = res::id;
+
+// A host that lists one shifter and answers Open as told.
+class FakeHost final : public HidHost {
+public:
+    std::vector<HidDeviceInfo> Enumerate(std::uint16_t, std::uint16_t) override {
+        return {{"/dev/hidraw9", 0x3A5E, 0xC17B}};
+    }
+    HidOpenResult Open(const std::string&) override {
+        HidOpenResult r;
+        r.permissionDenied = true;
+        r.error = "no permission to open /dev/hidraw9";
+        return r;
+    }
+};
+
+// The window on manual time: timers fire only when a test delivers them.
+class ManualWindow : public ::testing::Test {
+protected:
+    void Start(HidHost* host = nullptr, SessionOptions options = {}) {
+        session = std::make_unique<DesktopSession>(host, diag, options, &clock, &timers);
+    }
+    ShifterWindow& Window() { return session->Window(); }
+    CZentraGearShiftDlg& Dlg() { return session->Dialog(); }
+
+    void SendMouse(QEvent::Type type, QPoint pos, Qt::MouseButton button,
+                   Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(pos), QPointF(Window().mapToGlobal(pos)), button, buttons,
+                      Qt::NoModifier);
+        QApplication::sendEvent(&Window(), &e);
+    }
+
+    ManualClock clock;
+    ManualTimers timers;
+    RecordingDiagnostics diag;
+    std::unique_ptr<DesktopSession> session;
+};
+
+TEST_F(ManualWindow, HasEveryTemplateControlWithItsIdKindAndCaption) {
+    Start();
+    ShifterWindow& w = Window();
+    ASSERT_EQ(w.TemplateWidgets().size(), res::kControls.size());
+    std::vector<int> ids;
+    for (std::size_t i = 0; i < res::kControls.size(); ++i) {
+        const auto& c = res::kControls[i];
+        QWidget* widget = w.TemplateWidgets()[i];
+        SCOPED_TRACE(std::string(c.caption));
+        switch (c.kind) {
+            case res::ControlKind::PushButton:
+                EXPECT_NE(qobject_cast<QPushButton*>(widget), nullptr);
+                break;
+            case res::ControlKind::PushLikeCheckBox: {
+                auto* b = qobject_cast<QPushButton*>(widget);
+                ASSERT_NE(b, nullptr);
+                EXPECT_TRUE(b->isCheckable());
+                break;
+            }
+            case res::ControlKind::StaticText:
+            case res::ControlKind::StaticTextTwoLines:
+                EXPECT_NE(qobject_cast<QLabel*>(widget), nullptr);
+                break;
+            case res::ControlKind::GroupBox:
+                EXPECT_NE(qobject_cast<QGroupBox*>(widget), nullptr);
+                break;
+            case res::ControlKind::EditBox:
+                EXPECT_NE(qobject_cast<QLineEdit*>(widget), nullptr);
+                break;
+        }
+        if (c.id >= 0) {
+            EXPECT_EQ(w.Control(c.id), widget);
+            ids.push_back(c.id);
+        }
+        const PixelRect r = ControlRect(c, w.Base());
+        if (c.id != id::kStepGroup) {
+            EXPECT_EQ(widget->geometry(), QRect(r.left, r.top, r.Width(), r.Height()));
+        }
+    }
+    EXPECT_EQ(w.Ids(), ids);
+    EXPECT_EQ(w.GetText(id::kClose), "Close");
+    EXPECT_EQ(w.GetText(id::kGain), "Gain : n/a");
+    EXPECT_EQ(w.GetText(id::kBoundary6R), "Boundary 6-8 : n/a");
+    EXPECT_EQ(w.Control(id::kSerialEdit)->property("text").toString(), "");
+    EXPECT_EQ(w.GetText(1234), "");  // unknown ids read as empty
+    EXPECT_FALSE(w.IsEnabled(1234));
+}
+
+TEST_F(ManualWindow, StartUpLeavesTheStatesOfTheTemplateAndOfOnInitDialog) {
+    Start();
+    ShifterWindow& w = Window();
+    EXPECT_EQ(w.windowTitle().toStdString(), std::string(res::kWindowTitle));
+    EXPECT_EQ(w.GetText(id::kStepGroup), "Calibration, Test and Fine-tune");
+    EXPECT_EQ(w.GetText(id::kSerialGroup), "Serial Number");
+    EXPECT_FALSE(w.IsVisible(id::kReadRegisters));
+    EXPECT_FALSE(w.IsVisible(id::kAnalogMode));
+    EXPECT_FALSE(w.IsVisible(id::kCalibrateCount));
+    EXPECT_TRUE(w.IsVisible(id::kSerialEdit));
+    for (int disabled : {id::kAdjust, id::kReTest, id::kApply, id::kAnalogMode}) {
+        EXPECT_FALSE(w.IsEnabled(disabled)) << disabled;
+    }
+    EXPECT_TRUE(w.IsEnabled(id::kClose));
+    EXPECT_TRUE(w.IsEnabled(id::kSerialEdit));
+    // Detection at 100 ms, the tick at 40 ms.
+    EXPECT_EQ(timers.Period(kTimerDetect), 100u);
+    EXPECT_EQ(timers.Period(kTimerTick), 40u);
+}
+
+TEST_F(ManualWindow, GroupBoxCaptionKeepsItsDoubledAmpersand) {
+    // Before start-up replaces it: the caption is stored as written and
+    // QGroupBox, like the original control, shows "&&" as one "&".
+    ShifterWindow w(WindowOptions{});
+    EXPECT_EQ(w.GetText(id::kStepGroup), "Calibration && Test Step");
+    auto* g = qobject_cast<QGroupBox*>(w.Control(id::kStepGroup));
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(QString(g->title()).replace("&&", "&"), "Calibration & Test Step");
+}
+
+TEST_F(ManualWindow, StepGroupBoxGrowsToEncloseApply) {
+    Start();
+    const QRect group = Window().Control(id::kStepGroup)->geometry();
+    const QRect apply = Window().Control(id::kApply)->geometry();
+    const QRect serial = Window().Control(id::kSerialGroup)->geometry();
+    EXPECT_TRUE(group.contains(apply)) << group.top() << " " << group.bottom();
+    EXPECT_GT(group.top(), serial.bottom());
+}
+
+TEST_F(ManualWindow, TabOrderIsTemplateOrderOfTheTabStops) {
+    Start();
+    std::vector<int> expected;
+    for (const auto& c : res::kControls) {
+        if (c.tabStop) expected.push_back(c.id);
+    }
+    std::vector<int> order;
+    QWidget* first = Window().Control(expected.front());
+    QWidget* w = first;
+    do {
+        if (w->focusPolicy() & Qt::TabFocus) {
+            for (int i : Window().Ids()) {
+                if (Window().Control(i) == w) order.push_back(i);
+            }
+        }
+        w = w->nextInFocusChain();
+    } while (w != first && order.size() < 50);
+    EXPECT_EQ(order, expected);
+}
+
+TEST_F(ManualWindow, ControlsPortChangesTheWidgets) {
+    Start();
+    ShifterWindow& w = Window();
+    w.SetText(id::kGain, "Gain : 100.0 %");
+    EXPECT_EQ(qobject_cast<QLabel*>(w.Control(id::kGain))->text(), "Gain : 100.0 %");
+    w.SetText(id::kSerialEdit, "729K117B000123");
+    EXPECT_EQ(w.GetText(id::kSerialEdit), "729K117B000123");
+    w.Enable(id::kApply, true);
+    EXPECT_TRUE(w.Control(id::kApply)->isEnabled());
+    w.Show(id::kAnalogMode, true);
+    EXPECT_TRUE(w.IsVisible(id::kAnalogMode));
+    w.SetCheck(id::kAnalogMode, true);
+    EXPECT_TRUE(w.GetCheck(id::kAnalogMode));
+    w.SetCheck(id::kApply, true);  // a plain button has no check state
+    EXPECT_FALSE(w.GetCheck(id::kApply));
+    w.EnableRange(0, 9999, false);
+    for (int i : w.Ids()) EXPECT_FALSE(w.IsEnabled(i)) << i;
+}
+
+TEST_F(ManualWindow, EscapeAndEnterNeverClose) {
+    Start();
+    ShifterWindow& w = Window();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QWidget* edit = w.Control(id::kSerialEdit);
+    QWidget* close = w.Control(id::kClose);
+    for (QWidget* target : {static_cast<QWidget*>(&w), edit, close}) {
+        for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+            QTest::keyClick(target, key);
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_EQ(w.CloseHandlerRuns(), 0);
+            EXPECT_FALSE(Dlg().Closed());
+        }
+    }
+}
+
+TEST_F(ManualWindow, EnterInTheSerialBoxMovesTheFocusToTheDialog) {
+    Start();
+    ShifterWindow& w = Window();
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QWidget* edit = w.Control(id::kSerialEdit);
+    edit->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }, 1000));
+    QTest::keyClicks(edit, "729K");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_FALSE(edit->hasFocus());
+    EXPECT_EQ(QApplication::focusWidget(), &w);
+    // Other keys still reach the box.
+    EXPECT_EQ(w.GetText(id::kSerialEdit), "729K");
+}
+
+TEST_F(ManualWindow, CloseButtonAndWindowCloseRunTheHandlerOnce) {
+    Start();
+    ShifterWindow& w = Window();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    int closedSignals = 0;
+    QObject::connect(&w, &ShifterWindow::Closed, [&] { ++closedSignals; });
+    QTest::mouseClick(w.Control(id::kClose), Qt::LeftButton);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(Dlg().Closed());
+    EXPECT_EQ(w.CloseHandlerRuns(), 1);
+    // The window manager's close afterwards changes nothing.
+    w.close();
+    EXPECT_EQ(w.CloseHandlerRuns(), 1);
+    EXPECT_EQ(closedSignals, 1);
+    // The dialog stopped its timers.
+    EXPECT_FALSE(timers.Running(kTimerTick));
+    EXPECT_FALSE(timers.Running(kTimerDetect));
+}
+
+TEST_F(ManualWindow, TitleBarCloseRunsTheSameHandler) {
+    Start();
+    Window().show();
+    Window().close();
+    EXPECT_TRUE(Dlg().Closed());
+    EXPECT_EQ(Window().CloseHandlerRuns(), 1);
+}
+
+TEST_F(ManualWindow, DragOverTheMapMovesAFineTuneLine) {
+    Start();
+    CZentraGearShiftDlg& d = Dlg();
+    d.m_dwStepStates = static_cast<std::uint32_t>(STEP_H8_FINE_TUNE) << 16;
+    // Tune order: even limit, odd limit, 6-R, 4-6, 2-4, 5-7, 3-5, 1-3.
+    d.m_nTune = {86, 170, 70, 110, 150, 70, 110, 150};
+    // Line 1 (4-6, value 110) is drawn at x = 275 - 110; rows below the
+    // even limit's row (275 - 86) reach lines 0..2.
+    const int y = static_cast<int>(220 * d.m_dScaleY) + 1;
+    SendMouse(QEvent::MouseMove, {165, y}, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(d.m_nSelLine, 1);
+    EXPECT_EQ(Window().cursor().shape(), Qt::PointingHandCursor);
+    SendMouse(QEvent::MouseButtonPress, {165, y}, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(QEvent::MouseMove, {158, y}, Qt::NoButton, Qt::LeftButton);
+    SendMouse(QEvent::MouseMove, {150, y}, Qt::NoButton, Qt::LeftButton);
+    SendMouse(QEvent::MouseButtonRelease, {150, y}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(d.m_nTune[3], 125);  // 275 - 150
+    EXPECT_TRUE(d.m_bTuneEdited);
+    // Its neighbours never move.
+    EXPECT_EQ(d.m_nTune[2], 70);
+    EXPECT_EQ(d.m_nTune[4], 150);
+    // Away from every line the hand cursor goes.
+    SendMouse(QEvent::MouseMove, {60, y}, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(d.m_nSelLine, -1);
+    EXPECT_NE(Window().cursor().shape(), Qt::PointingHandCursor);
+}
+
+TEST_F(ManualWindow, MouseOutsideAFineTuneStepChangesNothing) {
+    Start();
+    CZentraGearShiftDlg& d = Dlg();
+    d.m_nTune = {86, 170, 70, 110, 150, 70, 110, 150};
+    const auto before = d.m_nTune;
+    SendMouse(QEvent::MouseButtonPress, {165, 217}, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(QEvent::MouseMove, {150, 217}, Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(d.m_nTune, before);
+    EXPECT_FALSE(d.m_bTuneEdited);
+}
+
+TEST_F(ManualWindow, PermissionProblemIsShownInPlainWords) {
+    FakeHost host;
+    Start(&host);
+    EXPECT_TRUE(Window().LinkProblemText().isEmpty());
+    session->DeliverTimer(kTimerDetect);
+    EXPECT_FALSE(Dlg().LinkOpen());
+    const QString text = Window().LinkProblemText();
+    EXPECT_FALSE(text.isEmpty());
+    EXPECT_EQ(text.toStdString(), Dlg().m_strLinkProblem);
+    // Controls stay disabled as with no shifter at all.
+    EXPECT_FALSE(Window().IsEnabled(id::kClose));
+}
+
+TEST_F(ManualWindow, DeviceChangeWithoutALinkSchedulesDetection) {
+    Start();
+    session->NotifyDeviceChange();
+    EXPECT_EQ(timers.Period(kTimerDetect), 500u);
+}
+
+TEST_F(ManualWindow, UsesARealFont) {
+    Start();
+    const QFontInfo info(Window().font());
+    EXPECT_TRUE(QFontDatabase::families().contains(info.family())) << info.family().toStdString();
+    EXPECT_EQ(info.pixelSize(), 11);  // 8 points at 96 DPI
+}
+
+TEST_F(ManualWindow, LaysOutForTheDpiGiven) {
+    SessionOptions options;
+    options.dpiX = options.dpiY = 144;
+    Start(nullptr, options);
+    EXPECT_EQ(Window().size(), QSize(1211, 707));
+    EXPECT_EQ(Window().ClientSurface().Width(), 1211);
+    EXPECT_DOUBLE_EQ(Dlg().m_dScaleX, 1.5);
+    EXPECT_DOUBLE_EQ(Dlg().m_dScaleY, 1.4775);
+    // Close at 484,266 dialog units: 1089, 648.375 -> 648.
+    EXPECT_EQ(Window().Control(id::kClose)->pos(), QPoint(1089, 648));
+}
+
+TEST(QtTimerHost, StartsRestartsStopsAndTakesPostsFromOtherThreads) {
+    std::vector<int> fired;
+    QtTimerHost host([&](int timerId) { fired.push_back(timerId); });
+    host.SetTimer(1, 40);
+    EXPECT_TRUE(host.Running(1));
+    EXPECT_EQ(host.Interval(1), 40);
+    host.SetTimer(1, 500);  // a restart takes the new period
+    EXPECT_EQ(host.Interval(1), 500);
+    host.KillTimer(1);
+    EXPECT_FALSE(host.Running(1));
+    host.KillTimer(7);  // never started: nothing happens
+
+    std::thread reader([&] { host.PostSetTimer(3, 50); });
+    reader.join();
+    EXPECT_FALSE(host.Running(3));  // not before the user-interface thread runs
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fired.empty(); }, 2000));
+    EXPECT_EQ(host.Interval(3), 50);
+    EXPECT_EQ(fired.front(), 3);
+}
+
+TEST(LeverPadArea, PadIsOrientedLikeTheMap) {
+    // The map shows lever Y across (255 - Y) and X down (255 - X).
+    const sim::LeverPoint p = LeverPadArea::ToLever(QPointF(191, 127));
+    EXPECT_DOUBLE_EQ(p.x, 128);
+    EXPECT_DOUBLE_EQ(p.y, 64);
+    EXPECT_EQ(LeverPadArea::ToPad({128, 64}), QPointF(191, 127));
+    const sim::LeverPoint clamped = LeverPadArea::ToLever(QPointF(-20, 400));
+    EXPECT_DOUBLE_EQ(clamped.x, 0);
+    EXPECT_DOUBLE_EQ(clamped.y, 255);
+}
+
+// ---- a simulated shifter under real time ------------------------------------
+
+class SimulatedWindow : public ::testing::Test {
+protected:
+    SimulatedWindow() : host(clock) {
+        path = host.Add(std::make_shared<sim::SimulatedShifter>(sim::ShifterConfig{}, clock));
+        session = std::make_unique<DesktopSession>(&host, diag, SessionOptions{}, &clock);
+        host.SetOnDeviceChange([this] { session->NotifyDeviceChange(); });
+    }
+    ~SimulatedWindow() override {
+        session->Window().close();
+        session.reset();
+    }
+
+    SteadyClock clock;
+    sim::SimulatedHidHost host;
+    RecordingDiagnostics diag;
+    std::string path;
+    std::unique_ptr<DesktopSession> session;
+};
+
+TEST_F(SimulatedWindow, LinkEnablesTheControlsAndThePanelDraws) {
+    ShifterWindow& w = session->Window();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session->Dialog().LinkOpen(); }, 5000));
+    EXPECT_TRUE(w.IsEnabled(id::kClose));
+    EXPECT_TRUE(w.IsEnabled(id::kSerialEdit));
+    EXPECT_FALSE(w.IsEnabled(id::kAnalogMode));
+    // The link starts a second later; the serial number arrives then.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.GetText(id::kSerialEdit).empty(); }, 5000));
+
+    // Non-background pixels in the map area of what the window shows.
+    const QImage shown = w.grab().toImage();
+    const auto& d = session->Dialog();
+    int drawn = 0;
+    for (int y = static_cast<int>(40 * d.m_dScaleY); y < static_cast<int>(270 * d.m_dScaleY);
+         y += 7) {
+        for (int x = static_cast<int>(30 * d.m_dScaleX); x < static_cast<int>(270 * d.m_dScaleX);
+             x += 7) {
+            if ((shown.pixel(x, y) & 0xFFFFFF) != 0xF0F0F0) ++drawn;
+        }
+    }
+    EXPECT_GT(drawn, 100);
+}
+
+TEST_F(SimulatedWindow, UnplugClosesTheLinkAndPlugFindsTheShifterAgain) {
+    ShifterWindow& w = session->Window();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session->Dialog().LinkOpen(); }, 5000));
+    host.Unplug(path);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !session->Dialog().LinkOpen(); }, 5000));
+    EXPECT_FALSE(w.IsEnabled(id::kClose));
+    host.Plug(path);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session->Dialog().LinkOpen(); }, 5000));
+    EXPECT_TRUE(w.IsEnabled(id::kClose));
+}
+
+}  // namespace
+}  // namespace korvex::qtwin
