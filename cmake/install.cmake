@@ -28,7 +28,14 @@ if(NOT KORVEX_UDEV_RULES_DIR)
   if(KORVEX_UDEVDIR)
     set(_korvex_udev_rules "${KORVEX_UDEVDIR}/rules.d")
   else()
+    # Without udev.pc: relative to the prefix, which udev reads for the
+    # prefix /usr (Debian 12 merges /lib into /usr/lib).
     set(_korvex_udev_rules "lib/udev/rules.d")
+    if(NOT CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+      message(STATUS "korvex: the udev rule goes to ${CMAKE_INSTALL_PREFIX}/lib/udev/rules.d, "
+                     "which udev does not read; set KORVEX_UDEV_RULES_DIR=/etc/udev/rules.d "
+                     "or install with the prefix /usr")
+    endif()
   endif()
 else()
   set(_korvex_udev_rules "${KORVEX_UDEV_RULES_DIR}")
