@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SyntaxCase{"BadEscape", "[\"\\q\"]", 1, "escape"},
                       SyntaxCase{"LoneSurrogate", "[\"\\ud800x\"]", 1, "surrogate"},
                       SyntaxCase{"DuplicateKey", "{\"a\": 1,\n\n\"a\": 2}", 3, "twice"},
-                      SyntaxCase{"LeadingZero", "[01]", 1, "after the end"},
+                      SyntaxCase{"LeadingZero", "[01]", 1, "expected ',' or ']'"},
                       SyntaxCase{"BareDot", "[1.]", 1, "malformed number"},
                       SyntaxCase{"HugeNumber", "[1e999]", 1, "out of range"},
                       SyntaxCase{"Comment", "{\n// no\n}", 2, "field name"},

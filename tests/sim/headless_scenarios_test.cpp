@@ -240,14 +240,14 @@ TEST(HeadlessScenarios, TheSameScenarioGivesTheSameBytes) {
 
 TEST(HeadlessScenarios, ClicksOnDisabledOrHiddenControlsAndStrayPointersAreIgnored) {
     const RunLog run = RunText(R"({"shifter": {"attached": false}, "steps": [
-        {"wait": 300}, {"click": 1013}, {"click": 1000},
+        {"wait": 300}, {"click": 1020}, {"click": 1000},
         {"mouse": "move", "at": [5000, 10]}, {"key": "Escape"}, {"key": "Enter"}, {"wait": 50}
     ]})");
     ExpectWellFormed(run);
     std::vector<std::string> notes;
     for (const auto& r : run.With("runner")) notes.push_back(r["runner"]);
     ASSERT_EQ(notes.size(), 3u);
-    EXPECT_EQ(notes[0], "click 1013 ignored: the control is disabled");
+    EXPECT_EQ(notes[0], "click 1020 ignored: the control is disabled");
     EXPECT_EQ(notes[1], "click 1000 ignored: the control is hidden");
     EXPECT_EQ(notes[2], "mouse at 5000,10 ignored: outside the client area");
     EXPECT_TRUE(run.Out().empty());
