@@ -30,8 +30,9 @@ constexpr Rgb kWhite = MakeRgb(255, 255, 255);
 constexpr Rgb kPlate = MakeRgb(44, 44, 48);
 constexpr Rgb kPlateEdge = MakeRgb(120, 120, 128);
 constexpr Rgb kSlot = MakeRgb(12, 12, 14);
-constexpr Rgb kKnob = MakeRgb(24, 24, 24);
-constexpr Rgb kKnobShine = MakeRgb(150, 150, 160);
+constexpr Rgb kKnobEdge = MakeRgb(96, 96, 104);
+constexpr Rgb kKnob = MakeRgb(208, 208, 214);
+constexpr Rgb kKnobShine = MakeRgb(250, 250, 252);
 constexpr Rgb kShaft = MakeRgb(170, 170, 178);
 
 // The caption column to the right of the gate picture.
@@ -73,8 +74,9 @@ void Slot(PixelSurface& s, int x1, int y1, int x2, int y2) {
 void Knob(PixelSurface& s, int x, int y) {
     // Shaft from the gate up to the knob, then the ball with a highlight.
     FillRect(s, {x - 1, y, x + 2, y + 10}, kShaft);
-    Disc(s, x, y, 7, kKnob);
-    Disc(s, x - 2, y - 3, 2, kKnobShine);
+    Disc(s, x, y, 7, kKnobEdge);
+    Disc(s, x, y, 6, kKnob);
+    Disc(s, x - 2, y - 2, 2, kKnobShine);
 }
 
 void GatePicture(PixelSurface& s, Gate gate) {
