@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace korvex::canvas {
 namespace {
@@ -64,20 +65,48 @@ void StretchCopy(const PixelSurface& src, Rect from, PixelSurface& dst, Rect to)
     const int sw = from.right - from.left, sh = from.bottom - from.top;
     const int dw = to.right - to.left, dh = to.bottom - to.top;
     if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
-    for (int j = 0; j < dh; ++j) {
-        const int ty = to.top + j;
-        if (ty < 0 || ty >= dst.Height()) continue;
+    // Target columns and rows that land on the destination at all.
+    const int i0 = std::max(0, -to.left), i1 = std::min(dw, dst.Width() - to.left);
+    const int j0 = std::max(0, -to.top), j1 = std::min(dh, dst.Height() - to.top);
+    if (i0 >= i1 || j0 >= j1) return;
+
+    // Source column of every target column, floor(i * sw / dw), or -1 where it
+    // falls outside the source. Kept per thread so a display call allocates
+    // only when a wider copy than ever before comes along.
+    thread_local std::vector<int> columns;
+    columns.resize(static_cast<std::size_t>(i1 - i0));
+    bool allInside = true;
+    for (int i = i0; i < i1; ++i) {
+        const int sxx = from.left + static_cast<int>(static_cast<long long>(i) * sw / dw);
+        const bool inside = sxx >= 0 && sxx < src.Width();
+        columns[static_cast<std::size_t>(i - i0)] = inside ? sxx : -1;
+        allInside = allInside && inside;
+    }
+    const bool contiguous = allInside && sw == dw;
+
+    int prevSource = -1;
+    const std::uint32_t* prevRow = nullptr;
+    for (int j = j0; j < j1; ++j) {
         const int syy = from.top + static_cast<int>(static_cast<long long>(j) * sh / dh);
         if (syy < 0 || syy >= src.Height()) continue;
-        const std::uint32_t* srow = src.Data() + static_cast<std::size_t>(syy) * src.Width();
-        std::uint32_t* drow = dst.Data() + static_cast<std::size_t>(ty) * dst.Width();
-        for (int i = 0; i < dw; ++i) {
-            const int tx = to.left + i;
-            if (tx < 0 || tx >= dst.Width()) continue;
-            const int sxx = from.left + static_cast<int>(static_cast<long long>(i) * sw / dw);
-            if (sxx < 0 || sxx >= src.Width()) continue;
-            drow[tx] = srow[sxx];
+        std::uint32_t* drow = dst.Data() + static_cast<std::size_t>(to.top + j) * dst.Width();
+        std::uint32_t* out = drow + to.left + i0;
+        if (allInside && syy == prevSource && prevRow != nullptr) {
+            // An enlarged row repeats the one above it.
+            std::copy(prevRow, prevRow + (i1 - i0), out);
+            continue;
         }
+        const std::uint32_t* srow = src.Data() + static_cast<std::size_t>(syy) * src.Width();
+        if (contiguous) {
+            std::copy(srow + columns.front(), srow + columns.front() + (i1 - i0), out);
+        } else {
+            for (int k = 0; k < i1 - i0; ++k) {
+                const int c = columns[static_cast<std::size_t>(k)];
+                if (c >= 0) out[k] = srow[c];
+            }
+        }
+        prevSource = syy;
+        prevRow = out;
     }
 }
 

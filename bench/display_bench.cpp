@@ -1,0 +1,86 @@
+// One display call on a linked dialog, as the tick runs it every 40 ms, with
+// the Qt text renderer. The sequential mode keeps the gear-zone fitting out
+// of the figure; the H8 case runs it with one candidate.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/manual/manual_clock.h"
+#include "platform/manual/manual_timers.h"
+#include "platform/manual/memory_window.h"
+#include "platform/manual/recording_diagnostics.h"
+#include "platform/manual/table_controls.h"
+#include "platform/qt_text/qt_text_renderer.h"
+#include "shell/gear_shift_dlg.h"
+
+namespace korvex {
+namespace {
+
+void EnsureQt() {
+    if (QGuiApplication::instance()) return;
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static int argc = 1;
+    static char name[] = "korvex_bench";
+    static char* argv[] = {name, nullptr};
+    // Kept to the end of the process: destroying it from an exit handler
+    // crashes inside Qt.
+    new QGuiApplication(argc, argv);
+}
+
+struct Bench {
+    ManualClock clock{10000};
+    ManualTimers timers;
+    TableControls controls;
+    RecordingDiagnostics diag;
+    MemoryWindow window{1300, 760};
+    QtTextRenderer text;
+    std::unique_ptr<CZentraGearShiftDlg> dlg;
+
+    Bench(double scale, bool sequential) {
+        EnsureQt();
+        DialogOptions options;
+        options.fitCandidates = 1;
+        DialogPorts ports{clock, timers, controls, diag, nullptr, window, text, nullptr, nullptr};
+        dlg = std::make_unique<CZentraGearShiftDlg>(ports, options);
+        dlg->OnInitDialog();
+        dlg->m_dScaleX = scale;
+        dlg->m_dScaleY = scale;
+        dlg->m_pDevice = std::make_unique<HidDeviceInfo>(HidDeviceInfo{"bench", 0x3A5E, 0xC17B});
+        dlg->m_bDeviceFound = true;
+        dlg->m_nInputReportLength = dlg->m_nOutputReportLength = 12;
+        dlg->m_ppInputRing.Reset(12);
+        dlg->m_ppOutputRing.Reset(12);
+        dlg->m_dwStepStates = SERIAL_STATE_PRESENT;
+        dlg->m_dwButtons = sequential ? 0x400 : 0;
+        dlg->m_nTune = {80, 170, 60, 120, 180, 70, 130, 190};
+        dlg->m_nSeqBound = {150, 100};
+        dlg->m_nTestProgress = sequential ? 8 : 0;
+        // A trace of lever positions so the map is not uniform.
+        for (int i = 6; i < 250; ++i) dlg->m_ppTraceMap.MarkLever(i, (i * 7) % 244 + 6);
+    }
+};
+
+void RefreshDisplay(benchmark::State& state, double scale, bool sequential) {
+    Bench b(scale, sequential);
+    int x = 0x80;
+    for (auto _ : state) {
+        b.clock.Advance(40);
+        x = x == 0x80 ? 0x81 : 0x80;
+        b.dlg->m_dwButtons ^= 1;  // a gate comes and goes: tiles and the gate test change
+        b.dlg->RefreshDisplay(false, x, 0x40);
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_RefreshSequentialScale1(benchmark::State& s) { RefreshDisplay(s, 1.0, true); }
+void BM_RefreshSequentialScale15(benchmark::State& s) { RefreshDisplay(s, 1.5, true); }
+void BM_RefreshH8OneCandidateScale1(benchmark::State& s) { RefreshDisplay(s, 1.0, false); }
+
+BENCHMARK(BM_RefreshSequentialScale1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RefreshSequentialScale15)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RefreshH8OneCandidateScale1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace korvex
