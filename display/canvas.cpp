@@ -70,19 +70,31 @@ void StretchCopy(const PixelSurface& src, Rect from, PixelSurface& dst, Rect to)
     const int j0 = std::max(0, -to.top), j1 = std::min(dh, dst.Height() - to.top);
     if (i0 >= i1 || j0 >= j1) return;
 
-    // Source column of every target column, floor(i * sw / dw), or -1 where it
-    // falls outside the source. Kept per thread so a display call allocates
-    // only when a wider copy than ever before comes along.
+    // Same width and wholly inside the source: rows are plain copies.
+    const bool contiguous = sw == dw && from.left + i0 >= 0 && from.left + i1 <= src.Width();
+    // Otherwise the source column of every target column, floor(i * sw / dw),
+    // or -1 where it falls outside the source; stepped without a division per
+    // column. Kept per thread so a display call allocates only when a wider
+    // copy than ever before comes along.
     thread_local std::vector<int> columns;
-    columns.resize(static_cast<std::size_t>(i1 - i0));
-    bool allInside = true;
-    for (int i = i0; i < i1; ++i) {
-        const int sxx = from.left + static_cast<int>(static_cast<long long>(i) * sw / dw);
-        const bool inside = sxx >= 0 && sxx < src.Width();
-        columns[static_cast<std::size_t>(i - i0)] = inside ? sxx : -1;
-        allInside = allInside && inside;
+    bool allInside = contiguous;
+    if (!contiguous) {
+        columns.resize(static_cast<std::size_t>(i1 - i0));
+        allInside = true;
+        const long long start = static_cast<long long>(i0) * sw;
+        long long q = start / dw, r = start % dw;
+        for (int i = i0; i < i1; ++i) {
+            const long long sxx = from.left + q;
+            const bool inside = sxx >= 0 && sxx < src.Width();
+            columns[static_cast<std::size_t>(i - i0)] = inside ? static_cast<int>(sxx) : -1;
+            allInside = allInside && inside;
+            r += sw;
+            if (r >= dw) {
+                q += r / dw;
+                r %= dw;
+            }
+        }
     }
-    const bool contiguous = allInside && sw == dw;
 
     int prevSource = -1;
     const std::uint32_t* prevRow = nullptr;
@@ -98,7 +110,10 @@ void StretchCopy(const PixelSurface& src, Rect from, PixelSurface& dst, Rect to)
         }
         const std::uint32_t* srow = src.Data() + static_cast<std::size_t>(syy) * src.Width();
         if (contiguous) {
-            std::copy(srow + columns.front(), srow + columns.front() + (i1 - i0), out);
+            std::copy(srow + from.left + i0, srow + from.left + i1, out);
+        } else if (allInside) {
+            const int* col = columns.data();
+            for (int k = 0; k < i1 - i0; ++k) out[k] = srow[col[k]];
         } else {
             for (int k = 0; k < i1 - i0; ++k) {
                 const int c = columns[static_cast<std::size_t>(k)];
