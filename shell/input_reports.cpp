@@ -80,7 +80,10 @@ bool CZentraGearShiftDlg::HandleStatusReport(const std::uint8_t* report) {
             m_nSeqBound[0] = 0;
             m_nCalibSamples = 0;
         }
-    } else if (now - m_dwIntensityTime > kAutoIntensityPauseMs && m_nCalibUpdates == 0) {
+    } else if (m_ports.clock.TimeGetTime() - m_dwIntensityTime > kAutoIntensityPauseMs &&
+               m_nCalibUpdates == 0) {
+        // The clock is read again: a mode change above may have stamped the
+        // intensity time after `now` (the output queue can pause when full).
         AutoIntensity(x, y);
     }
     if (gain != m_gain) m_gain = gain;
