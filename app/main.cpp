@@ -10,6 +10,7 @@
 
 #include "app/command_line.h"
 #include "app/device_watch.h"
+#include "app/quit_signals.h"
 #include "app/stream_diagnostics.h"
 #include "link/shifter_contract.h"
 #include "platform/hidapi/hidapi_host.h"
@@ -95,6 +96,10 @@ int RunWindow(int argc, char** argv, const korvex::app::CommandLine& cl) {
         std::fprintf(stderr, "korvex-tool: device changes from %s\n",
                      watch.UsesUdev() ? "udev" : "a rescan every second");
     }
+
+    // A signal closes the window like its Close button: the shifter gets
+    // its stored gain back and its mode switched off.
+    app::QuitSignals quitSignals([&window] { window.close(); });
 
     window.show();
 

@@ -57,7 +57,8 @@ TEST(HidapiHost, RefusesNonHidrawPathsWithoutTouchingThem) {
 
 TEST(HidapiHost, EnumeratingAnAbsentDeviceGivesNothing) {
     hid::HidapiHost host;
-    EXPECT_TRUE(host.Enumerate(0x3A5E, 0xC17B).empty());
+    // An id pair no device uses (the shifter itself may well be plugged in).
+    EXPECT_TRUE(host.Enumerate(0xFFFF, 0xFFFE).empty());
 }
 
 TEST(DedupePaths, KeepsTheFirstOfEachPathInOrder) {
