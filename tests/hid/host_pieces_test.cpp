@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -98,8 +99,12 @@ TEST(UdevDaemonRunning, FollowsTheControlSocket) {
 }
 
 std::string SourceFile(const std::string& relative) {
+    // Run by hand: this file lives in tests/hid of the source tree.
     const char* dir = std::getenv("KORVEX_SOURCE_DIR");
-    std::ifstream in(std::string(dir ? dir : ".") + "/" + relative);
+    const std::filesystem::path root =
+        dir ? std::filesystem::path(dir)
+            : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+    std::ifstream in(root / relative);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
@@ -107,7 +112,7 @@ std::string SourceFile(const std::string& relative) {
 
 TEST(UdevRule, InstalledFileIsTheTextTheProgramPrints) {
     const std::string file = SourceFile("res/" + std::string(hid::kUdevRuleFileName));
-    ASSERT_FALSE(file.empty()) << "set KORVEX_SOURCE_DIR to the source tree";
+    ASSERT_FALSE(file.empty()) << "res/ not found; set KORVEX_SOURCE_DIR to the source tree";
     EXPECT_EQ(file, hid::kUdevRule);
 }
 
