@@ -315,6 +315,8 @@ TEST_F(FineTune, OutsideTheFineTuneStepsNoValueChanges) {
         for (int line = -1; line < 8; ++line) {
             d.m_nSelLine = line;
             Hover(215, 250);
+            // A selection left over from a fine-tune step is not kept highlighted.
+            EXPECT_EQ(d.m_nSelLine, -1);
             d.m_nSelLine = line;
             Drag(100, 100);
             d.m_nSelLine = line;
