@@ -423,6 +423,11 @@ bool ParseScenario(std::string_view text, Scenario& scenario, ScenarioError& err
         if (!steps->IsArray()) Wrong(*steps, "\"steps\"", "a list of actions");
         f.RejectUnknown();
         for (std::size_t i = 0; i < steps->items.size(); ++i) {
+            // The run ends at "close": a step after it would silently never run.
+            if (!result.actions.empty() && result.actions.back().kind == Action::Kind::Close) {
+                Throw(steps->items[i]->line, "step " + std::to_string(i + 1) +
+                                                 " comes after \"close\", which ends the run");
+            }
             ParseStep(*steps->items[i], i, result.actions);
         }
         scenario = std::move(result);

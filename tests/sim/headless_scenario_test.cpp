@@ -213,6 +213,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"PlugFalse", "{\"steps\": [{\"plug\": false}]}", 1, "expected true"},
         FaultCase{"SnapshotPath", "{\"steps\": [{\"snapshot\": \"../x\"}]}", 1, "a file name"},
         FaultCase{"SnapshotHidden", "{\"steps\": [{\"snapshot\": \".x\"}]}", 1, "a file name"},
+        FaultCase{"StepAfterClose", "{\"steps\": [{\"close\": true},\n{\"wait\": 5}]}", 2,
+                  "step 2 comes after \"close\""},
         FaultCase{"StepNotAnObject", "{\"steps\": [\n3]}", 2, "step 1: expected an object"}),
     [](const ::testing::TestParamInfo<FaultCase>& p) { return std::string(p.param.name); });
 

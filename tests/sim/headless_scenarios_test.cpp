@@ -239,11 +239,16 @@ TEST(HeadlessScenarios, TheSameScenarioGivesTheSameBytes) {
 }
 
 TEST(HeadlessScenarios, ClicksOnDisabledOrHiddenControlsAndStrayPointersAreIgnored) {
+    RunOptions verbose;
+    verbose.verbose = true;
     const RunLog run = RunText(R"({"shifter": {"attached": false}, "steps": [
         {"wait": 300}, {"click": 1020}, {"click": 1000},
         {"mouse": "move", "at": [5000, 10]}, {"key": "Escape"}, {"key": "Enter"}, {"wait": 50}
-    ]})");
+    ]})",
+                               verbose);
     ExpectWellFormed(run);
+    // Without a shifter, detection keeps trying; --verbose shows its lines.
+    EXPECT_NE(run.errors.find("DetectDevice...\n"), std::string::npos) << run.errors;
     std::vector<std::string> notes;
     for (const auto& r : run.With("runner")) notes.push_back(r["runner"]);
     ASSERT_EQ(notes.size(), 3u);
