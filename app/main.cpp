@@ -142,13 +142,21 @@ int main(int argc, char** argv) {
     }
     if (cl.headless) {
 #ifdef KORVEX_HAVE_HEADLESS
+        // Everything after --headless belongs to the runner; a --verbose
+        // given before it still counts.
         std::vector<char*> rest;
-        for (int i = 0; i < argc; ++i) {
+        static char verbose[] = "--verbose";
+        bool verboseSeen = false;
+        for (int i = 1; i < argc; ++i) {
             if (std::string(argv[i]) == "--headless") {
-                for (int k = i + 1; k < argc; ++k) rest.push_back(argv[k]);
+                for (int k = i + 1; k < argc; ++k) {
+                    if (std::string(argv[k]) == "--verbose") verboseSeen = true;
+                    rest.push_back(argv[k]);
+                }
                 break;
             }
         }
+        if (cl.verbose && !verboseSeen) rest.push_back(verbose);
         rest.push_back(nullptr);
         return korvex::headless::RunHeadlessMain(static_cast<int>(rest.size()) - 1, rest.data());
 #else
