@@ -291,30 +291,13 @@ private:
         }
         // A button takes the keyboard focus when it is clicked.
         m_controls.SetFocus(id);
-        switch (id) {
-            case res::id::kReadRegisters:
-                m_dlg->OnReadRegisters();
-                break;
-            case res::id::kAdjust:
-                m_dlg->OnAdjust();
-                break;
-            case res::id::kReTest:
-                m_dlg->OnReTest();
-                break;
-            case res::id::kApply:
-                m_dlg->OnApply();
-                break;
-            case res::id::kAnalogMode:
-                // An automatic check box flips its own state before it notifies.
-                m_controls.SetCheck(id, !m_controls.GetCheck(id));
-                m_dlg->OnAnalogMode();
-                break;
-            case res::id::kClose:
-                CloseDialog();
-                return;
-            default:
-                break;
+        if (id == res::id::kClose) {
+            CloseDialog();
+            return;
         }
+        // An automatic check box flips its own state before it notifies.
+        if (id == res::id::kAnalogMode) m_controls.SetCheck(id, !m_controls.GetCheck(id));
+        m_dlg->OnButtonClicked(id);
         AfterHandler();
     }
 

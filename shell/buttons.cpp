@@ -96,4 +96,26 @@ void CZentraGearShiftDlg::OnAnalogMode() {
     SetAnalogMode(m_ports.controls.GetCheck(res::id::kAnalogMode));
 }
 
+bool CZentraGearShiftDlg::OnButtonClicked(int id) {
+    switch (id) {
+        case res::id::kReadRegisters:
+            OnReadRegisters();
+            return true;
+        case res::id::kAdjust:
+            OnAdjust();
+            return true;
+        case res::id::kReTest:
+            OnReTest();
+            return true;
+        case res::id::kApply:
+            OnApply();
+            return true;
+        case res::id::kAnalogMode:
+            OnAnalogMode();
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace korvex

@@ -108,6 +108,9 @@ public:
     void OnClose();
     bool Closed() const { return m_bClosed; }
     void OnReadRegisters() {}
+    // BN_CLICKED of a button by id (the Close button excepted: the window
+    // closes itself). Returns false for ids without a click handler.
+    bool OnButtonClicked(int id);
     void OnTimer(int id);
 
     // ---- shell: tick and reports ------------------------------------------

@@ -253,28 +253,11 @@ void ShifterWindow::AfterDialogEvent() {
 
 void ShifterWindow::Click(int id) {
     if (!m_dlg || m_closed) return;
-    switch (id) {
-        case res::id::kReadRegisters:
-            m_dlg->OnReadRegisters();
-            break;
-        case res::id::kAdjust:
-            m_dlg->OnAdjust();
-            break;
-        case res::id::kReTest:
-            m_dlg->OnReTest();
-            break;
-        case res::id::kApply:
-            m_dlg->OnApply();
-            break;
-        case res::id::kAnalogMode:
-            m_dlg->OnAnalogMode();
-            break;
-        case res::id::kClose:
-            close();
-            return;
-        default:
-            return;
+    if (id == res::id::kClose) {
+        close();
+        return;
     }
+    if (!m_dlg->OnButtonClicked(id)) return;
     AfterDialogEvent();
 }
 
