@@ -18,7 +18,15 @@ struct Fault {
 
 [[noreturn]] void Throw(int line, std::string message) { throw Fault{{line, std::move(message)}}; }
 
-std::string Quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string Quote(std::string_view s) {
+    // Built by appending: GCC 12 warns falsely (-Wrestrict) on "x" + string.
+    std::string quoted;
+    quoted.reserve(s.size() + 2);
+    quoted += '"';
+    quoted += s;
+    quoted += '"';
+    return quoted;
+}
 
 // Checks and reads the fields of one object; every field must be read,
 // else it is unknown.
