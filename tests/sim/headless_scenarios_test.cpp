@@ -16,6 +16,9 @@
 #include "headless/headless_main.h"
 #include "headless/scenario.h"
 #include "headless/virtual_run.h"
+#include "simulated_shifter/gain_scale.h"
+#include "simulated_shifter/gate_rule.h"
+#include "simulated_shifter/simulated_shifter.h"
 
 namespace korvex::headless {
 namespace {
@@ -143,6 +146,16 @@ TEST(HeadlessScenarios, SequentialCalibrationIsMeasuredAndStored) {
     // The down boundary lies toward the minus end, which has the larger Y.
     EXPECT_GT(seq[0].get<int>(), seq[1].get<int>());
     EXPECT_NE(seq, json::array({168, 72})) << "the stored defaults were not replaced";
+
+    // From then on the shifter reports the minus and plus bits at the ends of
+    // the travel: the +/- test passes on two entries into each, in order.
+    const json& end = run.End();
+    EXPECT_EQ(end["m_nTestLine"][8], 2);
+    EXPECT_EQ(end["m_nTestLine"][9], 2);
+    EXPECT_EQ(end["m_nTestProgress"], 10);
+    EXPECT_EQ((std::stoul(end["m_dwStepStates"].get<std::string>(), nullptr, 16) >> 8) & 0xFF,
+              8u)
+        << "sequential fine-tune reached";
 }
 
 TEST(HeadlessScenarios, UnplugEndsTheLinkAndPlugStartsANewOne) {
@@ -229,6 +242,29 @@ TEST(HeadlessScenarios, H8CalibrationThenGateTestReachesFineTune) {
     const json& end = run.End();
     EXPECT_EQ(end["m_nCalibSamples"], 8);
     EXPECT_GT(end["m_nTestProgress"].get<int>(), 7);
+
+    // The stored regions put the centre of every gate of the simulated
+    // shifter, as reported at the gain the calibration ran with, in its gear.
+    std::array<std::uint8_t, 8> block{};
+    for (int i = 0; i < 8; ++i) block[i] = static_cast<std::uint8_t>(h8[i].get<int>());
+    const auto percent = sim::MainGainPercent(static_cast<std::uint8_t>(end["m_gain"].get<int>()));
+    ASSERT_TRUE(percent.has_value());
+    const auto gates = sim::DefaultGates();
+    const char* names[] = {"1", "2", "3", "4", "5", "6", "7", "R"};
+    const int bits[] = {0, 1, 2, 3, 4, 5, 6, 7};
+    for (int g = 0; g < 8; ++g) {
+        const auto& p = gates.at(names[g]);
+        const int x = static_cast<int>(sim::ScaleAxis(p.x, *percent));
+        const int y = static_cast<int>(sim::ScaleAxis(p.y, *percent));
+        EXPECT_EQ(sim::GateButtons(x, y, block, {168, 72}, false), 1u << bits[g])
+            << "gate " << names[g] << " at " << x << "," << y;
+    }
+    const auto& n = gates.at("N");
+    EXPECT_EQ(sim::GateButtons(static_cast<int>(sim::ScaleAxis(n.x, *percent)),
+                               static_cast<int>(sim::ScaleAxis(n.y, *percent)), block, {168, 72},
+                               false),
+              0u)
+        << "neutral engages no gate";
 }
 
 TEST(HeadlessScenarios, TheSameScenarioGivesTheSameBytes) {
