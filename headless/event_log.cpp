@@ -34,13 +34,13 @@ std::size_t Utf8Length(std::string_view s, std::size_t i) {
     return n;
 }
 
+}  // namespace
+
 void AppendQuoted(std::string& out, std::string_view text) {
     out += '"';
     out += JsonEscape(text);
     out += '"';
 }
-
-}  // namespace
 
 std::string JsonEscape(std::string_view text) {
     std::string out;
@@ -102,56 +102,6 @@ std::string HexBytes(std::span<const std::uint8_t> bytes) {
         out += kDigits[bytes[i] & 0xF];
     }
     return out;
-}
-
-EventLine::EventLine(std::uint64_t t) { m_text = "{\"t\":" + std::to_string(t); }
-
-void EventLine::Key(std::string_view key) {
-    m_text += ',';
-    AppendQuoted(m_text, key);
-    m_text += ':';
-}
-
-EventLine& EventLine::Int(std::string_view key, std::int64_t value) {
-    Key(key);
-    m_text += std::to_string(value);
-    return *this;
-}
-
-EventLine& EventLine::Bool(std::string_view key, bool value) {
-    Key(key);
-    m_text += value ? "true" : "false";
-    return *this;
-}
-
-EventLine& EventLine::Str(std::string_view key, std::string_view value) {
-    Key(key);
-    AppendQuoted(m_text, value);
-    return *this;
-}
-
-EventLine& EventLine::Raw(std::string_view key, std::string_view json) {
-    Key(key);
-    m_text += json;
-    return *this;
-}
-
-void JsonObject::Key(std::string_view key) {
-    if (!m_text.empty()) m_text += ',';
-    AppendQuoted(m_text, key);
-    m_text += ':';
-}
-
-JsonObject& JsonObject::Int(std::string_view key, std::int64_t value) {
-    Key(key);
-    m_text += std::to_string(value);
-    return *this;
-}
-
-JsonObject& JsonObject::Str(std::string_view key, std::string_view value) {
-    Key(key);
-    AppendQuoted(m_text, value);
-    return *this;
 }
 
 }  // namespace korvex::headless

@@ -18,15 +18,30 @@ std::string JsonEscape(std::string_view text);
 // "01 04 00 81": bytes as upper-case hex pairs separated by spaces.
 std::string HexBytes(std::span<const std::uint8_t> bytes);
 
-// Builds one log line.
-class EventLine {
+// Appends text as a quoted, escaped JSON string.
+void AppendQuoted(std::string& out, std::string_view text);
+
+// The "key":value members shared by a log line and a nested object.
+template <class Derived>
+class JsonMembers {
 public:
-    explicit EventLine(std::uint64_t t);
-    EventLine& Int(std::string_view key, std::int64_t value);
-    EventLine& Bool(std::string_view key, bool value);
-    EventLine& Str(std::string_view key, std::string_view value);
+    Derived& Int(std::string_view key, std::int64_t value) {
+        Key(key);
+        m_text += std::to_string(value);
+        return Self();
+    }
+    Derived& Bool(std::string_view key, bool value) {
+        Key(key);
+        m_text += value ? "true" : "false";
+        return Self();
+    }
+    Derived& Str(std::string_view key, std::string_view value) {
+        Key(key);
+        AppendQuoted(m_text, value);
+        return Self();
+    }
     template <class Range>
-    EventLine& Ints(std::string_view key, const Range& values) {
+    Derived& Ints(std::string_view key, const Range& values) {
         Key(key);
         m_text += '[';
         bool first = true;
@@ -36,41 +51,39 @@ public:
             m_text += std::to_string(static_cast<std::int64_t>(v));
         }
         m_text += ']';
-        return *this;
+        return Self();
     }
-    // A nested object written by the caller (already valid JSON).
-    EventLine& Raw(std::string_view key, std::string_view json);
-    // The finished line, with its closing brace and newline.
-    std::string Finish() const { return m_text + "}\n"; }
+    // A nested value written by the caller (already valid JSON).
+    Derived& Raw(std::string_view key, std::string_view json) {
+        Key(key);
+        m_text += json;
+        return Self();
+    }
+
+protected:
+    std::string m_text;
 
 private:
-    void Key(std::string_view key);
-    std::string m_text;
+    Derived& Self() { return static_cast<Derived&>(*this); }
+    void Key(std::string_view key) {
+        if (!m_text.empty()) m_text += ',';
+        AppendQuoted(m_text, key);
+        m_text += ':';
+    }
+};
+
+// Builds one log line; "t" comes first.
+class EventLine : public JsonMembers<EventLine> {
+public:
+    explicit EventLine(std::uint64_t t) { m_text = "{\"t\":" + std::to_string(t); }
+    // The finished line, with its closing brace and newline.
+    std::string Finish() const { return m_text + "}\n"; }
 };
 
 // A nested object built like a line, without "t".
-class JsonObject {
+class JsonObject : public JsonMembers<JsonObject> {
 public:
-    JsonObject& Int(std::string_view key, std::int64_t value);
-    JsonObject& Str(std::string_view key, std::string_view value);
-    template <class Range>
-    JsonObject& Ints(std::string_view key, const Range& values) {
-        Key(key);
-        m_text += '[';
-        bool first = true;
-        for (auto v : values) {
-            if (!first) m_text += ',';
-            first = false;
-            m_text += std::to_string(static_cast<std::int64_t>(v));
-        }
-        m_text += ']';
-        return *this;
-    }
     std::string Finish() const { return "{" + m_text + "}"; }
-
-private:
-    void Key(std::string_view key);
-    std::string m_text;
 };
 
 class EventLog {
