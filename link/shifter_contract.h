@@ -9,7 +9,7 @@ namespace korvex::contract {
 
 constexpr std::uint16_t kVendorId = 0x3A5E;
 constexpr std::uint16_t kProductId = 0xC17B;
-constexpr std::uint32_t kVidPid = 0xC17B3A5Eu;  // product in the high half
+constexpr std::uint32_t kVidPid = 0xC17B3A5Eu;           // product in the high half
 constexpr std::uint16_t kAlternativeProductId = 0xC19D;  // from the product-ID reply
 
 // Both report kinds are at least this long, report-id byte included.
@@ -60,12 +60,12 @@ namespace reg {
 constexpr std::uint8_t kProductId = 0x00;
 constexpr std::uint8_t kSerial = 0x03;
 constexpr std::uint8_t kFirmware = 0x12;
-constexpr std::uint8_t kH8Gain = 0x74;     // 't'
-constexpr std::uint8_t kH8GainAlt = 0x67;  // 'g'
-constexpr std::uint8_t kSeqGain = 0x6A;    // 'j'
-constexpr std::uint8_t kSeqGainAlt = 0x68; // 'h'
-constexpr std::uint8_t kH8Q = 0x71;        // 'q'
-constexpr std::uint8_t kSeqI = 0x69;       // 'i'
+constexpr std::uint8_t kH8Gain = 0x74;          // 't'
+constexpr std::uint8_t kH8GainAlt = 0x67;       // 'g'
+constexpr std::uint8_t kSeqGain = 0x6A;         // 'j'
+constexpr std::uint8_t kSeqGainAlt = 0x68;      // 'h'
+constexpr std::uint8_t kH8Q = 0x71;             // 'q'
+constexpr std::uint8_t kSeqI = 0x69;            // 'i'
 constexpr std::uint8_t kH8Calibration = 0x76;   // 'v', 8 bytes
 constexpr std::uint8_t kSeqCalibration = 0x7E;  // '~', 2 bytes
 constexpr std::uint8_t kAnalogMode = 0x6B;      // 'k'

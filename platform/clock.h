@@ -4,8 +4,8 @@
 namespace korvex {
 
 // Millisecond clock of the program.
-// Called on the user-interface thread. TimeGetTime wraps at 2^32 like any 32-bit millisecond counter;
-// callers compare with the signed or unsigned rule each use documents.
+// Called on the user-interface thread. TimeGetTime wraps at 2^32 like any 32-bit millisecond
+// counter; callers compare with the signed or unsigned rule each use documents.
 class Clock {
 public:
     virtual ~Clock() = default;

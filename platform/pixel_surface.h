@@ -18,7 +18,8 @@ class PixelSurface {
 public:
     PixelSurface() = default;
     PixelSurface(int width, int height, Rgb fill = 0)
-        : m_width(width), m_height(height),
+        : m_width(width),
+          m_height(height),
           m_pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
                    fill | 0xFF000000u) {}
 

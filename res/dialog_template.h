@@ -52,6 +52,7 @@ constexpr int kDialogHeightDlu = 290;
 constexpr std::string_view kTemplateCaption = "Korvex Shifter";
 constexpr std::string_view kWindowTitle = "Veltrona Korvex Shifter Tool v1.0.15.0 - March 9, 2023";
 
+// clang-format off
 constexpr std::array<ControlTemplate, 22> kControls{{
     {1000, ControlKind::PushButton, "Read Registers", 14, 21, 77, 17, false, true, true},
     {1001, ControlKind::StaticText, "Gain : n/a", 16, 196, 57, 10, true, true, false},
@@ -79,5 +80,6 @@ constexpr std::array<ControlTemplate, 22> kControls{{
      "If you prefer to use the fine-tune data instead, make sure to click 'Apply' prior to closing the application.",
      8, 268, 400, 20, true, true, false},
 }};
+// clang-format on
 
 }  // namespace korvex::res

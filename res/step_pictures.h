@@ -14,8 +14,8 @@ constexpr int kTileH8FineTune = 137;
 constexpr int kTileSeqCalibration = 135;
 constexpr int kTileSeqTest = 141;
 constexpr int kTileSeqFineTune = 142;
-constexpr std::array<int, 7> kStepPictureIds{kTileBlank,         kTileH8Calibration, kTileH8Test,
-                                             kTileH8FineTune,    kTileSeqCalibration, kTileSeqTest,
+constexpr std::array<int, 7> kStepPictureIds{kTileBlank,      kTileH8Calibration,  kTileH8Test,
+                                             kTileH8FineTune, kTileSeqCalibration, kTileSeqTest,
                                              kTileSeqFineTune};
 constexpr int kTileWidth = 200;
 constexpr int kTileHeight = 80;

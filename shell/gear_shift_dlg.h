@@ -231,13 +231,13 @@ public:
     std::uint32_t m_dwSeqRestTime = 0;
 
     // link
-    HidHost* m_pDirectInput = nullptr;             // the device enumerator
-    std::unique_ptr<HidDeviceInfo> m_pDevice;      // non-null while a link is open
+    HidHost* m_pDirectInput = nullptr;         // the device enumerator
+    std::unique_ptr<HidDeviceInfo> m_pDevice;  // non-null while a link is open
     bool m_bDeviceFound = false;
-    std::string m_szDevicePath;                    // kept from link to link
-    std::unique_ptr<HidDevice> m_hDevice;          // the opened device
-    std::unique_ptr<LinkTransport> m_transport;    // reader and writer
-    std::size_t m_nInputReportLength = 0;          // report lengths of the link
+    std::string m_szDevicePath;                  // kept from link to link
+    std::unique_ptr<HidDevice> m_hDevice;        // the opened device
+    std::unique_ptr<LinkTransport> m_transport;  // reader and writer
+    std::size_t m_nInputReportLength = 0;        // report lengths of the link
     std::size_t m_nOutputReportLength = 0;
     InputRing m_ppInputRing;
     OutputRing m_ppOutputRing;

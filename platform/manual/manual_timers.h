@@ -19,7 +19,6 @@ public:
         std::uint64_t due = 0;
     };
 
-
     void SetTimer(int id, std::uint32_t periodMs) override {
         std::lock_guard lock(m_mutex);
         m_timers[id] = Timer{periodMs, Now() + periodMs};

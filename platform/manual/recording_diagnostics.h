@@ -33,7 +33,9 @@ public:
         std::lock_guard lock(m_mutex);
         m_lines.clear();
     }
-    void SetForward(std::function<void(std::string_view)> forward) { m_forward = std::move(forward); }
+    void SetForward(std::function<void(std::string_view)> forward) {
+        m_forward = std::move(forward);
+    }
 
 private:
     mutable std::mutex m_mutex;

@@ -33,11 +33,17 @@ public:
         Change(id, [&](State& s) { s.text = text; });
         ++m_setTextCount[id];
     }
-    void Enable(int id, bool enabled) override { Change(id, [&](State& s) { s.enabled = enabled; }); }
+    void Enable(int id, bool enabled) override {
+        Change(id, [&](State& s) { s.enabled = enabled; });
+    }
     bool IsEnabled(int id) override { return Find(id) && Find(id)->enabled; }
-    void Show(int id, bool visible) override { Change(id, [&](State& s) { s.visible = visible; }); }
+    void Show(int id, bool visible) override {
+        Change(id, [&](State& s) { s.visible = visible; });
+    }
     bool IsVisible(int id) override { return Find(id) && Find(id)->visible; }
-    void SetCheck(int id, bool checked) override { Change(id, [&](State& s) { s.checked = checked; }); }
+    void SetCheck(int id, bool checked) override {
+        Change(id, [&](State& s) { s.checked = checked; });
+    }
     bool GetCheck(int id) override { return Find(id) && Find(id)->checked; }
     void FocusDialog() override { m_focus = -1; }
     std::vector<int> Ids() override { return m_order; }

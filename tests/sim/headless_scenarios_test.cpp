@@ -153,8 +153,7 @@ TEST(HeadlessScenarios, SequentialCalibrationIsMeasuredAndStored) {
     EXPECT_EQ(end["m_nTestLine"][8], 2);
     EXPECT_EQ(end["m_nTestLine"][9], 2);
     EXPECT_EQ(end["m_nTestProgress"], 10);
-    EXPECT_EQ((std::stoul(end["m_dwStepStates"].get<std::string>(), nullptr, 16) >> 8) & 0xFF,
-              8u)
+    EXPECT_EQ((std::stoul(end["m_dwStepStates"].get<std::string>(), nullptr, 16) >> 8) & 0xFF, 8u)
         << "sequential fine-tune reached";
 }
 
@@ -260,10 +259,10 @@ TEST(HeadlessScenarios, H8CalibrationThenGateTestReachesFineTune) {
             << "gate " << names[g] << " at " << x << "," << y;
     }
     const auto& n = gates.at("N");
-    EXPECT_EQ(sim::GateButtons(static_cast<int>(sim::ScaleAxis(n.x, *percent)),
-                               static_cast<int>(sim::ScaleAxis(n.y, *percent)), block, {168, 72},
-                               false),
-              0u)
+    EXPECT_EQ(
+        sim::GateButtons(static_cast<int>(sim::ScaleAxis(n.x, *percent)),
+                         static_cast<int>(sim::ScaleAxis(n.y, *percent)), block, {168, 72}, false),
+        0u)
         << "neutral engages no gate";
 }
 

@@ -64,10 +64,14 @@ protected:
         return {1,
                 static_cast<std::uint8_t>(buttons & 0xFF),
                 static_cast<std::uint8_t>((buttons >> 8) & 0xFF),
-                static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
-                static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
-                static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
-                static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
+                static_cast<std::uint8_t>(x),
+                static_cast<std::uint8_t>(y),
+                static_cast<std::uint8_t>(x),
+                static_cast<std::uint8_t>(y),
+                static_cast<std::uint8_t>(x),
+                static_cast<std::uint8_t>(y),
+                static_cast<std::uint8_t>(x),
+                static_cast<std::uint8_t>(y),
                 static_cast<std::uint8_t>(gain)};
     }
 
