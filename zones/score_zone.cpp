@@ -1,7 +1,6 @@
 #include "zones/score_zone.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace korvex {
 
@@ -20,18 +19,22 @@ void ScoreZone(GEAR_ZONE& zone, const std::uint32_t* map) {
     const int colBegin = std::max(0, zone.nX - outer);
     const int colEnd = std::min(kZoneMapSize, zone.nX + outer);
 
+    const long long radius2 = static_cast<long long>(zone.nRadius) * zone.nRadius;
+    const long long outer2 = static_cast<long long>(outer) * outer;
     int core = 0;
     int minRow = zone.nY, maxRow = zone.nY, minCol = zone.nX, maxCol = zone.nX;
     for (int row = rowBegin; row < rowEnd; ++row) {
         const std::uint32_t* cells = map + static_cast<std::ptrdiff_t>(row) * kZoneMapSize;
-        const double dy = static_cast<double>(row - zone.nY);
+        const long long dy = row - zone.nY;
         for (int col = colBegin; col < colEnd; ++col) {
             if (!IsVisitedCell(cells[col])) continue;
-            const double dx = static_cast<double>(col - zone.nX);
-            const double d = std::sqrt(dx * dx + dy * dy);
-            if (d <= zone.nRadius) {
+            // Squared integer distances: sqrt(n) <= r exactly when n <= r * r,
+            // so this is the Euclidean test without a square root per cell.
+            const long long dx = col - zone.nX;
+            const long long d2 = dx * dx + dy * dy;
+            if (d2 <= radius2) {
                 ++core;
-            } else if (d <= outer) {
+            } else if (d2 <= outer2) {
                 minRow = std::min(minRow, row);
                 maxRow = std::max(maxRow, row);
                 minCol = std::min(minCol, col);

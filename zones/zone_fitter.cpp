@@ -1,6 +1,7 @@
 #include "zones/zone_fitter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -37,16 +38,27 @@ void SetBoundaries(std::vector<int>& rows, FitValues& fit, int first) {
 }  // namespace
 
 UsedRect FindUsedRect(const std::uint32_t* map) {
+    // One branch-free pass: OR every row into a column mask (which columns
+    // hold a visited cell) and note which rows hold one. Runs every call.
+    std::array<std::uint32_t, kZoneMapSize> columns{};
     UsedRect r;
     for (int row = 0; row < kZoneMapSize; ++row) {
         const std::uint32_t* cells = map + static_cast<std::ptrdiff_t>(row) * kZoneMapSize;
+        std::uint32_t any = 0;
         for (int col = 0; col < kZoneMapSize; ++col) {
-            if (!IsVisitedCell(cells[col])) continue;
-            r.firstRow = std::min(r.firstRow, row);
-            r.lastRow = std::max(r.lastRow, row);
-            r.firstCol = std::min(r.firstCol, col);
-            r.lastCol = std::max(r.lastCol, col);
+            const std::uint32_t visited = cells[col] & 0xFF00u;
+            columns[col] |= visited;
+            any |= visited;
         }
+        if (any != 0) {
+            r.firstRow = std::min(r.firstRow, row);
+            r.lastRow = row;
+        }
+    }
+    for (int col = 0; col < kZoneMapSize; ++col) {
+        if (columns[col] == 0) continue;
+        r.firstCol = std::min(r.firstCol, col);
+        r.lastCol = col;
     }
     return r;
 }
