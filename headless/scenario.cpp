@@ -250,14 +250,26 @@ std::uint32_t Ms(Fields& f, std::uint32_t fallback) {
     return static_cast<std::uint32_t>(Integer(*v, f.Path("ms"), 0, kMaxStepMs));
 }
 
-void ExpandDrag(std::pair<int, int> from, std::pair<int, int> to, std::uint32_t ms, int line,
-                std::vector<Action>& out) {
+Action PointerAction(Action::Kind kind, int line, int x, int y) {
     Action a;
     a.line = line;
-    a.kind = Action::Kind::MouseDown;
-    a.px = from.first;
-    a.py = from.second;
-    out.push_back(a);
+    a.kind = kind;
+    a.px = x;
+    a.py = y;
+    return a;
+}
+
+void ExpandDrag(std::pair<int, int> from, std::pair<int, int> to, std::uint32_t ms, int line,
+                std::vector<Action>& out) {
+    // Integer interpolation at time t, rounded to the nearest pixel.
+    auto lerp = [ms](int p, int q, std::uint32_t t) -> int {
+        if (ms == 0) return q;
+        const std::int64_t num = static_cast<std::int64_t>(q - p) * t * 2;
+        const std::int64_t den = static_cast<std::int64_t>(ms) * 2;
+        const std::int64_t r = num >= 0 ? (num + den / 2) / den : -((-num + den / 2) / den);
+        return p + static_cast<int>(r);
+    };
+    out.push_back(PointerAction(Action::Kind::MouseDown, line, from.first, from.second));
     std::uint32_t t = 0;
     do {
         const std::uint32_t next = std::min<std::uint32_t>(t + kDragMoveIntervalMs, ms);
@@ -269,27 +281,10 @@ void ExpandDrag(std::pair<int, int> from, std::pair<int, int> to, std::uint32_t 
             out.push_back(w);
         }
         t = next;
-        // Integer interpolation, rounded to the nearest pixel.
-        auto lerp = [&](int p, int q) -> int {
-            if (ms == 0) return q;
-            const std::int64_t num = static_cast<std::int64_t>(q - p) * t * 2;
-            const std::int64_t den = static_cast<std::int64_t>(ms) * 2;
-            const std::int64_t r = num >= 0 ? (num + den / 2) / den : -((-num + den / 2) / den);
-            return p + static_cast<int>(r);
-        };
-        Action m;
-        m.line = line;
-        m.kind = Action::Kind::MouseMove;
-        m.px = lerp(from.first, to.first);
-        m.py = lerp(from.second, to.second);
-        out.push_back(m);
+        out.push_back(PointerAction(Action::Kind::MouseMove, line, lerp(from.first, to.first, t),
+                                    lerp(from.second, to.second, t)));
     } while (t < ms);
-    Action up;
-    up.line = line;
-    up.kind = Action::Kind::MouseUp;
-    up.px = to.first;
-    up.py = to.second;
-    out.push_back(up);
+    out.push_back(PointerAction(Action::Kind::MouseUp, line, to.first, to.second));
 }
 
 void ParseStep(const JsonValue& v, std::size_t index, std::vector<Action>& out) {
