@@ -52,7 +52,11 @@ TEST_F(SimulatedLink, LinkStartRepliesArriveAndCloseGivesTheShifterBackItsGain) 
     Dialog();
     RunFor(100);
     ASSERT_TRUE(dlg->LinkOpen());
-    ASSERT_TRUE(RunUntil([&] { return dlg->m_wBootPID == 0xC17B && dlg->m_bGainRegsValid; }));
+    // The replies come in over real threads: wait for the last one the
+    // checks below read (the firmware version follows the stored gains).
+    ASSERT_TRUE(RunUntil([&] {
+        return dlg->m_wBootPID == 0xC17B && dlg->m_bGainRegsValid && dlg->m_nFirmwareVersion != -1;
+    }));
     EXPECT_TRUE(shifter->ModeSwitchOn());
     EXPECT_NE(dlg->m_nFirmwareVersion, -1);
 
