@@ -20,24 +20,35 @@ struct CommandLine {
     bool verbose = false;
     std::optional<double> scale;  // replaces the screen's DPI factor
     bool headless = false;
-    std::vector<std::string> headlessArgs;  // everything after --headless
-    std::string error;                      // non-empty: refuse to start
+    // The runner's arguments: the shared flags given before --headless, then
+    // everything after it.
+    std::vector<std::string> headlessArgs;
+    std::string error;  // non-empty: refuse to start
 };
 
 constexpr double kMinScale = 0.5;
 constexpr double kMaxScale = 4.0;
 
 // args[0] is the program path. Unknown arguments are ignored, as they always
-// were; a malformed value of a known option is an error.
+// were; a malformed value of a known option is an error. Everything after
+// --headless belongs to the runner; the flags it shares with the window
+// (-skipseq, --scale, --verbose) count in every position, so those given
+// before --headless are handed to it too, first, so that a runner option
+// missing its value at the end still finds none.
 inline CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     CommandLine cl;
+    bool skipSeqBefore = false;
+    std::string scaleText;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "-skipseq") cl.skipSeq = true;
+        if (a == "-skipseq") skipSeqBefore = true;
         if (i == 0) continue;
         if (a == "--headless") {
             cl.headless = true;
-            cl.headlessArgs.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+            for (std::size_t k = i + 1; k < args.size(); ++k) {
+                if (args[k] == "-skipseq") cl.skipSeq = true;
+                cl.headlessArgs.push_back(args[k]);
+            }
             break;
         }
         if (a == "--help" || a == "-h") {
@@ -72,7 +83,16 @@ inline CommandLine ParseCommandLine(const std::vector<std::string>& args) {
                 continue;
             }
             cl.scale = f;
+            scaleText = value;
         }
+    }
+    if (skipSeqBefore) cl.skipSeq = true;
+    if (cl.headless) {
+        std::vector<std::string> before;
+        if (skipSeqBefore) before.push_back("-skipseq");
+        if (cl.scale) before.push_back("--scale=" + scaleText);
+        if (cl.verbose) before.push_back("--verbose");
+        cl.headlessArgs.insert(cl.headlessArgs.begin(), before.begin(), before.end());
     }
     return cl;
 }

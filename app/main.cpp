@@ -4,18 +4,22 @@
 #include <QApplication>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
 #include "app/device_watch.h"
+#include "app/display_probe.h"
 #include "app/quit_signals.h"
 #include "app/stream_diagnostics.h"
 #include "link/shifter_contract.h"
 #include "platform/hidapi/hidapi_host.h"
 #include "platform/hidapi/udev_rule.h"
 #include "platform/qt/desktop_session.h"
+#include "platform/text_escape.h"
 
 #ifdef KORVEX_HAVE_HEADLESS
 #include "headless/headless_main.h"
@@ -125,7 +129,7 @@ int main(int argc, char** argv) {
     const korvex::app::CommandLine cl = korvex::app::ParseCommandLine(args);
     if (!cl.error.empty()) {
         std::fprintf(stderr, "korvex-tool: %s\n(korvex-tool --help lists the options)\n",
-                     cl.error.c_str());
+                     korvex::PrintableText(cl.error).c_str());
         return 2;
     }
     if (cl.help) {
@@ -142,27 +146,21 @@ int main(int argc, char** argv) {
     }
     if (cl.headless) {
 #ifdef KORVEX_HAVE_HEADLESS
-        // Everything after --headless belongs to the runner; a --verbose
-        // given before it still counts.
-        std::vector<char*> rest;
-        static char verbose[] = "--verbose";
-        bool verboseSeen = false;
-        for (int i = 1; i < argc; ++i) {
-            if (std::string(argv[i]) == "--headless") {
-                for (int k = i + 1; k < argc; ++k) {
-                    if (std::string(argv[k]) == "--verbose") verboseSeen = true;
-                    rest.push_back(argv[k]);
-                }
-                break;
-            }
-        }
-        if (cl.verbose && !verboseSeen) rest.push_back(verbose);
-        rest.push_back(nullptr);
-        return korvex::headless::RunHeadlessMain(static_cast<int>(rest.size()) - 1, rest.data());
+        return korvex::headless::RunHeadlessMain(cl.headlessArgs);
 #else
         std::fputs("korvex-tool: this build has no headless runner\n", stderr);
         return 2;
 #endif
+    }
+    const auto noDisplay =
+        korvex::app::MissingDisplay(args, [](const char* name) -> std::optional<std::string> {
+            const char* value = std::getenv(name);
+            if (!value) return std::nullopt;
+            return std::string(value);
+        });
+    if (noDisplay) {
+        std::fprintf(stderr, "%s\n", noDisplay->c_str());
+        return 1;
     }
     return RunWindow(argc, argv, cl);
 }

@@ -1,9 +1,11 @@
 #pragma once
 #include <cstdio>
 #include <mutex>
+#include <string>
 #include <string_view>
 
 #include "platform/diagnostics.h"
+#include "platform/text_escape.h"
 
 namespace korvex::app {
 
@@ -14,9 +16,11 @@ public:
     explicit StreamDiagnostics(bool verbose) : m_verbose(verbose) {}
     void OutputDebugString(std::string_view text) override {
         if (!m_verbose) return;
+        // Texts may carry what a device or the system reported: escaped.
+        const std::string line = PrintableText(text);
         std::lock_guard lock(m_mutex);
-        std::fwrite(text.data(), 1, text.size(), stderr);
-        if (text.empty() || text.back() != '\n') std::fputc('\n', stderr);
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        if (line.empty() || line.back() != '\n') std::fputc('\n', stderr);
         std::fflush(stderr);
     }
 

@@ -199,14 +199,45 @@ TEST(CommandLine, BadScaleIsRefusedInPlainWords) {
     }
 }
 
-TEST(CommandLine, HeadlessTakesEverythingAfterIt) {
-    const auto cl = app::ParseCommandLine(
-        {"korvex-tool", "--verbose", "--headless", "--scenario", "a.json", "--scale", "bad"});
-    EXPECT_TRUE(cl.headless);
-    EXPECT_TRUE(cl.verbose);
-    EXPECT_TRUE(cl.error.empty());  // the runner judges its own arguments
-    EXPECT_EQ(cl.headlessArgs,
-              (std::vector<std::string>{"--scenario", "a.json", "--scale", "bad"}));
+TEST(CommandLine, HeadlessTakesEverythingAfterItAndTheSharedFlagsBeforeIt) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> runner;  // what the runner is given
+    };
+    const Case cases[] = {
+        // The runner judges its own arguments.
+        {{"korvex-tool", "--headless", "--scenario", "a.json", "--scale", "bad"},
+         {"--scenario", "a.json", "--scale", "bad"}},
+        {{"korvex-tool", "--verbose", "--headless", "--scenario", "a.json"},
+         {"--verbose", "--scenario", "a.json"}},
+        {{"korvex-tool", "-skipseq", "--headless", "--scenario", "a.json"},
+         {"-skipseq", "--scenario", "a.json"}},
+        {{"korvex-tool", "--headless", "-skipseq", "--scenario", "a.json"},
+         {"-skipseq", "--scenario", "a.json"}},
+        // The program path counts for -skipseq, as for the window.
+        {{"-skipseq", "--headless", "--scenario", "a.json"}, {"-skipseq", "--scenario", "a.json"}},
+        {{"korvex-tool", "--scale", "1.5", "--headless", "--scenario", "a.json"},
+         {"--scale=1.5", "--scenario", "a.json"}},
+        {{"korvex-tool", "--scale=2", "--verbose", "-skipseq", "--simulate", "--headless"},
+         {"-skipseq", "--scale=2", "--verbose"}},
+        // Handed on first: a runner option without its value still has none.
+        {{"korvex-tool", "--verbose", "--headless", "--scenario"}, {"--verbose", "--scenario"}},
+        // Given on both sides: the runner sees both and refuses the repeat.
+        {{"korvex-tool", "--scale", "1.5", "--headless", "--scale", "2"},
+         {"--scale=1.5", "--scale", "2"}},
+    };
+    for (const Case& c : cases) {
+        std::string joined;
+        for (const auto& a : c.args) joined += a + " ";
+        const auto cl = app::ParseCommandLine(c.args);
+        EXPECT_TRUE(cl.headless) << joined;
+        EXPECT_TRUE(cl.error.empty()) << joined;
+        EXPECT_EQ(cl.headlessArgs, c.runner) << joined;
+    }
+    // A bad shared value before --headless is the program's own error.
+    EXPECT_FALSE(
+        app::ParseCommandLine({"korvex-tool", "--scale", "9", "--headless", "--scenario", "a"})
+            .error.empty());
 }
 
 }  // namespace
