@@ -16,6 +16,7 @@
 #include "app/quit_signals.h"
 #include "app/stream_diagnostics.h"
 #include "link/shifter_contract.h"
+#include "platform/hidapi/device_monitor.h"
 #include "platform/hidapi/hidapi_host.h"
 #include "platform/hidapi/udev_rule.h"
 #include "platform/qt/desktop_session.h"
@@ -89,11 +90,7 @@ int RunWindow(int argc, char** argv, const korvex::app::CommandLine& cl) {
 
     app::DeviceWatch watch(
         [&hidapi] {
-            std::vector<std::string> paths;
-            for (const auto& d : hidapi.Enumerate(contract::kVendorId, contract::kProductId)) {
-                paths.push_back(d.path);
-            }
-            return paths;
+            return hid::ScanNodeIdentities(hidapi, contract::kVendorId, contract::kProductId);
         },
         [&session] { session.NotifyDeviceChange(); });
     if (cl.verbose) {

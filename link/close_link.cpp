@@ -5,7 +5,8 @@
 namespace korvex {
 
 void CZentraGearShiftDlg::CloseLink() {
-    if (m_pDevice) {
+    const bool wasOpen = m_pDevice != nullptr;
+    if (wasOpen) {
         // Give the shifter back its own gain, then switch the mode off; the
         // pauses give the writer time to send both before it is stopped.
         if (m_bGainRegsValid) {
@@ -27,6 +28,14 @@ void CZentraGearShiftDlg::CloseLink() {
     m_pDevice.reset();
     m_transport.reset();
     m_ports.controls.EnableRange(0, 9999, false);
+    if (wasOpen) {
+        // A device change that came while this link was open or closing was
+        // ignored, and the shifter may already be back (a replug takes tens
+        // of ms, closing 150 ms): search again rather than wait for a change
+        // that may never come. The dialog's close stops this timer again.
+        m_ports.timers.KillTimer(kTimerDetect);
+        m_ports.timers.SetTimer(kTimerDetect, 500);
+    }
 }
 
 }  // namespace korvex

@@ -74,23 +74,74 @@ TEST(DedupePaths, KeepsTheFirstOfEachPathInOrder) {
     EXPECT_EQ(out[2].path, "/dev/hidraw2");
 }
 
-TEST(PathSetWatcher, ReportsAChangeOfTheSetOnly) {
+TEST(NodeSetWatcher, ReportsAChangeOfTheSetOnly) {
+    const std::string a1 = "/dev/hidraw1 /sys/devices/x/0003:3A5E:C17B.0001/hidraw/hidraw1";
+    const std::string a2 = "/dev/hidraw2 /sys/devices/y/0003:3A5E:C17B.0002/hidraw/hidraw2";
+    const std::string b1 = "/dev/hidraw1 /sys/devices/x/0003:3A5E:C17B.0003/hidraw/hidraw1";
     std::vector<std::vector<std::string>> scans = {
-        {"/dev/hidraw1"},                                  // first scan: recorded, no change
-        {"/dev/hidraw1"},                                  // same
-        {"/dev/hidraw1", "/dev/hidraw2"},                  // plugged
-        {"/dev/hidraw2", "/dev/hidraw1"},                  // same set, other order
-        {"/dev/hidraw2", "/dev/hidraw2", "/dev/hidraw1"},  // duplicates
-        {"/dev/hidraw2"},                                  // unplugged
-        {"/dev/hidraw3"},                                  // swapped at once
+        {a1},              // first scan: recorded, no change
+        {a1},              // same
+        {a1, a2},          // plugged
+        {a2, a1},          // same set, other order
+        {a2, a2, a1},      // repeats
+        {a2, b1},          // replugged between two scans onto the same path
+        {a2},              // unplugged
+        {"/dev/hidraw3"},  // swapped at once
         {},
     };
-    const bool expected[] = {false, false, true, false, false, true, true, true};
+    const bool expected[] = {false, false, true, false, false, true, true, true, true};
     std::size_t next = 0;
-    hid::PathSetWatcher watcher([&] { return scans[next++]; });
+    hid::NodeSetWatcher watcher([&] { return scans[next++]; });
     for (std::size_t i = 0; i < scans.size(); ++i) {
         EXPECT_EQ(watcher.Poll(), expected[i]) << "scan " << i;
     }
+}
+
+// A sysfs tree of its own: class/hidraw/hidraw0 links to the device the
+// kernel made for the node, as on a real machine.
+class NodeIdentityTest : public ::testing::Test {
+protected:
+    NodeIdentityTest() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "korvex-sys-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) root = pattern;
+    }
+    ~NodeIdentityTest() override {
+        std::error_code ec;
+        if (!root.empty()) std::filesystem::remove_all(root, ec);
+    }
+    // Makes hidraw0 belong to the HID device with this kernel number.
+    void Plug(int hidNumber) {
+        namespace fs = std::filesystem;
+        const fs::path device = fs::path(root) / "devices/pci0000:00/usb1/1-1/1-1:1.0" /
+                                ("0003:3A5E:C17B.000" + std::to_string(hidNumber)) /
+                                "hidraw/hidraw0";
+        fs::create_directories(device);
+        fs::create_directories(fs::path(root) / "class/hidraw");
+        const fs::path link = fs::path(root) / "class/hidraw/hidraw0";
+        std::error_code ec;
+        fs::remove(link, ec);
+        fs::create_directory_symlink(device, link);
+    }
+    std::string root;
+};
+
+TEST_F(NodeIdentityTest, TellsAReplugOntoTheSamePathApart) {
+    ASSERT_FALSE(root.empty());
+    // Unresolvable: the path stands for itself.
+    EXPECT_EQ(hid::NodeIdentity("/dev/hidraw0", root), "/dev/hidraw0");
+    EXPECT_EQ(hid::NodeIdentity("sim:shifter0", root), "sim:shifter0");
+
+    Plug(1);
+    const std::string first = hid::NodeIdentity("/dev/hidraw0", root);
+    EXPECT_EQ(first.rfind("/dev/hidraw0 ", 0), 0u) << first;
+    EXPECT_NE(first.find("0003:3A5E:C17B.0001/hidraw/hidraw0"), std::string::npos) << first;
+    EXPECT_EQ(hid::NodeIdentity("/dev/hidraw0", root), first);
+
+    Plug(2);
+    const std::string second = hid::NodeIdentity("/dev/hidraw0", root);
+    EXPECT_NE(second, first);
+    EXPECT_NE(second.find("0003:3A5E:C17B.0002/hidraw/hidraw0"), std::string::npos) << second;
 }
 
 TEST(UdevDaemonRunning, FollowsTheControlSocket) {
