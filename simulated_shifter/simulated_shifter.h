@@ -183,7 +183,7 @@ public:
 
 private:
     struct State;
-    Clock& m_clock;
+    [[maybe_unused]] Clock& m_clock;
     HidHost* m_next;
     std::unique_ptr<State> m_state;
 };

@@ -1,0 +1,383 @@
+// Arbitrary input reports and register replies through the dialog's real
+// tick, in every step state of both modes and both products.
+//
+// One dialog lives for the whole fuzzing run (building one draws the step
+// pictures, far slower than a tick); before each input every member the
+// tick, the step evaluation and the buttons read is put back to a state the
+// input chooses, on a fresh control table, clock and timer table, so an input
+// replays the same way on its own.
+//
+// Input: a header, then operations.
+//   header[0]   bit 0 alternative product, bit 1 product not yet known,
+//               bit 2 sequential mode, bit 3 values taken from the shifter
+//               (m_bAdjust), bit 4 no shifter found (m_bDeviceFound clear),
+//               bit 5 edited tune values, bit 6 stored gains read,
+//               bit 7 an intensity change just now (skip window open)
+//   header[1]   bits 0-1 step (none, calibration, test, fine-tune),
+//               bits 2-3 serial byte (none, blank, present, none),
+//               bits 4-7 calibration samples taken (0..8)
+//   header[2]   input slot size 12..64;  header[3] output slot size 12..64
+//   header[4..11] stored H8 values (device order); header[12..13] the
+//               sequential boundaries; header[14] last gain byte (255: none
+//               yet); header[15] test progress (-1..10), bit 7 "-skipseq"
+//   then, until the input ends:
+//   0x00-0x3F  an input report of 1..64 bytes follows (cut to the slot and
+//              to what is left); the reader hands it over zero-padded
+//   0x40-0x4F  time passes, 10..160 ms, firing every timer due (the tick)
+//   0x50-0x7F  a status report in short: buttons low, buttons high, X, Y
+//              and gain bytes follow; the further points equal X, Y
+//   0x80-0x8F  a button: Adjust, ReTest, Apply, Analog Mode (by low bits)
+//   0x90-0x9F  the tick runs now
+//   0xA0-0xAF  the pointer over the map: move, press, release, move with
+//              the button held (by low bits); two bytes x and y follow
+//   0xB0-0xBF  the last report again, 1..255 times (next byte), so the ring
+//              fills up
+//   0xC0-0xCF  link start (timer 5) or capture restart (timer 8) now
+//   0xD0-0xDF  the message loop is held up for 250..4000 ms: the clock
+//              jumps, then each timer due fires once (as late WM_TIMER
+//              messages are merged); reaches the time-outs of the steps
+//              without drawing a tick every 40 ms
+//   others     nothing
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "link/shifter_contract.h"
+#include "platform/manual/manual_clock.h"
+#include "platform/manual/manual_timers.h"
+#include "platform/manual/memory_window.h"
+#include "platform/manual/recording_diagnostics.h"
+#include "platform/manual/table_controls.h"
+#include "platform/text_renderer.h"
+#include "res/dialog_template.h"
+#include "shell/calibration_order.h"
+#include "shell/gear_shift_dlg.h"
+
+namespace korvex {
+namespace {
+
+constexpr std::size_t kHeaderBytes = 16;
+constexpr std::uint32_t kStartTime = 1000000;
+constexpr std::size_t kMinSlot = contract::kMinReportLength;
+constexpr std::size_t kMaxSlot = 64;
+// The dialog at 48 DPI (scale 0.5) and its client area:
+// ceil(807 x 0.5) by ceil(471 x 0.5 x 0.985).
+constexpr unsigned kDpi = 48;
+constexpr int kClientWidth = 404;
+constexpr int kClientHeight = 232;
+// Virtual time the 40 ms ticks of one input may cover (five ticks).
+constexpr std::uint64_t kMaxInputMs = 200;
+// Tick and stall operations one input may make.
+constexpr int kMaxExtraTicks = 6;
+
+class Bytes {
+public:
+    explicit Bytes(std::span<const std::uint8_t> data) : m_data(data) {}
+    bool Empty() const { return m_pos >= m_data.size(); }
+    std::uint8_t Next() { return Empty() ? 0 : m_data[m_pos++]; }
+    std::span<const std::uint8_t> Take(std::size_t n) {
+        n = std::min(n, m_data.size() - m_pos);
+        auto s = m_data.subspan(m_pos, n);
+        m_pos += n;
+        return s;
+    }
+
+private:
+    std::span<const std::uint8_t> m_data;
+    std::size_t m_pos = 0;
+};
+
+class Harness {
+public:
+    Harness() : m_window(kClientWidth, kClientHeight) {
+        m_clock.SetSleepHook([this](std::uint32_t ms) { Advance(ms); });
+        DialogOptions options;
+        // A fixed, small fit: the fit itself has a fuzzer-free test of its
+        // own, and a time box would never end on a clock that stands still.
+        options.fitCandidates = 2;
+        // Half scale: a quarter of the pixels to draw per tick, same logic.
+        options.dpiX = kDpi;
+        options.dpiY = kDpi;
+        DialogPorts ports{m_clock,  m_timers, m_controls, m_diag, nullptr,
+                          m_window, m_text,   nullptr,    nullptr};
+        m_dlg = std::make_unique<CZentraGearShiftDlg>(ports, options);
+        m_dlg->OnInitDialog();
+    }
+
+    void Run(std::span<const std::uint8_t> data) {
+        std::uint8_t header[kHeaderBytes] = {};
+        const std::size_t n = std::min(data.size(), kHeaderBytes);
+        std::copy_n(data.begin(), n, header);
+        Reset(header);
+        Bytes ops(data.subspan(n));
+        while (!ops.Empty()) Step(ops);
+        // Whatever is still waiting is taken by one more tick.
+        Tick();
+    }
+
+private:
+    CZentraGearShiftDlg& D() { return *m_dlg; }
+
+    void Reset(const std::uint8_t* h) {
+        CZentraGearShiftDlg& d = D();
+        for (int id :
+             {kTimerTick, kTimerDetect, kTimerLostDevice, kTimerLinkStart, kTimerCaptureRestart}) {
+            m_timers.KillTimer(id);
+        }
+        m_timers.DeliverPosted();
+        m_timers.ClearLog();
+        m_now = kStartTime;
+        m_clock.Set(kStartTime);
+        m_timers.SetNow(m_now);
+        m_diag.Clear();
+
+        // The controls as the dialog's start-up and an opened link leave them.
+        m_controls = TableControls();
+        m_controls.Show(res::id::kAnalogMode, false);
+        m_controls.SetText(res::id::kStepGroup, "Calibration, Test and Fine-tune");
+        m_controls.Show(res::id::kCalibrateCount, false);
+        m_controls.SetText(res::id::kSerialGroup, "Serial Number");
+        m_controls.EnableRange(0, 9999, true);
+        m_controls.Enable(res::id::kAnalogMode, false);
+
+        const bool alternative = h[0] & 0x01;
+        const bool pidUnknown = h[0] & 0x02;
+        const bool sequential = h[0] & 0x04;
+        d.m_bSkipSeq = h[15] & 0x80;
+
+        // The link: open, no transfer (this harness is reader and writer).
+        d.m_pDevice = std::make_unique<HidDeviceInfo>(
+            HidDeviceInfo{"fuzz", contract::kVendorId, contract::kProductId});
+        d.m_bDeviceFound = !(h[0] & 0x10);
+        d.m_nInputReportLength = kMinSlot + h[2] % (kMaxSlot - kMinSlot + 1);
+        d.m_nOutputReportLength = kMinSlot + h[3] % (kMaxSlot - kMinSlot + 1);
+        d.m_ppInputRing.Reset(d.m_nInputReportLength);
+        d.m_ppOutputRing.Reset(d.m_nOutputReportLength);
+        d.m_wBootPID = pidUnknown ? 0 : alternative ? 0xC19D : 0xC17B;
+
+        // Shell members.
+        d.m_dwButtons = sequential ? 0x400 : 0;
+        d.m_gain = h[14] == 255 ? 9999 : h[14];
+        d.m_dwGainSettleTime = 0;
+        d.m_dwIntensityTime = (h[0] & 0x80) ? kStartTime : kStartTime - 100000;
+        d.m_dwSkipWindow = d.AlternativeProduct() ? 75 : 600;
+        d.m_nFirmwareVersion = -1;
+        d.m_nLastX = 0;
+        d.m_nLastY = 0;
+        d.m_nTestLine.fill(0);
+        d.m_nTestProgress = std::clamp(static_cast<int>(h[15] & 0x7F) - 1, -1, 10);
+        d.m_bAdjust = h[0] & 0x08;
+        d.m_bTuneEdited = h[0] & 0x20;
+        d.m_bTuneSaved = false;
+        d.m_nSelLine = -1;
+
+        for (int i = 0; i < 8; ++i) d.m_nCalib[i] = h[4 + i];
+        d.m_nTune = TuneFromDevice(d.m_nCalib);
+        d.m_nSeqBound = {h[12], h[13]};
+
+        d.m_nIntensity = d.AlternativeProduct() ? 254 : 44;
+        d.m_nSeqMin = 9999;
+        d.m_nSeqMax = -9999;
+        d.m_nSeqY = 0;
+        d.m_nSeqRestX = 0;
+        d.m_nSeqRestY = 0;
+        d.m_dwSeqRestTime = 0;
+
+        d.m_bGainRegsValid = h[0] & 0x40;
+        d.m_byH8GainReg = d.m_bGainRegsValid ? 9 : 0;
+        d.m_bySeqGainReg = d.m_bGainRegsValid ? 9 : 0;
+        d.m_bH8GainRegRead = d.m_bGainRegsValid;
+        d.m_bSeqGainRegRead = d.m_bGainRegsValid;
+        d.m_strLinkProblem.clear();
+
+        // Display and zones.
+        d.m_ppTraceMap.Clear();
+        d.m_nShownFirmwareVersion = -2;
+        d.m_dwPrevButtons = 0xFFFF;
+        d.m_nCalibSamples = std::min(h[1] >> 4, 8);
+        d.m_nCalibUpdates = 0;
+        d.m_dwCalibTime = 0;
+        for (auto& s : d.m_nSampleLimits) s.fill(0);
+        for (auto& s : d.m_nSampleBounds) s.fill(0);
+        d.m_zones.fill(GEAR_ZONE{});
+        d.m_nFit.fill(0);
+        d.m_nRandState = 1;
+
+        // The step state word: the chosen step of the mode the shifter is in.
+        static constexpr std::uint8_t kSeqSteps[] = {STEP_NONE, STEP_SEQ_CALIBRATION, STEP_SEQ_TEST,
+                                                     STEP_SEQ_FINE_TUNE};
+        static constexpr std::uint8_t kH8Steps[] = {STEP_NONE, STEP_H8_CALIBRATION, STEP_H8_TEST,
+                                                    STEP_H8_FINE_TUNE};
+        static constexpr std::uint8_t kSerial[] = {SERIAL_STATE_NONE, SERIAL_STATE_BLANK,
+                                                   SERIAL_STATE_PRESENT, SERIAL_STATE_NONE};
+        const int step = h[1] & 0x03;
+        d.m_dwStepStates = kSerial[(h[1] >> 2) & 0x03];
+        if (sequential) {
+            d.m_dwStepStates |= static_cast<std::uint32_t>(kSeqSteps[step]) << 8;
+        } else {
+            d.m_dwStepStates |= static_cast<std::uint32_t>(kH8Steps[step]) << 16;
+        }
+
+        m_lastReport.assign(1, 0);
+        m_runMs = 0;
+        m_extraTicks = 0;
+        m_timers.SetTimer(kTimerTick, 40);
+    }
+
+    void Step(Bytes& ops) {
+        const std::uint8_t op = ops.Next();
+        if (op < 0x40) {
+            auto bytes = ops.Take(static_cast<std::size_t>(op) + 1);
+            m_lastReport.assign(bytes.begin(), bytes.end());
+            Feed(1);
+        } else if (op < 0x50) {
+            // Each tick redraws the map; a bound on the virtual time of one
+            // input keeps the executions fast.
+            const std::uint32_t ms = (op - 0x40 + 1) * 10u;
+            if (m_runMs + ms <= kMaxInputMs) {
+                m_runMs += ms;
+                RunFor(ms);
+            }
+        } else if (op < 0x80) {
+            const std::uint8_t lo = ops.Next(), hi = ops.Next(), x = ops.Next(), y = ops.Next();
+            m_lastReport = {contract::kStatusReportId, lo, hi, x, y, x, y, x, y, x, y, ops.Next()};
+            Feed(1);
+        } else if (op < 0x90) {
+            static constexpr int kButtons[] = {res::id::kAdjust, res::id::kReTest, res::id::kApply,
+                                               res::id::kAnalogMode};
+            const int id = kButtons[op & 0x03];
+            // As a click: only a visible, enabled control hears it.
+            if (m_controls.IsVisible(id) && m_controls.IsEnabled(id)) {
+                if (id == res::id::kAnalogMode) m_controls.SetCheck(id, !m_controls.GetCheck(id));
+                D().OnButtonClicked(id);
+            }
+        } else if (op < 0xA0) {
+            if (m_extraTicks++ < kMaxExtraTicks) Tick();
+        } else if (op < 0xB0) {
+            const int x = ops.Next() * kClientWidth / 256;
+            const int y = ops.Next() * kClientHeight / 256;
+            switch (op & 0x03) {
+                case 0:
+                    D().OnMouseMove(0, x, y);
+                    break;
+                case 1:
+                    D().OnLButtonDown(kMouseLeftButton, x, y);
+                    break;
+                case 2:
+                    D().OnLButtonUp(0, x, y);
+                    break;
+                default:
+                    D().OnMouseMove(kMouseLeftButton, x, y);
+                    break;
+            }
+        } else if (op < 0xC0) {
+            Feed(std::max<int>(1, ops.Next()));
+        } else if (op < 0xD0) {
+            if (op & 0x01) {
+                D().OnTimer(kTimerCaptureRestart);
+            } else {
+                D().OnTimer(kTimerLinkStart);
+            }
+        } else if (op < 0xE0) {
+            if (m_extraTicks++ < kMaxExtraTicks) Stall((op - 0xD0 + 1) * 250u);
+        }
+        Drain();
+    }
+
+    void Stall(std::uint32_t ms) {
+        Advance(ms);
+        m_timers.DeliverPosted();
+        std::vector<int> due;
+        for (int id :
+             {kTimerTick, kTimerDetect, kTimerLostDevice, kTimerLinkStart, kTimerCaptureRestart}) {
+            if (auto t = m_timers.Due(id); t && *t <= m_now) due.push_back(id);
+        }
+        for (int id : due) {
+            if (!m_timers.Running(id)) continue;  // killed by an earlier handler
+            m_timers.Rearm(id);
+            D().OnTimer(id);
+            Drain();
+        }
+    }
+
+    // Puts the last report into the input ring count times, as the reader
+    // would: the slot zero-filled, then the bytes read. A full ring waits for
+    // the tick.
+    void Feed(int count) {
+        InputRing& ring = D().m_ppInputRing;
+        for (int i = 0; i < count; ++i) {
+            if (ring.Full()) Tick();
+            auto slot = ring.ProducerSlot();
+            std::fill(slot.begin(), slot.end(), 0);
+            std::copy_n(m_lastReport.begin(), std::min(m_lastReport.size(), slot.size()),
+                        slot.begin());
+            ring.AdvanceWrite();
+        }
+    }
+
+    // The writer: every queued output report leaves, and must be a whole
+    // output report of the link with id 1.
+    void Drain() {
+        OutputRing& ring = D().m_ppOutputRing;
+        while (!ring.Empty()) {
+            auto slot = ring.ConsumerSlot();
+            if (slot.size() != D().m_nOutputReportLength || slot[0] != contract::kOutputReportId) {
+                std::abort();
+            }
+            ring.AdvanceRead();
+        }
+    }
+
+    void Tick() {
+        m_timers.Rearm(kTimerTick);
+        D().OnTimer(kTimerTick);
+        Drain();
+    }
+
+    void Advance(std::uint32_t ms) {
+        m_now += ms;
+        m_clock.Advance(ms);
+        m_timers.SetNow(m_now);
+        // A sleeping user-interface thread still lets the writer send.
+        Drain();
+    }
+
+    void RunFor(std::uint32_t ms) {
+        const std::uint64_t end = m_now + ms;
+        for (;;) {
+            m_timers.DeliverPosted();
+            auto next = m_timers.NextDue();
+            if (!next || next->second > end) break;
+            if (next->second > m_now) Advance(static_cast<std::uint32_t>(next->second - m_now));
+            m_timers.Rearm(next->first);
+            D().OnTimer(next->first);
+            Drain();
+        }
+        if (end > m_now) Advance(static_cast<std::uint32_t>(end - m_now));
+    }
+
+    ManualClock m_clock;
+    ManualTimers m_timers;
+    TableControls m_controls;
+    RecordingDiagnostics m_diag;
+    MemoryWindow m_window;
+    NullTextRenderer m_text;
+    std::uint64_t m_now = 0;
+    std::uint64_t m_runMs = 0;  // virtual time of this input's time operations
+    int m_extraTicks = 0;       // tick and stall operations of this input
+    std::vector<std::uint8_t> m_lastReport;
+    std::unique_ptr<CZentraGearShiftDlg> m_dlg;
+};
+
+}  // namespace
+}  // namespace korvex
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static korvex::Harness harness;
+    harness.Run(std::span(data, size));
+    return 0;
+}
