@@ -205,13 +205,10 @@ void FitGearZones(ZoneSet& zones, FitValues& fit, const std::uint32_t* map,
             PlaceCandidate(zones, DrawCandidate(map, used, driver.draw), used, t0);
         }
     } else {
-        int stalled = 0;
-        for (;;) {
+        for (int n = 1;; ++n) {
             PlaceCandidate(zones, DrawCandidate(map, used, driver.draw), used, t0);
-            const std::uint32_t now = driver.now();
-            if (!(now < t0 + kSeedingBudgetMs)) break;
-            stalled = now == t0 ? stalled + 1 : 0;
-            if (stalled >= kStalledClockCandidates) break;
+            if (!(driver.now() < t0 + kSeedingBudgetMs)) break;
+            if (n >= kMaxSeedingCandidates) break;
         }
     }
 

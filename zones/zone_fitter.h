@@ -72,14 +72,19 @@ struct FitDriver {
     DrawFn draw;
     ClockFn now;
     // > 0: exactly this many seeding candidates per call (reproducible runs).
-    // 0: seed at least once and then until 40 ms have passed since entry.
+    // 0: seed at least once and then until 40 ms have passed since entry or
+    // kMaxSeedingCandidates were scored, whichever comes first.
     int candidates = 0;
 };
 
-// With a clock that only moves when told (tests, virtual time) the 40 ms
-// budget would never run out; after this many candidates without the clock
-// moving at all, seeding stops. A real millisecond clock always moves first.
-constexpr int kStalledClockCandidates = 1000;
+// Time-boxed seeding also ends after this many candidates. The search's
+// quality saturates long before (the first acceptable zone set comes at the
+// same call for any budget from 100 candidates up), so the cap costs nothing
+// and hands the rest of the 40 ms back to the user-interface thread. It is
+// also what ends a call on a clock that never moves (tests, virtual time);
+// the clock itself is never asked whether it has stalled, so a real
+// millisecond clock cannot end seeding early.
+constexpr int kMaxSeedingCandidates = 8192;
 
 // One call of the fitting: refinement, band check, seeding, derivation.
 void FitGearZones(ZoneSet& zones, FitValues& fit, const std::uint32_t* map,

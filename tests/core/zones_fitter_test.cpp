@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -358,45 +359,50 @@ TEST(ZoneDerivation, ASideWithoutExactlyFourKeepsItsBoundaries) {
 
 // ---- one call -------------------------------------------------------------------
 
+// The clock as a function of how many times it was read before: read 0 is
+// the entry of the call, read k follows the k-th seeding candidate.
+using ClockByRead = std::function<std::uint32_t(int)>;
+
 struct Driven {
     ScriptedDraws draws;
-    std::uint32_t now = 1000;
-    std::uint32_t step = 0;
-    std::uint32_t firstJump = 0;
+    ClockByRead clock = [](int) { return 1000u; };
     int reads = 0;
     zones::FitDriver Driver(int candidates) {
-        return {draws.Fn(),
-                [this] {
-                    const std::uint32_t t = now;
-                    now += reads++ == 0 ? firstJump : step;
-                    return t;
-                },
-                candidates};
+        return {draws.Fn(), [this] { return clock(reads++); }, candidates};
     }
 };
 
 TEST(ZoneFitCall, SeedingCountAndTimeBox) {
     // Eight cleared zones are all due (3 draws each), each candidate takes 4.
+    constexpr std::uint32_t t0 = 1000;
     struct {
         const char* name;
         int candidates;
-        std::uint32_t step, firstJump;
-        std::size_t draws;
+        ClockByRead clock;
+        int seeded;
     } cases[] = {
-        {"fixed count", 7, 5, 5, 24 + 4 * 7},
-        {"40 ms on a clock read once per candidate", 0, 1, 1, 24 + 4 * 40},
-        {"at least once", 0, 0, 100, 24 + 4 * 1},
-        {"a clock that never moves still ends", 0, 0, 0, 24 + 4 * zones::kStalledClockCandidates},
+        {"fixed count", 7, [](int k) { return t0 + 5u * k; }, 7},
+        {"40 ms on a clock read once per candidate", 0, [](int k) { return t0 + k; }, 40},
+        {"at least once", 0, [](int k) { return k == 0 ? t0 : t0 + 100; }, 1},
+        {"a clock that never moves ends at the cap", 0, [](int) { return t0; },
+         zones::kMaxSeedingCandidates},
+        // Cheap candidates on a real millisecond clock: a thousand and more
+        // of them can pass before its first tick.
+        {"first tick after 1,500 candidates, then the box is over", 0,
+         [](int k) { return k < 1500 ? t0 : t0 + 40; }, 1500},
+        {"first tick after 1,500 candidates, then one per candidate", 0,
+         [](int k) { return k < 1500 ? t0 : t0 + 1u + (k - 1500); }, 1500 + 39},
+        {"a slow clock still stops at the cap", 0, [](int k) { return t0 + k / 300; },
+         zones::kMaxSeedingCandidates},
     };
     for (const auto& c : cases) {
         ZoneMap map;
         ZoneSet zs{};
         FitValues fit{};
         Driven d;
-        d.step = c.step;
-        d.firstJump = c.firstJump;
+        d.clock = c.clock;
         zones::FitGearZones(zs, fit, map.Data(), d.Driver(c.candidates));
-        EXPECT_EQ(d.draws.Taken(), c.draws) << c.name;
+        EXPECT_EQ(d.draws.Taken(), 24u + 4u * static_cast<std::size_t>(c.seeded)) << c.name;
     }
 }
 
