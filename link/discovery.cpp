@@ -116,6 +116,9 @@ void CZentraGearShiftDlg::DetectDevice() {
     m_nTestProgress = 0;
     m_bH8GainRegRead = false;
     m_bSeqGainRegRead = false;
+    m_nPendingIntensity = -1;
+    m_bRestoreAwaitsH8 = false;
+    m_bRestoreAwaitsSeq = false;
 
     if (m_pDirectInput) {
         for (const HidDeviceInfo& device :

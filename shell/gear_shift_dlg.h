@@ -59,6 +59,8 @@ constexpr int kTimerDetect = 2;
 constexpr int kTimerLostDevice = 3;
 constexpr int kTimerLinkStart = 5;
 constexpr int kTimerCaptureRestart = 8;
+// Asks again for a stored gain whose reply is awaited but has not come.
+constexpr int kTimerGainQuery = 9;
 
 // Keys the keyboard filter looks at.
 enum class DialogKey { Escape, Enter, Other };
@@ -163,9 +165,15 @@ public:
     void ApplySequentialFineTune();
     void UpdateGainLabel(int code);
     void SetIntensity(int value);
-    // Gain byte sent in place of a stored gain this link has not read yet.
-    std::uint8_t H8GainRegOrCurrent() const;
-    std::uint8_t SeqGainRegOrCurrent() const;
+    // The timer of a stored-gain read still unanswered: reads again what is
+    // still awaited.
+    void GainQueryRetry();
+    void ArmGainQuery();
+    // Sends what waited for a stored gain that has now been read.
+    void StoredGainArrived();
+    // The stored gain of the given mode as this link read it, if it did.
+    bool StoredGainKnown(bool sequential) const;
+    std::uint8_t StoredGain(bool sequential) const;
     // Called by the reader when the device is gone (any thread).
     void SignalDeviceLost();
 
@@ -215,6 +223,12 @@ public:
     bool m_bTuneEdited = false;
     bool m_bTuneSaved = false;
     int m_nSelLine = -1;
+    // A fine-tune drag moves the selected line by the pointer's movement
+    // from where the button went down (panel pixels), from its value then.
+    bool m_bDragAnchored = false;
+    int m_nDragX = 0;
+    int m_nDragY = 0;
+    int m_nDragValue = 0;
 
     // calibration value set
     std::array<int, 8> m_nCalib{};  // device order
@@ -246,6 +260,13 @@ public:
     std::uint8_t m_bySeqGainReg = 0;
     bool m_bH8GainRegRead = false;  // this link has read the stored H8 gain
     bool m_bSeqGainRegRead = false;
+    // A stored gain is never sent before this link has read it: the dual
+    // intensity set (alternative product) waits for both stored gains, a
+    // live gain restore for the stored gain of its mode.
+    int m_nPendingIntensity = -1;  // dual set waiting, -1 none
+    bool m_bRestoreAwaitsH8 = false;
+    bool m_bRestoreAwaitsSeq = false;
+    bool m_bGainQueryArmed = false;  // timer 9 runs
     // Plain words for the user when a shifter is present but cannot be linked
     // (for example no permission on its device node); empty otherwise.
     std::string m_strLinkProblem;

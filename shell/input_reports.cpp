@@ -131,10 +131,12 @@ void CZentraGearShiftDlg::HandleRegisterReply(const std::uint8_t* r) {
         m_byH8GainReg = data[0];
         m_bH8GainRegRead = true;
         m_bGainRegsValid = true;
+        StoredGainArrived();
     } else if (code == (alternative ? rp::kSeqGainAlt : rp::kSeqGain)) {
         m_bySeqGainReg = data[0];
         m_bSeqGainRegRead = true;
         m_bGainRegsValid = true;
+        StoredGainArrived();
     } else if (code == rp::kH8Calibration) {
         // Only a read the user asked for (Skip) may replace the values.
         if (!m_bAdjust) return;
