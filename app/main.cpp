@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cli_main.h"
 #include "app/command_line.h"
 #include "app/device_watch.h"
 #include "app/display_probe.h"
@@ -123,6 +124,7 @@ int RunWindow(int argc, char** argv, const korvex::app::CommandLine& cl) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv, argv + argc);
+    if (const auto status = korvex::app::RunCliAction(args, KORVEX_VERSION)) return *status;
     const korvex::app::CommandLine cl = korvex::app::ParseCommandLine(args);
     if (!cl.error.empty()) {
         std::fprintf(stderr, "korvex-tool: %s\n(korvex-tool --help lists the options)\n",
