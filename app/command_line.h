@@ -22,13 +22,48 @@ struct CommandLine {
     bool headless = false;
     std::vector<std::string> headlessArgs;  // everything after --headless
     std::string error;                      // non-empty: refuse to start
+    // Options the program does not know: ignored, as they always were, but
+    // each is named in a warning so that a typo does not go unnoticed.
+    std::vector<std::string> unknown;
 };
+
+// Options Qt's application object takes from the command line itself; the
+// first group takes a value.
+inline bool IsToolkitOption(const std::string& a, bool& takesValue) {
+    static const char* const kWithValue[] = {"-platform",        "-platformpluginpath",
+                                             "-platformtheme",   "-plugin",
+                                             "-qwindowgeometry", "-qwindowicon",
+                                             "-qwindowtitle",    "-style",
+                                             "-stylesheet",      "-display",
+                                             "-geometry",        "-session",
+                                             "-qmljsdebugger"};
+    static const char* const kFlags[] = {"-reverse", "-widgetcount", "-nograb", "-dograb", "-sync"};
+    for (const char* o : kWithValue) {
+        const std::string name(o);
+        if (a == name || a == "-" + name) {
+            takesValue = true;
+            return true;
+        }
+        if (a.rfind(name + "=", 0) == 0 || a.rfind("-" + name + "=", 0) == 0) {
+            takesValue = false;
+            return true;
+        }
+    }
+    for (const char* o : kFlags) {
+        if (a == o) {
+            takesValue = false;
+            return true;
+        }
+    }
+    return false;
+}
 
 constexpr double kMinScale = 0.5;
 constexpr double kMaxScale = 4.0;
 
 // args[0] is the program path. Unknown arguments are ignored, as they always
-// were; a malformed value of a known option is an error.
+// were, and listed in `unknown`; a malformed value of a known option is an
+// error.
 inline CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     CommandLine cl;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -40,9 +75,12 @@ inline CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             cl.headlessArgs.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
             break;
         }
-        if (a == "--help" || a == "-h") {
+        bool takesValue = false;
+        if (a == "-skipseq") {
+            // Taken above.
+        } else if (a == "--help" || a == "-h") {
             cl.help = true;
-        } else if (a == "--version") {
+        } else if (a == "--version" || a == "-v" || a == "-V") {
             cl.version = true;
         } else if (a == "--simulate") {
             cl.simulate = true;
@@ -72,6 +110,10 @@ inline CommandLine ParseCommandLine(const std::vector<std::string>& args) {
                 continue;
             }
             cl.scale = f;
+        } else if (IsToolkitOption(a, takesValue)) {
+            if (takesValue) ++i;
+        } else {
+            cl.unknown.push_back(a);
         }
     }
     return cl;
