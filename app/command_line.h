@@ -24,13 +24,47 @@ struct CommandLine {
     // everything after it.
     std::vector<std::string> headlessArgs;
     std::string error;  // non-empty: refuse to start
+    // Options the program does not know: ignored, as they always were, but
+    // each is named in a warning so that a typo does not go unnoticed.
+    std::vector<std::string> unknown;
 };
+
+// Options Qt's application object takes from the command line itself; the
+// first group takes a value.
+inline bool IsToolkitOption(const std::string& a, bool& takesValue) {
+    static const char* const kWithValue[] = {"-platform",        "-platformpluginpath",
+                                             "-platformtheme",   "-plugin",
+                                             "-qwindowgeometry", "-qwindowicon",
+                                             "-qwindowtitle",    "-style",
+                                             "-stylesheet",      "-display",
+                                             "-geometry",        "-session",
+                                             "-qmljsdebugger"};
+    static const char* const kFlags[] = {"-reverse", "-widgetcount", "-nograb", "-dograb", "-sync"};
+    for (const char* o : kWithValue) {
+        const std::string name(o);
+        if (a == name || a == "-" + name) {
+            takesValue = true;
+            return true;
+        }
+        if (a.rfind(name + "=", 0) == 0 || a.rfind("-" + name + "=", 0) == 0) {
+            takesValue = false;
+            return true;
+        }
+    }
+    for (const char* o : kFlags) {
+        if (a == o) {
+            takesValue = false;
+            return true;
+        }
+    }
+    return false;
+}
 
 constexpr double kMinScale = 0.5;
 constexpr double kMaxScale = 4.0;
 
 // args[0] is the program path. Unknown arguments are ignored, as they always
-// were; a malformed value of a known option is an error. Everything after
+// were, and listed in `unknown`; a malformed value of a known option is an error. Everything after
 // --headless belongs to the runner; the flags it shares with the window
 // (-skipseq, --scale, --verbose) count in every position, so those given
 // before --headless are handed to it too, first, so that a runner option
@@ -51,9 +85,12 @@ inline CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             }
             break;
         }
-        if (a == "--help" || a == "-h") {
+        bool takesValue = false;
+        if (a == "-skipseq") {
+            // Taken above.
+        } else if (a == "--help" || a == "-h") {
             cl.help = true;
-        } else if (a == "--version") {
+        } else if (a == "--version" || a == "-v" || a == "-V") {
             cl.version = true;
         } else if (a == "--simulate") {
             cl.simulate = true;
@@ -84,6 +121,10 @@ inline CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             }
             cl.scale = f;
             scaleText = value;
+        } else if (IsToolkitOption(a, takesValue)) {
+            if (takesValue) ++i;
+        } else {
+            cl.unknown.push_back(a);
         }
     }
     if (skipSeqBefore) cl.skipSeq = true;

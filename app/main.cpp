@@ -2,6 +2,7 @@
 // the machine's HID devices (or a simulated shifter); --headless hands the
 // rest of the command line to the scenario runner.
 #include <QApplication>
+#include <QScreen>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -42,15 +43,21 @@ constexpr const char* kHelp =
     "Calibrates, tests and fine-tunes the Korvex Shifter.\n"
     "\n"
     "  -skipseq            show only the eight H8 gate tiles\n"
-    "  --simulate          use a simulated shifter, with a window to play its lever\n"
-    "  --scale F           lay the window out for F x 96 DPI (0.5 to 4)\n"
-    "  --verbose           write diagnostic lines to standard error\n"
+    "  --simulate          use a simulated shifter, with the lever pad: a small window\n"
+    "                      whose pad moves the simulated lever (drag the knob), with\n"
+    "                      a button per gate, the mode switch and plug/unplug\n"
+    "  --demo              --simulate, with the lever moved through the gates by itself\n"
+    "  --scale F           lay the window out for F x 96 DPI (0.5 to 4); a window\n"
+    "                      larger than the screen is made to fit, with a warning\n"
+    "  --verbose           write diagnostic lines to standard error, each with the\n"
+    "                      milliseconds since start; repeats are folded\n"
     "  --print-udev-rule   print the udev rule that lets the user at the seat\n"
     "                      open the shifter (save it as "
     "/etc/udev/rules.d/70-korvex-shifter.rules,\n"
     "                      then run 'udevadm control --reload' and replug)\n"
     "  --headless ...      run a scenario without a window (--headless --help)\n"
-    "  --help, --version\n";
+    "  --help, -h\n"
+    "  --version, -v, -V\n";
 
 int RunWindow(int argc, char** argv, const korvex::app::CommandLine& cl) {
     using namespace korvex;
@@ -61,8 +68,20 @@ int RunWindow(int argc, char** argv, const korvex::app::CommandLine& cl) {
     qtwin::SessionOptions options;
     options.skipSeq = cl.skipSeq;
     qtwin::ScreenDpi(options.dpiX, options.dpiY);
+    options.pixelRatio = qtwin::ScreenPixelRatio();
     if (cl.scale) {
-        options.dpiX = options.dpiY = static_cast<unsigned>(std::lround(96.0 * *cl.scale));
+        double scale = *cl.scale;
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->availableGeometry();
+            scale = qtwin::FitScale(scale, area.width(), area.height());
+            if (scale != *cl.scale) {
+                std::fprintf(stderr,
+                             "korvex-tool: --scale %g makes the window larger than the screen "
+                             "(%d x %d); using %g\n",
+                             *cl.scale, area.width(), area.height(), scale);
+            }
+        }
+        options.dpiX = options.dpiY = static_cast<unsigned>(std::lround(96.0 * scale));
     }
 
     app::StreamDiagnostics diag(cl.verbose);
@@ -126,6 +145,11 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv, argv + argc);
     if (const auto status = korvex::app::RunCliAction(args, KORVEX_VERSION)) return *status;
     const korvex::app::CommandLine cl = korvex::app::ParseCommandLine(args);
+    for (const std::string& option : cl.unknown) {
+        std::fprintf(stderr,
+                     "korvex-tool: unknown option \"%s\" ignored (--help lists the options)\n",
+                     option.c_str());
+    }
     if (!cl.error.empty()) {
         std::fprintf(stderr, "korvex-tool: %s\n(korvex-tool --help lists the options)\n",
                      korvex::PrintableText(cl.error).c_str());

@@ -37,8 +37,10 @@ void CZentraGearShiftDlg::RefreshDisplay(bool force, int x, int y) {
         for (int i = 0; i < 10; ++i) {
             painter.Fill(310 + (i % 4) * 64, 40 + (i / 4) * 64, 50, 50, palette::kWhite);
         }
-        for (int top : {316, 352, 348}) painter.Fill(305, top, 180, 30, palette::kWhite);
-        painter.Fill(305, 366, 180, 50, palette::kWhite);
+        // The places the three step boxes take, scaled exactly as the boxes
+        // are (a fill of other rows and heights leaves a row of the
+        // fine-tune box standing at some scales).
+        for (int top : {317, 353, 389}) painter.Fill(305, top, 180, 28, palette::kWhite);
         c.Show(res::id::kApply, false);
         c.Show(res::id::kAdjust, false);
         c.Show(res::id::kReTest, false);

@@ -225,6 +225,29 @@ INSTANTIATE_TEST_SUITE_P(
                       FrameCase{"seq_left_of_down", true, 0, 151, true, 2, 2, 104, 254},
                       FrameCase{"seq_between", true, 0, 100, false, 0, 0, 0, 0}));
 
+// A frame whose right or bottom edge lies just off the map (257 and up)
+// must not show that edge on the last column or row.
+TEST(ZoneFrameOffTheMap, AnEdgeJustOutsideStaysInvisible) {
+    struct Case {
+        const char* name;
+        int tuneIndex, value;  // the value that puts an edge off the map
+        int x, y;              // the lever position framed
+        int hiddenX, hiddenY;  // a pixel an edge pulled onto the map would light
+        int shownX, shownY;    // a pixel of the frame's visible part
+    };
+    const Case cases[] = {
+        {"reverse, 6-R at 1: right edges at 256..259", 2, 1, 80, 0, 255, 200, 251, 200},
+        {"gear 2, even limit at 1: bottom edges at 256..259", 0, 1, 1, 200, 40, 255, 2, 254},
+    };
+    for (const Case& c : cases) {
+        overlay::Inputs in = H8(-1, c.x, c.y);
+        in.tune[static_cast<std::size_t>(c.tuneIndex)] = c.value;
+        const PixelSurface map = Draw(in);
+        EXPECT_EQ(map.Pixel(c.hiddenX, c.hiddenY), kBackground) << c.name;
+        EXPECT_EQ(map.Pixel(c.shownX, c.shownY), palette::kLinePen) << c.name;
+    }
+}
+
 TEST(BoundaryLines, FarOffValuesDrawNothingOutsideAndDoNotHang) {
     overlay::Inputs in = H8(-1, 0, 0);
     in.tune = {1 << 30, -(1 << 30), 1 << 30, -(1 << 30), 2147483647, -2147483647 - 1, 0, 255};

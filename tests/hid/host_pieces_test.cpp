@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/stream_diagnostics.h"
 #include "platform/hidapi/device_monitor.h"
 #include "platform/hidapi/hidapi_host.h"
 #include "platform/hidapi/udev_rule.h"
@@ -230,6 +231,49 @@ TEST(CommandLine, OptionsOfTheDesktopProgram) {
     EXPECT_TRUE(cl.printUdevRule);
     EXPECT_TRUE(cl.help);
     EXPECT_TRUE(cl.version);
+}
+
+TEST(CommandLine, UnknownOptionsAreListedForAWarning) {
+    struct Row {
+        std::vector<std::string> args;
+        std::vector<std::string> unknown;
+    };
+    const Row rows[] = {
+        {{"korvex-tool", "--simualte"}, {"--simualte"}},
+        {{"korvex-tool", "-skipse", "--verbose", "x"}, {"-skipse", "x"}},
+        {{"korvex-tool", "-skipseq", "--scale", "2"}, {}},
+        // Qt's own options, with their values, are the toolkit's.
+        {{"korvex-tool", "-platform", "offscreen", "-style=fusion", "-reverse"}, {}},
+        {{"korvex-tool", "--platform", "xcb", "--bogus"}, {"--bogus"}},
+    };
+    for (const auto& r : rows) {
+        const auto cl = app::ParseCommandLine(r.args);
+        EXPECT_EQ(cl.unknown, r.unknown) << r.args[1];
+        EXPECT_TRUE(cl.error.empty()) << r.args[1];
+    }
+    for (const char* v : {"-v", "-V", "--version"}) {
+        EXPECT_TRUE(app::ParseCommandLine({"korvex-tool", v}).version) << v;
+    }
+}
+
+TEST(VerboseLines, RepeatsAreFoldedAndEveryLineIsStamped) {
+    app::FoldedLines lines;
+    std::string out;
+    out += lines.Add("g=9, m_gain=9999\n", 5);
+    for (std::uint64_t t = 40; t <= 400; t += 40)
+        out += lines.Add("skip input due to intensity change!\n", t);
+    out += lines.Add("g=8, m_gain=9\n", 1234567);
+    out += lines.Add("no line feed", 1234568);
+    out += lines.Add("no line feed", 1234569);
+    out += lines.Flush();
+    EXPECT_EQ(out,
+              "       5 ms  g=9, m_gain=9999\n"
+              "      40 ms  skip input due to intensity change!\n"
+              "     400 ms  ... repeated 9 times\n"
+              " 1234567 ms  g=8, m_gain=9\n"
+              " 1234568 ms  no line feed\n"
+              " 1234569 ms  ... repeated 1 times\n");
+    EXPECT_EQ(lines.Flush(), "");
 }
 
 TEST(CommandLine, BadScaleIsRefusedInPlainWords) {
