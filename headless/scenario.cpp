@@ -284,11 +284,11 @@ void ExpandDrag(std::pair<int, int> from, std::pair<int, int> to, std::uint32_t 
     out.push_back(PointerAction(Action::Kind::MouseUp, line, to.first, to.second));
 }
 
-// Actions a drag of ms expands into: press, a wait and a move per interval
-// (at least one move), release.
+// Actions a drag of ms expands into (ExpandDrag): press, a wait and a move
+// per interval, release; without time, press, one move, release.
 std::uint64_t DragActions(std::uint32_t ms) {
-    const std::uint64_t moves = ms == 0 ? 1 : (ms + kDragMoveIntervalMs - 1) / kDragMoveIntervalMs;
-    return 2 + (ms == 0 ? 1 : 2 * moves);
+    if (ms == 0) return 3;
+    return 2 + 2 * ((std::uint64_t{ms} + kDragMoveIntervalMs - 1) / kDragMoveIntervalMs);
 }
 
 // Keeps the running totals of a scenario within its bounds.
