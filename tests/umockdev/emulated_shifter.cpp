@@ -158,8 +158,14 @@ void EmulatedShifter::Plug() {
     ::cfmakeraw(&raw);
     ::tcsetattr(m_master, TCSANOW, &raw);
     ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
+    m_terminalName = name;
     ::mkdir((root + "/dev").c_str(), 0755);
     ::symlink(name, (root + Path()).c_str());
+    {
+        // Handed to the testbed's worker thread, which answers the ioctls.
+        std::lock_guard lock(m_mutex);
+        m_ioctlDescriptor = m_spec.descriptor;
+    }
 
     m_ioctl = umockdev_ioctl_base_new();
     g_signal_connect(m_ioctl, "handle-ioctl", G_CALLBACK(&EmulatedShifter::OnIoctl), this);
@@ -201,6 +207,10 @@ void EmulatedShifter::Unplug() {
     }
     umockdev_testbed_remove_device(tb, m_usbSysPath.c_str());
     ::unlink((m_testbed.Root() + Path()).c_str());
+}
+
+void EmulatedShifter::DenyAccess() {
+    if (!m_terminalName.empty()) ::chmod(m_terminalName.c_str(), 0);
 }
 
 std::vector<Bytes> EmulatedShifter::DeviceReceived() const {
@@ -293,7 +303,8 @@ int EmulatedShifter::OnIoctl(UMockdevIoctlBase*, void* clientPtr, void* selfPtr)
     auto* self = static_cast<EmulatedShifter*>(selfPtr);
     const gulong request = umockdev_ioctl_client_get_request(client);
     UMockdevIoctlData* arg = umockdev_ioctl_client_get_arg(client);
-    const Bytes& descriptor = self->m_spec.descriptor;
+    std::lock_guard lock(self->m_mutex);
+    const Bytes& descriptor = self->m_ioctlDescriptor;
     if (request == HIDIOCGRDESCSIZE) {
         UMockdevIoctlData* data = umockdev_ioctl_data_resolve(arg, 0, sizeof(int), nullptr);
         if (data) {

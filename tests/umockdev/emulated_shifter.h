@@ -89,6 +89,8 @@ public:
 
     // Remove event, devices out of sysfs, node hung up. Idempotent.
     void Unplug();
+    // Takes every permission on the node away (root still passes).
+    void DenyAccess();
 
     std::string Path() const { return "/dev/hidraw" + std::to_string(m_spec.hidraw); }
     std::string SysPath() const { return m_hidrawSysPath; }
@@ -124,8 +126,10 @@ private:
     std::string m_usbSysPath;
     std::string m_hidrawSysPath;
     UMockdevIoctlBase* m_ioctl = nullptr;
-    int m_master = -1;    // the device side
-    int m_terminal = -1;  // the program's side, kept open by us as well
+    std::string m_terminalName;  // the PTY's terminal side, /dev/pts/N
+    Bytes m_ioctlDescriptor;     // what the ioctl handler gives; guarded by m_mutex
+    int m_master = -1;           // the device side
+    int m_terminal = -1;         // the program's side, kept open by us as well
     bool m_plugged = false;
 
     std::atomic<int> m_opens{0};

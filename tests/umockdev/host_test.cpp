@@ -134,10 +134,13 @@ TEST_P(UnopenableNode, IsNotLinkedAndSaysWhyInPlainWords) {
     spec.devNode = c.kind != Unopenable::NoNode;
     EmulatedShifter& shifter = Plug(spec);
     Dialog();
-    if (c.kind == Unopenable::NoPermission) {
-        // Detection as a user without access to the node: credentials on
-        // Linux belong to a thread, and the raw system call changes only
-        // this one's (root would pass every permission check).
+    if (c.kind == Unopenable::NoPermission && ::geteuid() != 0) {
+        shifter.DenyAccess();
+        dlg->DetectDevice();
+    } else if (c.kind == Unopenable::NoPermission) {
+        // Root passes every permission check: detect as another user.
+        // Credentials on Linux belong to a thread, and the raw system call
+        // changes only this one's.
         testbed.OpenToEveryone();
         std::thread asUser([&] {
             ASSERT_EQ(::syscall(SYS_setresgid, 65534, 65534, -1), 0);
