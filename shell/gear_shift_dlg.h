@@ -184,6 +184,8 @@ public:
 
     // ---- zones -------------------------------------------------------------
     void FitGearZones(const std::uint32_t* map);
+    // The same on the visited cells as the trace map keeps them.
+    void FitGearZones(const zones::VisitedBits& visited);
     void DrawStepTiles();
     void OnMouseMove(unsigned flags, int x, int y);
     void OnLButtonDown(unsigned flags, int x, int y);
@@ -280,8 +282,7 @@ public:
     std::uint32_t m_dwCalibTime = 0;
     std::array<std::array<int, 2>, 8> m_nSampleLimits{};
     std::array<std::array<int, 6>, 8> m_nSampleBounds{};
-    std::vector<std::uint32_t> m_mapCopy;  // private copy of the map per call
-    DisplayResources m_display;            // canvas and box images kept between calls
+    DisplayResources m_display;  // canvas and box images kept between calls
 
     // zones
     std::array<GEAR_ZONE, 8> m_zones{};

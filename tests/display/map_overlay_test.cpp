@@ -4,6 +4,7 @@
 
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "display/map_bitmap.h"
 #include "display/overlays.h"
@@ -30,10 +31,10 @@ TEST(MapBitmap, CellsAreTransposedAndTurned) {
         int x, y;  // lever X (column) and Y (row)
     };
     for (Case c : {Case{0x80, 0x40}, Case{6, 249}, Case{249, 6}, Case{0, 0}, Case{255, 255}}) {
-        TraceMap map;
-        map.Row(c.y)[c.x] = TraceMap::kLeverMark;
+        std::vector<std::uint32_t> cells(256 * 256, 0u);
+        cells[c.y * 256 + c.x] = TraceMap::kLeverMark;
         PixelSurface bitmap(256, 256);
-        BuildMapBitmap(map.Data(), bitmap);
+        BuildMapBitmap(cells.data(), bitmap);
         EXPECT_EQ(bitmap.Pixel(255 - c.y, 255 - c.x), MakeRgb(239, 239, 239)) << c.x << "," << c.y;
         int lit = 0;
         for (int y = 0; y < 256; ++y) {
