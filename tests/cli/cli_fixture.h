@@ -20,7 +20,8 @@ namespace korvex::cli::testing {
 class CliFixture : public ::testing::Test {
 protected:
     CliFixture() : host(clock) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "korvex-cli-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "korvex-cli-XXXXXX").string();
         std::vector<char> name(pattern.begin(), pattern.end());
         name.push_back('\0');
         if (mkdtemp(name.data()) != nullptr) dir = name.data();

@@ -137,8 +137,7 @@ TEST_F(Restore, RefusedFilesWriteNothingAndExitWithStatus2) {
              return j.dump();
          },
          "is not a korvex-tool calibration"},
-        {"truncated",
-         [&goodText](Json) { return goodText.substr(0, goodText.size() / 2); },
+        {"truncated", [&goodText](Json) { return goodText.substr(0, goodText.size() / 2); },
          "truncated or is not valid JSON"},
         {"empty", [](Json) { return std::string(); }, "truncated or is not valid JSON"},
         {"malformed", [](Json) { return std::string("{\"format\": korvex}"); },

@@ -153,8 +153,8 @@ TEST(CliOptions, MisusedOptionsAreUsageErrors) {
 }
 
 TEST(CliOptions, ActionsAndTheirValues) {
-    CliRequest r = ParseCliRequest({"korvex-tool", "--simulate", "--restore=a b.json", "--force",
-                                    "--device", "/dev/hidraw3"});
+    CliRequest r = ParseCliRequest(
+        {"korvex-tool", "--simulate", "--restore=a b.json", "--force", "--device", "/dev/hidraw3"});
     EXPECT_TRUE(r.error.empty()) << r.error;
     EXPECT_EQ(r.action, Action::Restore);
     EXPECT_EQ(r.file, "a b.json");
