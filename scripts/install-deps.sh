@@ -4,7 +4,8 @@ set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config
       qt6-base-dev libhidapi-dev libudev-dev nlohmann-json3-dev
       libgtest-dev libgmock-dev libbenchmark-dev
-      fonts-dejavu-core xvfb xauth imagemagick clang-format)
+      fonts-dejavu-core xvfb xauth imagemagick clang-format
+      appstream lintian dpkg-dev file)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
