@@ -60,8 +60,7 @@ TEST_F(CalibrationBackup, SaveChangeInTheWindowRestoreGivesBackTheSavedValues) {
         w.show();
         CZentraGearShiftDlg& d = session.Dialog();
         ASSERT_TRUE(QTest::qWaitFor([&] { return d.LinkOpen(); }, 5000));
-        // The link start, then its capture restart, are over once the serial
-        // number is shown and the restart's 300 ms have passed.
+        // The link has started its work once the serial number is shown.
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return !w.GetText(res::id::kSerialEdit).empty(); }, 5000));
 
