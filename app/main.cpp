@@ -157,6 +157,7 @@ int main(int argc, char** argv) {
     }
     if (cl.help) {
         std::fputs(kHelp, stdout);
+        std::fputs(korvex::app::kActionHelp, stdout);
         return 0;
     }
     if (cl.version) {

@@ -65,6 +65,9 @@ constexpr int kTimerGainQuery = 9;
 // Keys the keyboard filter looks at.
 enum class DialogKey { Escape, Enter, Other };
 
+// Keys that edit the fine-tune lines.
+enum class TuneKey { Tab, BackTab, Left, Right, Up, Down, Enter, Escape };
+
 // Bit 0 of the mouse flags: left button held.
 constexpr unsigned kMouseLeftButton = 0x0001;
 
@@ -191,6 +194,11 @@ public:
     void OnLButtonDown(unsigned flags, int x, int y);
     void OnLButtonUp(unsigned flags, int x, int y);
     void ApplyTuneLimits();
+    // A key in a fine-tune step: Tab/Shift+Tab or a first arrow select a
+    // line, arrows move it (by 10 with shift) under the drag's limit rules,
+    // Enter presses Apply, Escape drops the selection. False outside the
+    // fine-tune steps (the key is not taken).
+    bool OnTuneKey(TuneKey key, bool shift);
     // The 15-bit generator of the zone search (deterministic, never seeded).
     int Rand15();
 

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <optional>
 
 #include "display/panel_places.h"
 #include "platform/qt/app_icon.h"
@@ -408,6 +409,32 @@ void ShifterWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+namespace {
+std::optional<TuneKey> TuneKeyOf(int key) {
+    switch (key) {
+        case Qt::Key_Tab:
+            return TuneKey::Tab;
+        case Qt::Key_Backtab:
+            return TuneKey::BackTab;
+        case Qt::Key_Left:
+            return TuneKey::Left;
+        case Qt::Key_Right:
+            return TuneKey::Right;
+        case Qt::Key_Up:
+            return TuneKey::Up;
+        case Qt::Key_Down:
+            return TuneKey::Down;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return TuneKey::Enter;
+        case Qt::Key_Escape:
+            return TuneKey::Escape;
+        default:
+            return std::nullopt;
+    }
+}
+}  // namespace
+
 bool ShifterWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && m_dlg && !m_closed) {
         const auto* key = static_cast<QKeyEvent*>(event);
@@ -421,6 +448,16 @@ bool ShifterWindow::eventFilter(QObject* watched, QEvent* event) {
         if (QWidget* f = QApplication::focusWidget()) {
             for (const auto& [id, w] : m_byId) {
                 if (w == f) focused = id;
+            }
+        }
+        // The serial box keeps its own keys; elsewhere a fine-tune step
+        // takes the editing keys first.
+        if (focused != res::id::kSerialEdit) {
+            if (const auto tune = TuneKeyOf(key->key())) {
+                if (m_dlg->OnTuneKey(*tune, (key->modifiers() & Qt::ShiftModifier) != 0)) {
+                    update();
+                    return true;
+                }
             }
         }
         if (m_dlg->PreTranslateKeyDown(k, focused)) return true;
