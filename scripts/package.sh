@@ -7,5 +7,5 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake --preset package
 cmake --build --preset package -j "$(nproc)"
-ctest --preset package
+ctest --preset package --no-tests=error
 ls build/package/korvex-tool_*_amd64.deb

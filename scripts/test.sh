@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds from scratch and runs every test: the plain
-# build, the address/undefined-behaviour sanitizer build, and the thread
-# sanitizer build of the programs that start threads. Every ctest call fails
-# when it runs no test, and ends with its count ("... tests failed out of N").
+# build, the address/undefined-behaviour sanitizer build, the thread sanitizer
+# build of the programs that start threads, the fuzz targets and the Debian
+# package. Every ctest call fails when it runs no test, and ends with its count
+# ("... tests failed out of N").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -29,7 +30,14 @@ cmake --preset tsan
 cmake --build --preset tsan -j "$jobs" --target thread_tests
 ctest --preset tsan -j "$jobs" -L threads --no-tests=error
 
-# ---- Later stages go here (each a `stage` line, its build, and a run that
-# fails when it runs nothing). ------------------------------------------------
+# The fuzz targets (clang 14, libFuzzer, address and undefined-behaviour
+# sanitizers), each for a short time from its seed corpus; a finding fails.
+stage "fuzz: every target for ${KORVEX_FUZZ_SECONDS:-60} s"
+scripts/fuzz.sh "${KORVEX_FUZZ_SECONDS:-60}"
+
+# The Debian package, built and checked unpacked in a scratch root.
+stage "package: build, unpack, check"
+rm -rf build/package
+scripts/package.sh
 
 echo "all tests passed"
