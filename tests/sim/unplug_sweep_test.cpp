@@ -19,6 +19,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -446,6 +447,9 @@ struct PartCase {
     const char* name;
     Part part;
 };
+
+// Test names and messages show the part by its name.
+void PrintTo(const PartCase& c, std::ostream* os) { *os << c.name; }
 
 class UnplugSweep : public ::testing::TestWithParam<PartCase> {};
 
