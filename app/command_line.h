@@ -20,29 +20,77 @@ struct CommandLine {
     bool verbose = false;
     std::optional<double> scale;  // replaces the screen's DPI factor
     bool headless = false;
-    std::vector<std::string> headlessArgs;  // everything after --headless
-    std::string error;                      // non-empty: refuse to start
+    // The runner's arguments: the shared flags given before --headless, then
+    // everything after it.
+    std::vector<std::string> headlessArgs;
+    std::string error;  // non-empty: refuse to start
+    // Options the program does not know: ignored, as they always were, but
+    // each is named in a warning so that a typo does not go unnoticed.
+    std::vector<std::string> unknown;
 };
+
+// Options Qt's application object takes from the command line itself; the
+// first group takes a value.
+inline bool IsToolkitOption(const std::string& a, bool& takesValue) {
+    static const char* const kWithValue[] = {"-platform",        "-platformpluginpath",
+                                             "-platformtheme",   "-plugin",
+                                             "-qwindowgeometry", "-qwindowicon",
+                                             "-qwindowtitle",    "-style",
+                                             "-stylesheet",      "-display",
+                                             "-geometry",        "-session",
+                                             "-qmljsdebugger"};
+    static const char* const kFlags[] = {"-reverse", "-widgetcount", "-nograb", "-dograb", "-sync"};
+    for (const char* o : kWithValue) {
+        const std::string name(o);
+        if (a == name || a == "-" + name) {
+            takesValue = true;
+            return true;
+        }
+        if (a.rfind(name + "=", 0) == 0 || a.rfind("-" + name + "=", 0) == 0) {
+            takesValue = false;
+            return true;
+        }
+    }
+    for (const char* o : kFlags) {
+        if (a == o) {
+            takesValue = false;
+            return true;
+        }
+    }
+    return false;
+}
 
 constexpr double kMinScale = 0.5;
 constexpr double kMaxScale = 4.0;
 
 // args[0] is the program path. Unknown arguments are ignored, as they always
-// were; a malformed value of a known option is an error.
+// were, and listed in `unknown`; a malformed value of a known option is an error. Everything after
+// --headless belongs to the runner; the flags it shares with the window
+// (-skipseq, --scale, --verbose) count in every position, so those given
+// before --headless are handed to it too, first, so that a runner option
+// missing its value at the end still finds none.
 inline CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     CommandLine cl;
+    bool skipSeqBefore = false;
+    std::string scaleText;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "-skipseq") cl.skipSeq = true;
+        if (a == "-skipseq") skipSeqBefore = true;
         if (i == 0) continue;
         if (a == "--headless") {
             cl.headless = true;
-            cl.headlessArgs.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+            for (std::size_t k = i + 1; k < args.size(); ++k) {
+                if (args[k] == "-skipseq") cl.skipSeq = true;
+                cl.headlessArgs.push_back(args[k]);
+            }
             break;
         }
-        if (a == "--help" || a == "-h") {
+        bool takesValue = false;
+        if (a == "-skipseq") {
+            // Taken above.
+        } else if (a == "--help" || a == "-h") {
             cl.help = true;
-        } else if (a == "--version") {
+        } else if (a == "--version" || a == "-v" || a == "-V") {
             cl.version = true;
         } else if (a == "--simulate") {
             cl.simulate = true;
@@ -72,7 +120,20 @@ inline CommandLine ParseCommandLine(const std::vector<std::string>& args) {
                 continue;
             }
             cl.scale = f;
+            scaleText = value;
+        } else if (IsToolkitOption(a, takesValue)) {
+            if (takesValue) ++i;
+        } else {
+            cl.unknown.push_back(a);
         }
+    }
+    if (skipSeqBefore) cl.skipSeq = true;
+    if (cl.headless) {
+        std::vector<std::string> before;
+        if (skipSeqBefore) before.push_back("-skipseq");
+        if (cl.scale) before.push_back("--scale=" + scaleText);
+        if (cl.verbose) before.push_back("--verbose");
+        cl.headlessArgs.insert(cl.headlessArgs.begin(), before.begin(), before.end());
     }
     return cl;
 }

@@ -14,7 +14,7 @@ DeviceWatch::DeviceWatch(std::function<std::vector<std::string>()> scan,
         return;
     }
     // Without udevd a monitor opens but never hears anything.
-    m_watcher = std::make_unique<hid::PathSetWatcher>(std::move(scan));
+    m_watcher = std::make_unique<hid::NodeSetWatcher>(std::move(scan));
     m_watcher->Poll();
     connect(&m_rescan, &QTimer::timeout, this, [this] {
         if (m_watcher->Poll() && m_onChange) m_onChange();

@@ -1,7 +1,7 @@
 #pragma once
 // Device-change notifications for the desktop program: the udev monitor's
 // socket watched by the event loop, or, without a udev daemon, a rescan of
-// the shifter paths every second.
+// the shifter nodes every second (a replug onto the same path counts too).
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -17,7 +17,8 @@ namespace korvex::app {
 class DeviceWatch final : public QObject {
     Q_OBJECT
 public:
-    // scan lists the matching device paths (for the fallback); onChange runs
+    // scan lists the matching devices' identities (hid::ScanNodeIdentities,
+    // for the fallback); onChange runs
     // on the user-interface thread for every change seen.
     DeviceWatch(std::function<std::vector<std::string>()> scan, std::function<void()> onChange,
                 QObject* parent = nullptr);
@@ -27,7 +28,7 @@ private:
     std::function<void()> m_onChange;
     std::unique_ptr<hid::UdevMonitor> m_monitor;
     std::unique_ptr<QSocketNotifier> m_notifier;
-    std::unique_ptr<hid::PathSetWatcher> m_watcher;
+    std::unique_ptr<hid::NodeSetWatcher> m_watcher;
     QTimer m_rescan;
 };
 

@@ -2,20 +2,27 @@
 // the machine's HID devices (or a simulated shifter); --headless hands the
 // rest of the command line to the scenario runner.
 #include <QApplication>
+#include <QScreen>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/cli_main.h"
 #include "app/command_line.h"
 #include "app/device_watch.h"
+#include "app/display_probe.h"
 #include "app/quit_signals.h"
 #include "app/stream_diagnostics.h"
 #include "link/shifter_contract.h"
+#include "platform/hidapi/device_monitor.h"
 #include "platform/hidapi/hidapi_host.h"
 #include "platform/hidapi/udev_rule.h"
 #include "platform/qt/desktop_session.h"
+#include "platform/text_escape.h"
 
 #ifdef KORVEX_HAVE_HEADLESS
 #include "headless/headless_main.h"
@@ -36,15 +43,21 @@ constexpr const char* kHelp =
     "Calibrates, tests and fine-tunes the Korvex Shifter.\n"
     "\n"
     "  -skipseq            show only the eight H8 gate tiles\n"
-    "  --simulate          use a simulated shifter, with a window to play its lever\n"
-    "  --scale F           lay the window out for F x 96 DPI (0.5 to 4)\n"
-    "  --verbose           write diagnostic lines to standard error\n"
+    "  --simulate          use a simulated shifter, with the lever pad: a small window\n"
+    "                      whose pad moves the simulated lever (drag the knob), with\n"
+    "                      a button per gate, the mode switch and plug/unplug\n"
+    "  --demo              --simulate, with the lever moved through the gates by itself\n"
+    "  --scale F           lay the window out for F x 96 DPI (0.5 to 4); a window\n"
+    "                      larger than the screen is made to fit, with a warning\n"
+    "  --verbose           write diagnostic lines to standard error, each with the\n"
+    "                      milliseconds since start; repeats are folded\n"
     "  --print-udev-rule   print the udev rule that lets the user at the seat\n"
     "                      open the shifter (save it as "
     "/etc/udev/rules.d/70-korvex-shifter.rules,\n"
     "                      then run 'udevadm control --reload' and replug)\n"
     "  --headless ...      run a scenario without a window (--headless --help)\n"
-    "  --help, --version\n";
+    "  --help, -h\n"
+    "  --version, -v, -V\n";
 
 int RunWindow(int argc, char** argv, const korvex::app::CommandLine& cl) {
     using namespace korvex;
@@ -55,8 +68,20 @@ int RunWindow(int argc, char** argv, const korvex::app::CommandLine& cl) {
     qtwin::SessionOptions options;
     options.skipSeq = cl.skipSeq;
     qtwin::ScreenDpi(options.dpiX, options.dpiY);
+    options.pixelRatio = qtwin::ScreenPixelRatio();
     if (cl.scale) {
-        options.dpiX = options.dpiY = static_cast<unsigned>(std::lround(96.0 * *cl.scale));
+        double scale = *cl.scale;
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->availableGeometry();
+            scale = qtwin::FitScale(scale, area.width(), area.height());
+            if (scale != *cl.scale) {
+                std::fprintf(stderr,
+                             "korvex-tool: --scale %g makes the window larger than the screen "
+                             "(%d x %d); using %g\n",
+                             *cl.scale, area.width(), area.height(), scale);
+            }
+        }
+        options.dpiX = options.dpiY = static_cast<unsigned>(std::lround(96.0 * scale));
     }
 
     app::StreamDiagnostics diag(cl.verbose);
@@ -85,11 +110,7 @@ int RunWindow(int argc, char** argv, const korvex::app::CommandLine& cl) {
 
     app::DeviceWatch watch(
         [&hidapi] {
-            std::vector<std::string> paths;
-            for (const auto& d : hidapi.Enumerate(contract::kVendorId, contract::kProductId)) {
-                paths.push_back(d.path);
-            }
-            return paths;
+            return hid::ScanNodeIdentities(hidapi, contract::kVendorId, contract::kProductId);
         },
         [&session] { session.NotifyDeviceChange(); });
     if (cl.verbose) {
@@ -122,14 +143,21 @@ int RunWindow(int argc, char** argv, const korvex::app::CommandLine& cl) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv, argv + argc);
+    if (const auto status = korvex::app::RunCliAction(args, KORVEX_VERSION)) return *status;
     const korvex::app::CommandLine cl = korvex::app::ParseCommandLine(args);
+    for (const std::string& option : cl.unknown) {
+        std::fprintf(stderr,
+                     "korvex-tool: unknown option \"%s\" ignored (--help lists the options)\n",
+                     option.c_str());
+    }
     if (!cl.error.empty()) {
         std::fprintf(stderr, "korvex-tool: %s\n(korvex-tool --help lists the options)\n",
-                     cl.error.c_str());
+                     korvex::PrintableText(cl.error).c_str());
         return 2;
     }
     if (cl.help) {
         std::fputs(kHelp, stdout);
+        std::fputs(korvex::app::kActionHelp, stdout);
         return 0;
     }
     if (cl.version) {
@@ -142,27 +170,21 @@ int main(int argc, char** argv) {
     }
     if (cl.headless) {
 #ifdef KORVEX_HAVE_HEADLESS
-        // Everything after --headless belongs to the runner; a --verbose
-        // given before it still counts.
-        std::vector<char*> rest;
-        static char verbose[] = "--verbose";
-        bool verboseSeen = false;
-        for (int i = 1; i < argc; ++i) {
-            if (std::string(argv[i]) == "--headless") {
-                for (int k = i + 1; k < argc; ++k) {
-                    if (std::string(argv[k]) == "--verbose") verboseSeen = true;
-                    rest.push_back(argv[k]);
-                }
-                break;
-            }
-        }
-        if (cl.verbose && !verboseSeen) rest.push_back(verbose);
-        rest.push_back(nullptr);
-        return korvex::headless::RunHeadlessMain(static_cast<int>(rest.size()) - 1, rest.data());
+        return korvex::headless::RunHeadlessMain(cl.headlessArgs);
 #else
         std::fputs("korvex-tool: this build has no headless runner\n", stderr);
         return 2;
 #endif
+    }
+    const auto noDisplay =
+        korvex::app::MissingDisplay(args, [](const char* name) -> std::optional<std::string> {
+            const char* value = std::getenv(name);
+            if (!value) return std::nullopt;
+            return std::string(value);
+        });
+    if (noDisplay) {
+        std::fprintf(stderr, "%s\n", noDisplay->c_str());
+        return 1;
     }
     return RunWindow(argc, argv, cl);
 }

@@ -1,12 +1,16 @@
 // How many seeding candidates the gear-zone search gets through in its 40 ms
-// budget, on the trace map a finished H8 calibration leaves.
+// budget, on the trace map a finished H8 calibration leaves: the search as
+// the program runs it against the rules transcribed cell by cell (the
+// reference), measured side by side in the same run, with their ratio.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <vector>
 
 #include "display/trace_map.h"
+#include "zones/visited_bits.h"
+#include "zones/zone_fit_reference.h"
 #include "zones/zone_fitter.h"
 
 namespace korvex {
@@ -51,7 +55,9 @@ std::vector<std::uint32_t> CalibrationMap() {
     return cells;
 }
 
-constexpr int kCandidates = 100;
+// Enough candidates per call that the per-call work (refinement, the used
+// rectangle) weighs as little as in a 40 ms box.
+constexpr int kCandidates = 2000;
 
 struct Search {
     zones::ZoneSet zones{};
@@ -67,45 +73,81 @@ struct Search {
     }
 };
 
-void BM_FitGearZonesCandidatesPer40ms(benchmark::State& state) {
+// CPU time of this thread: the machine may be busy with other work, and
+// both searches are charged only for their own.
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Both searches from the same settled state with the same draws, alternating
+// call by call so that both see the same machine; the program keeps the
+// visited bits as the trace map is marked, so the fast search gets them
+// ready, while the reference reads the map cell by cell as the rules do.
+void BM_FitCandidatesPer40msFastAgainstReference(benchmark::State& state) {
     const auto map = CalibrationMap();
-    // Settle the search first, as it is after a few seconds of calibration.
+    const zones::VisitedBits bits(map.data());
     Search settled;
     for (int i = 0; i < 100; ++i) {
-        zones::FitGearZones(settled.zones, settled.fit, map.data(), settled.Driver(kCandidates));
+        zones::FitGearZones(settled.zones, settled.fit, bits, settled.Driver(100));
         settled.now += 100;
     }
-    std::chrono::duration<double> spent{0};
+    double fast = 0, reference = 0;
     for (auto _ : state) {
-        Search s = settled;  // every zone due for refinement, as in the worst call
-        const auto start = std::chrono::steady_clock::now();
-        zones::FitGearZones(s.zones, s.fit, map.data(), s.Driver(kCandidates));
-        spent += std::chrono::steady_clock::now() - start;
-        benchmark::DoNotOptimize(s.fit);
-        settled.rand = s.rand;  // fresh candidates on every iteration
+        Search a = settled, b = settled;  // every zone due for refinement
+        double start = CpuSeconds();
+        zones::FitGearZonesReference(a.zones, a.fit, map.data(), a.Driver(kCandidates));
+        reference += CpuSeconds() - start;
+        start = CpuSeconds();
+        zones::FitGearZones(b.zones, b.fit, bits, b.Driver(kCandidates));
+        fast += CpuSeconds() - start;
+        benchmark::DoNotOptimize(a.fit);
+        benchmark::DoNotOptimize(b.fit);
+        if (a.fit != b.fit) state.SkipWithError("the searches parted");
+        settled.rand = b.rand;  // fresh candidates on every iteration
     }
-    // Wall time per call, refinement included, scaled to the 40 ms budget.
-    const double perCall = spent.count() / static_cast<double>(state.iterations());
-    state.counters["candidates_per_40ms"] = kCandidates * 0.040 / perCall;
+    const double calls = static_cast<double>(state.iterations());
+    const double fastPer40 = kCandidates * 0.040 / (fast / calls);
+    const double referencePer40 = kCandidates * 0.040 / (reference / calls);
+    state.counters["fast_per_40ms"] = fastPer40;
+    state.counters["reference_per_40ms"] = referencePer40;
+    state.counters["ratio"] = fastPer40 / referencePer40;
 }
-BENCHMARK(BM_FitGearZonesCandidatesPer40ms)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FitCandidatesPer40msFastAgainstReference)->Unit(benchmark::kMillisecond);
 
-void BM_ScoreZoneLargestWindow(benchmark::State& state) {
+// The scorer alone on the candidates the seeding draws, both forms alternating.
+void BM_ScoreZoneFastAgainstReference(benchmark::State& state) {
     const auto map = CalibrationMap();
-    GEAR_ZONE z;
-    z.nX = 56;
-    z.nY = 90;
-    z.nRadius = 12;
-    z.nRing = 24;
-    z.dCoreArea = 6.28318530718 * 144;
-    z.dRingArea = 6.28318530718 * 36 * 36 - z.dCoreArea;
+    const zones::VisitedBits bits(map.data());
+    const zones::UsedRect used = zones::UsedRectOf(bits);
+    Search s;
+    std::vector<GEAR_ZONE> zonesToScore;
+    const auto draw = s.Driver(0).draw;
+    for (int i = 0; i < 4096; ++i) zonesToScore.push_back(zones::DrawCandidate(bits, used, draw));
+    double fast = 0, reference = 0;
     for (auto _ : state) {
-        GEAR_ZONE c = z;
-        ScoreZone(c, map.data());
-        benchmark::DoNotOptimize(c.dScore);
+        double start = CpuSeconds();
+        for (const GEAR_ZONE& z : zonesToScore) {
+            GEAR_ZONE c = z;
+            ScoreZoneDirect(c, map.data());
+            benchmark::DoNotOptimize(c.dScore);
+        }
+        reference += CpuSeconds() - start;
+        start = CpuSeconds();
+        for (const GEAR_ZONE& z : zonesToScore) {
+            GEAR_ZONE c = z;
+            ScoreZone(c, bits);
+            benchmark::DoNotOptimize(c.dScore);
+        }
+        fast += CpuSeconds() - start;
     }
+    const double n = static_cast<double>(state.iterations()) * zonesToScore.size();
+    state.counters["fast_ns"] = fast / n * 1e9;
+    state.counters["reference_ns"] = reference / n * 1e9;
+    state.counters["ratio"] = reference / fast;
 }
-BENCHMARK(BM_ScoreZoneLargestWindow);
+BENCHMARK(BM_ScoreZoneFastAgainstReference)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace korvex

@@ -16,34 +16,46 @@ endif()
 
 include(GNUInstallDirs)
 
-# The udev rule goes where udev reads packaged rules (/lib/udev on Debian 12,
-# /usr/lib/udev elsewhere); the "uaccess" tag needs a file sorting before
-# 73-seat-late.rules.
-set(KORVEX_UDEV_RULES_DIR "" CACHE PATH "Directory for the udev rule (empty: ask udev.pc)")
-if(NOT KORVEX_UDEV_RULES_DIR)
-  find_package(PkgConfig QUIET)
-  if(PkgConfig_FOUND)
-    pkg_get_variable(KORVEX_UDEVDIR udev udevdir)
-  endif()
-  if(KORVEX_UDEVDIR)
-    set(_korvex_udev_rules "${KORVEX_UDEVDIR}/rules.d")
-  else()
-    # Without udev.pc: relative to the prefix, which udev reads for the
-    # prefix /usr (Debian 12 merges /lib into /usr/lib).
-    set(_korvex_udev_rules "lib/udev/rules.d")
-    if(NOT CMAKE_INSTALL_PREFIX STREQUAL "/usr")
-      message(STATUS "korvex: the udev rule goes to ${CMAKE_INSTALL_PREFIX}/lib/udev/rules.d, "
-                     "which udev does not read; set KORVEX_UDEV_RULES_DIR=/etc/udev/rules.d "
-                     "or install with the prefix /usr")
+# The udev rule. udev reads packaged rules from /lib/udev/rules.d (Debian 12;
+# /usr/lib/udev/rules.d is the same folder there) and local ones from
+# /etc/udev/rules.d, never from under /usr/local. The folder is chosen when
+# installing, from the prefix in use then (the package installs with /usr):
+#   prefix /usr           -> /lib/udev/rules.d
+#   KORVEX_UDEV_RULES_DIR -> that folder (absolute, or under the prefix)
+#   any other prefix      -> PREFIX/lib/udev/rules.d, and a message saying
+#                            where to copy it for udev to read it.
+set(KORVEX_UDEV_RULES_DIR "" CACHE PATH "Folder for the udev rule (empty: by the install prefix)")
+set(_korvex_rule "${CMAKE_CURRENT_SOURCE_DIR}/res/70-korvex-shifter.rules")
+install(CODE "
+  set(_rule \"${_korvex_rule}\")
+  set(_dir \"${KORVEX_UDEV_RULES_DIR}\")
+  set(_read TRUE)
+  if(_dir STREQUAL \"\")
+    if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+      set(_dir /lib/udev/rules.d)
+    else()
+      set(_dir \"\${CMAKE_INSTALL_PREFIX}/lib/udev/rules.d\")
+      set(_read FALSE)
     endif()
+  elseif(NOT IS_ABSOLUTE \"\${_dir}\")
+    set(_dir \"\${CMAKE_INSTALL_PREFIX}/\${_dir}\")
   endif()
-else()
-  set(_korvex_udev_rules "${KORVEX_UDEV_RULES_DIR}")
-endif()
-
-install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/res/70-korvex-shifter.rules
-        DESTINATION ${_korvex_udev_rules})
+  # file(INSTALL) puts DESTDIR in front of the folder itself.
+  file(INSTALL DESTINATION \"\${_dir}\" TYPE FILE FILES \"\${_rule}\")
+  if(NOT _read)
+    message(NOTICE \"korvex-tool: udev does not read \${_dir}. For the user at the seat to open \"
+                   \"the shifter, copy the rule and reload udev:\\n\"
+                   \"  sudo cp \${_dir}/70-korvex-shifter.rules /etc/udev/rules.d/\\n\"
+                   \"  sudo udevadm control --reload\\n\"
+                   \"then unplug the shifter and plug it in again.\")
+  endif()
+")
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/res/korvex-tool.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/res/korvex-tool.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/res/korvex-tool.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
+        RENAME org.korvex.korvex_tool.metainfo.xml)
+
+include(${CMAKE_CURRENT_LIST_DIR}/package.cmake)

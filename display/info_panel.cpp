@@ -51,8 +51,8 @@ void CalibrationLabels(CZentraGearShiftDlg& d) {
         int value;
     };
     const Row rows[] = {
-        {res::id::kOddLimit, "Odd Gears Limit: %d", "Odd Gears Limit: n/a", d.m_nCalib[0]},
-        {res::id::kEvenLimit, "Even Gears Limit: %d", "Even Gears Limit: n/a", d.m_nCalib[1]},
+        {res::id::kOddLimit, "Odd Gears Limit: %d", "Odd Gears Limit: n/a", d.m_nTune[1]},
+        {res::id::kEvenLimit, "Even Gears Limit: %d", "Even Gears Limit: n/a", d.m_nTune[0]},
         {res::id::kBoundary13, "Boundary 1-3: %d", "Boundary 1-3: n/a", d.m_nTune[7]},
         {res::id::kBoundary35, "Boundary 3-5: %d", "Boundary 3-5: n/a", d.m_nTune[6]},
         {res::id::kBoundary57, "Boundary 5-7: %d", "Boundary 5-7: n/a", d.m_nTune[5]},
@@ -60,6 +60,10 @@ void CalibrationLabels(CZentraGearShiftDlg& d) {
         {res::id::kBoundary46, "Boundary 4-6: %d", "Boundary 4-6: n/a", d.m_nTune[3]},
         {res::id::kBoundary6R, "Boundary 6-R: %d", "Boundary 6-R: n/a", d.m_nTune[2]},
     };
+    // Every label shows the working values, which Apply stores. While the
+    // sampling runs they equal m_nCalib; once the calibration is complete
+    // m_nCalib keeps following the running fit and would show limits that
+    // the shifter never receives.
     // One test decides the form of every H8 label: the even limit in tune order.
     const bool known = d.m_nTune[0] != 0;
     for (const Row& r : rows) {

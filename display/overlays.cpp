@@ -11,9 +11,11 @@ namespace {
 
 // Values outside 0..255 never come from the shifter, but the working values
 // are plain ints: keep the arithmetic in 64 bits and pull far-off coordinates
-// in to just outside the bitmap. For axis-aligned lines and frames that
-// leaves every visible pixel where it was.
-int Clip(long long v) { return static_cast<int>(std::clamp<long long>(v, -1, 256)); }
+// in to just outside the bitmap. A rectangle's right and bottom edges lie one
+// pixel inside its coordinates, so the upper bound is 257: an edge pulled in
+// to 256 would show on column or row 255. For axis-aligned lines and frames
+// this leaves every visible pixel where it was.
+int Clip(long long v) { return static_cast<int>(std::clamp<long long>(v, -1, 257)); }
 int Flip(int v) { return Clip(255LL - v); }
 
 void VLine(PixelSurface& map, int x, int y1, int y2, Rgb pen) {

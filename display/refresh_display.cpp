@@ -37,8 +37,10 @@ void CZentraGearShiftDlg::RefreshDisplay(bool force, int x, int y) {
         for (int i = 0; i < 10; ++i) {
             painter.Fill(310 + (i % 4) * 64, 40 + (i / 4) * 64, 50, 50, palette::kWhite);
         }
-        for (int top : {316, 352, 348}) painter.Fill(305, top, 180, 30, palette::kWhite);
-        painter.Fill(305, 366, 180, 50, palette::kWhite);
+        // The places the three step boxes take, scaled exactly as the boxes
+        // are (a fill of other rows and heights leaves a row of the
+        // fine-tune box standing at some scales).
+        for (int top : {317, 353, 389}) painter.Fill(305, top, 180, 28, palette::kWhite);
         c.Show(res::id::kApply, false);
         c.Show(res::id::kAdjust, false);
         c.Show(res::id::kReTest, false);
@@ -54,17 +56,20 @@ void CZentraGearShiftDlg::RefreshDisplay(bool force, int x, int y) {
     c.Show(res::id::kReTest, true);
     c.Show(res::id::kApply, true);
 
-    // The map: a private copy of the trace map, fitted on in H8 mode, turned
-    // into the bitmap with its overlays and copied to the window.
-    m_mapCopy.resize(static_cast<std::size_t>(kMapSize) * kMapSize);
-    m_ppTraceMap.CopyTo(m_mapCopy.data());
-    if (!SequentialMode()) FitGearZones(m_mapCopy.data());
+    // The map: the gear-zone search in H8 mode, on the visited cells the trace
+    // map keeps (only this thread marks the map, so they are what a copy
+    // taken now would hold); then the map bitmap with its overlays, copied to
+    // the window. The bitmap of the cells is rebuilt only when a cell changed.
+    if (!SequentialMode()) FitGearZones(m_ppTraceMap.Visited());
 
-    PixelSurface& canvasSurface = m_display.canvas;
-    if (canvasSurface.Width() != kMapSize || canvasSurface.Height() != kMapSize) {
-        canvasSurface = PixelSurface(kMapSize, kMapSize);
+    PixelSurface& cells = m_display.mapCells;
+    if (cells.Width() != kMapSize || m_display.mapCellsChanges != m_ppTraceMap.Changes()) {
+        if (cells.Width() != kMapSize) cells = PixelSurface(kMapSize, kMapSize);
+        BuildMapBitmap(m_ppTraceMap.Data(), cells);
+        m_display.mapCellsChanges = m_ppTraceMap.Changes();
     }
-    BuildMapBitmap(m_mapCopy.data(), canvasSurface);
+    PixelSurface& canvasSurface = m_display.canvas;
+    canvasSurface = cells;
 
     overlay::Inputs overlays;
     overlays.sequential = SequentialMode();

@@ -2,10 +2,14 @@
 #include <cstdint>
 #include <memory>
 
+#include "zones/visited_bits.h"
+
 namespace korvex {
 
 // 256 x 256 cells of every lever position reached since the last clear; row Y,
-// column X. A cell is the OR of the marks it received.
+// column X. A cell is the OR of the marks it received. Alongside the cells it
+// keeps the lever-visited cells as bits for the gear-zone search, and a
+// change count that tells a reader whether anything changed since it looked.
 class TraceMap {
 public:
     static constexpr int kSize = 256;
@@ -14,10 +18,12 @@ public:
 
     TraceMap() : m_cells(new std::uint32_t[kSize * kSize]()) {}
 
-    std::uint32_t* Row(int y) { return m_cells.get() + y * kSize; }
     const std::uint32_t* Row(int y) const { return m_cells.get() + y * kSize; }
     std::uint32_t Cell(int y, int x) const { return m_cells[y * kSize + x]; }
     const std::uint32_t* Data() const { return m_cells.get(); }
+    const zones::VisitedBits& Visited() const { return m_visited; }
+    // Grows with every change of a cell, clears included.
+    std::uint64_t Changes() const { return m_changes; }
 
     void Clear();
     // The lever mark, only for 6 <= x, y <= 249.
@@ -29,6 +35,8 @@ public:
 
 private:
     std::unique_ptr<std::uint32_t[]> m_cells;
+    zones::VisitedBits m_visited;
+    std::uint64_t m_changes = 0;
 };
 
 }  // namespace korvex

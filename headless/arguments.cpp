@@ -7,13 +7,14 @@ namespace korvex::headless {
 
 const char* const kHeadlessUsage =
     "usage: korvex-tool --headless --scenario FILE [--events FILE] [--snapshots DIR]\n"
-    "                   [--scale F] [--fit-candidates N] [--verbose]\n"
+    "                   [--scale F] [--fit-candidates N] [--verbose] [-skipseq]\n"
     "  --scenario FILE       the scenario to run (JSON, see docs/scenarios.md)\n"
     "  --events FILE         write the event log there (default: standard output)\n"
     "  --snapshots DIR       write snapshot steps as DIR/NAME.png (created if missing)\n"
     "  --scale F             display scale, DPI = 96 x F, from 0.5 to 4 (default 1)\n"
     "  --fit-candidates N    seeding candidates per gear-zone fit, 1 to 100000 (default 60)\n"
-    "  --verbose             diagnostic lines also to standard error\n";
+    "  --verbose             diagnostic lines also to standard error\n"
+    "  -skipseq              show only the eight H8 gate tiles\n";
 
 namespace {
 
@@ -52,6 +53,10 @@ bool ParseHeadlessArgs(const std::vector<std::string>& args, HeadlessArgs& out,
         }
         if (name == "--verbose" && !hasValue) {
             result.verbose = true;
+            continue;
+        }
+        if (name == "-skipseq") {
+            result.skipSeq = true;
             continue;
         }
         static const std::set<std::string> kWithValue{"--scenario", "--events", "--snapshots",

@@ -12,14 +12,16 @@ struct HeadlessArgs {
     double scale = 1.0;
     int fitCandidates = 0;  // 0: the runner's default
     bool verbose = false;
+    bool skipSeq = false;  // "-skipseq": only the eight H8 gate tiles
     bool help = false;
 };
 
 extern const char* const kHeadlessUsage;
 
-// Options may be written "--opt value" or "--opt=value". Returns false with
-// a reason for an unknown or repeated option, a missing or bad value, or a
-// missing --scenario.
+// Options may be written "--opt value" or "--opt=value", in any order, and
+// "-skipseq" anywhere, as for the window. Returns false with a reason for an
+// unknown or repeated option, a missing or bad value, or a missing
+// --scenario.
 bool ParseHeadlessArgs(const std::vector<std::string>& args, HeadlessArgs& out, std::string& error);
 
 }  // namespace korvex::headless

@@ -7,8 +7,10 @@ namespace korvex::headless {
 
 void EnsureGuiApplication() {
     if (QGuiApplication::instance()) return;
-    // No display is needed: drawing goes into memory surfaces.
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // No display is needed: drawing goes into memory surfaces. Always the
+    // offscreen platform, so a QT_QPA_PLATFORM meant for the window (xcb
+    // without a display) cannot end a headless run in Qt's abort.
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static int argc = 1;
     static char name[] = "korvex-tool";
     static char* argv[] = {name, nullptr};

@@ -1,25 +1,80 @@
 #include "headless/headless_main.h"
 
-#include <QDir>
-#include <QGuiApplication>
-#include <cstdlib>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <sstream>
+#include <memory>
+#include <system_error>
 
 #include "headless/arguments.h"
 #include "headless/gui_application.h"
 #include "headless/scenario.h"
 #include "headless/virtual_run.h"
+#include "platform/text_escape.h"
 
 namespace korvex::headless {
 
-int RunHeadlessMain(int argc, char** argv) {
-    std::vector<std::string> args(argv, argv + argc);
+namespace {
+
+// One line to standard error; paths and values from outside are escaped.
+void Complain(const std::string& message) {
+    std::cerr << PrintableText("korvex-tool: " + message) << "\n";
+}
+
+// Reads the whole scenario file, refusing a folder and anything longer than
+// kMaxScenarioBytes. reason: why not, empty when the file is too long.
+bool ReadScenarioFile(const std::string& path, std::string& text, std::string& reason) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        reason = std::strerror(EISDIR);
+        return false;
+    }
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!file) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    text.clear();
+    char buffer[65536];
+    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get())) {
+        if (text.size() + n > kMaxScenarioBytes) {
+            reason.clear();
+            return false;
+        }
+        text.append(buffer, n);
+    }
+    if (std::ferror(file.get())) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+// The same file, whatever the names: the event log must not overwrite the
+// scenario it is the log of. A file that does not exist yet is none other.
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat x {
+    }, y{};
+    return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev &&
+           x.st_ino == y.st_ino;
+}
+
+}  // namespace
+
+int RunHeadlessMain(const std::vector<std::string>& args) {
     HeadlessArgs options;
     std::string error;
     if (!ParseHeadlessArgs(args, options, error)) {
-        std::cerr << "korvex-tool: " << error << "\n" << kHeadlessUsage;
+        std::cerr << PrintableText("korvex-tool: " + error) << "\n" << kHeadlessUsage;
         return 2;
     }
     if (options.help) {
@@ -27,44 +82,72 @@ int RunHeadlessMain(int argc, char** argv) {
         return 0;
     }
 
-    std::ifstream file(options.scenario, std::ios::binary);
-    if (!file) {
-        std::cerr << "korvex-tool: cannot read scenario " << options.scenario << "\n";
+    // Every check comes before anything is written or created.
+    std::string text;
+    std::string reason;
+    if (!ReadScenarioFile(options.scenario, text, reason)) {
+        if (reason.empty()) {
+            Complain("scenario " + options.scenario + " is larger than " +
+                     std::to_string(kMaxScenarioBytes >> 20) + " MiB");
+        } else {
+            Complain("cannot read scenario " + options.scenario + " (" + reason + ")");
+        }
         return 2;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
     Scenario scenario;
     ScenarioError bad;
-    if (!ParseScenario(text.str(), scenario, bad)) {
-        std::cerr << options.scenario << ":" << bad.line << ": " << bad.message << "\n";
+    if (!ParseScenario(text, scenario, bad)) {
+        std::cerr << PrintableText(options.scenario + ":" + std::to_string(bad.line) + ": " +
+                                   bad.message)
+                  << "\n";
+        return 2;
+    }
+    if (!options.events.empty() && SameFile(options.events, options.scenario)) {
+        Complain("the event log " + options.events + " is the scenario file itself");
+        return 2;
+    }
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!options.snapshots.empty() && fs::exists(options.snapshots, ec) &&
+        !fs::is_directory(options.snapshots, ec)) {
+        Complain("cannot create the snapshot folder " + options.snapshots +
+                 " (a file of that name exists)");
         return 2;
     }
 
-    EnsureGuiApplication();
-    if (!options.snapshots.empty() && !QDir().mkpath(QString::fromStdString(options.snapshots))) {
-        std::cerr << "korvex-tool: cannot create the snapshot folder " << options.snapshots << "\n";
-        return 2;
-    }
     std::ofstream eventsFile;
+    bool eventsCreated = false;
     if (!options.events.empty()) {
+        eventsCreated = !fs::exists(options.events, ec);
         eventsFile.open(options.events, std::ios::binary | std::ios::trunc);
         if (!eventsFile) {
-            std::cerr << "korvex-tool: cannot write the event log " << options.events << "\n";
+            Complain("cannot write the event log " + options.events);
             return 2;
         }
     }
+    // Last: the folder is made only for a run that starts.
+    if (!options.snapshots.empty() && !fs::create_directories(options.snapshots, ec) && ec) {
+        Complain("cannot create the snapshot folder " + options.snapshots + " (" + ec.message() +
+                 ")");
+        if (eventsCreated) {
+            eventsFile.close();
+            fs::remove(options.events, ec);
+        }
+        return 2;
+    }
     std::ostream& events = options.events.empty() ? std::cout : eventsFile;
 
+    EnsureGuiApplication();
     RunOptions run;
     run.scale = options.scale;
     if (options.fitCandidates > 0) run.fitCandidates = options.fitCandidates;
     run.snapshotsDir = options.snapshots;
     run.verbose = options.verbose;
+    run.skipSeq = options.skipSeq;
     int status = RunScenario(scenario, run, events, std::cerr);
     events.flush();
     if (!events) {
-        std::cerr << "korvex-tool: the event log could not be written completely\n";
+        Complain("the event log could not be written completely");
         status = 1;
     }
     return status;

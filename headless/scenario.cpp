@@ -241,9 +241,6 @@ void ParseShifter(const JsonValue& v, sim::ShifterConfig& config) {
     f.RejectUnknown();
 }
 
-// Longest single wait or move of a step: a day of virtual time.
-constexpr std::int64_t kMaxStepMs = 24LL * 3600 * 1000;
-
 std::uint32_t Ms(Fields& f, std::uint32_t fallback) {
     const JsonValue* v = f.Get("ms");
     if (!v) return fallback;
@@ -287,7 +284,36 @@ void ExpandDrag(std::pair<int, int> from, std::pair<int, int> to, std::uint32_t 
     out.push_back(PointerAction(Action::Kind::MouseUp, line, to.first, to.second));
 }
 
-void ParseStep(const JsonValue& v, std::size_t index, std::vector<Action>& out) {
+// Actions a drag of ms expands into (ExpandDrag): press, a wait and a move
+// per interval, release; without time, press, one move, release.
+std::uint64_t DragActions(std::uint32_t ms) {
+    if (ms == 0) return 3;
+    return 2 + 2 * ((std::uint64_t{ms} + kDragMoveIntervalMs - 1) / kDragMoveIntervalMs);
+}
+
+// Keeps the running totals of a scenario within its bounds.
+class Budget {
+public:
+    void Take(int line, const std::string& where, std::uint64_t ms, std::uint64_t actions) {
+        if (m_ms + ms > kMaxScenarioMs) {
+            Throw(line, where + ": the scenario would take more than " +
+                            std::to_string(kMaxScenarioMs / 3600000) + " hours of virtual time");
+        }
+        if (m_actions + actions > kMaxActions) {
+            Throw(line, where + ": the scenario would make more than " +
+                            std::to_string(kMaxActions) +
+                            " actions (a drag makes two every 10 ms)");
+        }
+        m_ms += ms;
+        m_actions += actions;
+    }
+
+private:
+    std::uint64_t m_ms = 0;
+    std::uint64_t m_actions = 0;
+};
+
+void ParseStep(const JsonValue& v, std::size_t index, Budget& budget, std::vector<Action>& out) {
     const std::string where = "step " + std::to_string(index + 1);
     if (!v.IsObject())
         Throw(v.line, where + ": expected an object with one action, found " + Describe(v));
@@ -375,6 +401,7 @@ void ParseStep(const JsonValue& v, std::size_t index, std::vector<Action>& out) 
         const auto to = Pixel(*ends[1], field);
         const std::uint32_t ms = Ms(f, kDefaultDragMs);
         f.RejectUnknown();
+        budget.Take(action->keyLine, where, ms, DragActions(ms));
         ExpandDrag(from, to, ms, action->keyLine, out);
         return;
     } else if (key == "key") {
@@ -393,6 +420,7 @@ void ParseStep(const JsonValue& v, std::size_t index, std::vector<Action>& out) 
         a.name = value.text;
     }
     f.RejectUnknown();
+    budget.Take(a.line, where, a.ms, 1);
     out.push_back(std::move(a));
 }
 
@@ -425,13 +453,14 @@ bool ParseScenario(std::string_view text, Scenario& scenario, ScenarioError& err
         if (!steps) Throw(root.line, "missing field \"steps\" (the list of actions)");
         if (!steps->IsArray()) Wrong(*steps, "\"steps\"", "a list of actions");
         f.RejectUnknown();
+        Budget budget;
         for (std::size_t i = 0; i < steps->items.size(); ++i) {
             // The run ends at "close": a step after it would silently never run.
             if (!result.actions.empty() && result.actions.back().kind == Action::Kind::Close) {
                 Throw(steps->items[i]->line, "step " + std::to_string(i + 1) +
                                                  " comes after \"close\", which ends the run");
             }
-            ParseStep(*steps->items[i], i, result.actions);
+            ParseStep(*steps->items[i], i, budget, result.actions);
         }
         scenario = std::move(result);
         return true;

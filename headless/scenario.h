@@ -59,6 +59,18 @@ constexpr std::uint32_t kDefaultDragMs = 200;
 // Interval of the pointer moves a drag is made of.
 constexpr std::uint32_t kDragMoveIntervalMs = 10;
 
+// Bounds of a scenario, checked step by step before a step is expanded, so a
+// short file cannot make the reader allocate or the run last without end.
+// Longest single wait, lever move or drag: a day of virtual time.
+constexpr std::uint32_t kMaxStepMs = 24u * 3600 * 1000;
+// Virtual time all steps together may take: also a day.
+constexpr std::uint64_t kMaxScenarioMs = 24ull * 3600 * 1000;
+// Actions after drags are expanded (a drag of ms is 2 + 2 x ceil(ms / 10)
+// actions): 200,000, a few tens of megabytes at most.
+constexpr std::size_t kMaxActions = 200000;
+// Largest scenario file read.
+constexpr std::size_t kMaxScenarioBytes = 16u << 20;
+
 // Returns false and fills error on a syntax error, an unknown field or
 // action, or a value out of range.
 bool ParseScenario(std::string_view text, Scenario& scenario, ScenarioError& error);

@@ -14,6 +14,7 @@
 #include "platform/manual/recording_diagnostics.h"
 #include "platform/manual/table_controls.h"
 #include "platform/qt_text/qt_text_renderer.h"
+#include "platform/text_escape.h"
 #include "res/dialog_template.h"
 #include "shell/gear_shift_dlg.h"
 #include "simulated_shifter/simulated_shifter.h"
@@ -78,7 +79,7 @@ private:
         });
         m_diag.SetForward([this](std::string_view text) {
             m_log.Write(EventLine(m_now).Str("debug", text));
-            if (m_options.verbose) m_errors << text << std::flush;
+            if (m_options.verbose) m_errors << PrintableText(text) << std::flush;
         });
         if (!m_options.text) m_ownText = std::make_unique<QtTextRenderer>();
         TextRenderer& text = m_options.text ? *m_options.text : *m_ownText;
@@ -108,6 +109,7 @@ private:
         dialogOptions.dpiX = m_size.dpi;
         dialogOptions.dpiY = m_size.dpi;
         dialogOptions.fitCandidates = m_options.fitCandidates;
+        dialogOptions.skipSeq = m_options.skipSeq;
         DialogPorts ports{m_clock,  m_timers, m_controls,           m_diag, &m_host,
                           m_window, text,     &MakePumpedTransport, nullptr};
         m_dlg = std::make_unique<CZentraGearShiftDlg>(ports, dialogOptions);
@@ -339,7 +341,8 @@ private:
         std::string error;
         const std::string path = m_options.snapshotsDir + "/" + name + ".png";
         if (!WritePng(m_window.ClientSurface(), path, error)) {
-            m_errors << "korvex-tool: snapshot " << path << " not written: " << error << "\n";
+            m_errors << PrintableText("korvex-tool: snapshot " + path + " not written: " + error)
+                     << "\n";
             m_status = 1;
         }
     }

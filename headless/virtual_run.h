@@ -19,6 +19,7 @@ struct RunOptions {
     int fitCandidates = kDefaultFitCandidates;
     std::string snapshotsDir;  // empty: snapshot steps do nothing
     bool verbose = false;      // diagnostic lines also to the error stream
+    bool skipSeq = false;      // "-skipseq": only the eight H8 gate tiles
     // Text of the panels; null: text through Qt (needs a QGuiApplication).
     TextRenderer* text = nullptr;
 };

@@ -1,16 +1,61 @@
 // Ending a link.
+#include <algorithm>
+#include <array>
+
 #include "link/commands.h"
+#include "link/shifter_contract.h"
 #include "shell/gear_shift_dlg.h"
 
 namespace korvex {
 
+namespace {
+constexpr std::uint32_t kGainReplyWaitMs = 100;
+constexpr std::uint32_t kGainReplyPollMs = 10;
+
+// Reads the stored gain of one mode and waits a little for its reply, taking
+// register replies from the input ring (the tick no longer runs for this
+// link; its status reports no longer matter).
+void AwaitStoredGain(CZentraGearShiftDlg& d, bool sequential) {
+    d.QueueCommand(sequential ? Command::SeqGainRead : Command::H8GainRead);
+    auto& ring = d.m_ppInputRing;
+    for (std::uint32_t waited = 0; waited < kGainReplyWaitMs && !d.StoredGainKnown(sequential);
+         waited += kGainReplyPollMs) {
+        d.m_ports.clock.Sleep(kGainReplyPollMs);
+        while (!ring.Empty()) {
+            std::array<std::uint8_t, contract::kMinReportLength> report{};
+            auto slot = ring.ConsumerSlot();
+            std::copy_n(slot.begin(), std::min(slot.size(), report.size()), report.begin());
+            if (report[0] == contract::kRegisterReplyId) d.HandleRegisterReply(report.data());
+            ring.AdvanceRead();
+        }
+    }
+}
+}  // namespace
+
 void CZentraGearShiftDlg::CloseLink() {
-    if (m_pDevice) {
+    const bool wasOpen = m_pDevice != nullptr;
+    if (wasOpen) {
+        // Nothing waits for a stored gain any more.
+        m_nPendingIntensity = -1;
+        m_bRestoreAwaitsH8 = false;
+        m_bRestoreAwaitsSeq = false;
+        if (m_bGainQueryArmed) {
+            m_ports.timers.KillTimer(kTimerGainQuery);
+            m_bGainQueryArmed = false;
+        }
         // Give the shifter back its own gain, then switch the mode off; the
         // pauses give the writer time to send both before it is stopped.
+        // Only the stored gain of the mode the shifter is in will do: the
+        // live gain may be the program's own calibration intensity.
         if (m_bGainRegsValid) {
-            QueueCommand(Command::LiveGainRestore,
-                         {SequentialMode() ? SeqGainRegOrCurrent() : H8GainRegOrCurrent()});
+            const bool sequential = SequentialMode();
+            if (!StoredGainKnown(sequential)) AwaitStoredGain(*this, sequential);
+            if (StoredGainKnown(sequential)) {
+                QueueCommand(Command::LiveGainRestore, {StoredGain(sequential)});
+            } else {
+                DebugLine("live gain not restored: the stored %s gain was never read\n",
+                          sequential ? "sequential" : "H8");
+            }
             m_bGainRegsValid = false;
         }
         m_ports.clock.Sleep(50);
@@ -27,6 +72,14 @@ void CZentraGearShiftDlg::CloseLink() {
     m_pDevice.reset();
     m_transport.reset();
     m_ports.controls.EnableRange(0, 9999, false);
+    if (wasOpen) {
+        // A device change that came while this link was open or closing was
+        // ignored, and the shifter may already be back (a replug takes tens
+        // of ms, closing 150 ms): search again rather than wait for a change
+        // that may never come. The dialog's close stops this timer again.
+        m_ports.timers.KillTimer(kTimerDetect);
+        m_ports.timers.SetTimer(kTimerDetect, 500);
+    }
 }
 
 }  // namespace korvex

@@ -5,8 +5,9 @@
 namespace korvex {
 
 namespace {
-constexpr std::uint32_t kLoadPauseMs = 500;      // live gain settles before the reads
-constexpr std::uint32_t kFineTunePauseMs = 100;  // around the commit of an H8 fine-tune
+constexpr std::uint32_t kLoadPauseMs = 500;       // live gain settles before the reads
+constexpr std::uint32_t kFineTunePauseMs = 100;   // around the commit of an H8 fine-tune
+constexpr std::uint32_t kGainQueryRetryMs = 500;  // a stored-gain reply not come by then is lost
 }  // namespace
 
 void CZentraGearShiftDlg::QueryGainRegisters() {
@@ -17,8 +18,19 @@ void CZentraGearShiftDlg::QueryGainRegisters() {
 void CZentraGearShiftDlg::QuerySerialNumber() { QueueCommand(Command::SerialRead); }
 
 void CZentraGearShiftDlg::LoadStoredCalibration() {
-    const int storedGain = SequentialMode() ? SeqGainRegOrCurrent() : H8GainRegOrCurrent();
-    QueueCommand(Command::LiveGainRestore, {storedGain});
+    const bool sequential = SequentialMode();
+    if (StoredGainKnown(sequential)) {
+        QueueCommand(Command::LiveGainRestore, {StoredGain(sequential)});
+    } else {
+        // The live gain may be the program's own calibration intensity:
+        // sending it would keep that, not restore anything. Ask first; the
+        // restore follows the reply.
+        DebugLine("live gain restore waits for the stored %s gain: not read yet\n",
+                  sequential ? "sequential" : "H8");
+        QueueCommand(sequential ? Command::SeqGainRead : Command::H8GainRead);
+        (sequential ? m_bRestoreAwaitsSeq : m_bRestoreAwaitsH8) = true;
+        ArmGainQuery();
+    }
     m_bGainRegsValid = false;
     m_ports.clock.Sleep(kLoadPauseMs);
     QueueCommand(Command::H8CalibrationRead);
@@ -46,6 +58,9 @@ void CZentraGearShiftDlg::StoreH8Calibration() {
     m_bTuneEdited = false;
     QueueCommand(Command::Commit);
     m_bGainRegsValid = false;
+    // A fine-tune applied before is replaced now: "Fine-Tune Saved" must
+    // not stay on over values it no longer describes.
+    m_bTuneSaved = false;
 }
 
 void CZentraGearShiftDlg::StoreSequentialCalibration() {
@@ -56,6 +71,7 @@ void CZentraGearShiftDlg::StoreSequentialCalibration() {
     m_bGainRegsValid = false;
     m_nCalibSamples = 1;
     m_bTuneEdited = false;
+    m_bTuneSaved = false;  // as for the H8 calibration
 }
 
 void CZentraGearShiftDlg::ApplyH8FineTune() {
@@ -74,15 +90,55 @@ void CZentraGearShiftDlg::ApplySequentialFineTune() {
     m_bTuneEdited = false;
 }
 
-// Until this link has read a stored gain, the gain the shifter reports now
-// stands in for it: sending that leaves the shifter as it is, where an unread
-// register would carry the previous link's value or none at all.
-std::uint8_t CZentraGearShiftDlg::H8GainRegOrCurrent() const {
-    return m_bH8GainRegRead ? m_byH8GainReg : static_cast<std::uint8_t>(m_gain & 0xFF);
+// The registers keep the previous link's values (or none) until this link
+// has read them; only what was read may be sent back as a stored gain.
+bool CZentraGearShiftDlg::StoredGainKnown(bool sequential) const {
+    return sequential ? m_bSeqGainRegRead : m_bH8GainRegRead;
 }
 
-std::uint8_t CZentraGearShiftDlg::SeqGainRegOrCurrent() const {
-    return m_bSeqGainRegRead ? m_bySeqGainReg : static_cast<std::uint8_t>(m_gain & 0xFF);
+std::uint8_t CZentraGearShiftDlg::StoredGain(bool sequential) const {
+    return sequential ? m_bySeqGainReg : m_byH8GainReg;
+}
+
+void CZentraGearShiftDlg::ArmGainQuery() {
+    if (m_bGainQueryArmed) return;
+    m_bGainQueryArmed = true;
+    m_ports.timers.SetTimer(kTimerGainQuery, kGainQueryRetryMs);
+}
+
+void CZentraGearShiftDlg::GainQueryRetry() {
+    m_ports.timers.KillTimer(kTimerGainQuery);
+    m_bGainQueryArmed = false;
+    if (!LinkOpen()) return;
+    const bool needH8 = !m_bH8GainRegRead && (m_nPendingIntensity >= 0 || m_bRestoreAwaitsH8);
+    const bool needSeq = !m_bSeqGainRegRead && (m_nPendingIntensity >= 0 || m_bRestoreAwaitsSeq);
+    if (!needH8 && !needSeq) return;
+    DebugLine("stored gain asked again: no reply to the %s read\n",
+              needH8 && needSeq ? "H8 and sequential" : (needH8 ? "H8" : "sequential"));
+    if (needH8) QueueCommand(Command::H8GainRead);
+    if (needSeq) QueueCommand(Command::SeqGainRead);
+    ArmGainQuery();
+}
+
+void CZentraGearShiftDlg::StoredGainArrived() {
+    if (m_bRestoreAwaitsH8 && m_bH8GainRegRead && !SequentialMode()) {
+        QueueCommand(Command::LiveGainRestore, {m_byH8GainReg});
+    }
+    if (m_bRestoreAwaitsSeq && m_bSeqGainRegRead && SequentialMode()) {
+        QueueCommand(Command::LiveGainRestore, {m_bySeqGainReg});
+    }
+    if (m_bH8GainRegRead) m_bRestoreAwaitsH8 = false;
+    if (m_bSeqGainRegRead) m_bRestoreAwaitsSeq = false;
+    if (m_nPendingIntensity >= 0 && m_bH8GainRegRead && m_bSeqGainRegRead) {
+        const int value = m_nPendingIntensity;
+        m_nPendingIntensity = -1;
+        SetIntensity(value);
+    }
+    if (m_nPendingIntensity < 0 && !m_bRestoreAwaitsH8 && !m_bRestoreAwaitsSeq &&
+        m_bGainQueryArmed) {
+        m_ports.timers.KillTimer(kTimerGainQuery);
+        m_bGainQueryArmed = false;
+    }
 }
 
 }  // namespace korvex

@@ -1,6 +1,7 @@
 // Finding the shifter and opening the link.
 #include <memory>
 
+#include "link/link_limits.h"
 #include "link/shifter_contract.h"
 #include "link/transfer_threads.h"
 #include "res/dialog_template.h"
@@ -10,18 +11,9 @@ namespace korvex {
 
 namespace {
 
-// The remembered path lives in a 260-character buffer on the original
-// platform; a longer one cannot be remembered, so it is not taken at all.
-constexpr std::size_t kMaxDevicePath = 259;
-
-// Larger than any report a HID device can describe to the kernel; a length
-// beyond it comes from a broken descriptor and would make the rings huge.
-constexpr std::size_t kMaxReportLength = 16384;
-
-constexpr const char* kPermissionAdvice =
-    "The shifter is connected, but this user may not open it. Install the udev rule "
-    "(korvex-tool --print-udev-rule shows it and where it goes), then unplug the shifter "
-    "and plug it in again.";
+using link_limits::kMaxDevicePath;
+using link_limits::kMaxReportLength;
+using link_limits::kPermissionAdvice;
 
 // Opens the found device and starts the link; false when it cannot be linked.
 bool OpenLink(CZentraGearShiftDlg& d) {
@@ -116,6 +108,9 @@ void CZentraGearShiftDlg::DetectDevice() {
     m_nTestProgress = 0;
     m_bH8GainRegRead = false;
     m_bSeqGainRegRead = false;
+    m_nPendingIntensity = -1;
+    m_bRestoreAwaitsH8 = false;
+    m_bRestoreAwaitsSeq = false;
 
     if (m_pDirectInput) {
         for (const HidDeviceInfo& device :

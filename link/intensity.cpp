@@ -24,14 +24,27 @@ void CZentraGearShiftDlg::SetIntensity(int value) {
               m_dwStepStates);
     if (AlternativeProduct()) {
         m_dwIntensityTime = m_ports.clock.TimeGetTime();
+        if (!m_bH8GainRegRead || !m_bSeqGainRegRead) {
+            // One byte of the set carries a stored gain: until both are read
+            // it would write a value never read into the other mode's
+            // register. The set is sent when the replies are in.
+            m_nIntensity = value;
+            m_nPendingIntensity = value;
+            DebugLine("dual intensity set waits for the stored gains: %s not read yet\n",
+                      !m_bH8GainRegRead && !m_bSeqGainRegRead
+                          ? "H8 and sequential"
+                          : (!m_bH8GainRegRead ? "H8" : "sequential"));
+            ArmGainQuery();
+            return;
+        }
         // Byte 2 is the sequential mode's gain, byte 3 the H8 mode's: the mode
         // not being calibrated keeps its stored gain.
         int seq = value;
         int h8 = value;
         if (H8Step() == STEP_H8_CALIBRATION) {
-            seq = SeqGainRegOrCurrent();
+            seq = m_bySeqGainReg;
         } else if (SeqStep() == STEP_SEQ_CALIBRATION) {
-            h8 = H8GainRegOrCurrent();
+            h8 = m_byH8GainReg;
         }
         QueueCommand(Command::DualIntensitySet, {seq, h8});
         m_nIntensity = value;

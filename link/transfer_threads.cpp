@@ -28,17 +28,25 @@ void StopSignal::Wait() {
 ThreadedTransport::~ThreadedTransport() { Join(); }
 
 void ThreadedTransport::Start(CZentraGearShiftDlg& dlg) {
+    CZentraGearShiftDlg* d = &dlg;
+    StartOn({dlg.m_hDevice.get(), &dlg.m_ppInputRing, &dlg.m_ppOutputRing,
+             [d] { d->SignalDeviceLost(); }});
+}
+
+void ThreadedTransport::StartOn(TransferEndpoints endpoints) {
     Join();
-    m_dlg = &dlg;
-    m_device = dlg.m_hDevice.get();
-    m_input = &dlg.m_ppInputRing;
-    m_output = &dlg.m_ppOutputRing;
+    m_onDeviceLost = std::move(endpoints.onDeviceLost);
+    m_device = endpoints.device;
+    m_input = endpoints.input;
+    m_output = endpoints.output;
     m_lost.store(false, std::memory_order_relaxed);
     // Fresh signals for every start: a stop of an earlier run must not end
     // this one.
     m_readerStop = std::make_unique<StopSignal>();
     m_writerStop = std::make_unique<StopSignal>();
-    if (!m_device || !m_input->Allocated() || !m_output->Allocated()) return;
+    if (!m_device || !m_input || !m_output || !m_input->Allocated() || !m_output->Allocated()) {
+        return;
+    }
     m_reader = std::thread([this] { ReaderLoop(); });
     m_writer = std::thread([this] { WriterLoop(); });
 }
@@ -90,7 +98,7 @@ void ThreadedTransport::ReaderLoop() {
                 // lost-device timer out so the link might never close. From
                 // here on the reader only waits for its stop.
                 m_lost.store(true, std::memory_order_release);
-                m_dlg->SignalDeviceLost();
+                if (m_onDeviceLost) m_onDeviceLost();
                 stop.Wait();
                 return;
         }

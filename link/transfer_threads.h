@@ -6,12 +6,13 @@
 // Each thread touches only its side of one ring (the reader the input ring's
 // write index and slot, the writer the output ring's read index and slot),
 // the device (Read from the reader, Write from the writer) and its own stop
-// signal; the reader also calls SignalDeviceLost on the dialog, which only
-// posts a timer to the user-interface thread. No lock guards the rings: the
-// hand-over rests on ReportRing's release/acquire indices.
+// signal; the reader also calls the lost-device callback once (the dialog's
+// SignalDeviceLost, which only posts a timer to the user-interface thread). No lock guards the
+// rings: the hand-over rests on ReportRing's release/acquire indices.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -39,6 +40,16 @@ private:
     std::condition_variable m_cv;
 };
 
+// What one run of the threads works on. The device and the rings must stay
+// valid until Join has returned.
+struct TransferEndpoints {
+    HidDevice* device = nullptr;
+    InputRing* input = nullptr;
+    OutputRing* output = nullptr;
+    // Called once from the reader thread when the device is gone.
+    std::function<void()> onDeviceLost;
+};
+
 class ThreadedTransport final : public LinkTransport {
 public:
     // Read time-out of one reader pass: the longest a stop request waits while
@@ -58,6 +69,9 @@ public:
     // rings. The rings must have been reset for this link. A transport that
     // is still running is stopped and joined first.
     void Start(CZentraGearShiftDlg& dlg) override;
+    // The same for any owner of a device and two rings (the command-line
+    // session).
+    void StartOn(TransferEndpoints endpoints);
     void RequestStop() override;
     // Requests the stop too, so a Join can never wait forever.
     void Join() override;
@@ -69,7 +83,7 @@ private:
     void ReaderLoop();
     void WriterLoop();
 
-    CZentraGearShiftDlg* m_dlg = nullptr;
+    std::function<void()> m_onDeviceLost;
     HidDevice* m_device = nullptr;
     InputRing* m_input = nullptr;
     OutputRing* m_output = nullptr;

@@ -4,8 +4,10 @@ set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config
       qt6-base-dev libhidapi-dev libudev-dev nlohmann-json3-dev
       libgtest-dev libgmock-dev libbenchmark-dev
+      umockdev libumockdev-dev libglib2.0-dev
       fonts-dejavu-core xvfb xauth imagemagick clang-format
-      clang-14 libclang-rt-14-dev)
+      clang-14 libclang-rt-14-dev
+      appstream lintian dpkg-dev file)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

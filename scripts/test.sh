@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds from scratch and runs every test: the plain
-# build, the address/undefined-behaviour sanitizer build, and the thread
-# sanitizer build of the threaded tests.
+# build, the address/undefined-behaviour sanitizer build, the thread sanitizer
+# build of the programs that start threads, the fuzz targets and the Debian
+# package. Every ctest call fails when it runs no test, and ends with its count
+# ("... tests failed out of N").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -9,15 +11,33 @@ export QT_QPA_PLATFORM=offscreen
 # The formatter's config is the project's style: a file it would change fails.
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 jobs=$(nproc)
+
+stage() { printf '\n==== %s\n' "$*"; }
+
 for preset in dev asan-ubsan; do
+  stage "$preset: every test program"
   rm -rf "build/$preset"
   cmake --preset "$preset"
   cmake --build --preset "$preset" -j "$jobs"
-  ctest --preset "$preset" -j "$jobs"
+  ctest --preset "$preset" -j "$jobs" --no-tests=error
 done
-# The transfer threads and rings under the thread sanitizer.
+
+# The transfer threads, rings and every other program labelled "threads"
+# (tests/CMakeLists.txt) under the thread sanitizer.
+stage "tsan: the programs labelled threads"
 rm -rf build/tsan
 cmake --preset tsan
-cmake --build --preset tsan -j "$jobs" --target link_tests core_tests
-ctest --preset tsan -j "$jobs" -R '^(link_tests|core_tests)' 
+cmake --build --preset tsan -j "$jobs" --target thread_tests
+ctest --preset tsan -j "$jobs" -L threads --no-tests=error
+
+# The fuzz targets (clang 14, libFuzzer, address and undefined-behaviour
+# sanitizers), each for a short time from its seed corpus; a finding fails.
+stage "fuzz: every target for ${KORVEX_FUZZ_SECONDS:-60} s"
+scripts/fuzz.sh "${KORVEX_FUZZ_SECONDS:-60}"
+
+# The Debian package, built and checked unpacked in a scratch root.
+stage "package: build, unpack, check"
+rm -rf build/package
+scripts/package.sh
+
 echo "all tests passed"

@@ -59,9 +59,14 @@ constexpr int kTimerDetect = 2;
 constexpr int kTimerLostDevice = 3;
 constexpr int kTimerLinkStart = 5;
 constexpr int kTimerCaptureRestart = 8;
+// Asks again for a stored gain whose reply is awaited but has not come.
+constexpr int kTimerGainQuery = 9;
 
 // Keys the keyboard filter looks at.
 enum class DialogKey { Escape, Enter, Other };
+
+// Keys that edit the fine-tune lines.
+enum class TuneKey { Tab, BackTab, Left, Right, Up, Down, Enter, Escape };
 
 // Bit 0 of the mouse flags: left button held.
 constexpr unsigned kMouseLeftButton = 0x0001;
@@ -163,9 +168,15 @@ public:
     void ApplySequentialFineTune();
     void UpdateGainLabel(int code);
     void SetIntensity(int value);
-    // Gain byte sent in place of a stored gain this link has not read yet.
-    std::uint8_t H8GainRegOrCurrent() const;
-    std::uint8_t SeqGainRegOrCurrent() const;
+    // The timer of a stored-gain read still unanswered: reads again what is
+    // still awaited.
+    void GainQueryRetry();
+    void ArmGainQuery();
+    // Sends what waited for a stored gain that has now been read.
+    void StoredGainArrived();
+    // The stored gain of the given mode as this link read it, if it did.
+    bool StoredGainKnown(bool sequential) const;
+    std::uint8_t StoredGain(bool sequential) const;
     // Called by the reader when the device is gone (any thread).
     void SignalDeviceLost();
 
@@ -176,11 +187,18 @@ public:
 
     // ---- zones -------------------------------------------------------------
     void FitGearZones(const std::uint32_t* map);
+    // The same on the visited cells as the trace map keeps them.
+    void FitGearZones(const zones::VisitedBits& visited);
     void DrawStepTiles();
     void OnMouseMove(unsigned flags, int x, int y);
     void OnLButtonDown(unsigned flags, int x, int y);
     void OnLButtonUp(unsigned flags, int x, int y);
     void ApplyTuneLimits();
+    // A key in a fine-tune step: Tab/Shift+Tab or a first arrow select a
+    // line, arrows move it (by 10 with shift) under the drag's limit rules,
+    // Enter presses Apply, Escape drops the selection. False outside the
+    // fine-tune steps (the key is not taken).
+    bool OnTuneKey(TuneKey key, bool shift);
     // The 15-bit generator of the zone search (deterministic, never seeded).
     int Rand15();
 
@@ -215,6 +233,12 @@ public:
     bool m_bTuneEdited = false;
     bool m_bTuneSaved = false;
     int m_nSelLine = -1;
+    // A fine-tune drag moves the selected line by the pointer's movement
+    // from where the button went down (panel pixels), from its value then.
+    bool m_bDragAnchored = false;
+    int m_nDragX = 0;
+    int m_nDragY = 0;
+    int m_nDragValue = 0;
 
     // calibration value set
     std::array<int, 8> m_nCalib{};  // device order
@@ -246,6 +270,13 @@ public:
     std::uint8_t m_bySeqGainReg = 0;
     bool m_bH8GainRegRead = false;  // this link has read the stored H8 gain
     bool m_bSeqGainRegRead = false;
+    // A stored gain is never sent before this link has read it: the dual
+    // intensity set (alternative product) waits for both stored gains, a
+    // live gain restore for the stored gain of its mode.
+    int m_nPendingIntensity = -1;  // dual set waiting, -1 none
+    bool m_bRestoreAwaitsH8 = false;
+    bool m_bRestoreAwaitsSeq = false;
+    bool m_bGainQueryArmed = false;  // timer 9 runs
     // Plain words for the user when a shifter is present but cannot be linked
     // (for example no permission on its device node); empty otherwise.
     std::string m_strLinkProblem;
@@ -259,8 +290,7 @@ public:
     std::uint32_t m_dwCalibTime = 0;
     std::array<std::array<int, 2>, 8> m_nSampleLimits{};
     std::array<std::array<int, 6>, 8> m_nSampleBounds{};
-    std::vector<std::uint32_t> m_mapCopy;  // private copy of the map per call
-    DisplayResources m_display;            // canvas and box images kept between calls
+    DisplayResources m_display;  // canvas and box images kept between calls
 
     // zones
     std::array<GEAR_ZONE, 8> m_zones{};

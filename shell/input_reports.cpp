@@ -1,5 +1,6 @@
 // Decoding of the shifter's input reports: status reports and register
 // replies.
+#include "link/register_reply.h"
 #include "link/shifter_contract.h"
 #include "res/dialog_template.h"
 #include "shell/calibration_order.h"
@@ -103,55 +104,55 @@ bool CZentraGearShiftDlg::HandleStatusReport(const std::uint8_t* report) {
 }
 
 void CZentraGearShiftDlg::HandleRegisterReply(const std::uint8_t* r) {
-    namespace rp = contract::reply;
     DebugLine(
         "0x%.2X 0x%.2X 0x%.2X 0x%.2X 0x%.2X 0x%.2X 0x%.2X 0x%.2X 0x%.2X 0x%.2X 0x%.2X 0x%.2X\n",
         r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8], r[9], r[10], r[11]);
 
-    const std::uint8_t code = r[rp::kCode];
-    const std::uint8_t qualifier = r[rp::kQualifier];
-    const std::uint8_t* data = r + rp::kData;
-    const bool alternative = AlternativeProduct();
-
-    if ((code == rp::kProductIdAlt || code == rp::kProductId) &&
-        qualifier == rp::kProductIdQualifier) {
-        m_wBootPID = static_cast<std::uint16_t>(data[0] + data[1] * 256);
-        DebugLine("Set m_wBootPID...\n");
-        return;
-    }
-    if (code == rp::kFirmware && qualifier == rp::kFirmwareQualifier) {
-        m_nFirmwareVersion = data[1] * 256 + data[0];
-        return;
-    }
-    if (qualifier != 0) return;
-
-    if (code == rp::kAnalogMode) {
-        m_ports.controls.SetCheck(res::id::kAnalogMode, data[0] == 0);
-    } else if (code == (alternative ? rp::kH8GainAlt : rp::kH8Gain)) {
-        m_byH8GainReg = data[0];
-        m_bH8GainRegRead = true;
-        m_bGainRegsValid = true;
-    } else if (code == (alternative ? rp::kSeqGainAlt : rp::kSeqGain)) {
-        m_bySeqGainReg = data[0];
-        m_bSeqGainRegRead = true;
-        m_bGainRegsValid = true;
-    } else if (code == rp::kH8Calibration) {
-        // Only a read the user asked for (Skip) may replace the values.
-        if (!m_bAdjust) return;
-        for (int i = 0; i < 8; ++i) m_nCalib[i] = data[i];
-        m_nTune = TuneFromDevice(m_nCalib);
-    } else if (code == rp::kSeqCalibration) {
-        m_nSeqBound[0] = data[0];
-        m_nSeqBound[1] = data[1];
-    } else if (code == rp::kSerial) {
-        const std::uint32_t serial =
-            static_cast<std::uint32_t>(data[0]) | static_cast<std::uint32_t>(data[1]) << 8 |
-            static_cast<std::uint32_t>(data[2]) << 16 | static_cast<std::uint32_t>(data[3]) << 24;
-        m_ports.window.Invalidate();
-        const std::string text = SerialText(serial);
-        // Redraws the step tiles itself while a shifter is found.
-        UpdateSerialByte(serial);
-        m_ports.controls.SetText(res::id::kSerialEdit, text);
+    const RegisterReply reply = DecodeRegisterReply(r, AlternativeProduct());
+    switch (reply.kind) {
+        case ReplyKind::ProductId:
+            m_wBootPID = static_cast<std::uint16_t>(reply.value);
+            DebugLine("Set m_wBootPID...\n");
+            break;
+        case ReplyKind::Firmware:
+            m_nFirmwareVersion = static_cast<int>(reply.value);
+            break;
+        case ReplyKind::AnalogMode:
+            m_ports.controls.SetCheck(res::id::kAnalogMode, reply.value == 0);
+            break;
+        case ReplyKind::H8Gain:
+            m_byH8GainReg = static_cast<std::uint8_t>(reply.value);
+            m_bH8GainRegRead = true;
+            m_bGainRegsValid = true;
+            StoredGainArrived();
+            break;
+        case ReplyKind::SeqGain:
+            m_bySeqGainReg = static_cast<std::uint8_t>(reply.value);
+            m_bSeqGainRegRead = true;
+            m_bGainRegsValid = true;
+            StoredGainArrived();
+            break;
+        case ReplyKind::H8Calibration:
+            // Only a read the user asked for (Skip) may replace the values.
+            if (!m_bAdjust) return;
+            for (int i = 0; i < 8; ++i) m_nCalib[i] = reply.bytes[i];
+            m_nTune = TuneFromDevice(m_nCalib);
+            break;
+        case ReplyKind::SeqCalibration:
+            m_nSeqBound[0] = reply.bytes[0];
+            m_nSeqBound[1] = reply.bytes[1];
+            break;
+        case ReplyKind::Serial: {
+            const std::uint32_t serial = reply.value;
+            m_ports.window.Invalidate();
+            const std::string text = SerialText(serial);
+            // Redraws the step tiles itself while a shifter is found.
+            UpdateSerialByte(serial);
+            m_ports.controls.SetText(res::id::kSerialEdit, text);
+            break;
+        }
+        case ReplyKind::Unknown:
+            break;
     }
 }
 

@@ -34,6 +34,9 @@ void CZentraGearShiftDlg::OnTimer(int id) {
         case kTimerCaptureRestart:
             CaptureRestart();
             break;
+        case kTimerGainQuery:
+            GainQueryRetry();
+            break;
         default:
             break;
     }
@@ -83,14 +86,17 @@ void CZentraGearShiftDlg::Tick() {
         if (report[0] == contract::kRegisterReplyId) {
             HandleRegisterReply(report.data());
         } else if (report[0] == contract::kStatusReportId) {
-            if (!HandleStatusReport(report.data())) {
-                ring.AdvanceRead();
+            // Every report met while the skip window lasts is dropped, not
+            // only the first: those left in the ring would otherwise be taken
+            // as soon as the window ends, although they were measured at the
+            // old intensity or while the new one settled.
+            if (HandleStatusReport(report.data())) {
+                ++count;
+                lastX = report[contract::status::kX];
+                lastY = report[contract::status::kY];
+            } else {
                 DebugLine("skip input due to intensity change!\n");
-                break;
             }
-            ++count;
-            lastX = report[contract::status::kX];
-            lastY = report[contract::status::kY];
         }
 
         ring.AdvanceRead();

@@ -1,6 +1,7 @@
 // Dragging the boundary lines in the fine-tune steps.
 #include <cstdlib>
 
+#include "display/panel.h"
 #include "shell/gear_shift_dlg.h"
 #include "zones/tune_limits.h"
 
@@ -40,12 +41,11 @@ int& LineValue(CZentraGearShiftDlg& d, TuneStep step, int line) {
     return d.m_nTune[H8LineValueIndex(line)];
 }
 
-// The value under the pointer for a line: horizontal lines (the two limits)
-// read the row, all others the column.
-int ValueAt(TuneStep step, int line, int xs, int ys) {
-    const bool horizontal = step == TuneStep::H8 && line >= 6;
-    return horizontal ? kLineY - ys : kLineX - xs;
-}
+// Lines 6 and 7 of the H8 step (the two limits) are horizontal: they follow
+// the pointer's rows; all others its columns. A value v lies at 275 - v
+// (columns) or 277 - v (rows), so a value falls as the pointer moves right
+// or down.
+bool Horizontal(TuneStep step, int line) { return step == TuneStep::H8 && line >= 6; }
 
 int PanelX(const CZentraGearShiftDlg& d, int x) { return static_cast<int>(x / d.m_dScaleX); }
 int PanelY(const CZentraGearShiftDlg& d, int y) { return static_cast<int>(y / d.m_dScaleY); }
@@ -104,9 +104,26 @@ void CZentraGearShiftDlg::OnMouseMove(unsigned flags, int x, int y) {
                 }
             }
         }
+        m_bDragAnchored = false;
     } else if (IsLineOf(step, m_nSelLine)) {
-        LineValue(*this, step, m_nSelLine) = ValueAt(step, m_nSelLine, xs, ys);
-        m_bTuneEdited = true;
+        if (!m_bDragAnchored) {
+            // The press was not seen (it fell outside the window): the drag
+            // counts from here.
+            m_bDragAnchored = true;
+            m_nDragX = xs;
+            m_nDragY = ys;
+            m_nDragValue = LineValue(*this, step, m_nSelLine);
+        }
+        const int moved = Horizontal(step, m_nSelLine) ? ys - m_nDragY : xs - m_nDragX;
+        if (moved != 0) {
+            LineValue(*this, step, m_nSelLine) = m_nDragValue - moved;
+            m_bTuneEdited = true;
+            ApplyTuneLimits();
+            // The label of the dragged line follows it now, not at the next
+            // display call.
+            panel::CalibrationLabels(*this);
+            return;
+        }
     }
 
     // Also after a hover: a value received from the shifter that breaks a
@@ -117,18 +134,22 @@ void CZentraGearShiftDlg::OnMouseMove(unsigned flags, int x, int y) {
 void CZentraGearShiftDlg::OnLButtonDown(unsigned flags, int x, int y) {
     (void)flags;
     const TuneStep step = ActiveTuneStep(*this);
+    m_bDragAnchored = false;
     if (!IsLineOf(step, m_nSelLine)) return;
-    // Written as it is; the rules apply at the next move with the button held,
-    // and the report builder keeps what is sent within a byte.
-    LineValue(*this, step, m_nSelLine) =
-        ValueAt(step, m_nSelLine, PanelX(*this, x), PanelY(*this, y));
-    m_bTuneEdited = true;
+    // A press only takes hold of the line: the hit row of a limit lies a few
+    // pixels off its drawn line, so writing the value under the pointer here
+    // would move a line that was merely clicked.
+    m_bDragAnchored = true;
+    m_nDragX = PanelX(*this, x);
+    m_nDragY = PanelY(*this, y);
+    m_nDragValue = LineValue(*this, step, m_nSelLine);
 }
 
 void CZentraGearShiftDlg::OnLButtonUp(unsigned flags, int x, int y) {
     (void)flags;
     (void)x;
     (void)y;
+    m_bDragAnchored = false;
 }
 
 void CZentraGearShiftDlg::ApplyTuneLimits() {

@@ -5,12 +5,16 @@
 namespace korvex {
 
 void CZentraGearShiftDlg::FitGearZones(const std::uint32_t* map) {
+    FitGearZones(zones::VisitedBits(map));
+}
+
+void CZentraGearShiftDlg::FitGearZones(const zones::VisitedBits& visited) {
     zones::FitDriver driver{
         [this] { return Rand15(); },
         [this] { return m_ports.clock.TimeGetTime(); },
         m_options.fitCandidates,
     };
-    zones::FitGearZones(m_zones, m_nFit, map, driver);
+    zones::FitGearZones(m_zones, m_nFit, visited, driver);
 }
 
 }  // namespace korvex

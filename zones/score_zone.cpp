@@ -1,40 +1,113 @@
 #include "zones/score_zone.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 
 namespace korvex {
+namespace {
 
-void ScoreZone(GEAR_ZONE& zone, const std::uint32_t* map) {
-    zone.dDensity = 0.0;
-    zone.dSpread = 0.0;
+// Radii the word-wise scan covers: cores up to 12 with their capped rings.
+constexpr int kMaxCore = 12;
+constexpr int kMaxOuter = 36;
+// A line is read as two words: `lo` holds offsets -36..-1 from the centre in
+// its bits 0..35, `hi` offsets 0..35 in bits 0..35.
+constexpr int kLoBits = 36;
 
-    // A wide ring around a large core would swallow the neighbouring gates.
-    const int cap = zone.nRadius < 6 ? 5 * zone.nRadius : 2 * zone.nRadius;
-    if (zone.nRing > cap) zone.nRing = cap;
+// For integers, d = sqrt(dx^2 + dy^2) <= r (d in double) holds exactly when
+// dx^2 + dy^2 <= r^2: the square root is correctly rounded, r^2 has the root
+// r, and the root of r^2 + 1 lies more than 1 / (2r + 1) above r, far above
+// the rounding step at these sizes. So a disc's rows are integer spans.
+// Half[r][a]: the largest dx with dx^2 + a^2 <= r^2, or -1 when a > r.
+constexpr auto kHalf = [] {
+    std::array<std::array<std::int8_t, kMaxOuter + 1>, kMaxOuter + 1> t{};
+    for (int r = 0; r <= kMaxOuter; ++r) {
+        for (int a = 0; a <= kMaxOuter; ++a) {
+            int h = -1;
+            while (h + 1 <= r && (h + 1) * (h + 1) + a * a <= r * r) ++h;
+            t[r][a] = static_cast<std::int8_t>(h);
+        }
+    }
+    return t;
+}();
 
-    const int outer = zone.nRadius + zone.nRing;
-    // The row and the column at centre + outer are left out of the window.
-    const int rowBegin = std::max(0, zone.nY - outer);
-    const int rowEnd = std::min(kZoneMapSize, zone.nY + outer);
-    const int colBegin = std::max(0, zone.nX - outer);
-    const int colEnd = std::min(kZoneMapSize, zone.nX + outer);
+// Masks of offsets -w..-1 in `lo` and 0..w in `hi`, indexed by w + 1 so that
+// w = -1 (an empty span) gives 0.
+constexpr auto kLoMask = [] {
+    std::array<std::uint64_t, kMaxOuter + 2> t{};
+    for (int w = 1; w <= kMaxOuter; ++w) t[w + 1] = ((1ull << w) - 1) << (kLoBits - w);
+    return t;
+}();
+constexpr auto kHiMask = [] {
+    std::array<std::uint64_t, kMaxOuter + 2> t{};
+    for (int w = 0; w <= kMaxOuter; ++w) t[w + 1] = (2ull << w) - 1;
+    return t;
+}();
 
+// One line of the window at offset `off` from the centre, across the line
+// at `centre`: the spans of the core and of the whole disc, the position at
+// centre + outer left out as the scan leaves it out.
+struct LineSpans {
+    std::uint64_t coreLo, coreHi, ringLo, ringHi;
+};
+
+inline LineSpans Spans(int radius, int outer, int off) {
+    const int a = off < 0 ? -off : off;
+    const int h = kHalf[radius][a];
+    const int big = kHalf[outer][a];
+    const int hRight = std::min(h, outer - 1);
+    const int bigRight = std::min(big, outer - 1);
+    const std::uint64_t coreLo = kLoMask[h + 1], coreHi = kHiMask[hRight + 1];
+    return {coreLo, coreHi, kLoMask[big + 1] & ~coreLo, kHiMask[bigRight + 1] & ~coreHi};
+}
+
+struct LineWords {
+    std::uint64_t lo, hi;
+};
+
+inline LineWords Words(const std::uint8_t* line, int centre) {
+    return {zones::VisitedBits::Bits56(line, centre - kLoBits),
+            zones::VisitedBits::Bits56(line, centre)};
+}
+
+inline bool HasRing(const std::uint8_t* line, int centre, const LineSpans& s) {
+    const LineWords w = Words(line, centre);
+    return ((w.lo & s.ringLo) | (w.hi & s.ringHi)) != 0;
+}
+
+// The first line, counted from `from` towards `to` (inclusive, either
+// direction), that holds a ring cell; `lines` gives a line by its index and
+// `centre` is the position of the zone's centre along the lines.
+template <class LineOf>
+int FirstRingLine(LineOf lines, int centreLine, int centre, int radius, int outer, int from,
+                  int to) {
+    const int step = from <= to ? 1 : -1;
+    for (int i = from;; i += step) {
+        if (HasRing(lines(i), centre, Spans(radius, outer, i - centreLine))) return i;
+        if (i == to) return -1;
+    }
+}
+
+// The general scan on the bits, for zones the word-wise scan does not cover
+// (cores above 12, negative sizes): the same rules cell by cell.
+void ScoreCellByCell(GEAR_ZONE& zone, const zones::VisitedBits& visited, int& core, int& box) {
     const long long radius2 = static_cast<long long>(zone.nRadius) * zone.nRadius;
+    const int outer = zone.nRadius + zone.nRing;
     const long long outer2 = static_cast<long long>(outer) * outer;
-    int core = 0;
     int minRow = zone.nY, maxRow = zone.nY, minCol = zone.nX, maxCol = zone.nX;
-    for (int row = rowBegin; row < rowEnd; ++row) {
-        const std::uint32_t* cells = map + static_cast<std::ptrdiff_t>(row) * kZoneMapSize;
+    core = 0;
+    for (int row = std::max(0, zone.nY - outer); row < std::min(kZoneMapSize, zone.nY + outer);
+         ++row) {
         const long long dy = row - zone.nY;
-        for (int col = colBegin; col < colEnd; ++col) {
-            if (!IsVisitedCell(cells[col])) continue;
-            // Squared integer distances: sqrt(n) <= r exactly when n <= r * r,
-            // so this is the Euclidean test without a square root per cell.
+        for (int col = std::max(0, zone.nX - outer); col < std::min(kZoneMapSize, zone.nX + outer);
+             ++col) {
+            if (!visited.Visited(col, row)) continue;
             const long long dx = col - zone.nX;
             const long long d2 = dx * dx + dy * dy;
-            if (d2 <= radius2) {
+            // Negative radii: sqrt(d2) <= r never holds, like the rule.
+            if (zone.nRadius >= 0 && d2 <= radius2) {
                 ++core;
-            } else if (d2 <= outer2) {
+            } else if (outer >= 0 && d2 <= outer2) {
                 minRow = std::min(minRow, row);
                 maxRow = std::max(maxRow, row);
                 minCol = std::min(minCol, col);
@@ -42,11 +115,67 @@ void ScoreZone(GEAR_ZONE& zone, const std::uint32_t* map) {
             }
         }
     }
+    box = (maxRow - minRow) * (maxCol - minCol);
+}
+
+}  // namespace
+
+void ScoreZone(GEAR_ZONE& zone, const zones::VisitedBits& visited) {
+    zone.dDensity = 0.0;
+    zone.dSpread = 0.0;
+
+    // A wide ring around a large core would swallow the neighbouring gates.
+    const int cap = zone.nRadius < 6 ? 5 * zone.nRadius : 2 * zone.nRadius;
+    if (zone.nRing > cap) zone.nRing = cap;
+
+    const int radius = zone.nRadius;
+    const int outer = radius + zone.nRing;
+    const int x = zone.nX, y = zone.nY;
+    int core = 0;
+    int box = 0;
+    if (radius < 0 || radius > kMaxCore || zone.nRing < 0) {
+        ScoreCellByCell(zone, visited, core, box);
+    } else {
+        // The window: rows and columns centre - outer .. centre + outer - 1,
+        // clipped to the map.
+        const int rowBegin = std::max(0, y - outer), rowEnd = std::min(kZoneMapSize, y + outer);
+        const int colBegin = std::max(0, x - outer), colEnd = std::min(kZoneMapSize, x + outer);
+        if (rowBegin < rowEnd && colBegin < colEnd) {
+            // The centre lies within 36 cells of the map, so the two words of
+            // a line stay inside its padding.
+            for (int row = std::max(rowBegin, y - radius); row < std::min(rowEnd, y + radius + 1);
+                 ++row) {
+                const LineSpans s = Spans(radius, outer, row - y);
+                const LineWords w = Words(visited.RowLine(row), x);
+                core += std::popcount(w.lo & s.coreLo) + std::popcount(w.hi & s.coreHi);
+            }
+            // The ring's bounding box from the outside in: the first ring row
+            // from the top and from the bottom, then the first ring column
+            // from either side. No ring row at all leaves the box a point.
+            const auto rowLine = [&](int i) { return visited.RowLine(i); };
+            const auto colLine = [&](int i) { return visited.ColumnLine(i); };
+            int minRow = y, maxRow = y, minCol = x, maxCol = x;
+            const int top = FirstRingLine(rowLine, y, x, radius, outer, rowBegin, rowEnd - 1);
+            if (top >= 0) {
+                const int bottom = FirstRingLine(rowLine, y, x, radius, outer, rowEnd - 1, top);
+                const int left = FirstRingLine(colLine, x, y, radius, outer, colBegin, colEnd - 1);
+                const int right = FirstRingLine(colLine, x, y, radius, outer, colEnd - 1, left);
+                minRow = std::min(minRow, top);
+                maxRow = std::max(maxRow, bottom);
+                minCol = std::min(minCol, left);
+                maxCol = std::max(maxCol, right);
+            }
+            box = (maxRow - minRow) * (maxCol - minCol);
+        }
+    }
 
     zone.dDensity = core / (1.0 + 0.01 * zone.dCoreArea);
-    const int box = (maxRow - minRow) * (maxCol - minCol);
     zone.dSpread = box / (zone.dRingArea + 1.0);
     zone.dScore = zone.dDensity / (64.0 * zone.dSpread + 1.0);
+}
+
+void ScoreZone(GEAR_ZONE& zone, const std::uint32_t* map) {
+    ScoreZone(zone, zones::VisitedBits(map));
 }
 
 }  // namespace korvex

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "zones/gear_zone.h"
+#include "zones/visited_bits.h"
 
 namespace korvex {
 
@@ -12,10 +13,19 @@ constexpr int kZoneMapSize = 256;
 // further-point marks leave those bits clear and are ignored.
 constexpr bool IsVisitedCell(std::uint32_t cell) { return (cell & 0xFF00u) != 0; }
 
-// Rescores one zone on a 256 x 256 map (row-major, row = Y, column = X):
-// caps nRing to what the radius allows, then recomputes dDensity, dSpread and
-// dScore from nX, nY, nRadius, nRing, dCoreArea and dRingArea. The scanned
-// window is clipped to the map, so centres off the map are safe.
+// Rescores one zone on the visited cells of a 256 x 256 map (row = Y,
+// column = X): caps nRing to what the radius allows, then recomputes
+// dDensity, dSpread and dScore from nX, nY, nRadius, nRing, dCoreArea and
+// dRingArea. The scanned window is clipped to the map, so centres off the map
+// are safe.
+void ScoreZone(GEAR_ZONE& zone, const zones::VisitedBits& visited);
+
+// The same on a row-major map of 65,536 cells (builds its bits first).
 void ScoreZone(GEAR_ZONE& zone, const std::uint32_t* map);
+
+// The rules as they read, cell by cell over the whole window with a square
+// root per visited cell: slow, kept as the reference the fast form is
+// checked and measured against.
+void ScoreZoneDirect(GEAR_ZONE& zone, const std::uint32_t* map);
 
 }  // namespace korvex

@@ -63,13 +63,22 @@ UsedRect FindUsedRect(const std::uint32_t* map) {
     return r;
 }
 
-void RefineZones(ZoneSet& zones, const std::uint32_t* map, std::uint32_t t0, const DrawFn& draw) {
+UsedRect UsedRectOf(const VisitedBits& visited) {
+    UsedRect r;
+    r.firstRow = visited.FirstRow();
+    r.lastRow = visited.LastRow();
+    r.firstCol = visited.FirstCol();
+    r.lastCol = visited.LastCol();
+    return r;
+}
+
+void RefineZones(ZoneSet& zones, const VisitedBits& visited, std::uint32_t t0, const DrawFn& draw) {
     for (GEAR_ZONE& zone : zones) {
         // Unsigned difference: correct across the clock's wrap.
         if (static_cast<std::uint32_t>(t0 - zone.dwStamp) <= kRefineIntervalMs) continue;
 
         // The map has grown since the zone was last scored.
-        ScoreZone(zone, map);
+        ScoreZone(zone, visited);
         zone.dwStamp = t0;
 
         GEAR_ZONE candidate = zone;
@@ -84,7 +93,7 @@ void RefineZones(ZoneSet& zones, const std::uint32_t* map, std::uint32_t t0, con
             candidate.nRing = std::clamp(candidate.nRing, 5, 25);
         }
         SetAreas(candidate, kPi);
-        ScoreZone(candidate, map);
+        ScoreZone(candidate, visited);
         if (candidate.dScore > zone.dScore) zone = candidate;
     }
 }
@@ -100,7 +109,7 @@ void BandCheck(ZoneSet& zones, const UsedRect& used) {
     }
 }
 
-GEAR_ZONE DrawCandidate(const std::uint32_t* map, const UsedRect& used, const DrawFn& draw) {
+GEAR_ZONE DrawCandidate(const VisitedBits& visited, const UsedRect& used, const DrawFn& draw) {
     GEAR_ZONE c;
     // The order of the draws is part of the search's reproducibility.
     c.nRadius = ScaleDraw(draw(), 9) + 3;
@@ -112,7 +121,7 @@ GEAR_ZONE DrawCandidate(const std::uint32_t* map, const UsedRect& used, const Dr
     c.nX = used.firstCol + a;
     c.nY = used.firstRow + b;
     SetAreas(c, kTwoPi);
-    ScoreZone(c, map);
+    ScoreZone(c, visited);
     return c;
 }
 
@@ -191,27 +200,29 @@ void DeriveFit(const ZoneSet& zones, const UsedRect& used, FitValues& fit) {
 
 void FitGearZones(ZoneSet& zones, FitValues& fit, const std::uint32_t* map,
                   const FitDriver& driver) {
+    FitGearZones(zones, fit, VisitedBits(map), driver);
+}
+
+void FitGearZones(ZoneSet& zones, FitValues& fit, const VisitedBits& visited,
+                  const FitDriver& driver) {
     const std::uint32_t t0 = driver.now();
 
     // One refinement pass. A second pass within the same call would find no
     // zone due (the due test compares with t0), so there is nothing to wait for.
-    RefineZones(zones, map, t0, driver.draw);
+    RefineZones(zones, visited, t0, driver.draw);
 
-    const UsedRect used = FindUsedRect(map);
+    const UsedRect used = UsedRectOf(visited);
     BandCheck(zones, used);
 
     if (driver.candidates > 0) {
         for (int n = 0; n < driver.candidates; ++n) {
-            PlaceCandidate(zones, DrawCandidate(map, used, driver.draw), used, t0);
+            PlaceCandidate(zones, DrawCandidate(visited, used, driver.draw), used, t0);
         }
     } else {
-        int stalled = 0;
-        for (;;) {
-            PlaceCandidate(zones, DrawCandidate(map, used, driver.draw), used, t0);
-            const std::uint32_t now = driver.now();
-            if (!(now < t0 + kSeedingBudgetMs)) break;
-            stalled = now == t0 ? stalled + 1 : 0;
-            if (stalled >= kStalledClockCandidates) break;
+        for (int n = 1;; ++n) {
+            PlaceCandidate(zones, DrawCandidate(visited, used, driver.draw), used, t0);
+            if (!(driver.now() < t0 + kSeedingBudgetMs)) break;
+            if (n >= kMaxSeedingCandidates) break;
         }
     }
 

@@ -44,11 +44,13 @@ struct UsedRect {
 };
 
 UsedRect FindUsedRect(const std::uint32_t* map);
+// The same, kept by the bits as cells are marked.
+UsedRect UsedRectOf(const VisitedBits& visited);
 
 // One refinement pass: every zone whose last attempt is more than 60 ms before
 // t0 is rescored on the map, stamped t0, and replaced by one random move or
 // size step of itself when that scores strictly higher.
-void RefineZones(ZoneSet& zones, const std::uint32_t* map, std::uint32_t t0, const DrawFn& draw);
+void RefineZones(ZoneSet& zones, const VisitedBits& visited, std::uint32_t t0, const DrawFn& draw);
 
 // Clears the score of every zone outside the used columns or in their middle
 // band, where no gear sits.
@@ -56,7 +58,7 @@ void BandCheck(ZoneSet& zones, const UsedRect& used);
 
 // Draws a seeding candidate in the outer bands of the used rectangle and
 // scores it (areas with the 2-pi factor).
-GEAR_ZONE DrawCandidate(const std::uint32_t* map, const UsedRect& used, const DrawFn& draw);
+GEAR_ZONE DrawCandidate(const VisitedBits& visited, const UsedRect& used, const DrawFn& draw);
 
 // Offers a scored candidate to the zones: the 15-cell exclusion, the restart
 // when a side holds more than four zones, the 0.01 threshold, then a free slot
@@ -72,17 +74,25 @@ struct FitDriver {
     DrawFn draw;
     ClockFn now;
     // > 0: exactly this many seeding candidates per call (reproducible runs).
-    // 0: seed at least once and then until 40 ms have passed since entry.
+    // 0: seed at least once and then until 40 ms have passed since entry or
+    // kMaxSeedingCandidates were scored, whichever comes first.
     int candidates = 0;
 };
 
-// With a clock that only moves when told (tests, virtual time) the 40 ms
-// budget would never run out; after this many candidates without the clock
-// moving at all, seeding stops. A real millisecond clock always moves first.
-constexpr int kStalledClockCandidates = 1000;
+// Time-boxed seeding also ends after this many candidates. The search's
+// quality saturates long before (the first acceptable zone set comes at the
+// same call for any budget from 100 candidates up), so the cap costs nothing
+// and hands the rest of the 40 ms back to the user-interface thread. It is
+// also what ends a call on a clock that never moves (tests, virtual time);
+// the clock itself is never asked whether it has stalled, so a real
+// millisecond clock cannot end seeding early.
+constexpr int kMaxSeedingCandidates = 8192;
 
 // One call of the fitting: refinement, band check, seeding, derivation.
 void FitGearZones(ZoneSet& zones, FitValues& fit, const std::uint32_t* map,
+                  const FitDriver& driver);
+// The same on the visited cells of the map, when the caller keeps them.
+void FitGearZones(ZoneSet& zones, FitValues& fit, const VisitedBits& visited,
                   const FitDriver& driver);
 
 }  // namespace korvex::zones

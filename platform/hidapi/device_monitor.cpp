@@ -4,6 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/hidapi/hidapi_host.h"
 
 namespace korvex::hid {
 
@@ -45,10 +49,29 @@ bool UdevMonitor::Drain() {
     return any;
 }
 
-PathSetWatcher::PathSetWatcher(std::function<std::vector<std::string>()> scan)
+std::string NodeIdentity(const std::string& path, const std::string& sysRoot) {
+    const auto node = HidrawNodeName(path);
+    if (!node) return path;
+    const std::string link = sysRoot + "/class/hidraw/" + *node;
+    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(link.c_str(), nullptr),
+                                                         &std::free);
+    if (!resolved) return path;
+    return path + " " + resolved.get();
+}
+
+std::vector<std::string> ScanNodeIdentities(HidHost& host, std::uint16_t vendorId,
+                                            std::uint16_t productId) {
+    std::vector<std::string> out;
+    for (const HidDeviceInfo& d : host.Enumerate(vendorId, productId)) {
+        out.push_back(NodeIdentity(d.path));
+    }
+    return out;
+}
+
+NodeSetWatcher::NodeSetWatcher(std::function<std::vector<std::string>()> scan)
     : m_scan(std::move(scan)) {}
 
-bool PathSetWatcher::Poll() {
+bool NodeSetWatcher::Poll() {
     std::vector<std::string> now = m_scan();
     std::sort(now.begin(), now.end());
     now.erase(std::unique(now.begin(), now.end()), now.end());

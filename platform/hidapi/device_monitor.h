@@ -1,6 +1,6 @@
 #pragma once
 // Device-change notifications for hidraw nodes: a libudev monitor when udev
-// runs, else a rescan of the matching paths. Both are driven by the caller's
+// runs, else a rescan of the matching nodes. Both are driven by the caller's
 // event loop (the window watches Fd() and ticks the rescan every second), so
 // this stays free of any toolkit. User-interface thread only: libudev objects
 // stay on the thread that made them.
@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/hid_host.h"
 
 struct udev;
 struct udev_monitor;
@@ -38,12 +40,26 @@ private:
     udev_monitor* m_monitor;
 };
 
-// The polling fallback: rescans and compares the set of paths.
-class PathSetWatcher {
+// What tells one plugged-in hidraw node from another: its path and the
+// sysfs device behind it ("/dev/hidraw0 /sys/devices/.../0003:3A5E:C17B.0007/
+// hidraw/hidraw0"). The kernel numbers every HID device it adds afresh, so a
+// device pulled and plugged back in gets a new identity even when it gets the
+// same /dev/hidrawN again. A path whose sysfs entry cannot be resolved is its
+// own identity. sysRoot is where sysfs is mounted.
+std::string NodeIdentity(const std::string& path, const std::string& sysRoot = "/sys");
+
+// The identities of the attached devices with this vendor and product id.
+std::vector<std::string> ScanNodeIdentities(HidHost& host, std::uint16_t vendorId,
+                                            std::uint16_t productId);
+
+// The polling fallback: rescans and compares the set of node identities
+// (ScanNodeIdentities), so a replug between two polls that lands on the
+// same path still counts as a change.
+class NodeSetWatcher {
 public:
-    explicit PathSetWatcher(std::function<std::vector<std::string>()> scan);
-    // Rescans; true when the set of paths differs from the previous scan
-    // (order does not matter). The first call only records the set.
+    explicit NodeSetWatcher(std::function<std::vector<std::string>()> scan);
+    // Rescans; true when the set differs from the previous scan (order and
+    // repeats do not matter). The first call only records the set.
     bool Poll();
 
 private:

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 #include <cmath>
 
 namespace korvex::qtwin {
@@ -17,9 +18,32 @@ void ScreenDpi(unsigned& dpiX, unsigned& dpiY) {
     if (y >= 1.0 && y < 10000.0) dpiY = static_cast<unsigned>(std::lround(y));
 }
 
+double ScreenPixelRatio() {
+    QScreen* screen = QGuiApplication::screenAt(QPoint(0, 0));
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return 1.0;
+    const double r = screen->devicePixelRatio();
+    return r >= 1.0 && r <= 8.0 ? r : 1.0;
+}
+
+double FitScale(double requested, int availableWidth, int availableHeight) {
+    if (availableWidth <= 0 || availableHeight <= 0) return requested;
+    double scale = requested;
+    for (;;) {
+        const unsigned dpi = static_cast<unsigned>(std::lround(96.0 * scale));
+        const BaseUnits base = BaseUnitsForDpi(dpi, dpi);
+        const FrameOffset frame = FrameOffsetForDpi(dpi, dpi);
+        const int w = DluToPixelsX(res::kDialogWidthDlu, base) + 2 * frame.left;
+        const int h = DluToPixelsY(res::kDialogHeightDlu, base) + frame.top + frame.left;
+        if ((w <= availableWidth && h <= availableHeight) || scale <= 0.5) return scale;
+        scale = std::max(0.5, std::round((scale - 0.05) * 20.0) / 20.0);
+    }
+}
+
 DesktopSession::DesktopSession(HidHost* host, Diagnostics& diag, const SessionOptions& options,
                                Clock* clock, TimerHost* timers) {
-    m_window = std::make_unique<ShifterWindow>(WindowOptions{options.dpiX, options.dpiY});
+    m_window = std::make_unique<ShifterWindow>(
+        WindowOptions{options.dpiX, options.dpiY, options.pixelRatio});
     if (!timers) {
         m_qtTimers = std::make_unique<QtTimerHost>([this](int id) { DeliverTimer(id); });
         timers = m_qtTimers.get();
@@ -35,8 +59,10 @@ DesktopSession::DesktopSession(HidHost* host, Diagnostics& diag, const SessionOp
                       nullptr};
     DialogOptions dialogOptions;
     dialogOptions.skipSeq = options.skipSeq;
-    dialogOptions.dpiX = options.dpiX;
-    dialogOptions.dpiY = options.dpiY;
+    // The dialog draws into the window's surface, which has the device's
+    // pixels: it lays its panels out for the device's DPI.
+    dialogOptions.dpiX = static_cast<unsigned>(std::lround(options.dpiX * options.pixelRatio));
+    dialogOptions.dpiY = static_cast<unsigned>(std::lround(options.dpiY * options.pixelRatio));
     m_dlg = std::make_unique<CZentraGearShiftDlg>(ports, dialogOptions);
     m_window->Attach(m_dlg.get());
     m_dlg->OnInitDialog();

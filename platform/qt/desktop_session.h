@@ -18,11 +18,19 @@ struct SessionOptions {
     bool skipSeq = false;
     unsigned dpiX = 96;  // effective DPI of the screen at (0,0)
     unsigned dpiY = 96;
+    double pixelRatio = 1.0;  // device pixels per window coordinate
 };
 
 // The effective DPI the dialog is laid out for: the screen holding the
 // point (0,0), else the primary screen; 96 when there is none.
 void ScreenDpi(unsigned& dpiX, unsigned& dpiY);
+// Device pixels per window coordinate of that screen (2 on a 200 % desktop).
+double ScreenPixelRatio();
+
+// The largest scale, from the one asked for down in steps of 0.05 (not
+// below 0.5), whose window with its frame fits into available (window
+// coordinates). The scale asked for when it fits or nothing is known.
+double FitScale(double requested, int availableWidth, int availableHeight);
 
 class DesktopSession {
 public:

@@ -9,9 +9,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <optional>
 
+#include "display/panel_places.h"
 #include "platform/qt/app_icon.h"
+#include "platform/qt/panel_overlay.h"
 #include "shell/gear_shift_dlg.h"
+#include "shell/status_text.h"
 
 namespace korvex::qtwin {
 
@@ -19,9 +23,29 @@ namespace {
 
 using res::ControlKind;
 
-// Where the link problem is told: below the step tiles, right of the step
-// group box, above the Close button (panel pixels, scaled like the panels).
+// The status line: below the step pictures, right of the step group box,
+// above the Close button (panel pixels, scaled like the panels), so nothing
+// of the drawn panels moves.
 constexpr int kProblemLeft = 588, kProblemTop = 312, kProblemWidth = 212, kProblemHeight = 112;
+
+// What each button does, whatever its caption says at the moment.
+const char* ToolTip(int id) {
+    switch (id) {
+        case res::id::kAdjust:
+            return "Skip: use the calibration stored in the shifter.\n"
+                   "Adjust: calibrate this mode again.";
+        case res::id::kReTest:
+            return "Skip: count this test as passed.\nReTest: run the test again.";
+        case res::id::kApply:
+            return "Store the moved lines in the shifter";
+        case res::id::kAnalogMode:
+            return "Switch the shifter's analog mode";
+        case res::id::kClose:
+            return "Give the shifter back its own gain and close";
+        default:
+            return nullptr;
+    }
+}
 
 QFont DialogFont(unsigned dpiY) {
     QFont f;
@@ -39,7 +63,9 @@ ShifterWindow::ShifterWindow(const WindowOptions& options, QWidget* parent)
     : QWidget(parent), m_options(options), m_base(BaseUnitsForDpi(options.dpiX, options.dpiY)) {
     const int width = DluToPixelsX(res::kDialogWidthDlu, m_base);
     const int height = DluToPixelsY(res::kDialogHeightDlu, m_base);
-    m_surface = PixelSurface(width, height, 0xF0F0F0);
+    if (!(m_options.pixelRatio >= 1.0 && m_options.pixelRatio <= 8.0)) m_options.pixelRatio = 1.0;
+    m_surface = PixelSurface(static_cast<int>(width * m_options.pixelRatio),
+                             static_cast<int>(height * m_options.pixelRatio), 0xF0F0F0);
     setFixedSize(width, height);
     setWindowTitle(QString::fromUtf8(res::kTemplateCaption.data(),
                                      static_cast<int>(res::kTemplateCaption.size())));
@@ -68,6 +94,7 @@ void ShifterWindow::BuildControls() {
                 b->setAutoDefault(false);
                 b->setDefault(false);
                 if (c.kind == ControlKind::PushLikeCheckBox) b->setCheckable(true);
+                if (const char* tip = ToolTip(c.id)) b->setToolTip(QString::fromUtf8(tip));
                 if (c.id >= 0) {
                     const int id = c.id;
                     connect(b, &QPushButton::clicked, this, [this, id] { Click(id); });
@@ -93,14 +120,20 @@ void ShifterWindow::BuildControls() {
                 break;
             }
             case ControlKind::EditBox: {
+                // The serial number is shown, never edited: read-only rather
+                // than disabled, so it stays readable and can be selected
+                // and copied. Its enable state is kept apart (see Enable).
                 auto* e = new QLineEdit(caption, this);
+                e->setReadOnly(true);
+                e->setAccessibleName("Serial number");
                 w = e;
                 break;
             }
         }
         const PixelRect r = ControlRect(c, m_base);
         w->setGeometry(r.left, r.top, r.Width(), r.Height());
-        w->setEnabled(c.enabled);
+        w->setEnabled(c.enabled || c.kind == ControlKind::EditBox);
+        if (c.kind == ControlKind::EditBox) m_serialEnabled = c.enabled;
         if (!c.visible) w->hide();
         // Tab order is creation order, which is template order; only the
         // template's tab stops take the keyboard focus.
@@ -117,14 +150,17 @@ void ShifterWindow::BuildControls() {
     m_problem->setWordWrap(true);
     m_problem->setTextFormat(Qt::PlainText);
     m_problem->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_problem->setStyleSheet("QLabel { color: #a00000; }");
     m_problem->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_problem->setAccessibleName("Status");
     const double sx = m_options.dpiX / 96.0;
     const double sy = m_options.dpiY * 0.985 / 96.0;
     m_problem->setGeometry(static_cast<int>(kProblemLeft * sx), static_cast<int>(kProblemTop * sy),
                            static_cast<int>(kProblemWidth * sx),
                            static_cast<int>(kProblemHeight * sy));
-    m_problem->hide();
+
+    // Last child: above every control.
+    m_overlay = new PanelOverlay(this, m_surface, m_options.pixelRatio);
+    m_overlay->setGeometry(rect());
 }
 
 QWidget* ShifterWindow::Control(int id) const {
@@ -164,10 +200,16 @@ void ShifterWindow::SetText(int id, const std::string& text) {
 }
 
 void ShifterWindow::Enable(int id, bool enabled) {
+    if (id == res::id::kSerialEdit) {
+        // Read-only whatever the dialog says; disabling would grey it out.
+        m_serialEnabled = enabled;
+        return;
+    }
     if (QWidget* w = Control(id)) w->setEnabled(enabled);
 }
 
 bool ShifterWindow::IsEnabled(int id) {
+    if (id == res::id::kSerialEdit) return m_serialEnabled;
     QWidget* w = Control(id);
     return w && w->isEnabled();
 }
@@ -235,17 +277,50 @@ void ShifterWindow::EnlargeStepGroupBox() {
 }
 
 QString ShifterWindow::LinkProblemText() const {
-    return m_problem->isHidden() ? QString() : m_problem->text();
+    return m_problemShown ? m_problem->text() : QString();
 }
+
+void ShifterWindow::MakeRegions() {
+    // Invisible stand-ins of the drawn places that carry state, named for
+    // assistive technology; they paint nothing and take no input.
+    const double r = m_options.pixelRatio;
+    for (const panel::Place& p : panel::PanelPlaces(m_dlg->m_dScaleX, m_dlg->m_dScaleY)) {
+        if (p.kind == panel::PlaceKind::StepPicture) continue;
+        auto* w = new QWidget(m_overlay);
+        w->setAttribute(Qt::WA_TransparentForMouseEvents);
+        w->setFocusPolicy(Qt::NoFocus);
+        w->setGeometry(static_cast<int>(p.rect.left / r), static_cast<int>(p.rect.top / r),
+                       static_cast<int>((p.rect.right - p.rect.left) / r),
+                       static_cast<int>((p.rect.bottom - p.rect.top) / r));
+        w->setAccessibleName(QString::fromStdString(panel::PlaceName(p)));
+        w->show();
+        m_regions.emplace_back(p, w);
+    }
+}
+
+QString ShifterWindow::StatusText() const { return m_problem->text(); }
 
 void ShifterWindow::AfterDialogEvent() {
     if (!m_dlg) return;
-    const QString problem = QString::fromStdString(m_dlg->m_strLinkProblem);
-    if (problem.isEmpty()) {
-        if (!m_problem->isHidden()) m_problem->hide();
-    } else {
-        if (m_problem->text() != problem) m_problem->setText(problem);
-        if (m_problem->isHidden()) m_problem->show();
+    if (m_overlay->Places().empty()) {
+        std::vector<QRect> places;
+        for (const panel::Place& p : panel::PanelPlaces(m_dlg->m_dScaleX, m_dlg->m_dScaleY)) {
+            places.emplace_back(QPoint(p.rect.left, p.rect.top),
+                                QPoint(p.rect.right - 1, p.rect.bottom - 1));
+        }
+        m_overlay->SetPlaces(std::move(places));
+        MakeRegions();
+    }
+    for (auto& [place, widget] : m_regions) {
+        const QString state = QString::fromStdString(panel::PlaceState(*m_dlg, place));
+        if (widget->accessibleDescription() != state) widget->setAccessibleDescription(state);
+    }
+    const StatusLines status = DialogStatus(*m_dlg);
+    const QString text = QString::fromStdString(status.Text());
+    if (m_problem->text() != text) m_problem->setText(text);
+    if (status.problem != m_problemShown) {
+        m_problemShown = status.problem;
+        m_problem->setStyleSheet(m_problemShown ? "QLabel { color: #a00000; }" : QString());
     }
 }
 
@@ -279,9 +354,16 @@ void ShifterWindow::paintEvent(QPaintEvent*) {
         m_dlg->OnPaint();
         m_painting = false;
     }
-    const QImage image(reinterpret_cast<const uchar*>(m_surface.Data()), m_surface.Width(),
-                       m_surface.Height(), m_surface.Width() * 4, QImage::Format_RGB32);
+    QImage image(reinterpret_cast<const uchar*>(m_surface.Data()), m_surface.Width(),
+                 m_surface.Height(), m_surface.Width() * 4, QImage::Format_RGB32);
+    image.setDevicePixelRatio(m_options.pixelRatio);
     p.drawImage(0, 0, image);
+}
+
+QPoint ShifterWindow::DevicePoint(const QMouseEvent* event) const {
+    // The dialog measures in the surface's (device) pixels.
+    const QPointF pos = event->position() * m_options.pixelRatio;
+    return QPoint(static_cast<int>(pos.x()), static_cast<int>(pos.y()));
 }
 
 unsigned ShifterWindow::MouseFlags(const QMouseEvent* event) const {
@@ -296,21 +378,21 @@ void ShifterWindow::mouseMoveEvent(QMouseEvent* event) {
         m_handCursor = false;
     }
     if (!m_dlg || m_closed) return;
-    const QPoint pos = event->position().toPoint();
+    const QPoint pos = DevicePoint(event);
     m_dlg->OnMouseMove(MouseFlags(event), pos.x(), pos.y());
     AfterDialogEvent();
 }
 
 void ShifterWindow::mousePressEvent(QMouseEvent* event) {
     if (!m_dlg || m_closed || event->button() != Qt::LeftButton) return;
-    const QPoint pos = event->position().toPoint();
+    const QPoint pos = DevicePoint(event);
     m_dlg->OnLButtonDown(MouseFlags(event), pos.x(), pos.y());
     AfterDialogEvent();
 }
 
 void ShifterWindow::mouseReleaseEvent(QMouseEvent* event) {
     if (!m_dlg || m_closed || event->button() != Qt::LeftButton) return;
-    const QPoint pos = event->position().toPoint();
+    const QPoint pos = DevicePoint(event);
     m_dlg->OnLButtonUp(MouseFlags(event), pos.x(), pos.y());
     AfterDialogEvent();
 }
@@ -327,6 +409,32 @@ void ShifterWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+namespace {
+std::optional<TuneKey> TuneKeyOf(int key) {
+    switch (key) {
+        case Qt::Key_Tab:
+            return TuneKey::Tab;
+        case Qt::Key_Backtab:
+            return TuneKey::BackTab;
+        case Qt::Key_Left:
+            return TuneKey::Left;
+        case Qt::Key_Right:
+            return TuneKey::Right;
+        case Qt::Key_Up:
+            return TuneKey::Up;
+        case Qt::Key_Down:
+            return TuneKey::Down;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return TuneKey::Enter;
+        case Qt::Key_Escape:
+            return TuneKey::Escape;
+        default:
+            return std::nullopt;
+    }
+}
+}  // namespace
+
 bool ShifterWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && m_dlg && !m_closed) {
         const auto* key = static_cast<QKeyEvent*>(event);
@@ -340,6 +448,16 @@ bool ShifterWindow::eventFilter(QObject* watched, QEvent* event) {
         if (QWidget* f = QApplication::focusWidget()) {
             for (const auto& [id, w] : m_byId) {
                 if (w == f) focused = id;
+            }
+        }
+        // The serial box keeps its own keys; elsewhere a fine-tune step
+        // takes the editing keys first.
+        if (focused != res::id::kSerialEdit) {
+            if (const auto tune = TuneKeyOf(key->key())) {
+                if (m_dlg->OnTuneKey(*tune, (key->modifiers() & Qt::ShiftModifier) != 0)) {
+                    update();
+                    return true;
+                }
             }
         }
         if (m_dlg->PreTranslateKeyDown(k, focused)) return true;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "display/panel_places.h"
 #include "platform/controls.h"
 #include "platform/pixel_surface.h"
 #include "platform/qt/dialog_units.h"
@@ -19,9 +20,14 @@ class CZentraGearShiftDlg;
 
 namespace korvex::qtwin {
 
+class PanelOverlay;
+
 struct WindowOptions {
-    unsigned dpiX = 96;
+    unsigned dpiX = 96;  // the layout's DPI, in window coordinates
     unsigned dpiY = 96;
+    // Device pixels per window coordinate (2 on a 200 % desktop). The client
+    // surface has the device's pixels, so the panels are drawn sharp.
+    double pixelRatio = 1.0;
 };
 
 // Implements the dialog's Controls and WindowPort. Build it, build the
@@ -63,7 +69,14 @@ public:
     // without an id included).
     const std::vector<QWidget*>& TemplateWidgets() const { return m_widgets; }
     BaseUnits Base() const { return m_base; }
+    // The status line, and its text when it tells why a shifter cannot be
+    // used (empty otherwise).
+    QString StatusText() const;
     QString LinkProblemText() const;
+    const PanelOverlay& Overlay() const { return *m_overlay; }
+    // The drawn places' stand-ins for assistive technology.
+    const std::vector<std::pair<panel::Place, QWidget*>>& Regions() const { return m_regions; }
+    double PixelRatio() const { return m_options.pixelRatio; }
     int CloseHandlerRuns() const { return m_closeRuns; }
 
 signals:
@@ -79,8 +92,10 @@ protected:
 
 private:
     void BuildControls();
+    void MakeRegions();
     void Click(int id);
     unsigned MouseFlags(const QMouseEvent* event) const;
+    QPoint DevicePoint(const QMouseEvent* event) const;
 
     CZentraGearShiftDlg* m_dlg = nullptr;
     WindowOptions m_options;
@@ -89,7 +104,11 @@ private:
     std::vector<QWidget*> m_widgets;
     std::map<int, QWidget*> m_byId;
     std::vector<int> m_ids;
-    QLabel* m_problem = nullptr;
+    QLabel* m_problem = nullptr;  // the status line
+    bool m_problemShown = false;
+    bool m_serialEnabled = true;  // the dialog's state of the read-only serial box
+    PanelOverlay* m_overlay = nullptr;
+    std::vector<std::pair<panel::Place, QWidget*>> m_regions;
     bool m_painting = false;
     bool m_repaintPending = false;  // our own update(): the surface is current
     bool m_invalidated = true;      // the dialog must redraw before showing

@@ -82,6 +82,7 @@ void Calibrated(CZentraGearShiftDlg& d) {
     d.m_gain = 0x43;
     d.m_bGainRegsValid = true;
     d.m_bTuneEdited = true;
+    d.m_bTuneSaved = true;  // a fine-tune was applied earlier
     d.m_nCalibSamples = 5;
 }
 
@@ -141,6 +142,7 @@ const std::vector<GroupCase> kGroups = {
      [](const auto& d) {
          EXPECT_FALSE(d.m_bGainRegsValid);
          EXPECT_FALSE(d.m_bTuneEdited);
+         EXPECT_FALSE(d.m_bTuneSaved) << "new values replace the applied fine-tune";
          EXPECT_EQ(d.m_nCalibSamples, 5);  // left to the sampling
      }},
     {"StoreH8CalibrationEqualLimits",
@@ -161,7 +163,10 @@ const std::vector<GroupCase> kGroups = {
       {0, Command::SeqBoundariesWrite, {90, 170}},
       {0, Command::Commit, {}}},
      0,
-     FlagsAfterStore},
+     [](const auto& d) {
+         FlagsAfterStore(d);
+         EXPECT_FALSE(d.m_bTuneSaved) << "new values replace the applied fine-tune";
+     }},
     {"ApplyH8FineTune",
      Calibrated,
      [](auto& d) { d.ApplyH8FineTune(); },
@@ -170,6 +175,7 @@ const std::vector<GroupCase> kGroups = {
      [](const auto& d) {
          EXPECT_FALSE(d.m_bTuneEdited);
          EXPECT_TRUE(d.m_bGainRegsValid);
+         EXPECT_TRUE(d.m_bTuneSaved);
      }},
     {"ApplyH8FineTuneEqualLimits",
      [](auto& d) {
@@ -228,41 +234,6 @@ TEST_F(CommandGroups, H8ValuesCarryTheirDebugLineOnlyWhenSent) {
     Run([](auto& dlgRef) { dlgRef.ApplyH8FineTune(); });
     for (const auto& line : diag.Lines()) EXPECT_EQ(line.rfind("ODD=", 0), std::string::npos);
 }
-
-// Rows 11 and 9 must never carry a stored gain this link has not read.
-struct FallbackCase {
-    const char* name;
-    bool sequentialMode;
-    bool h8Read;
-    bool seqRead;
-    int gain;
-    std::uint8_t expected;
-};
-
-class GainFallback : public CommandGroups, public ::testing::WithParamInterface<FallbackCase> {};
-
-TEST_P(GainFallback, LiveGainRestoreSendsTheReadRegisterOrTheCurrentGain) {
-    const auto& c = GetParam();
-    auto& d = Link();
-    d.m_dwButtons = c.sequentialMode ? 0x400 : 0;
-    d.m_byH8GainReg = 0x2B;  // stale values of an earlier link unless read now
-    d.m_bySeqGainReg = 0x0A;
-    d.m_bH8GainRegRead = c.h8Read;
-    d.m_bSeqGainRegRead = c.seqRead;
-    d.m_gain = c.gain;
-    Run([](auto& dlgRef) { dlgRef.LoadStoredCalibration(); });
-    ASSERT_FALSE(sent.empty());
-    EXPECT_EQ(sent[0].bytes, (Report{1, 8, 0x2D, 1, c.expected, 0, 0, 0, 0, 0, 0, 0}));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, GainFallback,
-    ::testing::Values(FallbackCase{"H8Unread", false, false, true, 0x16, 0x16},
-                      FallbackCase{"H8Read", false, true, false, 0x16, 0x2B},
-                      FallbackCase{"SeqUnreadThoughH8Read", true, true, false, 0x19, 0x19},
-                      FallbackCase{"SeqRead", true, false, true, 0x19, 0x0A},
-                      FallbackCase{"NothingReportedYet", false, false, false, 9999, 0x0F}),
-    [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace korvex::testing

@@ -146,16 +146,6 @@ TEST_F(Intensity, AlternativeProductKeepsTheStoredGainOfTheModeNotBeingCalibrate
     }
 }
 
-TEST_F(Intensity, AlternativeProductWithoutTheStoredGainsSendsTheCurrentGain) {
-    auto& d = Link(0xC19D);
-    d.m_byH8GainReg = 0x44;  // left from an earlier link, never read on this one
-    d.m_bySeqGainReg = 0x33;
-    d.m_gain = 0x120;
-    d.m_dwStepStates = 0x000B0000;
-    d.SetIntensity(200);
-    EXPECT_EQ(Only(), (Report{1, 12, 0x20, 200, 0, 0, 0, 0, 0, 0, 0, 0}));
-}
-
 TEST_F(Intensity, WithoutALinkNothingHappens) {
     auto& d = Dialog();
     d.m_nIntensity = 7;

@@ -24,7 +24,7 @@ class AutoIntensityTest : public ShellFixture,
 
 TEST_P(AutoIntensityTest, Lowers) {
     const IntensityCase& c = GetParam();
-    if (c.alternative) D().m_wBootPID = 0xC19D;
+    if (c.alternative) Alternative();
     D().m_nIntensity = c.before;
     D().m_dwIntensityTime = Now() - 5000;
 
@@ -82,7 +82,7 @@ class ReportsResume : public ShellFixture, public ::testing::WithParamInterface<
 
 TEST_P(ReportsResume, AfterTheRestartAndTheSkipWindow) {
     const ResumeCase& c = GetParam();
-    if (c.alternative) D().m_wBootPID = 0xC19D;
+    if (c.alternative) Alternative();
     Settle(0, 9);
     D().m_nIntensity = c.alternative ? 254 : 44;
     D().m_dwSkipWindow = c.alternative ? 75 : 600;

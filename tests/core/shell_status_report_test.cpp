@@ -132,7 +132,7 @@ TEST_F(ModeChange, WithoutAFoundShifterTheWordStaysClear) {
 
 TEST_F(ModeChange, AlternativeProductGetsItsDefault) {
     Settle(0);
-    D().m_wBootPID = 0xC19D;
+    Alternative();
     Handle(Status(kSeq, 128, 128, 9));
     auto out = TakeOutput();
     ASSERT_EQ(out.size(), 1u);

@@ -122,6 +122,7 @@ TEST_F(Buttons, AnyOtherAdjustCaptionLoadsTheStoredCalibration) {
             SCOPED_TRACE(std::string("'") + caption + (mode ? "' sequential" : "' H8"));
             D().m_dwButtons = mode;
             D().m_bAdjust = false;
+            D().m_bH8GainRegRead = D().m_bSeqGainRegRead = true;
             Progress();
             Caption(res::id::kAdjust, caption);
             const auto slept = clock.TotalSlept();

@@ -56,28 +56,41 @@ TEST_F(Tick, OnlyRepliesDoNotRedrawOrRelabel) {
     EXPECT_EQ(timers.Period(kTimerTick), 40u);
 }
 
-TEST_F(Tick, ASkippedReportEndsTheDrainAtOnce) {
-    Feed(Status(0, 100, 100, 9));
-    Feed(Status(0, 101, 101, 9));
-    Feed(Status(0, 102, 102, 9));
+TEST_F(Tick, EveryReportInsideTheSkipWindowIsDropped) {
+    // Ten reports arrive while the window lasts; a register reply among them
+    // is still taken.
     D().m_dwIntensityTime = Now();
-    const int read = D().m_ppInputRing.ReadIndex();
+    for (int i = 0; i < 5; ++i) Feed(Status(0, 100 + i, 100 + i, 9));
+    Feed(Reply(0x1A, 0x10, {3, 1}));
+    for (int i = 5; i < 10; ++i) Feed(Status(0, 100 + i, 100 + i, 9));
     D().Tick();
-    EXPECT_EQ(D().m_ppInputRing.ReadIndex(), read + 1) << "only the skipped report is taken";
-    EXPECT_EQ(D().m_ppInputRing.Count(), 2);
-    EXPECT_EQ(diag.Lines(), (std::vector<std::string>{"skip input due to intensity change!\n"}));
+    EXPECT_TRUE(D().m_ppInputRing.Empty());
+    EXPECT_EQ(Count("skip input due to intensity change!\n"), 10);
+    EXPECT_EQ(D().m_nFirmwareVersion, 0x0103);
     EXPECT_FALSE(GainLabelTouched());
+    EXPECT_EQ(D().m_ppTraceMap.Cell(100, 100), 0u) << "no lever position was marked";
     EXPECT_EQ(timers.Period(kTimerTick), 40u);
+
+    // Once the window is over nothing of it is left to handle, and the next
+    // report counts again.
+    Advance(D().m_dwSkipWindow);
+    D().Tick();
+    EXPECT_FALSE(GainLabelTouched());
+    Feed(Status(0, 120, 130, 9));
+    D().Tick();
+    EXPECT_EQ(D().m_nLastX, 120);
+    EXPECT_TRUE(GainLabelTouched());
 }
 
 TEST_F(Tick, ASkipAfterHandledReportsStillDrawsThem) {
     // The first report changes the mode, whose intensity change makes the
-    // next one fall into the skip window.
+    // next ones fall into the skip window.
     Feed(Status(0x400, 100, 250, 9));
     Feed(Status(0x400, 101, 101, 9));
     Feed(Status(0x400, 102, 102, 9));
     D().Tick();
-    EXPECT_EQ(D().m_ppInputRing.Count(), 1);
+    EXPECT_TRUE(D().m_ppInputRing.Empty());
+    EXPECT_EQ(Count("skip input due to intensity change!\n"), 2);
     EXPECT_EQ(D().m_nLastX, 100);
     EXPECT_TRUE(GainLabelTouched());
 }
@@ -207,12 +220,16 @@ TEST_F(LinkStart, AlternativeProductHasItsOwnDefaults) {
     EXPECT_EQ(D().m_nIntensity, 254);
     EXPECT_EQ(D().m_dwSkipWindow, 75u);
     auto out = TakeOutput();
-    ASSERT_EQ(out.size(), 7u);
+    ASSERT_EQ(out.size(), 6u) << "the dual intensity set waits for both stored gains";
     EXPECT_EQ(out[0][2], 0x67);
     EXPECT_EQ(out[1][2], 0x68);
-    EXPECT_EQ(out[6][1], 12);
-    EXPECT_EQ(out[6][2], 254);
-    EXPECT_EQ(out[6][3], 254);
+    D().HandleRegisterReply(Reply(0x6F, 0, {0x30}).data());
+    D().HandleRegisterReply(Reply(0x70, 0, {0x28}).data());
+    out = TakeOutput();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0][1], 12);
+    EXPECT_EQ(out[0][2], 254);
+    EXPECT_EQ(out[0][3], 254);
 }
 
 TEST_F(Timers, CaptureRestartThrowsAwayTheMeasurement) {

@@ -191,7 +191,8 @@ TEST_F(FineTune, PanelPositionsAreTruncatedFromTheScale) {
     d.m_dScaleY = 0.985;
     Hover(269, 246);  // 215.2, 249.7 -> 215, 249: on line 0
     ASSERT_EQ(d.m_nSelLine, 0);
-    d.OnLButtonDown(kMouseLeftButton, 281, 246);  // 224.8 -> 224
+    d.OnLButtonDown(kMouseLeftButton, 269, 246);
+    Drag(281, 246);  // 224.8 -> 224: nine panel pixels to the right
     EXPECT_EQ(d.m_nTune[2], 51);
 }
 
@@ -199,6 +200,7 @@ TEST_F(FineTune, DragMovesTheLineWithinItsRules) {
     auto& d = H8();
     Hover(205, 250);  // line 1 (4-6)
     ASSERT_EQ(d.m_nSelLine, 1);
+    d.OnLButtonDown(kMouseLeftButton, 205, 250);
     Drag(200, 250);
     EXPECT_EQ(d.m_nTune[3], 75);
     EXPECT_TRUE(d.m_bTuneEdited);
@@ -208,6 +210,7 @@ TEST_F(FineTune, DragMovesTheLineWithinItsRules) {
 
     Hover(100, 177);  // line 6 (even limit)
     ASSERT_EQ(d.m_nSelLine, 6);
+    d.OnLButtonDown(kMouseLeftButton, 100, 177);
     Drag(100, 170);
     EXPECT_EQ(d.m_nTune[0], 107);
     Drag(100, 160);
@@ -235,6 +238,7 @@ TEST_F(FineTune, BandEdges) {
         auto& d = H8();
         Hover(215, 250);
         ASSERT_EQ(d.m_nSelLine, 0);
+        if (c.held) d.OnLButtonDown(kMouseLeftButton, 215, 250);
         d.OnMouseMove(c.held ? kMouseLeftButton : 0, 220, c.ys);
         EXPECT_EQ(d.m_nSelLine, c.selected) << c.name;
         EXPECT_EQ(d.m_nTune[2], c.value) << c.name;
@@ -250,23 +254,53 @@ TEST_F(FineTune, OutsideTheBandWithoutSelectionNothingHappens) {
     EXPECT_EQ(d.m_nTune[0], 5);
 }
 
-TEST_F(FineTune, PressStoresTheValueUnclamped) {
+// The hit row of a limit lies 5 pixels above its drawn line: a click there
+// must not move the line, and a drag moves it by the pointer's movement, not
+// to the row under the pointer.
+TEST_F(FineTune, AClickWithoutMovementChangesNothing) {
+    struct {
+        const char* name;
+        int x, y;  // where the line is taken
+        int line;
+        int tuneIndex;
+        int value;
+    } cases[] = {
+        {"even limit, on its hit row", 100, 177, 6, 0, 100},
+        {"even limit, on its drawn line", 100, 182, 6, 0, 100},
+        {"odd limit, off its hit row", 100, 130, 7, 1, 150},
+        {"boundary 2-4, beside it", 118, 250, 2, 4, 160},
+    };
+    for (const auto& c : cases) {
+        dlg.reset();
+        auto& d = H8();
+        Hover(c.x, c.y);
+        ASSERT_EQ(d.m_nSelLine, c.line) << c.name;
+        d.OnLButtonDown(kMouseLeftButton, c.x, c.y);
+        d.OnLButtonUp(0, c.x, c.y);
+        EXPECT_EQ(d.m_nTune[c.tuneIndex], c.value) << c.name;
+        EXPECT_FALSE(d.m_bTuneEdited) << c.name;
+
+        // A held move that does not leave the press point changes nothing
+        // either; three pixels down lowers the value by three.
+        d.OnLButtonDown(kMouseLeftButton, c.x, c.y);
+        Drag(c.x, c.y);
+        EXPECT_EQ(d.m_nTune[c.tuneIndex], c.value) << c.name;
+        EXPECT_FALSE(d.m_bTuneEdited) << c.name;
+        const bool horizontal = c.line >= 6;
+        Drag(horizontal ? c.x : c.x + 3, horizontal ? c.y + 3 : c.y);
+        EXPECT_EQ(d.m_nTune[c.tuneIndex], c.value - 3) << c.name;
+        EXPECT_TRUE(d.m_bTuneEdited) << c.name;
+    }
+}
+
+TEST_F(FineTune, ADragWhosePressWasNotSeenCountsFromItsFirstMove) {
     auto& d = H8();
     Hover(115, 250);  // line 2 (2-4)
     ASSERT_EQ(d.m_nSelLine, 2);
-    d.OnLButtonDown(kMouseLeftButton, 27, 250);
-    d.OnLButtonUp(0, 27, 250);
-    EXPECT_EQ(d.m_nTune[4], 248);
-    EXPECT_TRUE(d.m_bTuneEdited);
-
-    // A second press without a move writes to the same line, band or not.
-    d.OnLButtonDown(kMouseLeftButton, 280, 5);
-    EXPECT_EQ(d.m_nTune[4], -5);
-    EXPECT_EQ(d.m_nSelLine, 2);
-
-    // The next move with the button held applies the rules.
-    Drag(280, 250);
-    EXPECT_EQ(d.m_nTune[4], 80);  // 4-6 + 10
+    Drag(27, 250);  // first held move: taken as the start
+    EXPECT_EQ(d.m_nTune[4], 160);
+    Drag(37, 250);
+    EXPECT_EQ(d.m_nTune[4], 150);
 }
 
 TEST_F(FineTune, PressWithoutALineOfTheStepChangesNothing) {
@@ -290,6 +324,7 @@ TEST_F(FineTune, SequentialLinesTakePrecedenceAndKeepTheirGap) {
     auto& d = Sequential(150, 100);
     Hover(125, 100);  // down line
     ASSERT_EQ(d.m_nSelLine, 0);
+    d.OnLButtonDown(kMouseLeftButton, 125, 100);
     Drag(170, 100);  // 105: kept 10 above up
     EXPECT_EQ(d.m_nSeqBound[0], 110);
     Drag(20, 100);  // 255: at most 245
@@ -328,8 +363,9 @@ TEST_F(FineTune, OutsideTheFineTuneStepsNoValueChanges) {
     }
 }
 
-// Values written by a press are not limited until the next drag; what Apply
-// sends must still be a byte each, never a wrapped one.
+// Working values are plain ints (a value received from the shifter is not
+// limited until its line is selected); what Apply sends must still be a
+// byte each, never a wrapped one.
 class FineTuneApply : public FineTune {
 protected:
     // The first queued register write to the given register.
@@ -344,14 +380,9 @@ protected:
 TEST_F(FineTuneApply, H8ValuesOutOfByteRangeAreClamped) {
     OpenFakeLink();
     auto& d = H8();
-    Hover(100, 177);  // even limit
-    ASSERT_EQ(d.m_nSelLine, 6);
-    d.OnLButtonDown(kMouseLeftButton, 100, 17);  // 277 - 17 = 260
-    Hover(115, 250);                             // 2-4
-    ASSERT_EQ(d.m_nSelLine, 2);
-    d.OnLButtonDown(kMouseLeftButton, 278, 250);  // -3
-    ASSERT_EQ(d.m_nTune[0], 260);
-    ASSERT_EQ(d.m_nTune[4], -3);
+    d.m_nTune[0] = 260;
+    d.m_nTune[4] = -3;
+    d.m_bTuneEdited = true;
     TakeOutput();
     d.OnApply();
     const auto r = WriteTo(0x76);
@@ -365,21 +396,19 @@ TEST_F(FineTuneApply, H8ValuesOutOfByteRangeAreClamped) {
 
 TEST_F(FineTuneApply, SequentialValuesOutOfByteRangeAreClamped) {
     struct {
-        int pressX;
+        int value;
         std::uint8_t expected;
-    } cases[] = {{278, 0}, {15, 255}};
+    } cases[] = {{-3, 0}, {260, 255}};
     for (const auto& c : cases) {
         dlg.reset();
         OpenFakeLink();
         auto& d = Sequential(150, 100);
-        Hover(125, 100);
-        ASSERT_EQ(d.m_nSelLine, 0);
-        d.OnLButtonDown(kMouseLeftButton, c.pressX, 100);  // -3 or 260
+        d.m_nSeqBound[0] = c.value;
         TakeOutput();
         d.OnApply();
         const auto r = WriteTo(0x7E);
         ASSERT_GE(r.size(), 6u);
-        EXPECT_EQ(r[4], c.expected) << c.pressX;
+        EXPECT_EQ(r[4], c.expected) << c.value;
         EXPECT_EQ(r[5], 100);
     }
 }

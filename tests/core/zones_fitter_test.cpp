@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,21 @@ TEST(ZoneUsedRect, SpansTheLeverCellsOnly) {
     EXPECT_EQ(r.Width(), 10);
     EXPECT_EQ(r.Height(), 190);
     EXPECT_EQ(r.CentreCol(), 25);
+
+    // The bits keep the same rectangle as cells are marked, and forget it
+    // when cleared.
+    zones::VisitedBits bits(map.Data());
+    const UsedRect kept = zones::UsedRectOf(bits);
+    EXPECT_EQ(kept.firstCol, 20);
+    EXPECT_EQ(kept.lastCol, 30);
+    EXPECT_EQ(kept.firstRow, 10);
+    EXPECT_EQ(kept.lastRow, 200);
+    bits.Mark(255, 0);
+    EXPECT_EQ(zones::UsedRectOf(bits).lastCol, 255);
+    EXPECT_EQ(zones::UsedRectOf(bits).firstRow, 0);
+    bits.Clear();
+    EXPECT_EQ(zones::UsedRectOf(bits).Width(), -256);
+    EXPECT_EQ(zones::UsedRectOf(bits).Height(), -256);
 }
 
 TEST(ZoneBandCheck, KeepsOnlyTheOuterBands) {
@@ -120,7 +136,7 @@ TEST(ZoneRefinement, OnlyZonesLastTriedMoreThan60msAgo) {
         zs[0].dwStamp = c.stamp;
         for (int i = 1; i < 8; ++i) zs[i].dwStamp = c.t0;  // not due
         ScriptedDraws draws({0, 16384, 16384});
-        zones::RefineZones(zs, map.Data(), c.t0, draws.Fn());
+        zones::RefineZones(zs, zones::VisitedBits(map.Data()), c.t0, draws.Fn());
         EXPECT_EQ(draws.Taken(), c.attempted ? 3u : 0u) << c.stamp;
         EXPECT_EQ(zs[0].dwStamp, c.attempted ? c.t0 : c.stamp);
     }
@@ -132,7 +148,7 @@ TEST(ZoneRefinement, AStaleScoreIsReplacedByTheCurrentOne) {
     zs[2] = Valid(100, 100, 3.0);
     for (auto& z : zs) z.dwStamp = 0;
     ScriptedDraws draws;
-    zones::RefineZones(zs, map.Data(), 1000, draws.Fn());
+    zones::RefineZones(zs, zones::VisitedBits(map.Data()), 1000, draws.Fn());
     EXPECT_EQ(zs[2].dScore, 0.0);
     // An equal score (0) does not replace the zone.
     EXPECT_EQ(zs[2].nX, 100);
@@ -148,7 +164,7 @@ TEST(ZoneRefinement, MoveTowardsABlobWithPiAreas) {
     zs[0] = Valid(100, 100, 0.0, 4, 5);
     zs[0].dwStamp = 0;
     ScriptedDraws draws({8 /* & 7 = 0: move */, 32767 /* +8 */, 0 /* -8 */});
-    zones::RefineZones(zs, map.Data(), 1000, draws.Fn());
+    zones::RefineZones(zs, zones::VisitedBits(map.Data()), 1000, draws.Fn());
     EXPECT_EQ(zs[0].nX, 108);
     EXPECT_EQ(zs[0].nY, 92);
     EXPECT_DOUBLE_EQ(zs[0].dCoreArea, kPi * 16);
@@ -176,7 +192,7 @@ TEST_P(ZoneRefinementSize, StepsAreClampedThenTheRingCapped) {
     zs[0].dRingArea = kPi * (c.radius + c.ring) * (c.radius + c.ring) - zs[0].dCoreArea;
     zs[0].dwStamp = 0;
     ScriptedDraws draws({3 /* size step */, c.radiusDraw, c.ringDraw});
-    zones::RefineZones(zs, map.Data(), 1000, draws.Fn());
+    zones::RefineZones(zs, zones::VisitedBits(map.Data()), 1000, draws.Fn());
     EXPECT_EQ(zs[0].nRadius, c.expectRadius);
     EXPECT_EQ(zs[0].nRing, c.expectRing);
     // The ring area is taken before the score caps the ring.
@@ -202,7 +218,7 @@ TEST(ZoneSeeding, CandidateDrawsInOrderIntoTheOuterBands) {
     } cases[] = {{0, 40}, {16384, 62}, {17129, 40 + 23 + 132}, {32767, 40 + 44 + 132}};
     for (const auto& c : cases) {
         ScriptedDraws draws({32767, 0, c.aDraw, 32767});
-        const GEAR_ZONE z = zones::DrawCandidate(map.Data(), used, draws.Fn());
+        const GEAR_ZONE z = zones::DrawCandidate(zones::VisitedBits(map.Data()), used, draws.Fn());
         EXPECT_EQ(draws.Taken(), 4u);
         EXPECT_EQ(z.nRadius, 12);
         EXPECT_EQ(z.nRing, 5);
@@ -358,45 +374,50 @@ TEST(ZoneDerivation, ASideWithoutExactlyFourKeepsItsBoundaries) {
 
 // ---- one call -------------------------------------------------------------------
 
+// The clock as a function of how many times it was read before: read 0 is
+// the entry of the call, read k follows the k-th seeding candidate.
+using ClockByRead = std::function<std::uint32_t(int)>;
+
 struct Driven {
     ScriptedDraws draws;
-    std::uint32_t now = 1000;
-    std::uint32_t step = 0;
-    std::uint32_t firstJump = 0;
+    ClockByRead clock = [](int) { return 1000u; };
     int reads = 0;
     zones::FitDriver Driver(int candidates) {
-        return {draws.Fn(),
-                [this] {
-                    const std::uint32_t t = now;
-                    now += reads++ == 0 ? firstJump : step;
-                    return t;
-                },
-                candidates};
+        return {draws.Fn(), [this] { return clock(reads++); }, candidates};
     }
 };
 
 TEST(ZoneFitCall, SeedingCountAndTimeBox) {
     // Eight cleared zones are all due (3 draws each), each candidate takes 4.
+    constexpr std::uint32_t t0 = 1000;
     struct {
         const char* name;
         int candidates;
-        std::uint32_t step, firstJump;
-        std::size_t draws;
+        ClockByRead clock;
+        int seeded;
     } cases[] = {
-        {"fixed count", 7, 5, 5, 24 + 4 * 7},
-        {"40 ms on a clock read once per candidate", 0, 1, 1, 24 + 4 * 40},
-        {"at least once", 0, 0, 100, 24 + 4 * 1},
-        {"a clock that never moves still ends", 0, 0, 0, 24 + 4 * zones::kStalledClockCandidates},
+        {"fixed count", 7, [](int k) { return t0 + 5u * k; }, 7},
+        {"40 ms on a clock read once per candidate", 0, [](int k) { return t0 + k; }, 40},
+        {"at least once", 0, [](int k) { return k == 0 ? t0 : t0 + 100; }, 1},
+        {"a clock that never moves ends at the cap", 0, [](int) { return t0; },
+         zones::kMaxSeedingCandidates},
+        // Cheap candidates on a real millisecond clock: a thousand and more
+        // of them can pass before its first tick.
+        {"first tick after 1,500 candidates, then the box is over", 0,
+         [](int k) { return k < 1500 ? t0 : t0 + 40; }, 1500},
+        {"first tick after 1,500 candidates, then one per candidate", 0,
+         [](int k) { return k < 1500 ? t0 : t0 + 1u + (k - 1500); }, 1500 + 39},
+        {"a slow clock still stops at the cap", 0, [](int k) { return t0 + k / 300; },
+         zones::kMaxSeedingCandidates},
     };
     for (const auto& c : cases) {
         ZoneMap map;
         ZoneSet zs{};
         FitValues fit{};
         Driven d;
-        d.step = c.step;
-        d.firstJump = c.firstJump;
+        d.clock = c.clock;
         zones::FitGearZones(zs, fit, map.Data(), d.Driver(c.candidates));
-        EXPECT_EQ(d.draws.Taken(), c.draws) << c.name;
+        EXPECT_EQ(d.draws.Taken(), 24u + 4u * static_cast<std::size_t>(c.seeded)) << c.name;
     }
 }
 

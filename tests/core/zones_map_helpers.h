@@ -14,6 +14,9 @@ public:
     void Visit(int x, int y, std::uint32_t mark = TraceMap::kLeverMark) {
         if (x >= 0 && y >= 0 && x < 256 && y < 256) m_cells[y * 256 + x] |= mark;
     }
+    void Unvisit(int x, int y) {
+        if (x >= 0 && y >= 0 && x < 256 && y < 256) m_cells[y * 256 + x] = 0;
+    }
     void Disc(int cx, int cy, int r) {
         for (int y = cy - r; y <= cy + r; ++y)
             for (int x = cx - r; x <= cx + r; ++x)

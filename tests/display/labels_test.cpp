@@ -42,8 +42,9 @@ TEST_P(Labels, ShowTheValuesOfTheModeOrNa) {
 }
 
 // Device order: odd, even, 1-3, 3-5, 5-7, 2-4, 4-6, 6-R. Tune order: even, odd,
-// 6-R, 4-6, 2-4, 5-7, 3-5, 1-3. The limits show the device-order values and
-// the boundaries the tune-order ones, so the two arrays differ on purpose.
+// 6-R, 4-6, 2-4, 5-7, 3-5, 1-3. After a complete calibration m_nCalib follows
+// the running fit while Apply stores m_nTune: every label shows m_nTune, so
+// the two arrays differ on purpose.
 INSTANTIATE_TEST_SUITE_P(Modes, Labels,
                          ::testing::Values(LabelRow{"h8_known",
                                                     false,
@@ -52,8 +53,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, Labels,
                                                     {0, 0},
                                                     8,
                                                     {{id::kCalibrateCount, "Calibrate: 8\n"},
-                                                     {id::kOddLimit, "Odd Gears Limit: 171"},
-                                                     {id::kEvenLimit, "Even Gears Limit: 81"},
+                                                     {id::kOddLimit, "Odd Gears Limit: 170"},
+                                                     {id::kEvenLimit, "Even Gears Limit: 80"},
                                                      {id::kBoundary13, "Boundary 1-3: 190"},
                                                      {id::kBoundary35, "Boundary 3-5: 130"},
                                                      {id::kBoundary57, "Boundary 5-7: 70"},
@@ -101,6 +102,25 @@ INSTANTIATE_TEST_SUITE_P(Modes, Labels,
                                                     {{id::kOddLimit, "Down Boundary: -5"},
                                                      {id::kEvenLimit, "Up Boundary: 300"}}}));
 
+TEST_F(DisplayFixture, ADraggedLineShowsItsValueAtOnce) {
+    auto& d = Linked();
+    d.m_dwStepStates = SERIAL_STATE_PRESENT | (STEP_H8_FINE_TUNE << 16);
+    d.m_nCalibSamples = 8;
+    d.m_nTestProgress = 8;                     // the test passed: the step stays at fine-tune
+    d.m_nCalib = {171, 81, 1, 2, 3, 4, 5, 6};  // the running fit
+    d.m_nTune = {80, 170, 60, 120, 180, 70, 130, 190};
+    d.RefreshDisplay(false, 0, 0);
+    EXPECT_EQ(Caption(id::kEvenLimit), "Even Gears Limit: 80");
+    // The even limit's hit row is 277 - 80; drag it four rows down.
+    d.OnMouseMove(0, 100, 197);
+    ASSERT_EQ(d.m_nSelLine, 6);
+    d.OnLButtonDown(kMouseLeftButton, 100, 197);
+    d.OnMouseMove(kMouseLeftButton, 100, 201);
+    EXPECT_EQ(d.m_nTune[0], 76);
+    EXPECT_EQ(Caption(id::kEvenLimit), "Even Gears Limit: 76");
+    EXPECT_EQ(Caption(id::kOddLimit), "Odd Gears Limit: 170");
+}
+
 TEST_F(DisplayFixture, UnchangedLabelsAreNotRewritten) {
     auto& d = Linked();
     d.m_nTune = {80, 170, 60, 120, 180, 70, 130, 190};
@@ -110,7 +130,7 @@ TEST_F(DisplayFixture, UnchangedLabelsAreNotRewritten) {
     d.RefreshDisplay(false, 0, 0);
     EXPECT_EQ(controls.SetTextCount(id::kOddLimit), oddWrites);
     EXPECT_EQ(controls.SetTextCount(id::kAdjust), adjustWrites);
-    d.m_nCalib[0] = 99;
+    d.m_nTune[1] = 99;
     d.m_nCalibSamples = 8;  // no sampling may overwrite the value just set
     d.RefreshDisplay(false, 0, 0);
     EXPECT_EQ(Caption(id::kOddLimit), "Odd Gears Limit: 99");

@@ -4,6 +4,7 @@
 
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "display/map_bitmap.h"
 #include "display/overlays.h"
@@ -30,10 +31,10 @@ TEST(MapBitmap, CellsAreTransposedAndTurned) {
         int x, y;  // lever X (column) and Y (row)
     };
     for (Case c : {Case{0x80, 0x40}, Case{6, 249}, Case{249, 6}, Case{0, 0}, Case{255, 255}}) {
-        TraceMap map;
-        map.Row(c.y)[c.x] = TraceMap::kLeverMark;
+        std::vector<std::uint32_t> cells(256 * 256, 0u);
+        cells[c.y * 256 + c.x] = TraceMap::kLeverMark;
         PixelSurface bitmap(256, 256);
-        BuildMapBitmap(map.Data(), bitmap);
+        BuildMapBitmap(cells.data(), bitmap);
         EXPECT_EQ(bitmap.Pixel(255 - c.y, 255 - c.x), MakeRgb(239, 239, 239)) << c.x << "," << c.y;
         int lit = 0;
         for (int y = 0; y < 256; ++y) {
@@ -224,6 +225,29 @@ INSTANTIATE_TEST_SUITE_P(
                       FrameCase{"seq_right_of_up", true, 0, 99, true, 158, 2, 254, 254},
                       FrameCase{"seq_left_of_down", true, 0, 151, true, 2, 2, 104, 254},
                       FrameCase{"seq_between", true, 0, 100, false, 0, 0, 0, 0}));
+
+// A frame whose right or bottom edge lies just off the map (257 and up)
+// must not show that edge on the last column or row.
+TEST(ZoneFrameOffTheMap, AnEdgeJustOutsideStaysInvisible) {
+    struct Case {
+        const char* name;
+        int tuneIndex, value;  // the value that puts an edge off the map
+        int x, y;              // the lever position framed
+        int hiddenX, hiddenY;  // a pixel an edge pulled onto the map would light
+        int shownX, shownY;    // a pixel of the frame's visible part
+    };
+    const Case cases[] = {
+        {"reverse, 6-R at 1: right edges at 256..259", 2, 1, 80, 0, 255, 200, 251, 200},
+        {"gear 2, even limit at 1: bottom edges at 256..259", 0, 1, 1, 200, 40, 255, 2, 254},
+    };
+    for (const Case& c : cases) {
+        overlay::Inputs in = H8(-1, c.x, c.y);
+        in.tune[static_cast<std::size_t>(c.tuneIndex)] = c.value;
+        const PixelSurface map = Draw(in);
+        EXPECT_EQ(map.Pixel(c.hiddenX, c.hiddenY), kBackground) << c.name;
+        EXPECT_EQ(map.Pixel(c.shownX, c.shownY), palette::kLinePen) << c.name;
+    }
+}
 
 TEST(BoundaryLines, FarOffValuesDrawNothingOutsideAndDoNotHang) {
     overlay::Inputs in = H8(-1, 0, 0);

@@ -70,10 +70,32 @@ TEST_F(DisplayFixture, BlankPanelWhitensMapTilesAndBoxAreas) {
     }
     EXPECT_EQ(MapPixel(0, 0), white);
     EXPECT_EQ(MapPixel(255, 255), white);
-    // Calibration, test and fine-tune boxes.
-    for (int y : {316, 345, 352, 381, 389, 415}) EXPECT_EQ(WindowPixel(305 + 90, y), white) << y;
-    EXPECT_EQ(WindowPixel(305 + 179, 366 + 49), white);
-    EXPECT_EQ(WindowPixel(305 + 180, 366 + 49), MakeRgb(0xF0, 0xF0, 0xF0));
+}
+
+// The blank panel whitens every pixel the calibration, test and fine-tune
+// boxes took (the last row of the fine-tune box is row 409 at 96 DPI).
+TEST_F(DisplayFixture, BlankPanelWhitensExactlyTheBoxPlaces) {
+    struct Scale {
+        double x, y;
+    };
+    for (const Scale sc : {Scale{1.0, 1.0}, Scale{1.0, 0.985}}) {
+        SCOPED_TRACE(sc.y);
+        auto& d = Linked();
+        d.m_dScaleX = sc.x;
+        d.m_dScaleY = sc.y;
+        d.RefreshDisplay(false, 0, 0);  // active: the boxes drawn
+        d.m_dwStepStates = SERIAL_STATE_BLANK;
+        d.RefreshDisplay(false, 0, 0);
+        const auto X = [&](int v) { return static_cast<int>(v * sc.x); };
+        const auto Y = [&](int v) { return static_cast<int>(v * sc.y); };
+        for (int top : {317, 353, 389}) {
+            for (int y = Y(top); y < Y(top) + Y(28); ++y) {
+                for (int x = X(305); x < X(305) + X(180); ++x) {
+                    ASSERT_EQ(WindowPixel(x, y), palette::kWhite) << x << "," << y;
+                }
+            }
+        }
+    }
 }
 
 TEST_F(DisplayFixture, BlankPanelFollowsTheScale) {

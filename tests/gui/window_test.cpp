@@ -219,8 +219,8 @@ TEST_F(ManualWindow, EnterInTheSerialBoxMovesTheFocusToTheDialog) {
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_FALSE(edit->hasFocus());
     EXPECT_EQ(QApplication::focusWidget(), &w);
-    // Other keys still reach the box.
-    EXPECT_EQ(w.GetText(id::kSerialEdit), "729K");
+    // The box is read-only: typing changes nothing.
+    EXPECT_EQ(w.GetText(id::kSerialEdit), "");
 }
 
 TEST_F(ManualWindow, CloseButtonAndWindowCloseRunTheHandlerOnce) {

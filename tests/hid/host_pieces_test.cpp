@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/stream_diagnostics.h"
 #include "platform/hidapi/device_monitor.h"
 #include "platform/hidapi/hidapi_host.h"
 #include "platform/hidapi/udev_rule.h"
@@ -74,23 +75,74 @@ TEST(DedupePaths, KeepsTheFirstOfEachPathInOrder) {
     EXPECT_EQ(out[2].path, "/dev/hidraw2");
 }
 
-TEST(PathSetWatcher, ReportsAChangeOfTheSetOnly) {
+TEST(NodeSetWatcher, ReportsAChangeOfTheSetOnly) {
+    const std::string a1 = "/dev/hidraw1 /sys/devices/x/0003:3A5E:C17B.0001/hidraw/hidraw1";
+    const std::string a2 = "/dev/hidraw2 /sys/devices/y/0003:3A5E:C17B.0002/hidraw/hidraw2";
+    const std::string b1 = "/dev/hidraw1 /sys/devices/x/0003:3A5E:C17B.0003/hidraw/hidraw1";
     std::vector<std::vector<std::string>> scans = {
-        {"/dev/hidraw1"},                                  // first scan: recorded, no change
-        {"/dev/hidraw1"},                                  // same
-        {"/dev/hidraw1", "/dev/hidraw2"},                  // plugged
-        {"/dev/hidraw2", "/dev/hidraw1"},                  // same set, other order
-        {"/dev/hidraw2", "/dev/hidraw2", "/dev/hidraw1"},  // duplicates
-        {"/dev/hidraw2"},                                  // unplugged
-        {"/dev/hidraw3"},                                  // swapped at once
+        {a1},              // first scan: recorded, no change
+        {a1},              // same
+        {a1, a2},          // plugged
+        {a2, a1},          // same set, other order
+        {a2, a2, a1},      // repeats
+        {a2, b1},          // replugged between two scans onto the same path
+        {a2},              // unplugged
+        {"/dev/hidraw3"},  // swapped at once
         {},
     };
-    const bool expected[] = {false, false, true, false, false, true, true, true};
+    const bool expected[] = {false, false, true, false, false, true, true, true, true};
     std::size_t next = 0;
-    hid::PathSetWatcher watcher([&] { return scans[next++]; });
+    hid::NodeSetWatcher watcher([&] { return scans[next++]; });
     for (std::size_t i = 0; i < scans.size(); ++i) {
         EXPECT_EQ(watcher.Poll(), expected[i]) << "scan " << i;
     }
+}
+
+// A sysfs tree of its own: class/hidraw/hidraw0 links to the device the
+// kernel made for the node, as on a real machine.
+class NodeIdentityTest : public ::testing::Test {
+protected:
+    NodeIdentityTest() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "korvex-sys-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) root = pattern;
+    }
+    ~NodeIdentityTest() override {
+        std::error_code ec;
+        if (!root.empty()) std::filesystem::remove_all(root, ec);
+    }
+    // Makes hidraw0 belong to the HID device with this kernel number.
+    void Plug(int hidNumber) {
+        namespace fs = std::filesystem;
+        const fs::path device = fs::path(root) / "devices/pci0000:00/usb1/1-1/1-1:1.0" /
+                                ("0003:3A5E:C17B.000" + std::to_string(hidNumber)) /
+                                "hidraw/hidraw0";
+        fs::create_directories(device);
+        fs::create_directories(fs::path(root) / "class/hidraw");
+        const fs::path link = fs::path(root) / "class/hidraw/hidraw0";
+        std::error_code ec;
+        fs::remove(link, ec);
+        fs::create_directory_symlink(device, link);
+    }
+    std::string root;
+};
+
+TEST_F(NodeIdentityTest, TellsAReplugOntoTheSamePathApart) {
+    ASSERT_FALSE(root.empty());
+    // Unresolvable: the path stands for itself.
+    EXPECT_EQ(hid::NodeIdentity("/dev/hidraw0", root), "/dev/hidraw0");
+    EXPECT_EQ(hid::NodeIdentity("sim:shifter0", root), "sim:shifter0");
+
+    Plug(1);
+    const std::string first = hid::NodeIdentity("/dev/hidraw0", root);
+    EXPECT_EQ(first.rfind("/dev/hidraw0 ", 0), 0u) << first;
+    EXPECT_NE(first.find("0003:3A5E:C17B.0001/hidraw/hidraw0"), std::string::npos) << first;
+    EXPECT_EQ(hid::NodeIdentity("/dev/hidraw0", root), first);
+
+    Plug(2);
+    const std::string second = hid::NodeIdentity("/dev/hidraw0", root);
+    EXPECT_NE(second, first);
+    EXPECT_NE(second.find("0003:3A5E:C17B.0002/hidraw/hidraw0"), std::string::npos) << second;
 }
 
 TEST(UdevDaemonRunning, FollowsTheControlSocket) {
@@ -181,6 +233,49 @@ TEST(CommandLine, OptionsOfTheDesktopProgram) {
     EXPECT_TRUE(cl.version);
 }
 
+TEST(CommandLine, UnknownOptionsAreListedForAWarning) {
+    struct Row {
+        std::vector<std::string> args;
+        std::vector<std::string> unknown;
+    };
+    const Row rows[] = {
+        {{"korvex-tool", "--simualte"}, {"--simualte"}},
+        {{"korvex-tool", "-skipse", "--verbose", "x"}, {"-skipse", "x"}},
+        {{"korvex-tool", "-skipseq", "--scale", "2"}, {}},
+        // Qt's own options, with their values, are the toolkit's.
+        {{"korvex-tool", "-platform", "offscreen", "-style=fusion", "-reverse"}, {}},
+        {{"korvex-tool", "--platform", "xcb", "--bogus"}, {"--bogus"}},
+    };
+    for (const auto& r : rows) {
+        const auto cl = app::ParseCommandLine(r.args);
+        EXPECT_EQ(cl.unknown, r.unknown) << r.args[1];
+        EXPECT_TRUE(cl.error.empty()) << r.args[1];
+    }
+    for (const char* v : {"-v", "-V", "--version"}) {
+        EXPECT_TRUE(app::ParseCommandLine({"korvex-tool", v}).version) << v;
+    }
+}
+
+TEST(VerboseLines, RepeatsAreFoldedAndEveryLineIsStamped) {
+    app::FoldedLines lines;
+    std::string out;
+    out += lines.Add("g=9, m_gain=9999\n", 5);
+    for (std::uint64_t t = 40; t <= 400; t += 40)
+        out += lines.Add("skip input due to intensity change!\n", t);
+    out += lines.Add("g=8, m_gain=9\n", 1234567);
+    out += lines.Add("no line feed", 1234568);
+    out += lines.Add("no line feed", 1234569);
+    out += lines.Flush();
+    EXPECT_EQ(out,
+              "       5 ms  g=9, m_gain=9999\n"
+              "      40 ms  skip input due to intensity change!\n"
+              "     400 ms  ... repeated 9 times\n"
+              " 1234567 ms  g=8, m_gain=9\n"
+              " 1234568 ms  no line feed\n"
+              " 1234569 ms  ... repeated 1 times\n");
+    EXPECT_EQ(lines.Flush(), "");
+}
+
 TEST(CommandLine, BadScaleIsRefusedInPlainWords) {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"korvex-tool", "--scale"},
@@ -199,14 +294,45 @@ TEST(CommandLine, BadScaleIsRefusedInPlainWords) {
     }
 }
 
-TEST(CommandLine, HeadlessTakesEverythingAfterIt) {
-    const auto cl = app::ParseCommandLine(
-        {"korvex-tool", "--verbose", "--headless", "--scenario", "a.json", "--scale", "bad"});
-    EXPECT_TRUE(cl.headless);
-    EXPECT_TRUE(cl.verbose);
-    EXPECT_TRUE(cl.error.empty());  // the runner judges its own arguments
-    EXPECT_EQ(cl.headlessArgs,
-              (std::vector<std::string>{"--scenario", "a.json", "--scale", "bad"}));
+TEST(CommandLine, HeadlessTakesEverythingAfterItAndTheSharedFlagsBeforeIt) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> runner;  // what the runner is given
+    };
+    const Case cases[] = {
+        // The runner judges its own arguments.
+        {{"korvex-tool", "--headless", "--scenario", "a.json", "--scale", "bad"},
+         {"--scenario", "a.json", "--scale", "bad"}},
+        {{"korvex-tool", "--verbose", "--headless", "--scenario", "a.json"},
+         {"--verbose", "--scenario", "a.json"}},
+        {{"korvex-tool", "-skipseq", "--headless", "--scenario", "a.json"},
+         {"-skipseq", "--scenario", "a.json"}},
+        {{"korvex-tool", "--headless", "-skipseq", "--scenario", "a.json"},
+         {"-skipseq", "--scenario", "a.json"}},
+        // The program path counts for -skipseq, as for the window.
+        {{"-skipseq", "--headless", "--scenario", "a.json"}, {"-skipseq", "--scenario", "a.json"}},
+        {{"korvex-tool", "--scale", "1.5", "--headless", "--scenario", "a.json"},
+         {"--scale=1.5", "--scenario", "a.json"}},
+        {{"korvex-tool", "--scale=2", "--verbose", "-skipseq", "--simulate", "--headless"},
+         {"-skipseq", "--scale=2", "--verbose"}},
+        // Handed on first: a runner option without its value still has none.
+        {{"korvex-tool", "--verbose", "--headless", "--scenario"}, {"--verbose", "--scenario"}},
+        // Given on both sides: the runner sees both and refuses the repeat.
+        {{"korvex-tool", "--scale", "1.5", "--headless", "--scale", "2"},
+         {"--scale=1.5", "--scale", "2"}},
+    };
+    for (const Case& c : cases) {
+        std::string joined;
+        for (const auto& a : c.args) joined += a + " ";
+        const auto cl = app::ParseCommandLine(c.args);
+        EXPECT_TRUE(cl.headless) << joined;
+        EXPECT_TRUE(cl.error.empty()) << joined;
+        EXPECT_EQ(cl.headlessArgs, c.runner) << joined;
+    }
+    // A bad shared value before --headless is the program's own error.
+    EXPECT_FALSE(
+        app::ParseCommandLine({"korvex-tool", "--scale", "9", "--headless", "--scenario", "a"})
+            .error.empty());
 }
 
 }  // namespace

@@ -102,6 +102,7 @@ TEST_F(CloseLinkTest, UnpluggedShifterClosesTheLinkOnce) {
     ASSERT_TRUE(dev->WaitForWrites(1));
 
     dev->Unplug();
+    host.DetachAll();
     ASSERT_TRUE(FakeDeviceState::WaitUntil([&] { return timers.HasPosted(); }));
     RunFor(49);
     EXPECT_TRUE(dlg->LinkOpen());
@@ -113,20 +114,72 @@ TEST_F(CloseLinkTest, UnpluggedShifterClosesTheLinkOnce) {
     EXPECT_TRUE(LinkControls(false, false));
     EXPECT_EQ(dev->DisconnectedReads(), 1);
 
-    // Nothing restarts the lost-device timer or the detection by itself.
+    // Nothing restarts the lost-device timer; detection searches again every
+    // 500 ms and finds nothing.
+    const int detections = LinesEqual("DetectDevice...\n");
     RunFor(2000);
     EXPECT_EQ(TimerStarts(kTimerLostDevice, 50), 1);
     EXPECT_FALSE(timers.Running(kTimerLostDevice));
-    EXPECT_FALSE(timers.Running(kTimerDetect));
+    EXPECT_EQ(timers.Period(kTimerDetect), 500u);
+    EXPECT_EQ(LinesEqual("DetectDevice...\n"), detections + 4);
+    EXPECT_FALSE(dlg->LinkOpen());
+    EXPECT_TRUE(LinkControls(false, true));
     int modeOff = 0;
     for (auto& w : dev->Writes()) modeOff += w.bytes == kModeOff;
     EXPECT_EQ(modeOff, 1);
 
-    // Closing the dialog afterwards finds no link left.
+    // Closing the dialog afterwards finds no link left, and ends the search.
     const auto writes = dev->WriteCount();
     dlg->OnClose();
     EXPECT_EQ(dev->WriteCount(), writes);
+    EXPECT_FALSE(timers.Running(kTimerDetect));
 }
+
+// A shifter pulled and plugged straight back in: the plug's notification
+// comes while the old link is still open or closing and is ignored, so only
+// the search that follows every close can find it. Without udevd there is no
+// notification at all until the next rescan.
+struct ReplugCase {
+    const char* name;
+    std::uint32_t replugAfterMs;  // after the failed read, before the close ends
+    bool notified;                // a device-change notification for the plug
+};
+void PrintTo(const ReplugCase& c, std::ostream* os) { *os << c.name; }
+
+class ReplugWhileClosing : public CloseLinkTest,
+                           public ::testing::WithParamInterface<ReplugCase> {};
+
+TEST_P(ReplugWhileClosing, LinksTheShifterAgain) {
+    const ReplugCase& c = GetParam();
+    auto old = OpenLink("/dev/hidraw4");
+    old->Unplug();
+    ASSERT_TRUE(FakeDeviceState::WaitUntil([&] { return timers.HasPosted(); }));
+    dlg->OnDeviceChange();  // the pull: ignored, the link is still open
+    RunFor(c.replugAfterMs);
+    host.DetachAll();
+    auto fresh = host.Attach("/dev/hidraw4");
+    if (c.notified) dlg->OnDeviceChange();
+    RunFor(50 - c.replugAfterMs);
+    ASSERT_FALSE(dlg->LinkOpen());  // closed, 150 ms of pauses taken
+
+    RunFor(499);
+    EXPECT_FALSE(dlg->LinkOpen());
+    RunFor(1);
+    ASSERT_TRUE(dlg->LinkOpen());
+    EXPECT_EQ(host.opened, (std::vector<std::string>{"/dev/hidraw4", "/dev/hidraw4"}));
+    ASSERT_TRUE(fresh->WaitForWrites(1));
+    EXPECT_EQ(fresh->Writes()[0].bytes, Padded({1, 4, 0x00, 0x81}));
+    EXPECT_TRUE(LinkControls(true, true));
+    EXPECT_FALSE(timers.Running(kTimerDetect));
+}
+
+INSTANTIATE_TEST_SUITE_P(Link, ReplugWhileClosing,
+                         ::testing::Values(ReplugCase{"NotifiedWhileTheLinkIsOpen", 10, true},
+                                           ReplugCase{"NotifiedAfterTheClose", 50, true},
+                                           ReplugCase{"NeverNotified", 10, false}),
+                         [](const ::testing::TestParamInfo<ReplugCase>& p) {
+                             return std::string(p.param.name);
+                         });
 
 TEST_F(CloseLinkTest, NewLinkStartsWithEmptyRingsAndSendsNothingOfTheOldOne) {
     auto old = OpenLink("/dev/hidraw4");

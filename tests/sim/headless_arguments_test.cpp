@@ -23,6 +23,19 @@ TEST(HeadlessArguments, ReadsEveryOptionInBothSpellings) {
     EXPECT_EQ(args.fitCandidates, 12);
     EXPECT_TRUE(args.verbose);
 
+    EXPECT_FALSE(args.skipSeq);
+
+    // -skipseq, as for the window, in any position.
+    for (const auto& line : std::vector<std::vector<std::string>>{
+             {"-skipseq", "--scenario", "s"},
+             {"--scenario", "s", "-skipseq"},
+             {"--headless", "-skipseq", "--scenario=s", "-skipseq"}}) {
+        HeadlessArgs skip;
+        ASSERT_TRUE(ParseHeadlessArgs(line, skip, error)) << error;
+        EXPECT_TRUE(skip.skipSeq);
+        EXPECT_EQ(skip.scenario, "s");
+    }
+
     HeadlessArgs defaults;
     ASSERT_TRUE(ParseHeadlessArgs({"--headless", "--scenario=x"}, defaults, error)) << error;
     EXPECT_EQ(defaults.scale, 1.0);
@@ -61,7 +74,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgs{"CandidatesZero", {"--scenario", "s", "--fit-candidates", "0"}, "--fit-candidates"},
         BadArgs{
             "CandidatesTrailing", {"--scenario", "s", "--fit-candidates=5x"}, "--fit-candidates"},
-        BadArgs{"VerboseWithValue", {"--scenario", "s", "--verbose=1"}, "unknown argument"}),
+        BadArgs{"VerboseWithValue", {"--scenario", "s", "--verbose=1"}, "unknown argument"},
+        BadArgs{"SkipSeqInCapitals", {"--scenario", "s", "-SKIPSEQ"}, "unknown argument"},
+        BadArgs{"SkipSeqWithTwoDashes", {"--scenario", "s", "--skipseq"}, "unknown argument"},
+        // A --scale before --headless comes first and counts as given.
+        BadArgs{"ScaleBeforeAndAfter",
+                {"--scale=1.5", "--scenario", "s", "--scale", "2"},
+                "--scale given twice"}),
     [](const ::testing::TestParamInfo<BadArgs>& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "headless/event_log.h"
+#include "platform/text_escape.h"
 
 namespace korvex::headless {
 namespace {
@@ -44,6 +45,21 @@ INSTANTIATE_TEST_SUITE_P(
                       EscapeCase{"OverlongForm", "\xC0\xAF", "\\u00c0\\u00af"},
                       EscapeCase{"EncodedSurrogate", "\xED\xA0\x80", "\\u00ed\\u00a0\\u0080"}),
     [](const ::testing::TestParamInfo<EscapeCase>& p) { return std::string(p.param.name); });
+
+// Messages to the terminal: the same escaping, quotes kept for reading, the
+// line's own end kept.
+TEST(TerminalText, EscapesControlBytesAndInvalidUtf8AndKeepsTheLineEnd) {
+    const EscapeCase cases[] = {
+        {"Plain", "s.json:4: unknown field \"speed\"", "s.json:4: unknown field \"speed\""},
+        {"Escape", "a\x1b[2Jb", "a\\u001b[2Jb"},
+        {"NewlineInside", "a\nb\n", "a\\nb\n"},
+        {"CarriageReturn", "100%\rdone", "100%\\rdone"},
+        {"Backslash", "C:\\x", "C:\\x"},
+        {"InvalidUtf8", "na\xFFme\xC3\xA9", "na\\u00ffme\xC3\xA9"},
+        {"Empty", "", ""},
+    };
+    for (const EscapeCase& c : cases) EXPECT_EQ(PrintableText(c.in), c.out) << c.name;
+}
 
 TEST(HeadlessEventLog, WritesHexReportsAndNestedObjects) {
     const std::array<std::uint8_t, 5> report{0x01, 0x04, 0x00, 0x81, 0xAB};

@@ -137,6 +137,31 @@ TEST(HeadlessScenario, DragIsAPressMovesEveryTenMillisecondsAndARelease) {
     EXPECT_EQ(s.actions[1].px, 10);
 }
 
+// The bounds are checked on the counts the steps will expand into: a
+// scenario exactly at a bound is read whole, one more action or millisecond
+// is refused at the step that passes it.
+TEST(HeadlessScenario, BoundsHoldExactlyAtTheirEdge) {
+    // 2 + 2 x 99,999 actions: the whole allowance in one drag.
+    const std::string drag = R"({"drag": [[0, 0], [500, 300]], "ms": 999990})";
+    Scenario s;
+    ScenarioError error;
+    ASSERT_TRUE(ParseScenario("{\"steps\": [" + drag + "]}", s, error)) << error.message;
+    EXPECT_EQ(s.actions.size(), kMaxActions);
+    EXPECT_FALSE(ParseScenario("{\"steps\": [" + drag + ",\n{\"key\": \"Enter\"}]}", s, error));
+    EXPECT_EQ(error.line, 2);
+    EXPECT_NE(error.message.find("step 2: the scenario would make more than"), std::string::npos)
+        << error.message;
+
+    const std::string day = R"({"wait": 43200000}, {"lever": "1", "ms": 43200000})";
+    ASSERT_TRUE(ParseScenario("{\"steps\": [" + day + "]}", s, error)) << error.message;
+    EXPECT_FALSE(ParseScenario(
+        "{\"steps\": [" + day + ",\n{\"drag\": [[0, 0], [1, 1]], \"ms\": 1}]}", s, error));
+    EXPECT_EQ(error.line, 2);
+    EXPECT_NE(error.message.find("step 3: the scenario would take more than 24 hours"),
+              std::string::npos)
+        << error.message;
+}
+
 struct FaultCase {
     const char* name;
     const char* text;

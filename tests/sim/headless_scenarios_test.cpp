@@ -4,14 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "headless/gui_application.h"
 #include "headless/headless_main.h"
 #include "headless/scenario.h"
@@ -19,6 +23,7 @@
 #include "simulated_shifter/gain_scale.h"
 #include "simulated_shifter/gate_rule.h"
 #include "simulated_shifter/simulated_shifter.h"
+#include "support/temp_folder.h"
 
 namespace korvex::headless {
 namespace {
@@ -295,8 +300,8 @@ TEST(HeadlessScenarios, ClicksOnDisabledOrHiddenControlsAndStrayPointersAreIgnor
 }
 
 TEST(HeadlessScenarios, SnapshotsAreWrittenAtTheScaledClientSize) {
-    const fs::path dir = fs::path(::testing::TempDir()) / "korvex-headless-snapshots";
-    fs::remove_all(dir);
+    const testing::TempFolder temp;
+    const fs::path dir = temp.Path();
     RunOptions options;
     options.scale = 1.5;
     options.snapshotsDir = (dir / "nested").string();
@@ -310,7 +315,6 @@ TEST(HeadlessScenarios, SnapshotsAreWrittenAtTheScaledClientSize) {
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.width(), size.width);
     EXPECT_EQ(image.height(), size.height);
-    fs::remove_all(dir);
 }
 
 // ---- the command line ------------------------------------------------------
@@ -320,34 +324,30 @@ struct MainResult {
     std::string errors;
 };
 
-MainResult Main(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
+MainResult Main(const std::vector<std::string>& args) {
     ::testing::internal::CaptureStderr();
     MainResult r;
-    r.status = RunHeadlessMain(static_cast<int>(argv.size()), argv.data());
+    r.status = RunHeadlessMain(args);
     r.errors = ::testing::internal::GetCapturedStderr();
     return r;
 }
 
-fs::path WriteTemp(const std::string& name, const std::string& text) {
-    const fs::path path = fs::path(::testing::TempDir()) / name;
+void WriteFile(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
-    return path;
 }
 
 TEST(HeadlessMain, WritesTheSameLogAsTheRunnerToTheEventsFile) {
-    const fs::path events = fs::path(::testing::TempDir()) / "korvex-headless-events.jsonl";
+    const testing::TempFolder temp;
+    const fs::path events = temp / "events.jsonl";
     const MainResult r = Main(
         {"--scenario", ScenarioPath("skip-on-adjust.json").string(), "--events", events.string()});
     EXPECT_EQ(r.status, 0) << r.errors;
     EXPECT_EQ(ReadFile(events), RunFile("skip-on-adjust.json").raw);
-    fs::remove(events);
 }
 
 struct BadScenario {
     const char* name;
-    const char* text;
+    std::string text;
     const char* where;  // ":line: " and a part of the message
 };
 
@@ -356,14 +356,25 @@ void PrintTo(const BadScenario& c, std::ostream* os) { *os << c.name; }
 class HeadlessMainRefuses : public ::testing::TestWithParam<BadScenario> {};
 
 TEST_P(HeadlessMainRefuses, ABadScenarioBeforeAnythingRuns) {
-    const fs::path file = WriteTemp("korvex-bad-scenario.json", GetParam().text);
-    const fs::path events = fs::path(::testing::TempDir()) / "korvex-bad-events.jsonl";
-    fs::remove(events);
-    const MainResult r = Main({"--scenario", file.string(), "--events", events.string()});
+    const testing::TempFolder temp;
+    const fs::path file = temp / "bad-scenario.json";
+    WriteFile(file, GetParam().text);
+    const fs::path events = temp / "events.jsonl";
+    const fs::path shots = temp / "shots";
+    const MainResult r = Main(
+        {"--scenario", file.string(), "--events", events.string(), "--snapshots", shots.string()});
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.errors.find(file.string() + GetParam().where), std::string::npos) << r.errors;
     EXPECT_FALSE(fs::exists(events)) << "nothing may run";
-    fs::remove(file);
+    EXPECT_FALSE(fs::exists(shots)) << "nothing may be created";
+}
+
+// Steps that would expand past the bounds of a scenario: refused at their
+// line, before their actions are made.
+std::string Steps(const std::string& step, int count) {
+    std::string text = "{\"steps\": [";
+    for (int i = 0; i < count; ++i) text += (i ? ",\n" : "\n") + step;
+    return text + "]}";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -376,16 +387,201 @@ INSTANTIATE_TEST_SUITE_P(
                     "  \"steps\": []\n}\n",
                     ":4: unknown field \"speed\""},
         BadScenario{"UnknownAction", "{\"steps\": [\n  {\"wait\": 1},\n  {\"teleport\": 1}\n]}",
-                    ":3: step 2: unknown action \"teleport\""}),
+                    ":3: step 2: unknown action \"teleport\""},
+        // 55 bytes that once became 17 million actions.
+        BadScenario{"DayLongDrag", R"({"steps":[{"drag":[[0,0],[1,1]],"ms":86400000}]})",
+                    ":1: step 1: the scenario would make more than 200000 actions"},
+        BadScenario{"SeveralDayLongDrags", Steps(R"({"drag":[[0,0],[1,1]],"ms":86400000})", 4),
+                    ":2: step 1: the scenario would make more than 200000 actions"},
+        BadScenario{"LongDragsTogether", Steps(R"({"drag":[[0,0],[1,1]],"ms":400000})", 6),
+                    ":4: step 3: the scenario would make more than 200000 actions"},
+        BadScenario{"DayLongWaitsTogether", Steps(R"({"wait":86400000})", 5),
+                    ":3: step 2: the scenario would take more than 24 hours"},
+        BadScenario{"LeverMovesTogether", Steps(R"({"lever":"1","ms":50000000})", 3),
+                    ":3: step 2: the scenario would take more than 24 hours"}),
     [](const ::testing::TestParamInfo<BadScenario>& p) { return std::string(p.param.name); });
 
 TEST(HeadlessMain, BadArgumentsGiveTheUsageAndStatusTwo) {
     MainResult r = Main({"--scenario"});
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.errors.find("usage: korvex-tool --headless"), std::string::npos) << r.errors;
-    r = Main({"--scenario", "/nonexistent/korvex/scenario.json"});
+}
+
+// Files that cannot serve as they are given: refused with status 2 before the
+// event log or the snapshot folder is touched.
+struct BadFiles {
+    const char* name;
+    // Builds the arguments in the test's own folder.
+    std::function<std::vector<std::string>(const fs::path& dir)> args;
+    const char* message;
+};
+
+void PrintTo(const BadFiles& c, std::ostream* os) { *os << c.name; }
+
+class HeadlessMainFiles : public ::testing::TestWithParam<BadFiles> {};
+
+const char* const kGoodScenario = "{\"steps\": [{\"wait\": 10}]}";
+
+TEST_P(HeadlessMainFiles, AreRefusedBeforeAnythingIsWritten) {
+    const testing::TempFolder temp;
+    const fs::path scenario = temp / "scenario.json";
+    WriteFile(scenario, kGoodScenario);
+    std::vector<std::string> args = GetParam().args(temp.Path());
+    const MainResult r = Main(args);
     EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.errors.find("cannot read scenario"), std::string::npos) << r.errors;
+    EXPECT_NE(r.errors.find(GetParam().message), std::string::npos) << r.errors;
+    EXPECT_EQ(ReadFile(scenario), kGoodScenario) << "the scenario was overwritten";
+    EXPECT_FALSE(fs::exists(temp / "events.jsonl"));
+    EXPECT_FALSE(fs::exists(temp / "shots"));
+    // One line (with the usage only for bad arguments).
+    EXPECT_EQ(std::count(r.errors.begin(), r.errors.end(), '\n'), 1) << r.errors;
+}
+
+std::vector<std::string> With(const fs::path& scenario, const fs::path& events,
+                              const fs::path& shots) {
+    return {"--scenario",    scenario.string(), "--events",
+            events.string(), "--snapshots",     shots.string()};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HeadlessMainFiles,
+    ::testing::Values(
+        BadFiles{"ScenarioMissing",
+                 [](const fs::path& d) {
+                     return With(d / "none.json", d / "events.jsonl", d / "shots");
+                 },
+                 "korvex-tool: cannot read scenario "},
+        BadFiles{"ScenarioIsAFolder",
+                 [](const fs::path& d) {
+                     fs::create_directory(d / "folder.json");
+                     return With(d / "folder.json", d / "events.jsonl", d / "shots");
+                 },
+                 "korvex-tool: cannot read scenario "},
+        BadFiles{"ScenarioTooLarge",
+                 [](const fs::path& d) {
+                     std::ofstream(d / "big.json") << std::string(kMaxScenarioBytes + 1, ' ');
+                     return With(d / "big.json", d / "events.jsonl", d / "shots");
+                 },
+                 "is larger than 16 MiB"},
+        BadFiles{"EventsIsTheScenario",
+                 [](const fs::path& d) {
+                     return With(d / "scenario.json", d / "scenario.json", d / "shots");
+                 },
+                 "is the scenario file itself"},
+        BadFiles{"EventsIsTheScenarioByAnotherName",
+                 [](const fs::path& d) {
+                     fs::create_directory(d / "sub");
+                     fs::create_symlink(d / "scenario.json", d / "sub" / "log.jsonl");
+                     return With(d / "sub" / ".." / "scenario.json", d / "sub" / "log.jsonl",
+                                 d / "shots");
+                 },
+                 "is the scenario file itself"},
+        BadFiles{"EventsCannotBeWritten",
+                 [](const fs::path& d) {
+                     return With(d / "scenario.json", d / "no" / "events.jsonl", d / "shots");
+                 },
+                 "cannot write the event log"},
+        BadFiles{"SnapshotsIsAFile",
+                 [](const fs::path& d) {
+                     std::ofstream(d / "shots.png") << "x";
+                     return With(d / "scenario.json", d / "events.jsonl", d / "shots.png");
+                 },
+                 "cannot create the snapshot folder"},
+        BadFiles{"SnapshotsUnderAFile",
+                 [](const fs::path& d) {
+                     std::ofstream(d / "plain") << "x";
+                     return With(d / "scenario.json", d / "events.jsonl", d / "plain" / "shots");
+                 },
+                 "cannot create the snapshot folder"}),
+    [](const ::testing::TestParamInfo<BadFiles>& p) { return std::string(p.param.name); });
+
+TEST(HeadlessMain, EventsFileThatDoesNotExistYetIsCreatedWithTheFolder) {
+    const testing::TempFolder temp;
+    const fs::path scenario = temp / "scenario.json";
+    WriteFile(scenario, kGoodScenario);
+    const MainResult r = Main(With(scenario, temp / "events.jsonl", temp / "a" / "shots"));
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_TRUE(fs::is_directory(temp / "a" / "shots"));
+    EXPECT_NE(ReadFile(temp / "events.jsonl").find("\"end\""), std::string::npos);
+}
+
+// Bytes from a file name or a scenario reach the terminal escaped: no control
+// byte acts on it, no invalid UTF-8 garbles it, and the message stays a line.
+TEST(HeadlessMain, MessagesEscapeControlBytesAndInvalidUtf8) {
+    const testing::TempFolder temp;
+    const std::string oddName = "a\nb\x1b[2J\xff.json";
+    fs::create_directory(temp / oddName);
+    MainResult r = Main({"--scenario", (temp / oddName).string()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.errors.find("a\\nb\\u001b[2J\\u00ff.json"), std::string::npos) << r.errors;
+    EXPECT_EQ(std::count(r.errors.begin(), r.errors.end(), '\n'), 1) << r.errors;
+
+    const fs::path scenario = temp / "s.json";
+    WriteFile(scenario, "{\"steps\": [],\n \"x\\u001b[31m\xfe\": 1}");
+    r = Main({"--scenario", scenario.string()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.errors.find(":2: unknown field \"x\\u001b[31m\\u00fe\""), std::string::npos)
+        << r.errors;
+    for (const char c : r.errors) {
+        const auto byte = static_cast<unsigned char>(c);
+        EXPECT_TRUE(byte == '\n' || (byte >= 0x20 && byte < 0x7F)) << static_cast<int>(byte);
+    }
+
+    r = Main({"--scenario", scenario.string(), "--\x1b]0;title\x07"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.errors.find("unknown argument \"--\\u001b]0;title\\u0007\""), std::string::npos)
+        << r.errors;
+}
+
+// The flags the runner shares with the window reach the run from every
+// position of the program's command line: the snapshot shows the scale and
+// the gate tiles (-skipseq leaves out the sequential two).
+TEST(HeadlessMain, SharedFlagsReachTheRunInEveryPosition) {
+    const testing::TempFolder temp;
+    const std::string scenario = ScenarioPath("plug-in-and-close.json").string();
+    struct Case {
+        const char* name;
+        std::vector<std::string> before, after;  // around --headless
+        bool skipSeq;
+        int width;
+    };
+    const Case cases[] = {
+        {"Plain", {}, {}, false, 807},
+        {"SkipSeqBefore", {"-skipseq"}, {}, true, 807},
+        {"SkipSeqAfter", {}, {"-skipseq"}, true, 807},
+        {"ScaleBefore", {"--scale", "1.5"}, {}, false, 1211},
+        {"ScaleAfter", {}, {"--scale=1.5"}, false, 1211},
+        {"BothBefore", {"--scale=1.5", "-skipseq", "--verbose"}, {}, true, 1211},
+    };
+    std::map<std::pair<bool, int>, QImage> pictures;
+    for (const Case& c : cases) {
+        const fs::path shots = temp / c.name;
+        std::vector<std::string> args{"korvex-tool"};
+        args.insert(args.end(), c.before.begin(), c.before.end());
+        args.push_back("--headless");
+        args.insert(args.end(), {"--scenario", scenario, "--snapshots", shots.string(), "--events",
+                                 (temp / (std::string(c.name) + ".jsonl")).string()});
+        args.insert(args.end(), c.after.begin(), c.after.end());
+        const app::CommandLine cl = app::ParseCommandLine(args);
+        ASSERT_TRUE(cl.headless && cl.error.empty()) << c.name;
+        const MainResult r = Main(cl.headlessArgs);
+        ASSERT_EQ(r.status, 0) << c.name << ": " << r.errors;
+        const QImage image(QString::fromStdString((shots / "linked.png").string()));
+        ASSERT_FALSE(image.isNull()) << c.name;
+        EXPECT_EQ(image.width(), c.width) << c.name;
+        // --verbose from before --headless sends the diagnostic lines too.
+        const bool verbose =
+            std::find(c.before.begin(), c.before.end(), "--verbose") != c.before.end();
+        EXPECT_EQ(r.errors.find("DetectDevice") != std::string::npos, verbose) << c.name;
+        const auto key = std::make_pair(c.skipSeq, c.width);
+        if (pictures.count(key)) {
+            EXPECT_TRUE(image == pictures[key]) << c.name << ": same flags, same picture";
+        } else {
+            pictures[key] = image;
+        }
+    }
+    EXPECT_FALSE(pictures.at({true, 807}) == pictures.at({false, 807}))
+        << "-skipseq left the gate tiles as they were";
 }
 
 }  // namespace

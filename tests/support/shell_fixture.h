@@ -23,6 +23,13 @@ protected:
     }
 
     CZentraGearShiftDlg& D() { return *dlg; }
+
+    // The alternative product, its stored gains read by this link (the
+    // dual intensity set waits for both until then).
+    void Alternative() {
+        D().m_wBootPID = 0xC19D;
+        D().m_bH8GainRegRead = D().m_bSeqGainRegRead = true;
+    }
     std::uint32_t Now() { return clock.TimeGetTime(); }
 
     // Handles one status report directly, as the tick does for each report.

@@ -1,0 +1,267 @@
+#include "cli/actions.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iomanip>
+#include <sstream>
+#include <vector>
+
+#include "cli/calibration_file.h"
+#include "cli/safe_write.h"
+#include "link/gain_table.h"
+#include "link/link_limits.h"
+#include "session/link_session.h"
+
+namespace korvex::cli {
+
+namespace {
+
+using session::LinkSession;
+using session::StoredSet;
+
+constexpr int kDone = 0;
+constexpr int kFailed = 1;
+constexpr int kRefused = 2;
+
+int Problem(CliContext& c, int status, const std::string& message) {
+    c.err << "korvex-tool: " << message << "\n";
+    return status;
+}
+
+// The shifter an action works on: the --device one, else the only one.
+std::optional<std::string> ChooseShifter(CliContext& c, const CliRequest& r, int& status) {
+    const auto found = session::FindShifters(c.host);
+    if (!r.device.empty()) {
+        for (const auto& d : found) {
+            if (d.path == r.device) return d.path;
+        }
+        status =
+            Problem(c, kFailed,
+                    "no shifter at " + r.device + " (korvex-tool --list shows the attached ones)");
+        return std::nullopt;
+    }
+    if (found.empty()) {
+        status = Problem(c, kFailed, "no shifter found");
+        return std::nullopt;
+    }
+    if (found.size() > 1) {
+        std::string paths;
+        for (const auto& d : found) paths += (paths.empty() ? "" : ", ") + d.path;
+        status =
+            Problem(c, kRefused,
+                    "several shifters are attached (" + paths + "); pick one with --device PATH");
+        return std::nullopt;
+    }
+    return found.front().path;
+}
+
+std::string GainText(const session::ShifterIdentity& id, int code) {
+    if (id.Alternative()) return std::to_string(code);
+    const int row = GainRowOfCode(code);
+    if (row < 0) return std::to_string(code) + " (not a known gain code)";
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%d (%.1f %%)", code, kGainTable[row].percent);
+    return buf;
+}
+
+std::string ProductText(std::uint16_t productId) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%s (0x%04X)",
+                  std::string(session::ProductName(productId)).c_str(), productId);
+    return buf;
+}
+
+void PrintDump(std::ostream& out, const session::ShifterIdentity& id, const StoredSet& v,
+               bool sequentialMode) {
+    auto row = [&out](const std::string& name, const std::string& value) {
+        out << "  " << std::left << std::setw(16) << name << value << "\n";
+    };
+    out << "Shifter\n";
+    row("path", id.path);
+    row("product", ProductText(id.productId));
+    row("serial", session::SerialDisplay(id.serial));
+    row("firmware", id.firmware ? session::FirmwareText(*id.firmware) : "(not read)");
+    row("mode switch", sequentialMode ? "sequential" : "H8");
+    out << "H8 calibration (device order)\n";
+    for (std::size_t i = 0; i < v.h8.size(); ++i) {
+        row(std::string(session::kH8ValueNames[i]), std::to_string(v.h8[i]));
+    }
+    out << "Sequential boundaries\n";
+    for (std::size_t i = 0; i < v.sequential.size(); ++i) {
+        row(std::string(session::kSeqValueNames[i]), std::to_string(v.sequential[i]));
+    }
+    out << "Stored gains\n";
+    row("h8", GainText(id, v.h8Gain));
+    row("sequential", GainText(id, v.sequentialGain));
+    out << "Analog mode\n";
+    row("analog_mode", v.analogModeOn ? "on" : "off");
+}
+
+// Opens the chosen shifter and reads everything it stores.
+bool ReadAll(CliContext& c, LinkSession& s, const std::string& path, StoredSet& values) {
+    if (!s.Open(path) || !s.ReadIdentity() || !s.TakeOver() || !s.ReadStored(values)) {
+        Problem(c, kFailed, s.Error());
+        return false;
+    }
+    return true;
+}
+
+int RunList(const CliRequest& r, CliContext& c) {
+    auto found = session::FindShifters(c.host);
+    if (!r.device.empty()) std::erase_if(found, [&](const auto& d) { return d.path != r.device; });
+    if (found.empty()) {
+        return Problem(c, kFailed,
+                       r.device.empty() ? "no shifter found" : "no shifter at " + r.device);
+    }
+    std::vector<std::array<std::string, 5>> rows{
+        {"PATH", "PRODUCT", "SERIAL", "FIRMWARE", "ACCESS"}};
+    bool advise = false;
+    for (const auto& d : found) {
+        // Identity only: listing neither switches the mode nor touches the
+        // gain, so a window linked to the same shifter goes on undisturbed.
+        LinkSession s(c.host, c.clock, c.diag, c.replyTimeoutMs);
+        if (!s.Open(d.path)) {
+            const bool denied = s.PermissionDenied();
+            advise = advise || denied;
+            rows.push_back({d.path, "-", "-", "-",
+                            denied ? "no: install the udev rule (see below)" : "no: " + s.Error()});
+            continue;
+        }
+        const bool identified = s.ReadIdentity();
+        const auto& id = s.Identity();
+        rows.push_back({d.path, ProductText(id.productId),
+                        identified ? session::SerialDisplay(id.serial) : "-",
+                        identified && id.firmware ? session::FirmwareText(*id.firmware) : "-",
+                        identified ? "yes" : "yes, but " + s.Error()});
+        s.Close();
+    }
+    std::array<std::size_t, 5> width{};
+    for (const auto& row : rows) {
+        for (std::size_t i = 0; i < row.size(); ++i) width[i] = std::max(width[i], row[i].size());
+    }
+    for (const auto& row : rows) {
+        std::string line;
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            line += row[i];
+            if (i + 1 < row.size()) line += std::string(width[i] - row[i].size() + 2, ' ');
+        }
+        c.out << line << "\n";
+    }
+    if (advise) c.out << "\n" << link_limits::kPermissionAdvice << "\n";
+    return kDone;
+}
+
+int RunDump(const CliRequest& r, CliContext& c) {
+    int status = kDone;
+    const auto path = ChooseShifter(c, r, status);
+    if (!path) return status;
+    LinkSession s(c.host, c.clock, c.diag, c.replyTimeoutMs);
+    StoredSet values;
+    if (!ReadAll(c, s, *path, values)) return kFailed;
+    const bool sequential = s.SequentialMode();
+    s.Close();
+    if (r.json) {
+        c.out << FormatDumpJson(s.Identity(), values);
+    } else {
+        PrintDump(c.out, s.Identity(), values, sequential);
+    }
+    return kDone;
+}
+
+int RunSave(const CliRequest& r, CliContext& c) {
+    int status = kDone;
+    const auto path = ChooseShifter(c, r, status);
+    if (!path) return status;
+    LinkSession s(c.host, c.clock, c.diag, c.replyTimeoutMs);
+    StoredSet values;
+    if (!ReadAll(c, s, *path, values)) return kFailed;
+    s.Close();
+    const auto& id = s.Identity();
+    CalibrationFile f;
+    f.savedAt = UtcTimestamp();
+    f.savedBy = "korvex-tool " + c.toolVersion;
+    f.productId = id.productId;
+    f.serial = id.serial.value_or(0);
+    f.firmware = id.firmware.value_or(0);
+    f.values = values;
+    const std::string problem = WriteFileSafely(r.file, FormatCalibrationFile(f));
+    if (!problem.empty()) return Problem(c, kFailed, "cannot save " + r.file + ": " + problem);
+    c.out << "Saved the calibration of the shifter " << session::SerialDisplay(id.serial) << " at "
+          << id.path << " to " << r.file << "\n";
+    return kDone;
+}
+
+int RunRestore(const CliRequest& r, CliContext& c) {
+    // The whole file is judged before any shifter is touched.
+    std::ifstream in(r.file, std::ios::binary);
+    if (!in) return Problem(c, kRefused, "cannot read " + r.file + "; nothing was written");
+    std::ostringstream text;
+    text << in.rdbuf();
+    auto parsed = ParseCalibrationFile(text.str());
+    if (auto* why = std::get_if<std::string>(&parsed)) {
+        return Problem(c, kRefused, r.file + ": " + *why + "; nothing was written");
+    }
+    const CalibrationFile& f = std::get<CalibrationFile>(parsed);
+
+    int status = kDone;
+    const auto path = ChooseShifter(c, r, status);
+    if (!path) return status;
+    LinkSession s(c.host, c.clock, c.diag, c.replyTimeoutMs);
+    if (!s.Open(*path) || !s.ReadIdentity()) return Problem(c, kFailed, s.Error());
+    const auto& id = s.Identity();
+    if (id.productId != f.productId) {
+        return Problem(c, kRefused,
+                       r.file + " holds a calibration of the " +
+                           std::string(session::ProductName(f.productId)) +
+                           " product, but the shifter at " + id.path + " is the " +
+                           std::string(session::ProductName(id.productId)) +
+                           " product; nothing was written");
+    }
+    const std::uint32_t serial = id.serial.value_or(0);
+    if (serial != f.serial) {
+        c.err << "korvex-tool: warning: " << r.file << " was saved from the shifter "
+              << session::SerialDisplay(f.serial) << ", this one is "
+              << session::SerialDisplay(id.serial) << "\n";
+        if (!r.force) {
+            return Problem(c, kRefused,
+                           "nothing was written; add --force to restore it to this shifter anyway");
+        }
+    }
+    StoredSet readBack;
+    if (!s.TakeOver() || !s.WriteStored(f.values) || !s.ReadStored(readBack)) {
+        return Problem(c, kFailed, s.Error());
+    }
+    s.Close();
+    const std::string difference = session::FirstDifference(f.values, readBack);
+    if (!difference.empty()) {
+        return Problem(c, kFailed, "the shifter does not hold what was written: " + difference);
+    }
+    c.out << "Restored " << r.file << " to the shifter " << session::SerialDisplay(id.serial)
+          << " at " << id.path << "; every value read back matches\n";
+    return kDone;
+}
+
+}  // namespace
+
+int RunCliRequest(const CliRequest& request, CliContext& context) {
+    if (!request.error.empty()) {
+        context.err << "korvex-tool: " << request.error
+                    << "\n(korvex-tool --help lists the options)\n";
+        return kRefused;
+    }
+    switch (request.action) {
+        case Action::List:
+            return RunList(request, context);
+        case Action::Dump:
+            return RunDump(request, context);
+        case Action::Save:
+            return RunSave(request, context);
+        case Action::Restore:
+            return RunRestore(request, context);
+        case Action::None:
+            break;
+    }
+    return kRefused;
+}
+
+}  // namespace korvex::cli

@@ -1,0 +1,99 @@
+#include "display/panel_places.h"
+
+#include <cstdio>
+
+#include "display/gate_test.h"
+#include "res/step_pictures.h"
+#include "shell/gear_shift_dlg.h"
+
+namespace korvex::panel {
+namespace {
+// Panel pixels of the elements (see RefreshDisplay, the step boxes, the
+// firmware box and DrawStepTiles).
+constexpr int kMapLeft = 20, kMapTop = 27, kMapSize = 256;
+constexpr int kTileSize = 50;
+constexpr int kBoxLeft = 305, kBoxWidth = 180, kBoxHeight = 28;
+constexpr int kFirmwareLeft = 430, kFirmwareTop = 190, kFirmwareRight = 560, kFirmwareBottom = 220;
+constexpr int kPictureLeft = 590;
+constexpr int kPictureTops[] = {17, 120, 223};
+}  // namespace
+
+std::vector<Place> PanelPlaces(double sx, double sy) {
+    const auto X = [&](int v) { return canvas::Scale(v, sx); };
+    const auto Y = [&](int v) { return canvas::Scale(v, sy); };
+    // Position and size are scaled apart, as the drawing does.
+    const auto at = [&](int left, int top, int w, int h) {
+        return canvas::Rect{X(left), Y(top), X(left) + X(w), Y(top) + Y(h)};
+    };
+    std::vector<Place> places;
+    places.push_back({PlaceKind::Map, 0, at(kMapLeft, kMapTop, kMapSize, kMapSize)});
+    for (int i = 0; i < gates::kCount; ++i) {
+        const gates::Place p = gates::TilePlace(i);
+        places.push_back({PlaceKind::GateTile, i, at(p.left, p.top, kTileSize, kTileSize)});
+    }
+    places.push_back({PlaceKind::CalibrationBox, 0, at(kBoxLeft, 317, kBoxWidth, kBoxHeight)});
+    places.push_back({PlaceKind::TestBox, 0, at(kBoxLeft, 353, kBoxWidth, kBoxHeight)});
+    places.push_back({PlaceKind::FineTuneBox, 0, at(kBoxLeft, 389, kBoxWidth, kBoxHeight)});
+    places.push_back({PlaceKind::Firmware,
+                      0,
+                      {X(kFirmwareLeft), Y(kFirmwareTop), X(kFirmwareRight), Y(kFirmwareBottom)}});
+    for (int t = 0; t < 3; ++t) {
+        places.push_back({PlaceKind::StepPicture, t,
+                          at(kPictureLeft, kPictureTops[t], res::kTileWidth, res::kTileHeight)});
+    }
+    return places;
+}
+
+std::string PlaceName(const Place& place) {
+    switch (place.kind) {
+        case PlaceKind::Map:
+            return "Lever map";
+        case PlaceKind::GateTile:
+            return std::string("Gate ") + gates::TileLabel(place.index);
+        case PlaceKind::CalibrationBox:
+            return "Calibration step";
+        case PlaceKind::TestBox:
+            return "Test step";
+        case PlaceKind::FineTuneBox:
+            return "Fine-tune step";
+        case PlaceKind::Firmware:
+            return "Firmware version";
+        case PlaceKind::StepPicture:
+            return "Step picture " + std::to_string(place.index + 1);
+    }
+    return {};
+}
+
+std::string PlaceState(const CZentraGearShiftDlg& d, const Place& place) {
+    const bool sequential = d.SequentialMode();
+    switch (place.kind) {
+        case PlaceKind::Map: {
+            char text[64];
+            std::snprintf(text, sizeof text, "lever at %d, %d", d.m_nLastX, d.m_nLastY);
+            return d.LinkOpen() ? text : "empty";
+        }
+        case PlaceKind::GateTile: {
+            const int g = place.index;
+            if (d.m_nTestLine[static_cast<std::size_t>(g)] >= 2) return "passed";
+            if ((sequential && g < 8) || (!sequential && g >= 8)) return "other mode";
+            return g == d.m_nTestProgress ? "engage it now" : "not yet passed";
+        }
+        case PlaceKind::CalibrationBox:
+            if (sequential ? d.m_nSeqBound[0] != 0 : d.m_nCalibSamples == 8) return "done";
+            return "calibrating";
+        case PlaceKind::TestBox:
+            return d.m_nTestProgress > (sequential ? 9 : 7) ? "done" : "not done";
+        case PlaceKind::FineTuneBox:
+            if (d.m_bTuneEdited) return "edited, not applied";
+            return d.m_bTuneSaved ? "saved" : "not edited";
+        case PlaceKind::Firmware:
+            if (d.m_nFirmwareVersion < 0 || !d.LinkOpen()) return "not known";
+            return std::to_string((d.m_nFirmwareVersion >> 8) & 0xFF) + "." +
+                   std::to_string(d.m_nFirmwareVersion & 0xFF);
+        case PlaceKind::StepPicture:
+            break;
+    }
+    return {};
+}
+
+}  // namespace korvex::panel

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The Debian package test. Builds the package in the given build folder,
+# unpacks it into a scratch root of its own, checks the files, runs the
+# installed program's --version and --help, validates the AppStream data and
+# runs lintian, which must report no error.
+set -euo pipefail
+build=${1:?usage: check-package.sh BUILD_DIR}
+cmake --build "$build" --target package >/dev/null
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+deb="$build/korvex-tool_${version}_amd64.deb"
+[ -f "$deb" ] || { echo "no package $deb"; exit 1; }
+
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+dpkg-deb -x "$deb" "$root"
+
+fail=0
+for f in usr/bin/korvex-tool \
+         lib/udev/rules.d/70-korvex-shifter.rules \
+         usr/share/applications/korvex-tool.desktop \
+         usr/share/icons/hicolor/scalable/apps/korvex-tool.svg \
+         usr/share/metainfo/org.korvex.korvex_tool.metainfo.xml \
+         usr/share/man/man1/korvex-tool.1.gz \
+         usr/share/doc/korvex-tool/copyright \
+         usr/share/doc/korvex-tool/changelog.gz; do
+  [ -f "$root/$f" ] || { echo "missing in the package: /$f"; fail=1; }
+done
+if find "$root" -path '*/usr/local*' | grep -q .; then
+  echo "the package installs under /usr/local"; fail=1
+fi
+file "$root/usr/bin/korvex-tool" | grep -q 'ELF 64-bit' || { echo "/usr/bin/korvex-tool is no program"; fail=1; }
+
+# Dependencies come from dpkg-shlibdeps: the Qt and hidapi libraries.
+depends=$(dpkg-deb -f "$deb" Depends)
+for lib in libqt6widgets6 libhidapi-hidraw0 libudev1 libc6; do
+  grep -q "$lib" <<<"$depends" || { echo "Depends lacks $lib: $depends"; fail=1; }
+done
+
+# The installed program runs (no display needed for these).
+out=$("$root/usr/bin/korvex-tool" --version)
+[ "$out" = "korvex-tool $version" ] || { echo "--version says: $out"; fail=1; }
+help=$("$root/usr/bin/korvex-tool" --help)
+for opt in --list --dump --save --restore --device --simulate --print-udev-rule; do
+  grep -q -- "$opt" <<<"$help" || { echo "--help does not mention $opt"; fail=1; }
+done
+# The man page names every option the help names (roff writes "-" as "\-").
+man=$(gzip -dc "$root/usr/share/man/man1/korvex-tool.1.gz" | sed 's/\\-/-/g')
+opts=$(grep -oE '(^|[[:space:],[])-{1,2}[a-z][-a-z]*' <<<"$help" | tr -d ' ,[' | sort -u)
+[ -n "$opts" ] || { echo "no option found in --help"; fail=1; }
+for opt in $opts; do
+  grep -q -- "$opt" <<<"$man" || { echo "man page lacks $opt"; fail=1; }
+done
+# A command-line action from the installed program, on a simulated shifter.
+dump=$("$root/usr/bin/korvex-tool" --dump --simulate) || { echo "--dump --simulate failed"; fail=1; }
+grep -q 'odd_limit' <<<"$dump" || { echo "--dump --simulate printed: $dump"; fail=1; }
+
+appstreamcli validate --no-net "$root/usr/share/metainfo/org.korvex.korvex_tool.metainfo.xml" \
+  || { echo "appstreamcli rejects the metainfo"; fail=1; }
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$root/usr/share/applications/korvex-tool.desktop" || fail=1
+fi
+
+if command -v lintian >/dev/null; then
+  report=$(lintian --tag-display-limit 0 "$deb" 2>&1 || true)
+  echo "$report"
+  if grep -q '^E:' <<<"$report"; then echo "lintian reports errors"; fail=1; fi
+fi
+[ "$fail" -eq 0 ] && echo "package ok: $deb"
+exit "$fail"

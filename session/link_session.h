@@ -1,0 +1,104 @@
+#pragma once
+// One link to one shifter for a command-line action: it opens the device,
+// runs the same reader and writer threads and rings as the dialog, queues
+// rows of the command catalogue, waits (with a time-out) for the replies it
+// asked for, and closes the link the way the dialog does: the shifter's own
+// stored gain back, then its mode switched off.
+//
+// Single-threaded use: every call comes from one thread (the program's main
+// thread); only the transfer threads run beside it.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "link/commands.h"
+#include "link/register_reply.h"
+#include "link/report_ring.h"
+#include "link/transfer_threads.h"
+#include "platform/clock.h"
+#include "platform/diagnostics.h"
+#include "platform/hid_host.h"
+#include "session/shifter_values.h"
+
+namespace korvex::session {
+
+// The attached shifters in enumeration order (paths the dialog would take).
+std::vector<HidDeviceInfo> FindShifters(HidHost& host);
+
+class LinkSession {
+public:
+    // diag may be null. timeoutMs bounds every wait for replies.
+    LinkSession(HidHost& host, Clock& clock, Diagnostics* diag, std::uint32_t timeoutMs = 2000);
+    ~LinkSession();
+    LinkSession(const LinkSession&) = delete;
+    LinkSession& operator=(const LinkSession&) = delete;
+
+    // Opens the device at path, starts the threads and asks the product ID.
+    // False (and Error()) when it cannot be opened or does not answer.
+    bool Open(const std::string& path);
+    // Firmware version and serial number.
+    bool ReadIdentity();
+    // Takes the shifter over as a link start does: reads both stored gains
+    // (so Close can give the right one back) and switches the mode on.
+    bool TakeOver();
+    // Reads the stored calibration blocks, gains and analog mode afresh.
+    bool ReadStored(StoredSet& out);
+    // Writes every stored value in the store groups (register writes closed
+    // by a commit) and waits until the writer has sent them.
+    bool WriteStored(const StoredSet& values);
+    // Gain restore and mode off when the session took the shifter over; then
+    // stops the threads and closes the device. Safe to repeat.
+    void Close();
+
+    bool IsOpen() const { return m_device != nullptr; }
+    const ShifterIdentity& Identity() const { return m_identity; }
+    // Plain words for the last failure.
+    const std::string& Error() const { return m_error; }
+    bool PermissionDenied() const { return m_permissionDenied; }
+    // The mode switch position from the status reports (false until seen).
+    bool SequentialMode() const { return m_sequential; }
+
+private:
+    bool Fail(std::string message);
+    bool Queue(Command row, std::initializer_list<int> values = {});
+    // Drains the input ring: status reports give the mode, replies fill
+    // what they carry.
+    void Pump();
+    void Take(const RegisterReply& reply);
+    // Pumps until done() holds, the time-out passes or the device goes.
+    bool WaitFor(const std::function<bool()>& done, const std::string& what);
+    bool WaitForWriter();
+    void Line(const std::string& text);
+
+    HidHost& m_host;
+    Clock& m_clock;
+    Diagnostics* m_diag;
+    std::uint32_t m_timeoutMs;
+
+    std::unique_ptr<HidDevice> m_device;
+    std::size_t m_outputLength = 0;
+    InputRing m_input;
+    OutputRing m_output;
+    ThreadedTransport m_transport;
+    std::atomic<bool> m_lost{false};
+
+    ShifterIdentity m_identity;
+    std::string m_error;
+    bool m_permissionDenied = false;
+    bool m_tookOver = false;
+    bool m_statusSeen = false;
+    bool m_sequential = false;
+
+    // What the replies filled since the matching read was queued.
+    StoredSet m_stored;
+    bool m_gotProductId = false, m_gotFirmware = false, m_gotSerial = false;
+    bool m_gotH8Gain = false, m_gotSeqGain = false, m_gotAnalog = false;
+    bool m_gotH8Block = false, m_gotSeqBlock = false;
+    bool m_gainsKnown = false;  // both stored gains read on this link
+};
+
+}  // namespace korvex::session

@@ -1,0 +1,132 @@
+#include "shell/status_text.h"
+
+#include <array>
+#include <cstdio>
+
+#include "link/gain_table.h"
+#include "shell/gear_shift_dlg.h"
+
+namespace korvex {
+namespace {
+
+constexpr std::array<const char*, 10> kGateNames{"gear 1", "gear 2", "gear 3",  "gear 4", "gear 5",
+                                                 "gear 6", "gear 7", "reverse", "-",      "+"};
+
+std::string Format(const char* format, int a, int b = 0) {
+    char buffer[160];
+    std::snprintf(buffer, sizeof buffer, format, a, b);
+    return buffer;
+}
+
+// The gate under test and its count of the two passes it needs.
+std::string EngageNext(const CZentraGearShiftDlg& d, int first, int last) {
+    const int gate = d.m_nTestProgress;
+    if (gate < first || gate > last) return {};
+    const int passes = d.m_nTestLine[static_cast<std::size_t>(gate)];
+    std::string text = gate >= 8 ? std::string("Push the lever to ") + kGateNames[gate]
+                                 : std::string("Engage ") + kGateNames[gate];
+    return text + Format(", then leave it (%d of 2)", passes < 0 ? 0 : passes);
+}
+
+int GatesPassed(const CZentraGearShiftDlg& d, int first, int last) {
+    int passed = 0;
+    for (int g = first; g <= last; ++g) passed += d.m_nTestLine[static_cast<std::size_t>(g)] >= 2;
+    return passed;
+}
+
+StatusLines FineTune(const CZentraGearShiftDlg& d) {
+    StatusLines s;
+    s.step = "Step 3 of 3: fine-tune";
+    s.next = d.m_bTuneEdited ? "Click Apply to store the moved lines in the shifter"
+                             : "Drag a green line on the map to move it, if needed";
+    s.progress =
+        d.m_bTuneSaved ? "Fine-tune saved in the shifter" : "Calibration stored in the shifter";
+    return s;
+}
+
+StatusLines Sequential(const CZentraGearShiftDlg& d) {
+    StatusLines s;
+    switch (d.SeqStep()) {
+        case STEP_SEQ_CALIBRATION:
+            s.step = "Step 1 of 3: sequential calibration";
+            s.next = "Push the lever to - and to + a few times, then let it rest";
+            break;
+        case STEP_SEQ_TEST:
+            s.step = "Step 2 of 3: sequential test";
+            s.next = EngageNext(d, 8, 9);
+            s.progress = Format("Positions passed: %d of 2", GatesPassed(d, 8, 9));
+            break;
+        case STEP_SEQ_FINE_TUNE:
+            return FineTune(d);
+        default:
+            break;
+    }
+    return s;
+}
+
+StatusLines H8(const CZentraGearShiftDlg& d) {
+    StatusLines s;
+    switch (d.H8Step()) {
+        case STEP_H8_CALIBRATION:
+            s.step = "Step 1 of 3: H8 calibration";
+            if (d.m_nCalibSamples == 0) {
+                s.next = "Move the lever through every gear, twice";
+            } else {
+                s.next = "Hold the lever still to finish, or go on through the gears";
+            }
+            s.progress = Format("Samples taken: %d of 8", d.m_nCalibSamples);
+            if (d.m_nCalibUpdates == 0) {
+                // Auto-intensity still lowers the gain at the ends of the travel.
+                s.progress +=
+                    "; finding the gain (" + GainLabelText(d.m_gain, d.AlternativeProduct()) + ")";
+            }
+            break;
+        case STEP_H8_TEST:
+            s.step = "Step 2 of 3: H8 test";
+            s.next = EngageNext(d, 0, 7);
+            s.progress = Format("Gates passed: %d of 8", GatesPassed(d, 0, 7));
+            break;
+        case STEP_H8_FINE_TUNE:
+            return FineTune(d);
+        default:
+            break;
+    }
+    return s;
+}
+
+}  // namespace
+
+std::string StatusLines::Text() const {
+    std::string text;
+    for (const std::string* line : {&step, &next, &progress}) {
+        if (line->empty()) continue;
+        if (!text.empty()) text += '\n';
+        text += *line;
+    }
+    return text;
+}
+
+StatusLines DialogStatus(const CZentraGearShiftDlg& d) {
+    StatusLines s;
+    if (!d.LinkOpen()) {
+        if (!d.m_strLinkProblem.empty()) {
+            s.step = d.m_strLinkProblem;
+            s.problem = true;
+        } else {
+            s.step = "No shifter found: connect it";
+        }
+        return s;
+    }
+    if (d.SerialByte() == SERIAL_STATE_NONE) {
+        s.step = "Shifter found: reading its settings...";
+        return s;
+    }
+    if (d.SerialByte() == SERIAL_STATE_BLANK) {
+        s.step = "This shifter reports no serial number: its steps cannot be run";
+        s.problem = true;
+        return s;
+    }
+    return d.SequentialMode() ? Sequential(d) : H8(d);
+}
+
+}  // namespace korvex

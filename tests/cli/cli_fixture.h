@@ -1,0 +1,71 @@
+#pragma once
+// Command-line actions against simulated shifters under real time, each test
+// with a folder of its own for its files.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/actions.h"
+#include "session/steady_clock.h"
+#include "simulated_shifter/simulated_shifter.h"
+
+namespace korvex::cli::testing {
+
+class CliFixture : public ::testing::Test {
+protected:
+    CliFixture() : host(clock) {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "korvex-cli-XXXXXX").string();
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        if (mkdtemp(name.data()) != nullptr) dir = name.data();
+    }
+    ~CliFixture() override {
+        std::error_code ec;
+        if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+    }
+
+    std::shared_ptr<sim::SimulatedShifter> Add(sim::ShifterConfig config = {}) {
+        auto s = std::make_shared<sim::SimulatedShifter>(config, clock);
+        paths.push_back(host.Add(s));
+        shifters.push_back(s);
+        return s;
+    }
+
+    // Runs korvex-tool with these arguments; out and err hold what it wrote.
+    int Run(std::vector<std::string> args) {
+        args.insert(args.begin(), "korvex-tool");
+        out.str({});
+        err.str({});
+        CliContext context{host, clock, nullptr, out, err, "9.9.9", timeoutMs};
+        return RunCliRequest(ParseCliRequest(args), context);
+    }
+
+    std::string File(const std::string& name) const { return dir + "/" + name; }
+    static std::string Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static void Write(const std::string& path, const std::string& text) {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+
+    session::SteadyClock clock;
+    sim::SimulatedHidHost host;
+    std::vector<std::shared_ptr<sim::SimulatedShifter>> shifters;
+    std::vector<std::string> paths;
+    std::string dir;
+    std::ostringstream out;
+    std::ostringstream err;
+    std::uint32_t timeoutMs = 2000;
+};
+
+}  // namespace korvex::cli::testing

@@ -1,0 +1,245 @@
+// Saving and restoring a calibration through the command line, and every
+// file that restore must refuse without writing anything.
+#include <functional>
+#include <nlohmann/json.hpp>
+
+#include "cli/calibration_file.h"
+#include "cli_fixture.h"
+#include "link/shifter_contract.h"
+#include "session/link_session.h"
+
+namespace korvex::cli::testing {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Report classes that change what the shifter stores.
+bool IsStoreReport(const sim::ReceivedReport& r) {
+    return r.bytes.size() > 1 &&
+           (r.bytes[1] == contract::cls::kRegisterWrite || r.bytes[1] == contract::cls::kCommit);
+}
+
+std::size_t StoreReports(sim::SimulatedShifter& s) {
+    std::size_t n = 0;
+    for (const auto& r : s.Received()) n += IsStoreReport(r);
+    return n;
+}
+
+bool SameStored(const sim::StoredValues& a, const sim::StoredValues& b) {
+    return a.h8 == b.h8 && a.sequential == b.sequential && a.h8Gain == b.h8Gain &&
+           a.sequentialGain == b.sequentialGain;
+}
+
+class Restore : public CliFixture {};
+
+TEST_F(Restore, SaveChangeRestoreGivesBackExactlyTheSavedValues) {
+    auto shifter = Add();
+    ASSERT_EQ(Run({"--save", File("cal.json")}), 0) << err.str();
+    const auto saved = shifter->Stored();
+
+    // Another calibration goes in, as a calibration in the window would leave.
+    {
+        session::LinkSession s(host, clock, nullptr);
+        ASSERT_TRUE(s.Open(paths[0]) && s.TakeOver());
+        session::StoredSet other;
+        other.h8 = {180, 90, 140, 100, 60, 140, 100, 60};
+        other.sequential = {160, 80};
+        other.h8Gain = 0x0A;
+        other.sequentialGain = 0x0B;
+        other.analogModeOn = true;
+        ASSERT_TRUE(s.WriteStored(other));
+    }
+    ASSERT_FALSE(SameStored(shifter->Stored(), saved));
+
+    ASSERT_EQ(Run({"--restore", File("cal.json")}), 0) << err.str();
+    EXPECT_TRUE(SameStored(shifter->Stored(), saved));
+    // Read back by a fresh session, not only by the shifter's own record.
+    ASSERT_EQ(Run({"--dump", "--json"}), 0) << err.str();
+    const Json dumped = Json::parse(out.str());
+    const Json file = Json::parse(Read(File("cal.json")));
+    for (const char* key : {"h8", "sequential", "gains", "analog_mode", "serial_value"}) {
+        EXPECT_EQ(dumped[key], file[key]) << key;
+    }
+    // The link ends as the dialog ends it: mode switched off.
+    EXPECT_FALSE(shifter->ModeSwitchOn());
+}
+
+TEST_F(Restore, SavedFileCarriesVersionProductSerialFirmwareAndTool) {
+    Add();
+    ASSERT_EQ(Run({"--save", File("cal.json")}), 0) << err.str();
+    const Json j = Json::parse(Read(File("cal.json")));
+    EXPECT_EQ(j["format_version"], 1);
+    EXPECT_EQ(j["product"], "main");
+    EXPECT_EQ(j["serial_value"], 117250123u);
+    EXPECT_EQ(j["firmware"], "1.2");
+    EXPECT_EQ(j["saved_by"], "korvex-tool 9.9.9");
+    EXPECT_EQ(j["h8"]["odd_limit"], 170);
+    EXPECT_EQ(j["h8"]["boundary_6_R"], 70);
+    EXPECT_EQ(j["sequential"]["down"], 168);
+    // Nothing but the file is left in its folder.
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++entries;
+    EXPECT_EQ(entries, 1);
+}
+
+struct RefusedFile {
+    const char* name;
+    std::function<std::string(Json)> make;  // the file's text, from a good file
+    const char* message;                    // part of what the user is told
+};
+
+TEST_F(Restore, RefusedFilesWriteNothingAndExitWithStatus2) {
+    auto shifter = Add();
+    ASSERT_EQ(Run({"--save", File("good.json")}), 0) << err.str();
+    const std::string goodText = Read(File("good.json"));
+    const Json good = Json::parse(goodText);
+
+    const std::vector<RefusedFile> rows{
+        {"other product",
+         [](Json j) {
+             j["product"] = "alternative";
+             return j.dump();
+         },
+         "calibration of the alternative product, but the shifter at sim:shifter0 is the main"},
+        {"value above its range",
+         [](Json j) {
+             j["h8"]["boundary_3_5"] = 256;
+             return j.dump();
+         },
+         "h8.boundary_3_5 is 256, outside 0..255"},
+        {"negative value",
+         [](Json j) {
+             j["gains"]["sequential"] = -1;
+             return j.dump();
+         },
+         "gains.sequential is -1, outside 0..255"},
+        {"value not a whole number",
+         [](Json j) {
+             j["sequential"]["up"] = 72.5;
+             return j.dump();
+         },
+         "sequential.up is not a whole number"},
+        {"value missing",
+         [](Json j) {
+             j["h8"].erase("even_limit");
+             return j.dump();
+         },
+         "h8.even_limit is missing"},
+        {"unknown format version",
+         [](Json j) {
+             j["format_version"] = 2;
+             return j.dump();
+         },
+         "format version 2 is not known to this korvex-tool"},
+        {"not a calibration file",
+         [](Json j) {
+             j["format"] = "something else";
+             return j.dump();
+         },
+         "is not a korvex-tool calibration"},
+        {"truncated", [&goodText](Json) { return goodText.substr(0, goodText.size() / 2); },
+         "truncated or is not valid JSON"},
+        {"empty", [](Json) { return std::string(); }, "truncated or is not valid JSON"},
+        {"malformed", [](Json) { return std::string("{\"format\": korvex}"); },
+         "truncated or is not valid JSON"},
+        {"another serial without --force",
+         [](Json j) {
+             j["serial_value"] = 4242;
+             return j.dump();
+         },
+         "add --force"},
+    };
+    const auto before = shifter->Stored();
+    const std::size_t storesBefore = StoreReports(*shifter);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Write(File("bad.json"), row.make(good));
+        EXPECT_EQ(Run({"--restore", File("bad.json")}), 2);
+        EXPECT_NE(err.str().find(row.message), std::string::npos) << err.str();
+        EXPECT_NE(err.str().find("nothing was written"), std::string::npos) << err.str();
+        EXPECT_EQ(StoreReports(*shifter), storesBefore);
+        EXPECT_TRUE(SameStored(shifter->Stored(), before));
+    }
+    // A file that is not there at all.
+    EXPECT_EQ(Run({"--restore", File("missing.json")}), 2);
+    EXPECT_NE(err.str().find("cannot read"), std::string::npos);
+    EXPECT_EQ(StoreReports(*shifter), storesBefore);
+}
+
+TEST_F(Restore, AnotherSerialWarnsAndGoesOnWithForce) {
+    auto shifter = Add();
+    ASSERT_EQ(Run({"--save", File("cal.json")}), 0);
+    Json j = Json::parse(Read(File("cal.json")));
+    j["serial_value"] = 4242;
+    j["h8"]["boundary_1_3"] = 155;
+    Write(File("other.json"), j.dump());
+    EXPECT_EQ(Run({"--restore", File("other.json"), "--force"}), 0) << err.str();
+    EXPECT_NE(err.str().find("warning"), std::string::npos);
+    EXPECT_EQ(shifter->Stored().h8[2], 155);
+}
+
+// A host whose shifter keeps a wrong value for boundary 3-5: the H8 block
+// write reaches it with that byte changed.
+class MisstoringHost final : public HidHost {
+public:
+    explicit MisstoringHost(HidHost& inner) : m_inner(inner) {}
+    std::vector<HidDeviceInfo> Enumerate(std::uint16_t v, std::uint16_t p) override {
+        return m_inner.Enumerate(v, p);
+    }
+    HidOpenResult Open(const std::string& path) override {
+        HidOpenResult r = m_inner.Open(path);
+        if (r.device) r.device = std::make_unique<Device>(std::move(r.device));
+        return r;
+    }
+
+private:
+    class Device final : public HidDevice {
+    public:
+        explicit Device(std::unique_ptr<HidDevice> d) : m_d(std::move(d)) {}
+        std::size_t InputReportLength() const override { return m_d->InputReportLength(); }
+        std::size_t OutputReportLength() const override { return m_d->OutputReportLength(); }
+        HidIo Read(std::span<std::uint8_t> buf, int timeoutMs) override {
+            return m_d->Read(buf, timeoutMs);
+        }
+        HidIo Write(std::span<const std::uint8_t> report) override {
+            std::vector<std::uint8_t> copy(report.begin(), report.end());
+            if (copy.size() > 7 && copy[1] == contract::cls::kRegisterWrite &&
+                copy[2] == contract::reg::kH8Calibration) {
+                copy[7] ^= 1;  // byte 4 + 3: boundary 3-5
+            }
+            return m_d->Write(copy);
+        }
+
+    private:
+        std::unique_ptr<HidDevice> m_d;
+    };
+    HidHost& m_inner;
+};
+
+TEST_F(Restore, ValueTheShifterDoesNotKeepIsNamedWithStatus1) {
+    Add();
+    ASSERT_EQ(Run({"--save", File("cal.json")}), 0);
+    MisstoringHost misstoring(host);
+    std::ostringstream o, e;
+    CliContext context{misstoring, clock, nullptr, o, e, "9.9.9", timeoutMs};
+    const int status =
+        RunCliRequest(ParseCliRequest({"korvex-tool", "--restore", File("cal.json")}), context);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(e.str().find("h8.boundary_3_5 is 111, expected 110"), std::string::npos) << e.str();
+}
+
+TEST_F(Restore, AlternativeProductRoundTripsWithItsOwnGainRegisters) {
+    auto shifter = Add(sim::AlternativeProductConfig());
+    ASSERT_EQ(Run({"--save", File("alt.json")}), 0) << err.str();
+    Json j = Json::parse(Read(File("alt.json")));
+    EXPECT_EQ(j["product"], "alternative");
+    j["gains"]["h8"] = 70;
+    j["gains"]["sequential"] = 90;
+    Write(File("alt.json"), j.dump());
+    ASSERT_EQ(Run({"--restore", File("alt.json")}), 0) << err.str();
+    EXPECT_EQ(shifter->Stored().h8Gain, 70);
+    EXPECT_EQ(shifter->Stored().sequentialGain, 90);
+}
+
+}  // namespace
+}  // namespace korvex::cli::testing

@@ -1,0 +1,176 @@
+// A stored gain is sent only once this link has read it: the dual intensity
+// set of the alternative product waits for both stored gains, and the live
+// gain restore of Skip and of closing waits for (or asks for) the stored gain
+// of the shifter's mode. The live gain is the program's own calibration
+// intensity while it calibrates, so it never stands in for a stored gain.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "link/commands.h"
+#include "support/shell_fixture.h"
+
+namespace korvex::testing {
+namespace {
+
+constexpr std::uint16_t kAlternative = 0xC19D;
+constexpr std::uint8_t kH8GainReply = 0x7C, kSeqGainReply = 0x72;  // main product
+constexpr std::uint8_t kH8GainReplyAlt = 0x6F, kSeqGainReplyAlt = 0x70;
+
+class StoredGain : public ShellFixture {
+protected:
+    Report Sent(Command row, std::initializer_list<int> values = {}) {
+        auto b = BuildCommand(row, D().AlternativeProduct(), values).Bytes();
+        return Report(b.begin(), b.end());
+    }
+    bool HasLine(const std::string& prefix) {
+        for (const auto& l : diag.Lines()) {
+            if (l.rfind(prefix, 0) == 0) return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(StoredGain, DualSetWaitsForBothStoredGainsThenSendsThem) {
+    auto& d = D();
+    d.m_wBootPID = kAlternative;
+    d.m_dwStepStates = STEP_H8_CALIBRATION << 16;
+    d.m_gain = 0x40;  // the live gain: never a stand-in for the sequential one
+    d.SetIntensity(200);
+    EXPECT_TRUE(TakeOutput().empty()) << "nothing sent before the stored gains are read";
+    EXPECT_EQ(d.m_nIntensity, 200);
+    EXPECT_TRUE(HasLine("dual intensity set waits for the stored gains: H8 and sequential"));
+
+    Reply(Reply(kH8GainReplyAlt, 0, {0x44}));
+    EXPECT_TRUE(TakeOutput().empty()) << "one reply is not enough";
+    Reply(Reply(kSeqGainReplyAlt, 0, {0x28}));
+    EXPECT_EQ(TakeOutput(), (std::vector<Report>{Sent(Command::DualIntensitySet, {0x28, 200})}));
+    EXPECT_TRUE(timers.Running(kTimerCaptureRestart));
+    EXPECT_FALSE(timers.Running(kTimerGainQuery));
+}
+
+TEST_F(StoredGain, ALostReplyIsAskedForAgain) {
+    auto& d = D();
+    d.m_wBootPID = kAlternative;
+    d.m_dwStepStates = STEP_SEQ_CALIBRATION << 8;
+    d.QueryGainRegisters();
+    d.SetIntensity(180);
+    TakeOutput();
+    Reply(Reply(kSeqGainReplyAlt, 0, {0x30}));  // the H8 reply is lost
+    RunFor(500);
+    EXPECT_EQ(TakeOutput(), (std::vector<Report>{Sent(Command::H8GainRead)}));
+    EXPECT_TRUE(HasLine("stored gain asked again: no reply to the H8 read"));
+    Reply(Reply(kH8GainReplyAlt, 0, {0x2A}));
+    EXPECT_EQ(TakeOutput(), (std::vector<Report>{Sent(Command::DualIntensitySet, {180, 0x2A})}));
+    RunFor(1000);
+    for (const auto& r : TakeOutput()) EXPECT_NE(r, Sent(Command::H8GainRead));
+}
+
+TEST_F(StoredGain, MainProductSetsItsIntensityAtOnce) {
+    D().SetIntensity(44);
+    EXPECT_EQ(TakeOutput(), (std::vector<Report>{Sent(Command::IntensitySet, {0x43})}));
+}
+
+// Skip (LoadStoredCalibration) and close restore the stored gain of the
+// shifter's mode. Stale register values stand in the members.
+struct RestoreCase {
+    const char* name;
+    bool sequential;
+    bool h8Read, seqRead;
+};
+
+class Restore : public StoredGain, public ::testing::WithParamInterface<RestoreCase> {
+protected:
+    void SetUp() override {
+        StoredGain::SetUp();
+        const auto& c = GetParam();
+        auto& d = D();
+        d.m_dwButtons = c.sequential ? 0x400 : 0;
+        d.m_byH8GainReg = 0x2B;
+        d.m_bySeqGainReg = 0x0A;
+        d.m_bH8GainRegRead = c.h8Read;
+        d.m_bSeqGainRegRead = c.seqRead;
+        d.m_bGainRegsValid = c.h8Read || c.seqRead;
+        d.m_gain = 0x43;  // the program's own calibration intensity
+    }
+    bool OwnKnown() const { return GetParam().sequential ? GetParam().seqRead : GetParam().h8Read; }
+    std::uint8_t Own() const { return GetParam().sequential ? 0x0A : 0x2B; }
+    Report OwnRead() {
+        return Sent(GetParam().sequential ? Command::SeqGainRead : Command::H8GainRead);
+    }
+    Report OwnReply(std::uint8_t value) {
+        return Reply(GetParam().sequential ? kSeqGainReply : kH8GainReply, 0, {value});
+    }
+    std::vector<Report> sentDuringClose;
+};
+
+TEST_P(Restore, SkipRestoresTheModesOwnStoredGainOrAsksForItFirst) {
+    auto& d = D();
+    clock.SetSleepHook([this](std::uint32_t ms) { Advance(ms); });
+    d.LoadStoredCalibration();
+    const auto out = TakeOutput();
+    ASSERT_FALSE(out.empty());
+    if (OwnKnown()) {
+        EXPECT_EQ(out[0], Sent(Command::LiveGainRestore, {Own()}));
+        return;
+    }
+    EXPECT_EQ(out[0], OwnRead());
+    for (const auto& r : out) EXPECT_NE(r[1], 8) << "no restore of a gain never read";
+    EXPECT_TRUE(HasLine("live gain restore waits for the stored "));
+    Reply(OwnReply(0x19));
+    EXPECT_EQ(TakeOutput(), (std::vector<Report>{Sent(Command::LiveGainRestore, {0x19})}));
+}
+
+TEST_P(Restore, CloseRestoresTheModesOwnStoredGainOrAsksForItFirst) {
+    auto& d = D();
+    const bool anyRead = d.m_bGainRegsValid;
+    // The reply to a read comes in while the close pauses.
+    bool answered = false;
+    clock.SetSleepHook([&](std::uint32_t ms) {
+        Advance(ms);
+        for (const auto& r : TakeOutput()) {
+            if (r == OwnRead() && !answered) {
+                answered = true;
+                Feed(OwnReply(0x19));
+            }
+            sentDuringClose.push_back(r);
+        }
+    });
+    d.CloseLink();
+    for (const auto& r : TakeOutput()) sentDuringClose.push_back(r);
+    if (!anyRead) {
+        // Nothing of the shifter's gain was read: nothing to give back.
+        for (const auto& r : sentDuringClose) EXPECT_NE(r[1], 8);
+        return;
+    }
+    const Report restore = Sent(Command::LiveGainRestore, {OwnKnown() ? Own() : 0x19});
+    ASSERT_FALSE(sentDuringClose.empty());
+    EXPECT_EQ(answered, !OwnKnown());
+    EXPECT_NE(std::find(sentDuringClose.begin(), sentDuringClose.end(), restore),
+              sentDuringClose.end());
+    for (const auto& r : sentDuringClose) {
+        EXPECT_NE(r, Sent(Command::LiveGainRestore, {0x43})) << "never the calibration intensity";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Restore,
+                         ::testing::Values(RestoreCase{"H8Read", false, true, false},
+                                           RestoreCase{"H8UnreadSeqRead", false, false, true},
+                                           RestoreCase{"SeqRead", true, false, true},
+                                           RestoreCase{"SeqUnreadH8Read", true, true, false},
+                                           RestoreCase{"NothingRead", false, false, false}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(StoredGain, CloseWithoutAReplySendsNoRestoreAndSaysWhy) {
+    auto& d = D();
+    d.m_bGainRegsValid = true;
+    d.m_bSeqGainRegRead = true;  // only the other mode's gain came
+    d.m_gain = 0x43;
+    d.CloseLink();
+    for (const auto& r : TakeOutput()) EXPECT_NE(r[1], 8) << "no live gain restore";
+    EXPECT_TRUE(HasLine("live gain not restored: the stored H8 gain was never read"));
+}
+
+}  // namespace
+}  // namespace korvex::testing

@@ -1,0 +1,212 @@
+// The window's own faults: the drawn panels over the group boxes, drawing at
+// the device's pixels, the serial number box, the keyboard, the status line,
+// tooltips and the names of the drawn places.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QTest>
+#include <cmath>
+#include <memory>
+
+#include "display/panel_places.h"
+#include "platform/manual/manual_clock.h"
+#include "platform/manual/manual_timers.h"
+#include "platform/manual/recording_diagnostics.h"
+#include "platform/qt/desktop_session.h"
+#include "platform/qt/panel_overlay.h"
+#include "res/dialog_template.h"
+
+namespace korvex::qtwin {
+namespace {
+
+namespace id = res::id;
+
+class Panels : public ::testing::Test {
+protected:
+    void Start(SessionOptions options = {}) {
+        session = std::make_unique<DesktopSession>(nullptr, diag, options, &clock, &timers);
+        // The first tick draws the (blank) panel and tells the status.
+        session->DeliverTimer(kTimerTick);
+    }
+    ShifterWindow& Window() { return session->Window(); }
+    CZentraGearShiftDlg& Dlg() { return session->Dialog(); }
+    Rgb SurfacePixel(int x, int y) { return Window().ClientSurface().Pixel(x, y); }
+    void ShowActive() {
+        Window().show();
+        QApplication::setActiveWindow(&Window());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
+    }
+
+    ManualClock clock;
+    ManualTimers timers;
+    RecordingDiagnostics diag;
+    std::unique_ptr<DesktopSession> session;
+};
+
+// Relative luminance and contrast ratio of two colours (WCAG 2).
+double Luminance(QRgb c) {
+    const auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+double Contrast(QRgb a, QRgb b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST_F(Panels, DrawnPanelsLieOverTheGroupBoxes) {
+    for (unsigned dpi : {96u, 144u}) {
+        SCOPED_TRACE(dpi);
+        SessionOptions options;
+        options.dpiX = options.dpiY = dpi;
+        Start(options);
+        Dlg().RefreshDisplay(true, 0, 0);
+        const QImage shown = Window().grab().toImage();
+        if (dpi == 96) {
+            // The top frame line of "Korvex Analog Axis" runs across the map here.
+            EXPECT_EQ(shown.pixel(100, 31) & 0xFFFFFF, SurfacePixel(100, 31));
+        }
+        for (const panel::Place& p : panel::PanelPlaces(Dlg().m_dScaleX, Dlg().m_dScaleY)) {
+            for (int y = p.rect.top; y < p.rect.bottom; ++y) {
+                for (int x = p.rect.left; x < p.rect.right; ++x) {
+                    ASSERT_EQ(shown.pixel(x, y) & 0xFFFFFF, SurfacePixel(x, y))
+                        << panel::PlaceName(p) << " at " << x << "," << y;
+                }
+            }
+        }
+        session.reset();
+    }
+}
+
+TEST_F(Panels, APixelRatioOfTwoDrawsAtTheDevicesPixels) {
+    SessionOptions options;
+    options.pixelRatio = 2.0;
+    Start(options);
+    // Laid out like 96 DPI in window coordinates, drawn at 192 DPI.
+    EXPECT_EQ(Window().size(), QSize(807, 471));
+    EXPECT_EQ(Window().ClientSurface().Width(), 2 * 807);
+    EXPECT_DOUBLE_EQ(Dlg().m_dScaleX, 2.0);
+    // What the window paints on a device of ratio 2 is the surface pixel
+    // for pixel: the firmware box's outline is one device pixel wide.
+    QImage device(Window().ClientSurface().Width(), Window().ClientSurface().Height(),
+                  QImage::Format_RGB32);
+    device.setDevicePixelRatio(2.0);
+    Window().render(&device);
+    const int left = 430 * 2, top = 190 * 2 + 10;
+    EXPECT_EQ(device.pixel(left, top) & 0xFFFFFF, 0u);
+    EXPECT_EQ(device.pixel(left + 1, top) & 0xFFFFFF, 0xFFFFFFu);
+    for (const panel::Place& p : panel::PanelPlaces(Dlg().m_dScaleX, Dlg().m_dScaleY)) {
+        for (int y = p.rect.top; y < p.rect.bottom; y += 3) {
+            for (int x = p.rect.left; x < p.rect.right; x += 3) {
+                ASSERT_EQ(device.pixel(x, y) & 0xFFFFFF, SurfacePixel(x, y)) << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(FitScale, AWindowLargerThanTheScreenIsMadeToFit) {
+    EXPECT_DOUBLE_EQ(FitScale(1.0, 1280, 800), 1.0);
+    const double fitted = FitScale(2.0, 1280, 800);
+    EXPECT_LT(fitted, 2.0);
+    EXPECT_GE(fitted, 1.4);
+    // The fitted window is within the screen, one step more is not.
+    const auto fits = [](double scale) { return FitScale(scale, 1280, 800) == scale; };
+    EXPECT_TRUE(fits(fitted));
+    EXPECT_FALSE(fits(fitted + 0.05));
+    EXPECT_DOUBLE_EQ(FitScale(4.0, 100, 100), 0.5);  // never below 0.5
+    EXPECT_DOUBLE_EQ(FitScale(2.0, 0, 0), 2.0);      // nothing known
+}
+
+TEST_F(Panels, SerialNumberIsReadableSelectableAndUnchangeable) {
+    Start();
+    ShowActive();
+    ShifterWindow& w = Window();
+    w.SetText(id::kSerialEdit, "729K117B000123");
+    w.Enable(id::kSerialEdit, false);  // as the link start does
+    auto* edit = qobject_cast<QLineEdit*>(w.Control(id::kSerialEdit));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_FALSE(w.IsEnabled(id::kSerialEdit));
+    EXPECT_TRUE(edit->isEnabled());
+    EXPECT_TRUE(edit->isReadOnly());
+
+    // Contrast of the darkest text pixel against the box's background.
+    const QImage shown = edit->grab().toImage();
+    const QRgb background = shown.pixel(shown.width() - 4, shown.height() / 2);
+    double best = 1.0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 4; x < shown.width() / 2; ++x)
+            best = std::max(best, Contrast(shown.pixel(x, y), background));
+    }
+    EXPECT_GE(best, 4.5);
+
+    edit->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }, 1000));
+    edit->selectAll();
+    EXPECT_EQ(edit->selectedText(), "729K117B000123");
+    QTest::keyClicks(edit, "xyz");
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_EQ(w.GetText(id::kSerialEdit), "729K117B000123");
+    // Enter keeps its rule: the focus goes to the dialog, nothing is sent.
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), &w);
+}
+
+TEST_F(Panels, TabReachesEveryVisibleEnabledButtonInTemplateOrder) {
+    Start();
+    ShifterWindow& w = Window();
+    // A linked shifter's state: the step buttons shown and enabled.
+    for (int button : {id::kAdjust, id::kReTest, id::kApply, id::kClose}) {
+        w.Show(button, true);
+        w.Enable(button, true);
+    }
+    ShowActive();
+    std::vector<int> expected;
+    for (const auto& c : res::kControls) {
+        if (c.tabStop && c.id >= 0 && w.IsVisible(c.id) && w.Control(c.id)->isEnabled()) {
+            expected.push_back(c.id);
+        }
+    }
+    w.Control(expected.front())->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Control(expected.front())->hasFocus(); }, 1000));
+    std::vector<int> order;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        int focused = -1;
+        for (int i2 : w.Ids()) {
+            if (w.Control(i2) == QApplication::focusWidget()) focused = i2;
+        }
+        order.push_back(focused);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(order, expected);
+    // Escape keeps the window open.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(Panels, StatusLineToolTipsAndNamesOfTheDrawnPlaces) {
+    Start();
+    ShifterWindow& w = Window();
+    EXPECT_EQ(w.StatusText().toStdString(), "No shifter found: connect it");
+    EXPECT_TRUE(w.LinkProblemText().isEmpty());
+    for (int button : {id::kAdjust, id::kReTest, id::kApply, id::kClose}) {
+        EXPECT_FALSE(w.Control(button)->toolTip().isEmpty()) << button;
+    }
+    std::vector<std::string> names;
+    for (const auto& [place, widget] : w.Regions()) {
+        names.push_back(widget->accessibleName().toStdString());
+        EXPECT_FALSE(widget->accessibleDescription().isEmpty()) << names.back();
+    }
+    EXPECT_NE(std::find(names.begin(), names.end(), "Lever map"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), "Calibration step"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), "Gate R"), names.end());
+}
+
+}  // namespace
+}  // namespace korvex::qtwin

@@ -1,0 +1,90 @@
+// A whole link over hidraw: the same reports at the same times as over the
+// simulator's own port, and the shifter's status reports on the map.
+#include "umockdev/umockdev_fixture.h"
+
+namespace korvex::testing {
+namespace {
+
+Bytes Padded(std::initializer_list<std::uint8_t> head) {
+    Bytes b(head);
+    b.resize(12, 0);
+    return b;
+}
+
+enum class Port { Hidraw, Simulator };
+
+struct PortCase {
+    const char* name;
+    Port port;
+};
+void PrintTo(const PortCase& c, std::ostream* os) { *os << c.name; }
+
+class FirstReportsOfALink : public UmockdevFixture, public ::testing::WithParamInterface<PortCase> {
+protected:
+    FirstReportsOfALink() : simHost(clock) {}
+    ~FirstReportsOfALink() override { dlg.reset(); }
+
+    std::shared_ptr<sim::SimulatedShifter> Attach() {
+        if (GetParam().port == Port::Simulator) {
+            auto firmware = std::make_shared<sim::SimulatedShifter>(QuietShifter(), clock);
+            simHost.Add(firmware);
+            hid = &simHost;
+            return firmware;
+        }
+        return Plug(NodeSpec{}).Firmware();
+    }
+
+    sim::SimulatedHidHost simHost;
+};
+
+TEST_P(FirstReportsOfALink, ProductIdReadThenTheLinkStartOneSecondLater) {
+    auto firmware = Attach();
+    Dialog();
+    RunFor(100);  // the first detection links
+    ASSERT_TRUE(dlg->LinkOpen());
+    ASSERT_TRUE(WaitUntil([&] { return firmware->Received().size() == 1; }));
+
+    // The product-ID reply comes back before the link start; nothing else
+    // goes out in that second.
+    ASSERT_TRUE(AdvanceUntil([&] { return dlg->m_wBootPID == 0xC17B; }, 900));
+    AdvanceTo(1099);
+    EXPECT_EQ(firmware->Received().size(), 1u);
+    AdvanceTo(1100);  // the link start, which pauses 10 ms before it queues
+    ASSERT_TRUE(WaitUntil([&] { return firmware->Received().size() >= 8; }));
+
+    const std::vector<std::pair<std::uint32_t, Bytes>> expected{
+        {100, Padded({1, 4, 0x00, 0x81})},      // product-ID read
+        {1110, Padded({1, 4, 0x74, 0x80})},     // H8 gain-register read
+        {1110, Padded({1, 4, 0x6A, 0x80})},     // sequential gain-register read
+        {1110, Padded({1, 4, 0x12, 0x10})},     // firmware-version read
+        {1110, Padded({1, 4, 0x03, 0x80})},     // serial-number read
+        {1110, Padded({1, 10, 1, 0})},          // mode switch on
+        {1110, Padded({1, 4, 0x6B, 0x80})},     // analog-mode read
+        {1110, Padded({1, 8, 0x2D, 1, 0x43})},  // intensity set, default
+    };
+    const auto received = firmware->Received();
+    ASSERT_EQ(received.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(received[i].time, expected[i].first) << "report " << i;
+        EXPECT_EQ(received[i].bytes, expected[i].second) << "report " << i;
+    }
+
+    // The replies fill the dialog; status reports reach the trace map (the
+    // lever rests in neutral, inside the map's marked area).
+    ASSERT_TRUE(AdvanceUntil([&] {
+        return dlg->m_bGainRegsValid && dlg->m_nFirmwareVersion == 0x0102 && dlg->m_nLastX > 5 &&
+               dlg->m_nLastX < 250 && dlg->m_nLastY > 5 && dlg->m_nLastY < 250 &&
+               dlg->m_ppTraceMap.Cell(dlg->m_nLastY, dlg->m_nLastX) == TraceMap::kLeverMark;
+    })) << "gains read "
+        << dlg->m_bGainRegsValid << ", firmware " << dlg->m_nFirmwareVersion << ", last position "
+        << dlg->m_nLastX << "," << dlg->m_nLastY;
+    EXPECT_TRUE(firmware->ModeSwitchOn());
+}
+
+INSTANTIATE_TEST_SUITE_P(Umockdev, FirstReportsOfALink,
+                         ::testing::Values(PortCase{"Hidraw", Port::Hidraw},
+                                           PortCase{"Simulator", Port::Simulator}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace korvex::testing

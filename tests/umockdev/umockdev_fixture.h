@@ -1,0 +1,114 @@
+#pragma once
+// The dialog on manual clock and timers, with the desktop program's real HID
+// host (hidapi's hidraw backend, libudev), its real transfer threads and its
+// device-change pieces, against shifters in a umockdev testbed of the test's
+// own. Time moves by hand in short steps; between steps the test waits (real
+// time) for the threads and the bridge to catch up, so what happens at a
+// given dialog time is the same from run to run.
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "link/transfer_threads.h"
+#include "platform/hidapi/device_monitor.h"
+#include "platform/hidapi/hidapi_host.h"
+#include "support/dialog_fixture.h"
+#include "umockdev/emulated_shifter.h"
+
+namespace korvex::testing {
+
+// Waits (real time, generous bound) until pred holds.
+template <class Pred>
+bool WaitUntil(Pred pred, std::chrono::milliseconds bound = std::chrono::seconds(5)) {
+    const auto end = std::chrono::steady_clock::now() + bound;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+}
+
+// A shifter whose reports are the same every run: no jitter.
+inline sim::ShifterConfig QuietShifter() {
+    sim::ShifterConfig config;
+    config.noise = 0;
+    config.storedH8Gain = 0x21;
+    return config;
+}
+
+class UmockdevFixture : public DialogFixture {
+protected:
+    UmockdevFixture() {
+        hid = &host;
+        options.fitCandidates = 1;  // the zone search is not what is looked at here
+        // A pause of the dialog first lets the writer send what was queued.
+        clock.SetSleepHook([this](std::uint32_t ms) {
+            WaitForWriterIdle();
+            Advance(ms);
+        });
+    }
+    ~UmockdevFixture() override {
+        // The link's threads and handles go before the devices they use.
+        dlg.reset();
+        shifters.clear();
+    }
+
+    EmulatedShifter& Plug(const NodeSpec& spec, bool withFirmware = true,
+                          const sim::ShifterConfig& config = QuietShifter()) {
+        auto firmware =
+            withFirmware ? std::make_shared<sim::SimulatedShifter>(config, clock) : nullptr;
+        shifters.push_back(std::make_unique<EmulatedShifter>(testbed, spec, firmware));
+        return *shifters.back();
+    }
+
+    // Everything queued so far has been written and has reached its device.
+    void WaitForWriterIdle() {
+        if (!dlg || !dlg->m_transport || !dlg->m_ppOutputRing.Allocated()) return;
+        WaitUntil([&] { return dlg->m_ppOutputRing.Empty(); });
+        for (auto& s : shifters) s->WaitUntilQuiet();
+    }
+
+    // Moves the dialog's time to t in steps of at most 10 ms. After each
+    // step the watcher (if any) passes device changes to the dialog, and the
+    // threads get a moment of real time.
+    void AdvanceTo(std::uint64_t t) {
+        while (now < t) {
+            RunFor(static_cast<std::uint32_t>(std::min<std::uint64_t>(10, t - now)));
+            if (watch && watch()) dlg->OnDeviceChange();
+            WaitForWriterIdle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    template <class Pred>
+    bool AdvanceUntil(Pred done, std::uint32_t maxMs = 5000) {
+        const std::uint64_t end = now + maxMs;
+        while (!done()) {
+            if (now >= end) return false;
+            AdvanceTo(now + 10);
+        }
+        return true;
+    }
+
+    // Diagnostic lines equal to line.
+    int LinesEqual(const std::string& line) const {
+        int n = 0;
+        for (auto& l : diag.Lines()) n += l == line;
+        return n;
+    }
+    int TimerStarts(int id, std::uint32_t period) const {
+        int n = 0;
+        for (auto& [i, p] : timers.Log()) n += (i == id && p == period);
+        return n;
+    }
+
+    // Declared first: everything below runs inside the testbed.
+    Testbed testbed;
+    hid::HidapiHost host;
+    std::vector<std::unique_ptr<EmulatedShifter>> shifters;
+    // Polled after every step; true when the devices changed.
+    std::function<bool()> watch;
+};
+
+}  // namespace korvex::testing

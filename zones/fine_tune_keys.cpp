@@ -1,0 +1,78 @@
+// Editing the fine-tune lines from the keyboard: the same lines, the same
+// limit rules and the same edited flag as a drag with the mouse.
+#include "res/dialog_template.h"
+#include "shell/gear_shift_dlg.h"
+#include "zones/tune_limits.h"
+
+namespace korvex {
+namespace {
+
+constexpr int kStep = 1;
+constexpr int kShiftStep = 10;
+
+// As for the mouse: the sequential step first when both are at fine-tune.
+TuneStep KeyTuneStep(const CZentraGearShiftDlg& d) {
+    if (d.SeqStep() == STEP_SEQ_FINE_TUNE) return TuneStep::Sequential;
+    if (d.H8Step() == STEP_H8_FINE_TUNE) return TuneStep::H8;
+    return TuneStep::None;
+}
+
+int LineCount(TuneStep step) { return step == TuneStep::Sequential ? kSeqTuneLines : kH8TuneLines; }
+
+// Lines 6 and 7 of the H8 step are the two limits, drawn across the map.
+bool Horizontal(TuneStep step, int line) { return step == TuneStep::H8 && line >= 6; }
+
+}  // namespace
+
+bool CZentraGearShiftDlg::OnTuneKey(TuneKey key, bool shift) {
+    const TuneStep step = KeyTuneStep(*this);
+    if (step == TuneStep::None) return false;
+    const int lines = LineCount(step);
+    const bool selected = m_nSelLine >= 0 && m_nSelLine < lines;
+
+    switch (key) {
+        case TuneKey::Tab:
+            m_nSelLine = selected ? (m_nSelLine + 1) % lines : 0;
+            ApplyTuneLimits();
+            return true;
+        case TuneKey::BackTab:
+            m_nSelLine = selected ? (m_nSelLine + lines - 1) % lines : lines - 1;
+            ApplyTuneLimits();
+            return true;
+        case TuneKey::Escape:
+            m_nSelLine = -1;
+            return true;
+        case TuneKey::Enter:
+            // Enter presses Apply, and only when Apply could be clicked.
+            if (m_ports.controls.IsEnabled(res::id::kApply)) OnButtonClicked(res::id::kApply);
+            return true;
+        case TuneKey::Left:
+        case TuneKey::Right:
+        case TuneKey::Up:
+        case TuneKey::Down:
+            break;
+    }
+
+    const bool acrossArrow = key == TuneKey::Up || key == TuneKey::Down;
+    if (!selected) {
+        // The first arrow picks a line: up/down the first limit when the
+        // step has limits, otherwise the first boundary.
+        m_nSelLine = acrossArrow && step == TuneStep::H8 ? 6 : 0;
+        ApplyTuneLimits();
+        return true;
+    }
+    // An arrow moves a line on the map in its own direction only. Vertical
+    // lines lie at x = 275 - value, limits at y = 277 - value: right and down
+    // lower the value.
+    if (acrossArrow != Horizontal(step, m_nSelLine)) return true;
+    const int amount = shift ? kShiftStep : kStep;
+    const int delta = (key == TuneKey::Left || key == TuneKey::Up) ? amount : -amount;
+    int& value = step == TuneStep::Sequential ? m_nSeqBound[m_nSelLine]
+                                              : m_nTune[H8LineValueIndex(m_nSelLine)];
+    value += delta;
+    m_bTuneEdited = true;
+    ApplyTuneLimits();
+    return true;
+}
+
+}  // namespace korvex
