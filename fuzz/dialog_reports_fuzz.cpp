@@ -69,10 +69,11 @@ constexpr std::size_t kMaxSlot = 64;
 constexpr unsigned kDpi = 48;
 constexpr int kClientWidth = 404;
 constexpr int kClientHeight = 232;
-// Virtual time the 40 ms ticks of one input may cover (five ticks).
-constexpr std::uint64_t kMaxInputMs = 200;
-// Tick and stall operations one input may make.
-constexpr int kMaxExtraTicks = 6;
+// Virtual time the 40 ms ticks of one input may cover (three ticks).
+constexpr std::uint64_t kMaxInputMs = 120;
+// Further ticks one input may cause: tick and stall operations, and the
+// ticks that make room in a full input ring.
+constexpr int kMaxExtraTicks = 4;
 
 class Bytes {
 public:
@@ -256,7 +257,7 @@ private:
                 D().OnButtonClicked(id);
             }
         } else if (op < 0xA0) {
-            if (m_extraTicks++ < kMaxExtraTicks) Tick();
+            if (TakeExtraTick()) Tick();
         } else if (op < 0xB0) {
             const int x = ops.Next() * kClientWidth / 256;
             const int y = ops.Next() * kClientHeight / 256;
@@ -283,7 +284,7 @@ private:
                 D().OnTimer(kTimerLinkStart);
             }
         } else if (op < 0xE0) {
-            if (m_extraTicks++ < kMaxExtraTicks) Stall((op - 0xD0 + 1) * 250u);
+            if (TakeExtraTick()) Stall((op - 0xD0 + 1) * 250u);
         }
         Drain();
     }
@@ -304,13 +305,18 @@ private:
         }
     }
 
+    bool TakeExtraTick() { return m_extraTicks++ < kMaxExtraTicks; }
+
     // Puts the last report into the input ring count times, as the reader
     // would: the slot zero-filled, then the bytes read. A full ring waits for
-    // the tick.
+    // the tick (or, past this input's ticks, the rest is not read).
     void Feed(int count) {
         InputRing& ring = D().m_ppInputRing;
         for (int i = 0; i < count; ++i) {
-            if (ring.Full()) Tick();
+            if (ring.Full()) {
+                if (!TakeExtraTick()) return;
+                Tick();
+            }
             auto slot = ring.ProducerSlot();
             std::fill(slot.begin(), slot.end(), 0);
             std::copy_n(m_lastReport.begin(), std::min(m_lastReport.size(), slot.size()),

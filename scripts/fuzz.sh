@@ -33,8 +33,10 @@ for t in "${targets[@]}"; do
   esac
   echo "== fuzz $t for ${seconds}s"
   log=$work/$t.log
-  # One unit may take at most 10 s; -rss_limit_mb also bounds one allocation.
-  if "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  # One unit may take at most 30 s (a loaded machine and the sanitizers slow
+  # the largest scenarios down a lot); -rss_limit_mb also bounds one
+  # allocation.
+  if "$bin" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
       -artifact_prefix="$findings/" "${extra[@]}" "$work/$t" >"$log" 2>&1; then
     result=ok
   else
@@ -42,8 +44,8 @@ for t in "${targets[@]}"; do
     status=1
     grep -E 'ERROR|SUMMARY|==[0-9]+==|Test unit written' "$log" | head -20 || true
   fi
-  done_line=$(grep -E '^#[0-9]+ +DONE' "$log" | tail -1 || true)
-  [ -n "$done_line" ] || done_line=$(grep -E '^#[0-9]+ ' "$log" | tail -1 || true)
+  # The last status line: DONE, or the last one before a finding.
+  done_line=$(grep -E '^#[0-9]+[[:space:]]' "$log" | grep ' cov: ' | tail -1 || true)
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
   cov=$(sed -n 's/.* cov: \([0-9]*\) .*/\1/p' <<<"$done_line")

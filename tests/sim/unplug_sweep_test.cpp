@@ -1,0 +1,511 @@
+// The shifter pulled out at every 10 ms point of plug-in, link start, the H8
+// calibration's store, Apply and the close sequence, then plugged in again.
+// Each run is the whole program (the dialog, the pumped link, a simulated
+// shifter) in virtual time; a pull may land inside one of the dialog's
+// blocking pauses, where the device goes at once and its device-change
+// message waits for the handler to return, as in a message loop.
+//
+// Every run must show: nothing reaches the shifter while it is out; the
+// controls are disabled once the link is gone; the next link starts clean
+// (the product-ID read first, with nothing of the old link waiting in the
+// rings, its reply the first one handled, the link start one second later);
+// and the run ends normally.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "headless/pumped_transport.h"
+#include "link/commands.h"
+#include "platform/manual/manual_clock.h"
+#include "platform/manual/manual_timers.h"
+#include "platform/manual/memory_window.h"
+#include "platform/manual/recording_diagnostics.h"
+#include "platform/manual/table_controls.h"
+#include "platform/text_renderer.h"
+#include "res/dialog_template.h"
+#include "shell/gear_shift_dlg.h"
+#include "simulated_shifter/simulated_shifter.h"
+
+namespace korvex::headless {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Received {
+    std::uint64_t t = 0;
+    Bytes bytes;
+};
+
+struct Line {
+    std::uint64_t t = 0;
+    std::string text;
+};
+
+// The report is the given row of the command catalogue (main product).
+bool Is(const Bytes& r, Command row) {
+    const CommandRow& c = CommandRowOf(row);
+    if (r.size() < 2u + c.fixedCount || r[0] != 1 || r[1] != c.reportClass) return false;
+    for (std::size_t i = 0; i < c.fixedCount; ++i) {
+        if (r[2 + i] != c.fixed[i]) return false;
+    }
+    return true;
+}
+
+// What the script does, and when (virtual ms from the dialog's start).
+struct Step {
+    std::uint64_t t = 0;
+    std::function<void()> action;
+};
+
+// One run: the dialog on manual ports with a simulated shifter behind the
+// pumped link. Pull and plug times are hardware events: they happen at
+// their time even while the dialog sleeps.
+class Bench {
+public:
+    static constexpr int kFitCandidates = 20;
+
+    Bench() : m_window(807, 471), m_host(m_clock) {
+        m_clock.SetSleepHook([this](std::uint32_t ms) { SleepFor(ms); });
+        m_diag.SetForward([this](std::string_view text) {
+            lines.push_back({m_now, std::string(text)});
+        });
+        sim::ShifterConfig config;
+        config.attached = false;
+        config.seed = 3;
+        m_shifter = std::make_shared<sim::SimulatedShifter>(config, m_clock);
+        m_shifter->SetOnReceived([this](const sim::ReceivedReport& r) { OnReceived(r); });
+        m_host.SetVirtualTime(true);
+        m_path = m_host.Add(m_shifter);
+        // The device-change message reaches the dialog when its thread is free.
+        m_host.SetOnDeviceChange([this] { m_changePending = true; });
+
+        DialogOptions options;
+        options.fitCandidates = kFitCandidates;
+        DialogPorts ports{m_clock,  m_timers, m_controls,           m_diag, &m_host,
+                          m_window, m_text,   &MakePumpedTransport, nullptr};
+        m_dlg = std::make_unique<CZentraGearShiftDlg>(ports, options);
+        m_dlg->OnInitDialog();
+    }
+
+    // ---- the script -------------------------------------------------------
+    std::uint64_t Plug(std::uint64_t t) {
+        m_hardware.push_back({t, [this] { m_host.Plug(m_path); }});
+        return t;
+    }
+    std::uint64_t Unplug(std::uint64_t t) {
+        m_hardware.push_back({t, [this] { m_host.Unplug(m_path); }});
+        return t;
+    }
+    std::uint64_t Lever(std::uint64_t t, const std::string& gate, std::uint32_t ms) {
+        m_script.push_back({t, [this, gate, ms] { m_shifter->MoveLeverToGate(gate, ms); }});
+        return t + ms;
+    }
+    std::uint64_t Click(std::uint64_t t, int id) {
+        m_script.push_back({t, [this, id] {
+                                if (!m_controls.IsEnabled(id) || !m_controls.IsVisible(id)) return;
+                                if (id == res::id::kClose) {
+                                    m_dlg->OnClose();
+                                } else {
+                                    m_dlg->OnButtonClicked(id);
+                                }
+                            }});
+        return t;
+    }
+    // Points at the even-gears limit line at the map's left edge (where no
+    // boundary line is near) and drags it 5 units down.
+    std::uint64_t DragLimit(std::uint64_t t) {
+        auto at = [this](int value) {
+            const int rows = 277 - value;  // panel row of a limit's value
+            return std::pair{22, static_cast<int>(rows * m_dlg->m_dScaleY + 0.5)};
+        };
+        m_script.push_back({t, [this, at] {
+                                m_limit = m_dlg->m_nTune[0];
+                                const auto [x, y] = at(m_limit);
+                                m_dlg->OnMouseMove(0, x, y);
+                                m_dlg->OnLButtonDown(kMouseLeftButton, x, y);
+                            }});
+        m_script.push_back({t + 50, [this, at] {
+                                const auto [x, y] = at(m_limit - 5);
+                                m_dlg->OnMouseMove(kMouseLeftButton, x, y);
+                                m_dlg->OnLButtonUp(0, x, y);
+                            }});
+        return t + 50;
+    }
+    // Closes the dialog as the Close button or the window's close box does.
+    std::uint64_t Close(std::uint64_t t) {
+        m_script.push_back({t, [this] { m_dlg->OnClose(); }});
+        return t;
+    }
+    // Runs fn when virtual time reaches t (between handlers).
+    void At(std::uint64_t t, std::function<void()> fn) { m_script.push_back({t, std::move(fn)}); }
+
+    // Runs until the dialog has closed; false when virtual time got stuck.
+    bool Run() {
+        auto byTime = [](const Step& a, const Step& b) { return a.t < b.t; };
+        std::stable_sort(m_script.begin(), m_script.end(), byTime);
+        std::stable_sort(m_hardware.begin(), m_hardware.end(), byTime);
+        int callsThisInstant = 0;
+        std::uint64_t instant = 0;
+        while (!m_dlg->Closed()) {
+            if (m_now != instant) {
+                instant = m_now;
+                callsThisInstant = 0;
+            }
+            if (++callsThisInstant > 100000) return false;
+            Pump();
+            if (m_changePending) {
+                m_changePending = false;
+                m_dlg->OnDeviceChange();
+                continue;
+            }
+            if (m_nextScript < m_script.size() && m_script[m_nextScript].t <= m_now) {
+                m_script[m_nextScript++].action();
+                continue;
+            }
+            if (FireDueTimer()) continue;
+            std::uint64_t next = std::numeric_limits<std::uint64_t>::max();
+            if (auto due = m_timers.NextDue()) next = std::min(next, due->second);
+            if (auto s = NextShifterEvent()) next = std::min(next, *s);
+            if (m_nextScript < m_script.size()) next = std::min(next, m_script[m_nextScript].t);
+            if (m_nextHardware < m_hardware.size()) {
+                next = std::min(next, m_hardware[m_nextHardware].t);
+            }
+            if (next == std::numeric_limits<std::uint64_t>::max()) return false;
+            AdvanceTo(std::max(next, m_now + 1));
+        }
+        return true;
+    }
+
+    CZentraGearShiftDlg& Dialog() { return *m_dlg; }
+    TableControls& Table() { return m_controls; }
+    bool Attached() const { return m_host.Attached(m_path); }
+    std::uint64_t Now() const { return m_now; }
+
+    std::vector<Received> received;
+    std::vector<Line> lines;
+    // Whether the input and output rings held nothing when each product-ID
+    // read reached the shifter (a new link's first report).
+    std::vector<bool> ringsEmptyAtProductIdRead;
+
+private:
+    void OnReceived(const sim::ReceivedReport& r) {
+        received.push_back({m_now, r.bytes});
+        if (Is(r.bytes, Command::ProductIdRead)) {
+            // Sent from the pump before it reads: the input ring is as the
+            // link's opening left it, and the output ring holds only this
+            // report (its slot is given back after the write).
+            ringsEmptyAtProductIdRead.push_back(m_dlg->m_ppInputRing.Empty() &&
+                                                m_dlg->m_ppOutputRing.Count() == 1);
+        }
+    }
+
+    PumpedTransport* Transport() {
+        return dynamic_cast<PumpedTransport*>(m_dlg->m_transport.get());
+    }
+
+    void Pump() {
+        if (PumpedTransport* t = Transport()) t->Pump();
+        m_timers.DeliverPosted();
+    }
+
+    std::optional<std::uint64_t> NextShifterEvent() {
+        PumpedTransport* t = Transport();
+        if (!t || !t->Running() || t->Lost()) return std::nullopt;
+        auto delta = static_cast<std::int32_t>(m_shifter->NextEventTime() - m_clock.TimeGetTime());
+        if (delta <= 0) delta = 1;
+        return m_now + static_cast<std::uint64_t>(delta);
+    }
+
+    // Moves time on, plugging and pulling on the way.
+    void AdvanceTo(std::uint64_t t) {
+        while (m_nextHardware < m_hardware.size() && m_hardware[m_nextHardware].t <= t) {
+            SetNow(std::max(m_now, m_hardware[m_nextHardware].t));
+            m_hardware[m_nextHardware++].action();
+        }
+        SetNow(std::max(m_now, t));
+    }
+
+    void SetNow(std::uint64_t t) {
+        if (t <= m_now) return;
+        m_clock.Advance(static_cast<std::uint32_t>(t - m_now));
+        m_now = t;
+        m_timers.SetNow(m_now);
+    }
+
+    // The dialog's thread is blocked: reports move, the device may go or
+    // come, no timer fires and no message is handled.
+    void SleepFor(std::uint32_t ms) {
+        const std::uint64_t end = m_now + ms;
+        for (;;) {
+            Pump();
+            std::uint64_t next = end;
+            if (auto s = NextShifterEvent()) next = std::min(next, *s);
+            if (m_nextHardware < m_hardware.size()) {
+                next = std::min(next, std::max(m_now, m_hardware[m_nextHardware].t));
+            }
+            if (next >= end) break;
+            AdvanceTo(std::max(next, m_now + 1));
+        }
+        AdvanceTo(end);
+        Pump();
+    }
+
+    bool FireDueTimer() {
+        m_timers.DeliverPosted();
+        const auto due = m_timers.NextDue();
+        if (!due || due->second > m_now) return false;
+        m_timers.Rearm(due->first);
+        m_dlg->OnTimer(due->first);
+        return true;
+    }
+
+    ManualClock m_clock;
+    ManualTimers m_timers;
+    TableControls m_controls;
+    RecordingDiagnostics m_diag;
+    MemoryWindow m_window;
+    NullTextRenderer m_text;
+    sim::SimulatedHidHost m_host;
+    std::shared_ptr<sim::SimulatedShifter> m_shifter;
+    std::string m_path;
+    std::unique_ptr<CZentraGearShiftDlg> m_dlg;  // last: goes before the device
+
+    std::vector<Step> m_script;
+    std::vector<Step> m_hardware;
+    std::size_t m_nextScript = 0;
+    std::size_t m_nextHardware = 0;
+    std::uint64_t m_now = 0;
+    bool m_changePending = false;
+    int m_limit = 0;
+};
+
+// The session every run follows: plug in, calibrate H8 by working the lever
+// through the gates, skip the test, drag a boundary, Apply. The close is
+// left to the caller.
+struct Session {
+    std::uint64_t plug = 0;
+    std::uint64_t apply = 0;
+    std::uint64_t end = 0;  // when the session would close the dialog
+};
+
+constexpr std::uint64_t kPlugAt = 200;
+// With the lever held at R the intensity is brought to its level before
+// the gates are worked.
+constexpr std::uint64_t kSettleMs = 15000;
+
+Session Script(Bench& b, bool full) {
+    Session s;
+    s.plug = b.Plug(kPlugAt);
+    std::uint64_t t = s.plug + 2500;
+    if (full) {
+        t = b.Lever(t, "R", 400);
+        t += kSettleMs;
+        for (int round = 0; round < 3; ++round) {
+            for (const char* gate : {"1", "2", "3", "4", "5", "6", "7", "R"}) {
+                t = b.Lever(t, gate, 300);
+            }
+        }
+        t = b.Lever(t, "N", 300) + 4000;
+        // The test is skipped; a boundary is moved on the map; Apply.
+        b.Click(t, res::id::kReTest);
+        t = b.DragLimit(t + 300) + 300;
+        s.apply = b.Click(t, res::id::kApply);
+        t += 1500;
+    }
+    s.end = t;
+    return s;
+}
+
+struct Baseline {
+    Session session;
+    std::uint64_t linkOpen = 0;   // the product-ID read reached the shifter
+    std::uint64_t linkStart = 0;  // the link start's first query did
+    std::uint64_t store = 0;      // the H8 calibration's commit did
+    std::uint64_t applied = 0;    // Apply's commit did
+};
+
+// The whole session without a pull: where its parts fall in time.
+Baseline RunBaseline() {
+    Bench b;
+    Baseline base;
+    base.session = Script(b, true);
+    b.Close(base.session.end);
+    EXPECT_TRUE(b.Run());
+    for (const auto& r : b.received) {
+        if (!base.linkOpen && Is(r.bytes, Command::ProductIdRead)) base.linkOpen = r.t;
+        if (!base.linkStart && Is(r.bytes, Command::H8GainRead)) base.linkStart = r.t;
+        if (Is(r.bytes, Command::Commit)) {
+            if (!base.store && r.t < base.session.apply) base.store = r.t;
+            if (!base.applied && r.t >= base.session.apply) base.applied = r.t;
+        }
+    }
+    // It went through every part.
+    EXPECT_GT(base.linkOpen, base.session.plug);
+    EXPECT_GT(base.linkStart, base.linkOpen);
+    EXPECT_GT(base.store, base.linkStart);
+    EXPECT_GT(base.session.apply, base.store);
+    EXPECT_GE(base.applied, base.session.apply);
+    EXPECT_LE(base.applied, base.session.apply + 300);
+    return base;
+}
+
+// Pulled for a second: long enough for the link to have closed and the
+// detection after a device change to have given up on it.
+constexpr std::uint64_t kOutFor = 1000;
+// After the plug: detection (500 ms), link start (1 s) and its replies.
+constexpr std::uint64_t kRelinkFor = 3000;
+
+// One run with the shifter pulled at `pull`. The dialog closes when the
+// session ends, or once the new link has started when that is later; a pull
+// in the close sequence (closing) keeps the session's close.
+void CheckRun(std::uint64_t pull, bool full, bool closing) {
+    SCOPED_TRACE("pulled at t=" + std::to_string(pull) + " ms");
+    Bench b;
+    const Session s = Script(b, full);
+    const std::uint64_t replug = pull + kOutFor;
+    b.Unplug(pull);
+    b.Plug(replug);
+    const std::uint64_t closeAt = closing ? s.end : std::max(s.end, replug + kRelinkFor);
+    b.Close(closeAt);
+    const bool closedBeforeReplug = closeAt < replug;
+
+    // While it is out, the dialog shows no link: every control disabled.
+    bool checkedOut = false;
+    b.At(replug - 1, [&] {
+        checkedOut = true;
+        EXPECT_FALSE(b.Dialog().LinkOpen());
+        for (const auto& c : res::kControls) {
+            if (c.id >= 0 && c.id <= 9999) {
+                EXPECT_FALSE(b.Table().IsEnabled(c.id)) << "control " << c.id;
+            }
+        }
+    });
+
+    ASSERT_TRUE(b.Run()) << "virtual time stopped advancing";
+    EXPECT_TRUE(checkedOut || closedBeforeReplug);
+    EXPECT_TRUE(b.Dialog().Closed());
+    if (closedBeforeReplug) {
+        // Closed with the shifter out: the controls are disabled all the same.
+        for (const auto& c : res::kControls) {
+            if (c.id >= 0 && c.id <= 9999) {
+                EXPECT_FALSE(b.Table().IsEnabled(c.id)) << "control " << c.id;
+            }
+        }
+    }
+
+    // Nothing reached the shifter while it was out.
+    for (const auto& r : b.received) {
+        EXPECT_FALSE(r.t >= pull && r.t < replug) << "a report at t=" << r.t;
+    }
+    // Every link began with the product-ID read on empty rings.
+    for (bool empty : b.ringsEmptyAtProductIdRead) EXPECT_TRUE(empty);
+    if (closedBeforeReplug) return;
+
+    // The first report after the replug is the new link's product-ID read,
+    // at the detection 500 ms after the device change; the link start's
+    // queries follow one second later.
+    auto after = std::find_if(b.received.begin(), b.received.end(),
+                              [&](const Received& r) { return r.t >= replug; });
+    ASSERT_NE(after, b.received.end()) << "nothing sent after the replug";
+    EXPECT_TRUE(Is(after->bytes, Command::ProductIdRead));
+    EXPECT_GE(after->t, replug + 500);
+    EXPECT_LE(after->t, replug + 600);
+    const std::uint64_t open = after->t;
+    ASSERT_NE(after + 1, b.received.end());
+    EXPECT_TRUE(Is((after + 1)->bytes, Command::H8GainRead));
+    EXPECT_GE((after + 1)->t, open + 1000);
+    EXPECT_LE((after + 1)->t, open + 1100);
+
+    // The first register reply the dialog handled on the new link is the
+    // reply to its product-ID read: nothing of the old link was delivered.
+    auto reply = std::find_if(b.lines.begin(), b.lines.end(), [&](const Line& l) {
+        return l.t >= open && l.text.rfind("0x02 ", 0) == 0;
+    });
+    ASSERT_NE(reply, b.lines.end());
+    EXPECT_EQ(reply->text.rfind("0x02 0x00 0x08 0x81", 0), 0u) << reply->text;
+    EXPECT_EQ(b.Dialog().m_wBootPID, 0xC17B);
+
+    // The close hands the shifter back: the mode switch off is the last
+    // report, sent at the close.
+    ASSERT_FALSE(b.received.empty());
+    EXPECT_TRUE(Is(b.received.back().bytes, Command::ModeSwitchOff));
+    EXPECT_GE(b.received.back().t, closeAt);
+}
+
+enum class Part { PlugIn, LinkStart, Store, Apply, Close };
+
+struct PartCase {
+    const char* name;
+    Part part;
+};
+
+// Test names and messages show the part by its name.
+void PrintTo(const PartCase& c, std::ostream* os) { *os << c.name; }
+
+class UnplugSweep : public ::testing::TestWithParam<PartCase> {};
+
+// Each part is swept at every 10 ms from shortly before it to its end.
+TEST_P(UnplugSweep, EveryTenMilliseconds) {
+    const Baseline base = RunBaseline();
+    if (::testing::Test::HasFailure()) return;
+    std::uint64_t from = 0, to = 0;
+    bool full = true, closing = false;
+    switch (GetParam().part) {
+        case Part::PlugIn:
+            // From the plug to the link's opening and its product-ID reply.
+            from = base.session.plug;
+            to = base.linkOpen + 50;
+            full = false;
+            break;
+        case Part::LinkStart:
+            // Its timer, its queries, the intensity set and the capture
+            // restart 300 ms later.
+            from = base.linkStart - 50;
+            to = base.linkStart + 400;
+            full = false;
+            break;
+        case Part::Store:
+            // The tick that takes the last sample queues the store.
+            from = base.store - 100;
+            to = base.store + 100;
+            break;
+        case Part::Apply:
+            // Apply with its two pauses of 100 ms.
+            from = base.session.apply - 20;
+            to = base.applied + 150;
+            break;
+        case Part::Close:
+            // The live gain restore, 50 ms, the mode switch off, 100 ms.
+            from = base.session.end - 20;
+            to = base.session.end + 160;
+            closing = true;
+            break;
+    }
+    int runs = 0;
+    for (std::uint64_t t = from; t <= to; t += 10, ++runs) {
+        CheckRun(t, full, closing);
+        if (::testing::Test::HasFailure()) break;  // one failing point tells enough
+    }
+    RecordProperty("runs", runs);
+    std::printf("%s: %d runs, pulled from t=%llu to t=%llu ms\n", GetParam().name, runs,
+                static_cast<unsigned long long>(from), static_cast<unsigned long long>(to));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parts, UnplugSweep,
+    ::testing::Values(PartCase{"PlugIn", Part::PlugIn}, PartCase{"LinkStart", Part::LinkStart},
+                      PartCase{"Store", Part::Store}, PartCase{"Apply", Part::Apply},
+                      PartCase{"Close", Part::Close}),
+    [](const ::testing::TestParamInfo<PartCase>& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace korvex::headless
