@@ -10,8 +10,8 @@
 #include <sstream>
 
 #include "cli/actions.h"
-#include "platform/manual/recording_diagnostics.h"
-#include "platform/qt/desktop_session.h"
+#include "desktop/desktop_session.h"
+#include "manual_ports/recording_diagnostics.h"
 #include "res/dialog_template.h"
 #include "simulated_shifter/simulated_shifter.h"
 

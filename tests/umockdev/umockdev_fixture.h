@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "hidraw/device_monitor.h"
+#include "hidraw/hidapi_host.h"
 #include "link/transfer_threads.h"
-#include "platform/hidapi/device_monitor.h"
-#include "platform/hidapi/hidapi_host.h"
 #include "support/dialog_fixture.h"
 #include "umockdev/emulated_shifter.h"
 

@@ -1,4 +1,4 @@
-#include "platform/qt/shifter_window.h"
+#include "desktop/shifter_window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -11,9 +11,9 @@
 #include <QPushButton>
 #include <optional>
 
+#include "desktop/app_icon.h"
+#include "desktop/panel_overlay.h"
 #include "display/panel_places.h"
-#include "platform/qt/app_icon.h"
-#include "platform/qt/panel_overlay.h"
 #include "shell/gear_shift_dlg.h"
 #include "shell/status_text.h"
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "desktop/dialog_units.h"
 #include "display/panel_places.h"
 #include "platform/controls.h"
 #include "platform/pixel_surface.h"
-#include "platform/qt/dialog_units.h"
 #include "platform/window.h"
 
 namespace korvex {

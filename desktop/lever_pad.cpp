@@ -1,4 +1,4 @@
-#include "platform/qt/lever_pad.h"
+#include "desktop/lever_pad.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
