@@ -9,6 +9,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegion>
+#include <algorithm>
+#include <cstring>
 
 #include "platform/qt/app_icon.h"
 #include "shell/gear_shift_dlg.h"
@@ -207,8 +210,41 @@ void ShifterWindow::Invalidate() {
 void ShifterWindow::SurfaceChanged() {
     // While painting, the surface is shown at the end of the same paint.
     if (m_painting) return;
+    // Only what differs from what is already shown or on its way goes to the
+    // screen: an idle panel changes a few small areas per tick, and a repaint
+    // of the whole window with its controls would cost far more.
+    const QRegion changed = TakeSurfaceChanges();
+    if (changed.isEmpty()) return;
     m_repaintPending = true;
-    update();
+    update(changed);
+}
+
+QRegion ShifterWindow::TakeSurfaceChanges() {
+    const int w = m_surface.Width(), h = m_surface.Height();
+    if (m_shown.Width() != w || m_shown.Height() != h) {
+        m_shown = m_surface;
+        return QRegion(0, 0, w, h);
+    }
+    // Bands of rows, each reduced to the span of columns that changed in it.
+    constexpr int kBand = 8;
+    QRegion changed;
+    for (int top = 0; top < h; top += kBand) {
+        const int bottom = std::min(h, top + kBand);
+        int left = w, right = -1;
+        for (int y = top; y < bottom; ++y) {
+            const std::uint32_t* now = m_surface.Data() + static_cast<std::size_t>(y) * w;
+            std::uint32_t* shown = m_shown.Data() + static_cast<std::size_t>(y) * w;
+            if (std::memcmp(now, shown, sizeof(std::uint32_t) * w) == 0) continue;
+            int a = 0, b = w - 1;
+            while (now[a] == shown[a]) ++a;
+            while (now[b] == shown[b]) --b;
+            left = std::min(left, a);
+            right = std::max(right, b);
+            std::copy(now + a, now + b + 1, shown + a);
+        }
+        if (right >= left) changed += QRect(left, top, right - left + 1, bottom - top);
+    }
+    return changed;
 }
 
 void ShifterWindow::SetHandCursor() {
@@ -261,7 +297,7 @@ void ShifterWindow::Click(int id) {
     AfterDialogEvent();
 }
 
-void ShifterWindow::paintEvent(QPaintEvent*) {
+void ShifterWindow::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     if (isMinimized()) {
         const QPixmap icon = windowIcon().pixmap(32, 32);
@@ -279,9 +315,16 @@ void ShifterWindow::paintEvent(QPaintEvent*) {
         m_dlg->OnPaint();
         m_painting = false;
     }
+    // What the dialog changed outside the area being painted goes to the
+    // screen with the next paint.
+    const QRegion elsewhere = TakeSurfaceChanges() - event->region();
+    if (!elsewhere.isEmpty()) {
+        m_repaintPending = true;
+        update(elsewhere);
+    }
     const QImage image(reinterpret_cast<const uchar*>(m_surface.Data()), m_surface.Width(),
                        m_surface.Height(), m_surface.Width() * 4, QImage::Format_RGB32);
-    p.drawImage(0, 0, image);
+    for (const QRect& r : event->region()) p.drawImage(r, image, r);
 }
 
 unsigned ShifterWindow::MouseFlags(const QMouseEvent* event) const {
