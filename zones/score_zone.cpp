@@ -149,9 +149,9 @@ void ScoreCellByCell(GEAR_ZONE& zone, const zones::VisitedBits& visited, int& co
     box = (maxRow - minRow) * (maxCol - minCol);
 }
 
-}  // namespace
-
-void ScoreZone(GEAR_ZONE& zone, const zones::VisitedBits& visited) {
+// The word-wise scoring; with `boxWhenCoreEmpty` false an empty core leaves
+// the ring's box a point.
+void Score(GEAR_ZONE& zone, const zones::VisitedBits& visited, bool boxWhenCoreEmpty) {
     zone.dDensity = 0.0;
     zone.dSpread = 0.0;
 
@@ -200,7 +200,9 @@ void ScoreZone(GEAR_ZONE& zone, const zones::VisitedBits& visited) {
             const auto colLine = [&](int i) { return visited.ColumnLine(i); };
             int minRow = y, maxRow = y, minCol = x, maxCol = x;
             const int top =
-                FirstRingLine(rowLine, rowEmpty, y, x, radius, outer, rowBegin, rowEnd - 1);
+                core == 0 && !boxWhenCoreEmpty
+                    ? -1
+                    : FirstRingLine(rowLine, rowEmpty, y, x, radius, outer, rowBegin, rowEnd - 1);
             if (top >= 0) {
                 const int bottom =
                     FirstRingLine(rowLine, rowEmpty, y, x, radius, outer, rowEnd - 1, top);
@@ -220,6 +222,15 @@ void ScoreZone(GEAR_ZONE& zone, const zones::VisitedBits& visited) {
     zone.dDensity = core / (1.0 + 0.01 * zone.dCoreArea);
     zone.dSpread = box / (zone.dRingArea + 1.0);
     zone.dScore = zone.dDensity / (64.0 * zone.dSpread + 1.0);
+}
+
+}  // namespace
+
+void ScoreZone(GEAR_ZONE& zone, const zones::VisitedBits& visited) { Score(zone, visited, true); }
+
+void ScoreCandidate(GEAR_ZONE& zone, const zones::VisitedBits& visited) {
+    const bool areasNonNegative = zone.dCoreArea >= 0.0 && zone.dRingArea >= 0.0;
+    Score(zone, visited, !areasNonNegative);
 }
 
 void ScoreZone(GEAR_ZONE& zone, const std::uint32_t* map) {

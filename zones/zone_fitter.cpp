@@ -121,7 +121,7 @@ GEAR_ZONE DrawCandidate(const VisitedBits& visited, const UsedRect& used, const 
     c.nX = used.firstCol + a;
     c.nY = used.firstRow + b;
     SetAreas(c, kTwoPi);
-    ScoreZone(c, visited);
+    ScoreCandidate(c, visited);
     return c;
 }
 
