@@ -7,7 +7,7 @@ pkgs=(build-essential cmake ninja-build pkg-config
       umockdev libumockdev-dev libglib2.0-dev
       fonts-dejavu-core xvfb xauth imagemagick clang-format
       clang-14 libclang-rt-14-dev
-      appstream lintian dpkg-dev file)
+      appstream lintian dpkg-dev file ccache)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
