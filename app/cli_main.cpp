@@ -5,7 +5,7 @@
 
 #include "app/stream_diagnostics.h"
 #include "cli/actions.h"
-#include "platform/hidapi/hidapi_host.h"
+#include "hidraw/hidapi_host.h"
 #include "session/steady_clock.h"
 
 #ifdef KORVEX_HAVE_SIM

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/hidapi/device_monitor.h"
+#include "hidraw/device_monitor.h"
 
 namespace korvex::app {
 

@@ -17,18 +17,18 @@
 #include "app/display_probe.h"
 #include "app/quit_signals.h"
 #include "app/stream_diagnostics.h"
+#include "desktop/desktop_session.h"
+#include "hidraw/device_monitor.h"
+#include "hidraw/hidapi_host.h"
+#include "hidraw/udev_rule.h"
 #include "link/shifter_contract.h"
-#include "platform/hidapi/device_monitor.h"
-#include "platform/hidapi/hidapi_host.h"
-#include "platform/hidapi/udev_rule.h"
-#include "platform/qt/desktop_session.h"
 #include "platform/text_escape.h"
 
 #ifdef KORVEX_HAVE_HEADLESS
 #include "headless/headless_main.h"
 #endif
 #ifdef KORVEX_HAVE_SIM
-#include "platform/qt/lever_pad.h"
+#include "desktop/lever_pad.h"
 #include "simulated_shifter/simulated_shifter.h"
 #endif
 

@@ -9,11 +9,11 @@
 #include <thread>
 
 #include "link/transfer_threads.h"
-#include "platform/manual/manual_clock.h"
-#include "platform/manual/manual_timers.h"
-#include "platform/manual/memory_window.h"
-#include "platform/manual/recording_diagnostics.h"
-#include "platform/manual/table_controls.h"
+#include "manual_ports/manual_clock.h"
+#include "manual_ports/manual_timers.h"
+#include "manual_ports/memory_window.h"
+#include "manual_ports/recording_diagnostics.h"
+#include "manual_ports/table_controls.h"
 #include "shell/gear_shift_dlg.h"
 
 namespace korvex {

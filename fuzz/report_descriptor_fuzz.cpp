@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "platform/hidapi/report_descriptor.h"
+#include "hidraw/report_descriptor.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const korvex::hid::DescriptorResult r = korvex::hid::ParseReportLengths(std::span(data, size));

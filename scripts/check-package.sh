@@ -28,7 +28,8 @@ done
 if find "$root" -path '*/usr/local*' | grep -q .; then
   echo "the package installs under /usr/local"; fail=1
 fi
-file "$root/usr/bin/korvex-tool" | grep -q 'ELF 64-bit' || { echo "/usr/bin/korvex-tool is no program"; fail=1; }
+kind=$(file "$root/usr/bin/korvex-tool")
+grep -q 'ELF 64-bit' <<<"$kind" || { echo "/usr/bin/korvex-tool is no program: $kind"; fail=1; }
 
 # Dependencies come from dpkg-shlibdeps: the Qt and hidapi libraries.
 depends=$(dpkg-deb -f "$deb" Depends)

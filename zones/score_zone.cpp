@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 
 namespace korvex {
 namespace {
@@ -61,6 +60,15 @@ inline LineSpans Spans(int radius, int outer, int off) {
     return {coreLo, coreHi, kLoMask[big + 1] & ~coreLo, kHiMask[bigRight + 1] & ~coreHi};
 }
 
+// Bits set in a word: the portable build has no population-count
+// instruction, and a library call per line costs more than this.
+inline int Count(std::uint64_t v) {
+    v = v - ((v >> 1) & 0x5555555555555555ull);
+    v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<int>((v * 0x0101010101010101ull) >> 56);
+}
+
 struct LineWords {
     std::uint64_t lo, hi;
 };
@@ -75,17 +83,40 @@ inline bool HasRing(const std::uint8_t* line, int centre, const LineSpans& s) {
     return ((w.lo & s.ringLo) | (w.hi & s.ringHi)) != 0;
 }
 
+// Bits b0..b1 of a block mask.
+inline std::uint32_t BlockSpan(int b0, int b1) {
+    return static_cast<std::uint32_t>((2ull << b1) - (1ull << b0));
+}
+
 // The first line, counted from `from` towards `to` (inclusive, either
-// direction), that holds a ring cell; `lines` gives a line by its index and
-// `centre` is the position of the zone's centre along the lines.
-template <class LineOf>
-int FirstRingLine(LineOf lines, int centreLine, int centre, int radius, int outer, int from,
-                  int to) {
-    const int step = from <= to ? 1 : -1;
-    for (int i = from;; i += step) {
-        if (HasRing(lines(i), centre, Spans(radius, outer, i - centreLine))) return i;
-        if (i == to) return -1;
+// direction), that holds a ring cell; `lines` gives a line by its index,
+// `centre` is the position of the zone's centre along the lines, and
+// `blockEmpty(i)` tells that the eight lines of i's block hold no visited
+// cell within the window, so they are passed over at once.
+template <class LineOf, class BlockEmpty>
+[[gnu::always_inline]] inline int FirstRingLine(LineOf lines, BlockEmpty blockEmpty, int centreLine,
+                                                int centre, int radius, int outer, int from,
+                                                int to) {
+    if (from <= to) {
+        for (int i = from; i <= to;) {
+            if (blockEmpty(i)) {
+                i = (i | 7) + 1;
+                continue;
+            }
+            if (HasRing(lines(i), centre, Spans(radius, outer, i - centreLine))) return i;
+            ++i;
+        }
+    } else {
+        for (int i = from; i >= to;) {
+            if (blockEmpty(i)) {
+                i = (i & ~7) - 1;
+                continue;
+            }
+            if (HasRing(lines(i), centre, Spans(radius, outer, i - centreLine))) return i;
+            --i;
+        }
     }
+    return -1;
 }
 
 // The general scan on the bits, for zones the word-wise scan does not cover
@@ -118,9 +149,9 @@ void ScoreCellByCell(GEAR_ZONE& zone, const zones::VisitedBits& visited, int& co
     box = (maxRow - minRow) * (maxCol - minCol);
 }
 
-}  // namespace
-
-void ScoreZone(GEAR_ZONE& zone, const zones::VisitedBits& visited) {
+// The word-wise scoring; with `boxWhenCoreEmpty` false an empty core leaves
+// the ring's box a point.
+void Score(GEAR_ZONE& zone, const zones::VisitedBits& visited, bool boxWhenCoreEmpty) {
     zone.dDensity = 0.0;
     zone.dSpread = 0.0;
 
@@ -141,13 +172,26 @@ void ScoreZone(GEAR_ZONE& zone, const zones::VisitedBits& visited) {
         const int rowBegin = std::max(0, y - outer), rowEnd = std::min(kZoneMapSize, y + outer);
         const int colBegin = std::max(0, x - outer), colEnd = std::min(kZoneMapSize, x + outer);
         if (rowBegin < rowEnd && colBegin < colEnd) {
+            // Which 8 x 8 blocks of the window hold a visited cell.
+            const std::uint32_t colBlocks = BlockSpan(colBegin >> 3, (colEnd - 1) >> 3);
+            const std::uint32_t rowBlocks = BlockSpan(rowBegin >> 3, (rowEnd - 1) >> 3);
+            const auto rowEmpty = [&](int row) {
+                return (visited.BlockRow(row >> 3) & colBlocks) == 0;
+            };
+            const auto colEmpty = [&](int col) {
+                return (visited.BlockColumn(col >> 3) & rowBlocks) == 0;
+            };
             // The centre lies within 36 cells of the map, so the two words of
             // a line stay inside its padding.
             for (int row = std::max(rowBegin, y - radius); row < std::min(rowEnd, y + radius + 1);
                  ++row) {
+                if (rowEmpty(row)) {
+                    row |= 7;
+                    continue;
+                }
                 const LineSpans s = Spans(radius, outer, row - y);
                 const LineWords w = Words(visited.RowLine(row), x);
-                core += std::popcount(w.lo & s.coreLo) + std::popcount(w.hi & s.coreHi);
+                core += Count(w.lo & s.coreLo) + Count(w.hi & s.coreHi);
             }
             // The ring's bounding box from the outside in: the first ring row
             // from the top and from the bottom, then the first ring column
@@ -155,11 +199,17 @@ void ScoreZone(GEAR_ZONE& zone, const zones::VisitedBits& visited) {
             const auto rowLine = [&](int i) { return visited.RowLine(i); };
             const auto colLine = [&](int i) { return visited.ColumnLine(i); };
             int minRow = y, maxRow = y, minCol = x, maxCol = x;
-            const int top = FirstRingLine(rowLine, y, x, radius, outer, rowBegin, rowEnd - 1);
+            const int top =
+                core == 0 && !boxWhenCoreEmpty
+                    ? -1
+                    : FirstRingLine(rowLine, rowEmpty, y, x, radius, outer, rowBegin, rowEnd - 1);
             if (top >= 0) {
-                const int bottom = FirstRingLine(rowLine, y, x, radius, outer, rowEnd - 1, top);
-                const int left = FirstRingLine(colLine, x, y, radius, outer, colBegin, colEnd - 1);
-                const int right = FirstRingLine(colLine, x, y, radius, outer, colEnd - 1, left);
+                const int bottom =
+                    FirstRingLine(rowLine, rowEmpty, y, x, radius, outer, rowEnd - 1, top);
+                const int left =
+                    FirstRingLine(colLine, colEmpty, x, y, radius, outer, colBegin, colEnd - 1);
+                const int right =
+                    FirstRingLine(colLine, colEmpty, x, y, radius, outer, colEnd - 1, left);
                 minRow = std::min(minRow, top);
                 maxRow = std::max(maxRow, bottom);
                 minCol = std::min(minCol, left);
@@ -172,6 +222,15 @@ void ScoreZone(GEAR_ZONE& zone, const zones::VisitedBits& visited) {
     zone.dDensity = core / (1.0 + 0.01 * zone.dCoreArea);
     zone.dSpread = box / (zone.dRingArea + 1.0);
     zone.dScore = zone.dDensity / (64.0 * zone.dSpread + 1.0);
+}
+
+}  // namespace
+
+void ScoreZone(GEAR_ZONE& zone, const zones::VisitedBits& visited) { Score(zone, visited, true); }
+
+void ScoreCandidate(GEAR_ZONE& zone, const zones::VisitedBits& visited) {
+    const bool areasNonNegative = zone.dCoreArea >= 0.0 && zone.dRingArea >= 0.0;
+    Score(zone, visited, !areasNonNegative);
 }
 
 void ScoreZone(GEAR_ZONE& zone, const std::uint32_t* map) {

@@ -20,6 +20,12 @@ constexpr bool IsVisitedCell(std::uint32_t cell) { return (cell & 0xFF00u) != 0;
 // are safe.
 void ScoreZone(GEAR_ZONE& zone, const zones::VisitedBits& visited);
 
+// For a seeding candidate: the same, except that an empty core leaves dSpread
+// at 0 instead of measuring the ring. With areas of at least 0 such a zone
+// scores 0 either way, and a candidate scoring 0 is discarded before its
+// spread is ever read; the ring scan is most of the work.
+void ScoreCandidate(GEAR_ZONE& zone, const zones::VisitedBits& visited);
+
 // The same on a row-major map of 65,536 cells (builds its bits first).
 void ScoreZone(GEAR_ZONE& zone, const std::uint32_t* map);
 

@@ -17,6 +17,8 @@ VisitedBits::VisitedBits(const VisitedBits& other) : VisitedBits() { *this = oth
 VisitedBits& VisitedBits::operator=(const VisitedBits& other) {
     if (this != &other) {
         std::copy_n(other.m_bits.get(), kBytes, m_bits.get());
+        m_blockRows = other.m_blockRows;
+        m_blockCols = other.m_blockCols;
         m_firstRow = other.m_firstRow;
         m_lastRow = other.m_lastRow;
         m_firstCol = other.m_firstCol;
@@ -27,6 +29,8 @@ VisitedBits& VisitedBits::operator=(const VisitedBits& other) {
 
 void VisitedBits::Clear() {
     std::fill_n(m_bits.get(), kBytes, std::uint8_t{0});
+    m_blockRows.fill(0);
+    m_blockCols.fill(0);
     m_firstRow = m_firstCol = kSize;
     m_lastRow = m_lastCol = 0;
 }

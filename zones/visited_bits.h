@@ -5,6 +5,7 @@
 // a ring's bounding box is found from the outside in along both axes. Also
 // keeps the used rectangle, the span of rows and columns holding visited
 // cells.
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -31,6 +32,8 @@ public:
     void Mark(int x, int y) {
         SetBit(RowLine(y), x);
         SetBit(ColumnLine(x), y);
+        m_blockRows[y >> 3] |= 1u << (x >> 3);
+        m_blockCols[x >> 3] |= 1u << (y >> 3);
         if (y < m_firstRow) m_firstRow = y;
         if (y > m_lastRow) m_lastRow = y;
         if (x < m_firstCol) m_firstCol = x;
@@ -54,6 +57,12 @@ public:
         return (RowLine(y)[bit >> 3] >> (bit & 7)) & 1u;
     }
 
+    // Blocks of 8 x 8 cells holding a visited cell: bit b of BlockRow(i) is
+    // the block of rows 8i..8i+7 and columns 8b..8b+7; BlockColumn likewise
+    // across. They let a scan skip eight empty lines at once.
+    std::uint32_t BlockRow(int i) const { return m_blockRows[i]; }
+    std::uint32_t BlockColumn(int i) const { return m_blockCols[i]; }
+
     // On a map without visited cells the first indices are 256 and the last 0.
     int FirstRow() const { return m_firstRow; }
     int LastRow() const { return m_lastRow; }
@@ -70,6 +79,8 @@ private:
 
     static constexpr std::size_t kBytes = 2u * kSize * kLineBytes;
     std::unique_ptr<std::uint8_t[]> m_bits;
+    std::array<std::uint32_t, kSize / 8> m_blockRows{};
+    std::array<std::uint32_t, kSize / 8> m_blockCols{};
     int m_firstRow = kSize, m_lastRow = 0, m_firstCol = kSize, m_lastCol = 0;
 };
 

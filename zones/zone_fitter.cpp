@@ -121,17 +121,21 @@ GEAR_ZONE DrawCandidate(const VisitedBits& visited, const UsedRect& used, const 
     c.nX = used.firstCol + a;
     c.nY = used.firstRow + b;
     SetAreas(c, kTwoPi);
-    ScoreZone(c, visited);
+    ScoreCandidate(c, visited);
     return c;
 }
 
 int PlaceCandidate(ZoneSet& zones, const GEAR_ZONE& candidate, const UsedRect& used,
                    std::uint32_t t0) {
     double effective = candidate.dScore;
+    // Most candidates score below the threshold and are discarded whatever
+    // their distances: those need no square roots (the side counts below
+    // still decide a restart).
+    const bool discarded = effective < kMinEffectiveScore;
     int even = 0, odd = 0;
     for (const GEAR_ZONE& zone : zones) {
         if (!(zone.dScore > 0.0)) continue;
-        if (Distance(zone, candidate) < kExclusionCells) effective = 0.0;
+        if (!discarded && Distance(zone, candidate) < kExclusionCells) effective = 0.0;
         if (zone.nX < used.CentreCol()) {
             ++even;
         } else {

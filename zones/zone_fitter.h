@@ -57,7 +57,7 @@ void RefineZones(ZoneSet& zones, const VisitedBits& visited, std::uint32_t t0, c
 void BandCheck(ZoneSet& zones, const UsedRect& used);
 
 // Draws a seeding candidate in the outer bands of the used rectangle and
-// scores it (areas with the 2-pi factor).
+// scores it (areas with the 2-pi factor; the ring of an empty core is not measured).
 GEAR_ZONE DrawCandidate(const VisitedBits& visited, const UsedRect& used, const DrawFn& draw);
 
 // Offers a scored candidate to the zones: the 15-cell exclusion, the restart

@@ -141,6 +141,28 @@ TEST_P(ScoreZoneAgainstReference, EveryFieldEqualOnRandomZones) {
     for (int i = 0; i < 3000; ++i) ExpectSameScore(RandomZone(rng), map, bits);
 }
 
+// A seeding candidate may skip its ring when the core is empty: it then
+// scores 0 like the full scoring and is discarded; otherwise it is scored
+// in full.
+TEST_P(ScoreZoneAgainstReference, CandidatesScoreLikeZones) {
+    std::mt19937 rng(77);
+    const ZoneMap map = GetParam().make(rng);
+    const zones::VisitedBits bits(map.Data());
+    for (int i = 0; i < 3000; ++i) {
+        const GEAR_ZONE zone = RandomZone(rng);
+        GEAR_ZONE candidate = zone, full = zone;
+        ScoreCandidate(candidate, bits);
+        ScoreZone(full, bits);
+        if (full.dDensity > 0.0 || zone.dCoreArea < 0.0 || zone.dRingArea < 0.0) {
+            EXPECT_TRUE(SameZone(candidate, full));
+        } else {
+            EXPECT_EQ(candidate.dScore, 0.0);
+            EXPECT_EQ(full.dScore, 0.0);
+            EXPECT_EQ(candidate.nRing, full.nRing);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Maps, ScoreZoneAgainstReference, ::testing::ValuesIn(kMaps),
                          [](const auto& row) { return std::string(row.param.name); });
 

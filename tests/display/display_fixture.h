@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt_text/qt_text_renderer.h"
+#include "qt_text/qt_text_renderer.h"
 #include "support/dialog_fixture.h"
 
 namespace korvex::testing {

@@ -1,7 +1,7 @@
 // The step pictures with real glyphs.
 #include <gtest/gtest.h>
 
-#include "platform/qt_text/qt_text_renderer.h"
+#include "qt_text/qt_text_renderer.h"
 #include "res/step_pictures.h"
 
 namespace korvex {

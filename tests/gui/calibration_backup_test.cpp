@@ -10,8 +10,8 @@
 #include <sstream>
 
 #include "cli/actions.h"
-#include "platform/manual/recording_diagnostics.h"
-#include "platform/qt/desktop_session.h"
+#include "desktop/desktop_session.h"
+#include "manual_ports/recording_diagnostics.h"
 #include "res/dialog_template.h"
 #include "simulated_shifter/simulated_shifter.h"
 
@@ -64,6 +64,9 @@ TEST_F(CalibrationBackup, SaveChangeInTheWindowRestoreGivesBackTheSavedValues) {
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return !w.GetText(res::id::kSerialEdit).empty(); }, 5000));
 
+        // The link start's intensity change restarts the capture 300 ms
+        // later, which would undo a Skip made before it: wait that out.
+        QTest::qWait(400);
         // Skip the calibration (the stored values are read) and the test,
         // then fine-tune 1-3 (line 5) ten units up from the keyboard.
         ASSERT_TRUE(QTest::qWaitFor([&] { return w.GetText(res::id::kAdjust) == "Skip"; }, 5000));

@@ -1,5 +1,5 @@
 // Dialog units to pixels and the start-up enlargement of the step group box.
-#include "platform/qt/dialog_units.h"
+#include "desktop/dialog_units.h"
 
 #include <gtest/gtest.h>
 

@@ -13,12 +13,12 @@
 #include <cmath>
 #include <memory>
 
+#include "desktop/desktop_session.h"
+#include "desktop/panel_overlay.h"
 #include "display/panel_places.h"
-#include "platform/manual/manual_clock.h"
-#include "platform/manual/manual_timers.h"
-#include "platform/manual/recording_diagnostics.h"
-#include "platform/qt/desktop_session.h"
-#include "platform/qt/panel_overlay.h"
+#include "manual_ports/manual_clock.h"
+#include "manual_ports/manual_timers.h"
+#include "manual_ports/recording_diagnostics.h"
 #include "res/dialog_template.h"
 
 namespace korvex::qtwin {

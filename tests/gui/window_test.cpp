@@ -14,11 +14,11 @@
 #include <memory>
 #include <thread>
 
-#include "platform/manual/manual_clock.h"
-#include "platform/manual/manual_timers.h"
-#include "platform/manual/recording_diagnostics.h"
-#include "platform/qt/desktop_session.h"
-#include "platform/qt/lever_pad.h"
+#include "desktop/desktop_session.h"
+#include "desktop/lever_pad.h"
+#include "manual_ports/manual_clock.h"
+#include "manual_ports/manual_timers.h"
+#include "manual_ports/recording_diagnostics.h"
 #include "res/dialog_template.h"
 #include "simulated_shifter/simulated_shifter.h"
 

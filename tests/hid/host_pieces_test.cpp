@@ -11,9 +11,9 @@
 
 #include "app/command_line.h"
 #include "app/stream_diagnostics.h"
-#include "platform/hidapi/device_monitor.h"
-#include "platform/hidapi/hidapi_host.h"
-#include "platform/hidapi/udev_rule.h"
+#include "hidraw/device_monitor.h"
+#include "hidraw/hidapi_host.h"
+#include "hidraw/udev_rule.h"
 
 namespace korvex {
 namespace {

@@ -1,7 +1,7 @@
 // Report lengths from report descriptors: published descriptors of real
 // devices with their known lengths, small synthetic ones for each rule, and
 // malformed ones that must be refused without reading past their end.
-#include "platform/hidapi/report_descriptor.h"
+#include "hidraw/report_descriptor.h"
 
 #include <gtest/gtest.h>
 

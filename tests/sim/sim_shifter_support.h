@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/manual/manual_clock.h"
+#include "manual_ports/manual_clock.h"
 #include "simulated_shifter/simulated_shifter.h"
 
 namespace korvex::sim::testing {

@@ -22,6 +22,12 @@ namespace korvex::testing {
 
 namespace {
 
+// Taken by the ioctl handlers before they touch a shifter, and by the set-up
+// after it: the testbed's worker thread runs the handlers, and how GLib
+// hands work to it is invisible to the thread sanitizer (and this lock
+// exists before that thread does).
+std::mutex g_handlerLock;
+
 // Takes ownership of a string GLib hands out.
 std::string Owned(gchar* text) {
     std::string out = text ? text : "";
@@ -162,8 +168,7 @@ void EmulatedShifter::Plug() {
     ::mkdir((root + "/dev").c_str(), 0755);
     ::symlink(name, (root + Path()).c_str());
     {
-        // Handed to the testbed's worker thread, which answers the ioctls.
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(g_handlerLock);
         m_ioctlDescriptor = m_spec.descriptor;
     }
 
@@ -197,6 +202,8 @@ void EmulatedShifter::Unplug() {
         umockdev_testbed_detach_ioctl(tb, Path().c_str(), nullptr);
         g_object_unref(m_ioctl);
         m_ioctl = nullptr;
+        // Every handler that ran is over before this shifter goes.
+        std::lock_guard lock(g_handlerLock);
     }
     // Children first: removing a parent leaves its children's class links.
     std::string path = m_hidrawSysPath;
@@ -303,7 +310,7 @@ int EmulatedShifter::OnIoctl(UMockdevIoctlBase*, void* clientPtr, void* selfPtr)
     auto* self = static_cast<EmulatedShifter*>(selfPtr);
     const gulong request = umockdev_ioctl_client_get_request(client);
     UMockdevIoctlData* arg = umockdev_ioctl_client_get_arg(client);
-    std::lock_guard lock(self->m_mutex);
+    std::lock_guard lock(g_handlerLock);
     const Bytes& descriptor = self->m_ioctlDescriptor;
     if (request == HIDIOCGRDESCSIZE) {
         UMockdevIoctlData* data = umockdev_ioctl_data_resolve(arg, 0, sizeof(int), nullptr);
@@ -330,6 +337,7 @@ int EmulatedShifter::OnIoctl(UMockdevIoctlBase*, void* clientPtr, void* selfPtr)
 }
 
 void EmulatedShifter::OnConnected(UMockdevIoctlBase*, void*, void* selfPtr) {
+    std::lock_guard lock(g_handlerLock);
     ++static_cast<EmulatedShifter*>(selfPtr)->m_opens;
 }
 

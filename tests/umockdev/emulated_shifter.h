@@ -127,7 +127,7 @@ private:
     std::string m_hidrawSysPath;
     UMockdevIoctlBase* m_ioctl = nullptr;
     std::string m_terminalName;  // the PTY's terminal side, /dev/pts/N
-    Bytes m_ioctlDescriptor;     // what the ioctl handler gives; guarded by m_mutex
+    Bytes m_ioctlDescriptor;     // what the ioctl handler gives (see g_handlerLock)
     int m_master = -1;           // the device side
     int m_terminal = -1;         // the program's side, kept open by us as well
     bool m_plugged = false;

@@ -49,24 +49,32 @@ TEST_P(FirstReportsOfALink, ProductIdReadThenTheLinkStartOneSecondLater) {
     ASSERT_TRUE(AdvanceUntil([&] { return dlg->m_wBootPID == 0xC17B; }, 900));
     AdvanceTo(1099);
     EXPECT_EQ(firmware->Received().size(), 1u);
-    AdvanceTo(1100);  // the link start, which pauses 10 ms before it queues
+    ASSERT_TRUE(AdvanceUntil([&] { return !timers.Running(kTimerLinkStart); }, 20));
     ASSERT_TRUE(WaitUntil([&] { return firmware->Received().size() >= 8; }));
 
-    const std::vector<std::pair<std::uint32_t, Bytes>> expected{
-        {100, Padded({1, 4, 0x00, 0x81})},      // product-ID read
-        {1110, Padded({1, 4, 0x74, 0x80})},     // H8 gain-register read
-        {1110, Padded({1, 4, 0x6A, 0x80})},     // sequential gain-register read
-        {1110, Padded({1, 4, 0x12, 0x10})},     // firmware-version read
-        {1110, Padded({1, 4, 0x03, 0x80})},     // serial-number read
-        {1110, Padded({1, 10, 1, 0})},          // mode switch on
-        {1110, Padded({1, 4, 0x6B, 0x80})},     // analog-mode read
-        {1110, Padded({1, 8, 0x2D, 1, 0x43})},  // intensity set, default
+    const std::vector<Bytes> expected{
+        Padded({1, 4, 0x00, 0x81}),     // product-ID read
+        Padded({1, 4, 0x74, 0x80}),     // H8 gain-register read
+        Padded({1, 4, 0x6A, 0x80}),     // sequential gain-register read
+        Padded({1, 4, 0x12, 0x10}),     // firmware-version read
+        Padded({1, 4, 0x03, 0x80}),     // serial-number read
+        Padded({1, 10, 1, 0}),          // mode switch on
+        Padded({1, 4, 0x6B, 0x80}),     // analog-mode read
+        Padded({1, 8, 0x2D, 1, 0x43}),  // intensity set, default
     };
     const auto received = firmware->Received();
     ASSERT_EQ(received.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(received[i].time, expected[i].first) << "report " << i;
-        EXPECT_EQ(received[i].bytes, expected[i].second) << "report " << i;
+        EXPECT_EQ(received[i].bytes, expected[i]) << "report " << i;
+    }
+    // The link start: one second after the link opened, a pause of 10 ms,
+    // then the group at once (2 ms later when a tick that found reports
+    // pausing just then came first).
+    EXPECT_EQ(received[0].time, 100u);
+    EXPECT_GE(received[1].time, 1110u);
+    EXPECT_LE(received[1].time, 1112u);
+    for (std::size_t i = 2; i < received.size(); ++i) {
+        EXPECT_EQ(received[i].time, received[1].time) << "report " << i;
     }
 
     // The replies fill the dialog; status reports reach the trace map (the

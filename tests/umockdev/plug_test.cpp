@@ -78,13 +78,16 @@ TEST_F(PlugAndPull, ShifterAddedToTheTestbedIsFoundThroughTheUdevMonitor) {
     ASSERT_EQ(changeTimes.size(), 1u);
     EXPECT_EQ(timers.Period(kTimerDetect), 500u);
     const std::uint64_t noticed = changeTimes[0];
-    AdvanceTo(noticed + 499);
+    AdvanceTo(noticed + 490);
     EXPECT_FALSE(dlg->LinkOpen());
-    AdvanceTo(noticed + 500);
-    ASSERT_TRUE(dlg->LinkOpen());
+    ASSERT_TRUE(AdvanceUntil([&] { return dlg->LinkOpen(); }, 30));
     EXPECT_EQ(dlg->m_szDevicePath, "/dev/hidraw0");
     ASSERT_TRUE(WaitUntil([&] { return shifter.Firmware()->Received().size() == 1; }));
     EXPECT_EQ(shifter.Firmware()->Received()[0].bytes, kProductIdRead);
+    // Linked by the detection half a second after the notification (a
+    // tick's 2 ms pause may come first).
+    EXPECT_GE(shifter.Firmware()->Received()[0].time, noticed + 500);
+    EXPECT_LE(shifter.Firmware()->Received()[0].time, noticed + 502);
 }
 
 // The shifter pulled and plugged back in on the same node while no dialog
@@ -124,18 +127,18 @@ TEST_P(QuickReplug, ClosesTheLinkOnceAndLinksTheNewNode) {
     // The reader sees the node go: the link closes 50 ms later, once.
     ASSERT_TRUE(AdvanceUntil([&] { return !dlg->LinkOpen(); }, 200));
     const std::uint64_t closed = now;
-    EXPECT_LE(closed, pulled + 10 + 50 + 150);
+    EXPECT_LE(closed, pulled + 30 + 50 + 150);  // noticed within a few steps
     EXPECT_EQ(TimerStarts(kTimerLostDevice, 50), 1);
     EXPECT_EQ(first.Firmware()->Received().size(), firstReceived);  // nothing after the pull
 
     // Detection runs again after the close and finds the new node (a rescan
     // that sees the change in between restarts its half second).
     ASSERT_TRUE(AdvanceUntil([&] { return dlg->LinkOpen(); }, 1000));
-    if (GetParam().udev) {
-        EXPECT_EQ(now, closed + 500);
-    }
     ASSERT_TRUE(WaitUntil([&] { return second.Firmware()->Received().size() == 1; }));
     EXPECT_EQ(second.Firmware()->Received()[0].bytes, kProductIdRead);
+    const std::uint32_t linked = second.Firmware()->Received()[0].time;
+    EXPECT_GE(linked, closed + 500);
+    EXPECT_LE(linked, closed + (GetParam().udev ? 502 : 1002));
     ASSERT_TRUE(AdvanceUntil([&] { return second.Firmware()->Received().size() >= 8; }, 1100));
     EXPECT_EQ(TimerStarts(kTimerLostDevice, 50), 1);
 

@@ -3,17 +3,18 @@
 // host (hidapi's hidraw backend, libudev), its real transfer threads and its
 // device-change pieces, against shifters in a umockdev testbed of the test's
 // own. Time moves by hand in short steps; between steps the test waits (real
-// time) for the threads and the bridge to catch up, so what happens at a
-// given dialog time is the same from run to run.
+// time) for the threads and the bridge to catch up. Which tick first sees a
+// report still depends on the threads, and a tick that finds reports pauses
+// 2 ms, so times after the first tick may differ by such a pause.
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
 
+#include "hidraw/device_monitor.h"
+#include "hidraw/hidapi_host.h"
 #include "link/transfer_threads.h"
-#include "platform/hidapi/device_monitor.h"
-#include "platform/hidapi/hidapi_host.h"
 #include "support/dialog_fixture.h"
 #include "umockdev/emulated_shifter.h"
 
@@ -70,16 +71,17 @@ protected:
         for (auto& s : shifters) s->WaitUntilQuiet();
     }
 
-    // Moves the dialog's time to t in steps of at most 10 ms. After each
-    // step the watcher (if any) passes device changes to the dialog, and the
-    // threads get a moment of real time.
+    // Moves the dialog's time to t in steps of at most 10 ms, firing every
+    // timer due by then (a pause of the dialog may already have carried the
+    // time past t). After each step the watcher (if any) passes device
+    // changes to the dialog, and the threads get a moment of real time.
     void AdvanceTo(std::uint64_t t) {
-        while (now < t) {
-            RunFor(static_cast<std::uint32_t>(std::min<std::uint64_t>(10, t - now)));
+        do {
+            RunFor(static_cast<std::uint32_t>(t > now ? std::min<std::uint64_t>(10, t - now) : 0));
             if (watch && watch()) dlg->OnDeviceChange();
             WaitForWriterIdle();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        } while (now < t);
     }
     template <class Pred>
     bool AdvanceUntil(Pred done, std::uint32_t maxMs = 5000) {

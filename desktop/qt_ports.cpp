@@ -1,4 +1,4 @@
-#include "platform/qt/qt_ports.h"
+#include "desktop/qt_ports.h"
 
 #include <thread>
 

@@ -1,4 +1,4 @@
-#include "platform/qt/shifter_window.h"
+#include "desktop/shifter_window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -9,11 +9,15 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegion>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <optional>
 
+#include "desktop/app_icon.h"
+#include "desktop/panel_overlay.h"
 #include "display/panel_places.h"
-#include "platform/qt/app_icon.h"
-#include "platform/qt/panel_overlay.h"
 #include "shell/gear_shift_dlg.h"
 #include "shell/status_text.h"
 
@@ -249,8 +253,52 @@ void ShifterWindow::Invalidate() {
 void ShifterWindow::SurfaceChanged() {
     // While painting, the surface is shown at the end of the same paint.
     if (m_painting) return;
+    // Only what differs from what is already shown or on its way goes to the
+    // screen: an idle panel changes a few small areas per tick, and a repaint
+    // of the whole window with its controls would cost far more.
+    const QRegion changed = TakeSurfaceChanges();
+    if (changed.isEmpty()) return;
     m_repaintPending = true;
-    update();
+    update(changed);
+}
+
+// The widget's rectangle that covers the surface's (device) pixels from
+// (x0, y0) up to, not including, (x1, y1).
+QRect ShifterWindow::WidgetRect(int x0, int y0, int x1, int y1) const {
+    const double r = m_options.pixelRatio;
+    const int left = static_cast<int>(std::floor(x0 / r));
+    const int top = static_cast<int>(std::floor(y0 / r));
+    const int right = static_cast<int>(std::ceil(x1 / r));
+    const int bottom = static_cast<int>(std::ceil(y1 / r));
+    return QRect(left, top, right - left, bottom - top);
+}
+
+QRegion ShifterWindow::TakeSurfaceChanges() {
+    const int w = m_surface.Width(), h = m_surface.Height();
+    if (m_shown.Width() != w || m_shown.Height() != h) {
+        m_shown = m_surface;
+        return WidgetRect(0, 0, w, h);
+    }
+    // Bands of rows, each reduced to the span of columns that changed in it.
+    constexpr int kBand = 8;
+    QRegion changed;
+    for (int top = 0; top < h; top += kBand) {
+        const int bottom = std::min(h, top + kBand);
+        int left = w, right = -1;
+        for (int y = top; y < bottom; ++y) {
+            const std::uint32_t* now = m_surface.Data() + static_cast<std::size_t>(y) * w;
+            std::uint32_t* shown = m_shown.Data() + static_cast<std::size_t>(y) * w;
+            if (std::memcmp(now, shown, sizeof(std::uint32_t) * w) == 0) continue;
+            int a = 0, b = w - 1;
+            while (now[a] == shown[a]) ++a;
+            while (now[b] == shown[b]) --b;
+            left = std::min(left, a);
+            right = std::max(right, b);
+            std::copy(now + a, now + b + 1, shown + a);
+        }
+        if (right >= left) changed += WidgetRect(left, top, right + 1, bottom);
+    }
+    return changed;
 }
 
 void ShifterWindow::SetHandCursor() {
@@ -336,7 +384,7 @@ void ShifterWindow::Click(int id) {
     AfterDialogEvent();
 }
 
-void ShifterWindow::paintEvent(QPaintEvent*) {
+void ShifterWindow::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     if (isMinimized()) {
         const QPixmap icon = windowIcon().pixmap(32, 32);
@@ -354,10 +402,21 @@ void ShifterWindow::paintEvent(QPaintEvent*) {
         m_dlg->OnPaint();
         m_painting = false;
     }
-    QImage image(reinterpret_cast<const uchar*>(m_surface.Data()), m_surface.Width(),
-                 m_surface.Height(), m_surface.Width() * 4, QImage::Format_RGB32);
-    image.setDevicePixelRatio(m_options.pixelRatio);
-    p.drawImage(0, 0, image);
+    // What the dialog changed outside the area being painted goes to the
+    // screen with the next paint.
+    const QRegion elsewhere = TakeSurfaceChanges() - event->region();
+    if (!elsewhere.isEmpty()) {
+        m_repaintPending = true;
+        update(elsewhere);
+    }
+    // The surface has the device's pixels; the region is in the widget's.
+    const double ratio = m_options.pixelRatio;
+    const QImage image(reinterpret_cast<const uchar*>(m_surface.Data()), m_surface.Width(),
+                       m_surface.Height(), m_surface.Width() * 4, QImage::Format_RGB32);
+    for (const QRect& r : event->region()) {
+        p.drawImage(QRectF(r), image,
+                    QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio));
+    }
 }
 
 QPoint ShifterWindow::DevicePoint(const QMouseEvent* event) const {

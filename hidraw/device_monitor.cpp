@@ -1,4 +1,4 @@
-#include "platform/hidapi/device_monitor.h"
+#include "hidraw/device_monitor.h"
 
 #include <libudev.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/hidapi/hidapi_host.h"
+#include "hidraw/hidapi_host.h"
 
 namespace korvex::hid {
 

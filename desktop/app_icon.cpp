@@ -1,4 +1,4 @@
-#include "platform/qt/app_icon.h"
+#include "desktop/app_icon.h"
 
 #include <QPainter>
 #include <QPainterPath>

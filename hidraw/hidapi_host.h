@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "hidraw/report_descriptor.h"
 #include "platform/hid_host.h"
-#include "platform/hidapi/report_descriptor.h"
 
 namespace korvex::hid {
 

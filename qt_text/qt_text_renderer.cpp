@@ -1,4 +1,4 @@
-#include "platform/qt_text/qt_text_renderer.h"
+#include "qt_text/qt_text_renderer.h"
 
 #include <QFont>
 #include <QFontInfo>

@@ -1,4 +1,4 @@
-#include "platform/qt/dialog_units.h"
+#include "desktop/dialog_units.h"
 
 #include <cmath>
 #include <cstdint>

@@ -5,11 +5,11 @@
 // through TimerHost::PostSetTimer.
 #include <memory>
 
+#include "desktop/qt_ports.h"
+#include "desktop/shifter_window.h"
 #include "platform/diagnostics.h"
 #include "platform/hid_host.h"
-#include "platform/qt/qt_ports.h"
-#include "platform/qt/shifter_window.h"
-#include "platform/qt_text/qt_text_renderer.h"
+#include "qt_text/qt_text_renderer.h"
 #include "shell/gear_shift_dlg.h"
 
 namespace korvex::qtwin {

@@ -1,4 +1,4 @@
-#include "platform/qt/lever_pad.h"
+#include "desktop/lever_pad.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -29,7 +29,17 @@ LeverPadArea::LeverPadArea(std::shared_ptr<sim::SimulatedShifter> shifter, QWidg
     : QWidget(parent), m_shifter(std::move(shifter)) {
     setFixedSize(256, 256);
     setCursor(Qt::OpenHandCursor);
-    connect(&m_refresh, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    // The pad is redrawn only when what it shows moved: a still lever costs
+    // a comparison per refresh, not a paint.
+    connect(&m_refresh, &QTimer::timeout, this, [this] {
+        const sim::LeverPoint lever = m_shifter->LeverPosition();
+        const bool sequential = m_shifter->SequentialMode();
+        if (m_painted && lever.x == m_paintedLever.x && lever.y == m_paintedLever.y &&
+            sequential == m_paintedSequential) {
+            return;
+        }
+        update();
+    });
     m_refresh.start(33);
 }
 
@@ -62,7 +72,10 @@ void LeverPadArea::paintEvent(QPaintEvent*) {
         p.drawText(QRectF(c.x() - 12, c.y() - 12, 24, 24), Qt::AlignCenter,
                    QString::fromStdString(name));
     }
-    const QPointF knob = ToPad(m_shifter->LeverPosition());
+    m_painted = true;
+    m_paintedLever = m_shifter->LeverPosition();
+    m_paintedSequential = sequential;
+    const QPointF knob = ToPad(m_paintedLever);
     p.setPen(QPen(Qt::white, 2));
     p.setBrush(QColor(0xef, 0xde, 0x23));
     p.drawEllipse(knob, 7, 7);

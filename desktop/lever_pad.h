@@ -34,6 +34,10 @@ protected:
 private:
     std::shared_ptr<sim::SimulatedShifter> m_shifter;
     QTimer m_refresh;
+    // What the last paint showed.
+    bool m_painted = false;
+    sim::LeverPoint m_paintedLever{};
+    bool m_paintedSequential = false;
 };
 
 class LeverPadWindow final : public QWidget {

@@ -1,4 +1,4 @@
-#include "platform/qt/panel_overlay.h"
+#include "desktop/panel_overlay.h"
 
 #include <QImage>
 #include <QPaintEvent>

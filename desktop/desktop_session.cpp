@@ -1,4 +1,4 @@
-#include "platform/qt/desktop_session.h"
+#include "desktop/desktop_session.h"
 
 #include <QGuiApplication>
 #include <QScreen>

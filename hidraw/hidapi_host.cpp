@@ -1,4 +1,4 @@
-#include "platform/hidapi/hidapi_host.h"
+#include "hidraw/hidapi_host.h"
 
 #include <fcntl.h>
 #include <hidapi.h>

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "desktop/dialog_units.h"
 #include "display/panel_places.h"
 #include "platform/controls.h"
 #include "platform/pixel_surface.h"
-#include "platform/qt/dialog_units.h"
 #include "platform/window.h"
 
 namespace korvex {
@@ -96,11 +96,16 @@ private:
     void Click(int id);
     unsigned MouseFlags(const QMouseEvent* event) const;
     QPoint DevicePoint(const QMouseEvent* event) const;
+    // The areas where the surface differs from what was last handed to the
+    // screen; they are then counted as handed over.
+    QRegion TakeSurfaceChanges();
+    QRect WidgetRect(int x0, int y0, int x1, int y1) const;
 
     CZentraGearShiftDlg* m_dlg = nullptr;
     WindowOptions m_options;
     BaseUnits m_base;
     PixelSurface m_surface;
+    PixelSurface m_shown;  // the surface as last handed to the screen
     std::vector<QWidget*> m_widgets;
     std::map<int, QWidget*> m_byId;
     std::vector<int> m_ids;

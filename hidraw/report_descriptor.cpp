@@ -1,4 +1,4 @@
-#include "platform/hidapi/report_descriptor.h"
+#include "hidraw/report_descriptor.h"
 
 #include <algorithm>
 #include <map>

@@ -1,0 +1,94 @@
+// The window hands the screen only the areas of its client surface that
+// changed; what the screen shows must still be what a repaint of the whole
+// window shows, pixel for pixel.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QScreen>
+#include <QTest>
+#include <memory>
+
+#include "desktop/desktop_session.h"
+#include "manual_ports/manual_clock.h"
+#include "manual_ports/manual_timers.h"
+#include "manual_ports/recording_diagnostics.h"
+
+namespace korvex::qtwin {
+namespace {
+
+constexpr std::uint32_t kSequential = 0x400;
+
+class PartialRepaint : public ::testing::Test {
+protected:
+    PartialRepaint() {
+        session =
+            std::make_unique<DesktopSession>(nullptr, diag, SessionOptions{}, &clock, &timers);
+        auto& d = session->Dialog();
+        // A linked shifter in sequential mode with known values: the active
+        // panel with lines, frame, cross-hair, boxes and tiles, and no
+        // gear-zone search or gate test to change the state between two
+        // drawings of the same moment.
+        d.m_pDevice = std::make_unique<HidDeviceInfo>(HidDeviceInfo{"test", 0x3A5E, 0xC17B});
+        d.m_bDeviceFound = true;
+        d.m_dwStepStates = SERIAL_STATE_PRESENT;
+        d.m_dwButtons = kSequential;
+        d.m_nTune = {80, 170, 60, 120, 180, 70, 130, 190};
+        d.m_nSeqBound = {150, 100};
+        d.m_nTestProgress = -1;
+        for (int i = 6; i < 250; i += 3) d.m_ppTraceMap.MarkLever(i, (i * 7) % 244 + 6);
+    }
+    ~PartialRepaint() override {
+        session->Window().close();
+        session.reset();
+    }
+
+    // What the screen holds for the window now.
+    QImage Screen() {
+        QApplication::processEvents();
+        ShifterWindow& w = session->Window();
+        return w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    ManualClock clock{10000};
+    ManualTimers timers;
+    RecordingDiagnostics diag;
+    std::unique_ptr<DesktopSession> session;
+};
+
+TEST_F(PartialRepaint, TheScreenMatchesAWholeRepaint) {
+    ShifterWindow& w = session->Window();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto& d = session->Dialog();
+
+    struct Tick {
+        int advanceMs, x, y;
+        std::uint32_t gates;
+    } ticks[] = {
+        {40, 0x80, 0x40, 0},  {40, 0x80, 0x40, 0},  // the cross-hair turns
+        {40, 0x30, 0xC0, 1},  {0, 0x30, 0xC0, 1},   // the lever moves, a gate engages
+        {500, 0xE0, 0x20, 2}, {40, 0x20, 0xE0, 0},  // far across the map
+        {40, 0x80, 0x80, 0},  {0, 0x80, 0x80, 0},   // nothing at all changes
+    };
+    for (const Tick& t : ticks) {
+        clock.Advance(t.advanceMs);
+        d.m_dwButtons = kSequential | (t.gates << 8);
+        d.RefreshDisplay(false, t.x, t.y);
+        const QImage shown = Screen();
+
+        // The same moment drawn by a repaint of the whole window.
+        w.repaint();
+        const QImage whole = Screen();
+        ASSERT_EQ(shown.size(), whole.size());
+        int differing = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                if (shown.pixel(x, y) != whole.pixel(x, y)) ++differing;
+            }
+        }
+        EXPECT_EQ(differing, 0) << "after the tick at " << clock.TimeGetTime();
+    }
+}
+
+}  // namespace
+}  // namespace korvex::qtwin
