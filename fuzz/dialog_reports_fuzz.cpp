@@ -37,6 +37,7 @@
 //              jumps, then each timer due fires once (as late WM_TIMER
 //              messages are merged); reaches the time-outs of the steps
 //              without drawing a tick every 40 ms
+//   0xE0-0xEF  a fine-tune key (TuneKey by bits 0-2), bit 3 with shift
 //   others     nothing
 #include <algorithm>
 #include <cstddef>
@@ -61,6 +62,8 @@ namespace korvex {
 namespace {
 
 constexpr std::size_t kHeaderBytes = 16;
+constexpr int kTimers[] = {kTimerTick,      kTimerDetect,         kTimerLostDevice,
+                           kTimerLinkStart, kTimerCaptureRestart, kTimerGainQuery};
 constexpr std::uint32_t kStartTime = 1000000;
 constexpr std::size_t kMinSlot = contract::kMinReportLength;
 constexpr std::size_t kMaxSlot = 64;
@@ -125,8 +128,7 @@ private:
 
     void Reset(const std::uint8_t* h) {
         CZentraGearShiftDlg& d = D();
-        for (int id :
-             {kTimerTick, kTimerDetect, kTimerLostDevice, kTimerLinkStart, kTimerCaptureRestart}) {
+        for (int id : kTimers) {
             m_timers.KillTimer(id);
         }
         m_timers.DeliverPosted();
@@ -175,6 +177,10 @@ private:
         d.m_bTuneEdited = h[0] & 0x20;
         d.m_bTuneSaved = false;
         d.m_nSelLine = -1;
+        d.m_bDragAnchored = false;
+        d.m_nDragX = 0;
+        d.m_nDragY = 0;
+        d.m_nDragValue = 0;
 
         for (int i = 0; i < 8; ++i) d.m_nCalib[i] = h[4 + i];
         d.m_nTune = TuneFromDevice(d.m_nCalib);
@@ -193,6 +199,10 @@ private:
         d.m_bySeqGainReg = d.m_bGainRegsValid ? 9 : 0;
         d.m_bH8GainRegRead = d.m_bGainRegsValid;
         d.m_bSeqGainRegRead = d.m_bGainRegsValid;
+        d.m_nPendingIntensity = -1;
+        d.m_bRestoreAwaitsH8 = false;
+        d.m_bRestoreAwaitsSeq = false;
+        d.m_bGainQueryArmed = false;
         d.m_strLinkProblem.clear();
 
         // Display and zones.
@@ -285,6 +295,8 @@ private:
             }
         } else if (op < 0xE0) {
             if (TakeExtraTick()) Stall((op - 0xD0 + 1) * 250u);
+        } else if (op < 0xF0) {
+            D().OnTuneKey(static_cast<TuneKey>(op & 0x07), (op & 0x08) != 0);
         }
         Drain();
     }
@@ -293,8 +305,7 @@ private:
         Advance(ms);
         m_timers.DeliverPosted();
         std::vector<int> due;
-        for (int id :
-             {kTimerTick, kTimerDetect, kTimerLostDevice, kTimerLinkStart, kTimerCaptureRestart}) {
+        for (int id : kTimers) {
             if (auto t = m_timers.Due(id); t && *t <= m_now) due.push_back(id);
         }
         for (int id : due) {
