@@ -4,6 +4,7 @@
 #include "display/panel.h"
 #include "shell/gear_shift_dlg.h"
 #include "zones/tune_limits.h"
+#include "zones/tune_step.h"
 
 namespace korvex {
 namespace {
@@ -16,41 +17,26 @@ constexpr int kLineX = 275;  // a vertical line's value v lies at x = 275 - v
 constexpr int kLineY = 277;  // a limit's value v lies at y = 277 - v
 constexpr int kReach = 10;   // a line is in reach below this distance
 
-// The sequential step is looked at first: with both step bytes at their
-// fine-tune values, the sequential lines are the ones edited.
-TuneStep ActiveTuneStep(const CZentraGearShiftDlg& d) {
-    if (d.SeqStep() == STEP_SEQ_FINE_TUNE) return TuneStep::Sequential;
-    if (d.H8Step() == STEP_H8_FINE_TUNE) return TuneStep::H8;
-    return TuneStep::None;
-}
-
-bool IsLineOf(TuneStep step, int line) {
-    switch (step) {
-        case TuneStep::Sequential:
-            return line >= 0 && line < kSeqTuneLines;
-        case TuneStep::H8:
-            return line >= 0 && line < kH8TuneLines;
-        case TuneStep::None:
-            break;
-    }
-    return false;
-}
+bool IsLineOf(TuneStep step, int line) { return line >= 0 && line < TuneLineCount(step); }
 
 int& LineValue(CZentraGearShiftDlg& d, TuneStep step, int line) {
     if (step == TuneStep::Sequential) return d.m_nSeqBound[line];
     return d.m_nTune[H8LineValueIndex(line)];
 }
 
-// Lines 6 and 7 of the H8 step (the two limits) are horizontal: they follow
-// the pointer's rows; all others its columns. A value v lies at 275 - v
-// (columns) or 277 - v (rows), so a value falls as the pointer moves right
-// or down.
-bool Horizontal(TuneStep step, int line) { return step == TuneStep::H8 && line >= 6; }
+// A value v lies at 275 - v (columns) or 277 - v (rows), so a value falls as
+// the pointer moves right or down.
 
 int PanelX(const CZentraGearShiftDlg& d, int x) { return static_cast<int>(x / d.m_dScaleX); }
 int PanelY(const CZentraGearShiftDlg& d, int y) { return static_cast<int>(y / d.m_dScaleY); }
 
 }  // namespace
+
+TuneStep ActiveTuneStep(const CZentraGearShiftDlg& d) {
+    if (d.SeqStep() == STEP_SEQ_FINE_TUNE) return TuneStep::Sequential;
+    if (d.H8Step() == STEP_H8_FINE_TUNE) return TuneStep::H8;
+    return TuneStep::None;
+}
 
 void CZentraGearShiftDlg::OnMouseMove(unsigned flags, int x, int y) {
     const int xs = PanelX(*this, x);

@@ -3,6 +3,7 @@
 #include "res/dialog_template.h"
 #include "shell/gear_shift_dlg.h"
 #include "zones/tune_limits.h"
+#include "zones/tune_step.h"
 
 namespace korvex {
 namespace {
@@ -10,24 +11,12 @@ namespace {
 constexpr int kStep = 1;
 constexpr int kShiftStep = 10;
 
-// As for the mouse: the sequential step first when both are at fine-tune.
-TuneStep KeyTuneStep(const CZentraGearShiftDlg& d) {
-    if (d.SeqStep() == STEP_SEQ_FINE_TUNE) return TuneStep::Sequential;
-    if (d.H8Step() == STEP_H8_FINE_TUNE) return TuneStep::H8;
-    return TuneStep::None;
-}
-
-int LineCount(TuneStep step) { return step == TuneStep::Sequential ? kSeqTuneLines : kH8TuneLines; }
-
-// Lines 6 and 7 of the H8 step are the two limits, drawn across the map.
-bool Horizontal(TuneStep step, int line) { return step == TuneStep::H8 && line >= 6; }
-
 }  // namespace
 
 bool CZentraGearShiftDlg::OnTuneKey(TuneKey key, bool shift) {
-    const TuneStep step = KeyTuneStep(*this);
+    const TuneStep step = ActiveTuneStep(*this);
     if (step == TuneStep::None) return false;
-    const int lines = LineCount(step);
+    const int lines = TuneLineCount(step);
     const bool selected = m_nSelLine >= 0 && m_nSelLine < lines;
 
     switch (key) {

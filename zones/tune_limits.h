@@ -18,6 +18,14 @@ constexpr int kSeqTuneLines = 2;
 // 3-5, 1-3) of an H8 line.
 constexpr int H8LineValueIndex(int line) { return line < 6 ? line + 2 : line - 6; }
 
+constexpr int TuneLineCount(TuneStep step) {
+    return step == TuneStep::Sequential ? kSeqTuneLines : (step == TuneStep::H8 ? kH8TuneLines : 0);
+}
+
+// Lines 6 and 7 of the H8 step (the two limits) are horizontal: they follow
+// the pointer's rows; all others its columns.
+constexpr bool Horizontal(TuneStep step, int line) { return step == TuneStep::H8 && line >= 6; }
+
 // Chains: gaps of 10 to the neighbours inside 10..245, the bound applied last.
 // Limits: the bound first, then a gap of 10 to the other limit, which wins.
 void LimitH8Line(std::array<int, 8>& tune, int line);
