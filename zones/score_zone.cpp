@@ -60,14 +60,16 @@ inline LineSpans Spans(int radius, int outer, int off) {
     return {coreLo, coreHi, kLoMask[big + 1] & ~coreLo, kHiMask[bigRight + 1] & ~coreHi};
 }
 
-// Bits set in a word: the portable build has no population-count
-// instruction, and a library call per line costs more than this.
-inline int Count(std::uint64_t v) {
-    v = v - ((v >> 1) & 0x5555555555555555ull);
-    v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
-    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-    return static_cast<int>((v * 0x0101010101010101ull) >> 56);
-}
+// Bits set in a word. The portable x86-64 build has no population-count
+// instruction, so the scorer is compiled twice and the loader picks the
+// clone the processor can run: same results, a few times faster per line.
+inline int Count(std::uint64_t v) { return __builtin_popcountll(v); }
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
+#define KORVEX_POPCOUNT_CLONES __attribute__((target_clones("popcnt", "default")))
+#else
+#define KORVEX_POPCOUNT_CLONES
+#endif
 
 struct LineWords {
     std::uint64_t lo, hi;
@@ -92,18 +94,21 @@ inline std::uint32_t BlockSpan(int b0, int b1) {
 // direction), that holds a ring cell; `lines` gives a line by its index,
 // `centre` is the position of the zone's centre along the lines, and
 // `blockEmpty(i)` tells that the eight lines of i's block hold no visited
-// cell within the window, so they are passed over at once.
-template <class LineOf, class BlockEmpty>
-[[gnu::always_inline]] inline int FirstRingLine(LineOf lines, BlockEmpty blockEmpty, int centreLine,
-                                                int centre, int radius, int outer, int from,
-                                                int to) {
+// cell within the window, so they are passed over at once, and
+// `lineEmpty(i)` the same of line i alone, so it is passed over unread.
+template <class LineOf, class BlockEmpty, class LineEmpty>
+[[gnu::always_inline]] inline int FirstRingLine(LineOf lines, BlockEmpty blockEmpty,
+                                                LineEmpty lineEmpty, int centreLine, int centre,
+                                                int radius, int outer, int from, int to) {
     if (from <= to) {
         for (int i = from; i <= to;) {
             if (blockEmpty(i)) {
                 i = (i | 7) + 1;
                 continue;
             }
-            if (HasRing(lines(i), centre, Spans(radius, outer, i - centreLine))) return i;
+            if (!lineEmpty(i) && HasRing(lines(i), centre, Spans(radius, outer, i - centreLine))) {
+                return i;
+            }
             ++i;
         }
     } else {
@@ -112,7 +117,9 @@ template <class LineOf, class BlockEmpty>
                 i = (i & ~7) - 1;
                 continue;
             }
-            if (HasRing(lines(i), centre, Spans(radius, outer, i - centreLine))) return i;
+            if (!lineEmpty(i) && HasRing(lines(i), centre, Spans(radius, outer, i - centreLine))) {
+                return i;
+            }
             --i;
         }
     }
@@ -151,7 +158,8 @@ void ScoreCellByCell(GEAR_ZONE& zone, const zones::VisitedBits& visited, int& co
 
 // The word-wise scoring; with `boxWhenCoreEmpty` false an empty core leaves
 // the ring's box a point.
-void Score(GEAR_ZONE& zone, const zones::VisitedBits& visited, bool boxWhenCoreEmpty) {
+KORVEX_POPCOUNT_CLONES void Score(GEAR_ZONE& zone, const zones::VisitedBits& visited,
+                                  bool boxWhenCoreEmpty) {
     zone.dDensity = 0.0;
     zone.dSpread = 0.0;
 
@@ -181,6 +189,12 @@ void Score(GEAR_ZONE& zone, const zones::VisitedBits& visited, bool boxWhenCoreE
             const auto colEmpty = [&](int col) {
                 return (visited.BlockColumn(col >> 3) & rowBlocks) == 0;
             };
+            const auto rowLineEmpty = [&](int row) {
+                return (visited.RowBlocks(row) & colBlocks) == 0;
+            };
+            const auto colLineEmpty = [&](int col) {
+                return (visited.ColumnBlocks(col) & rowBlocks) == 0;
+            };
             // The centre lies within 36 cells of the map, so the two words of
             // a line stay inside its padding.
             for (int row = std::max(rowBegin, y - radius); row < std::min(rowEnd, y + radius + 1);
@@ -189,6 +203,7 @@ void Score(GEAR_ZONE& zone, const zones::VisitedBits& visited, bool boxWhenCoreE
                     row |= 7;
                     continue;
                 }
+                if (rowLineEmpty(row)) continue;
                 const LineSpans s = Spans(radius, outer, row - y);
                 const LineWords w = Words(visited.RowLine(row), x);
                 core += Count(w.lo & s.coreLo) + Count(w.hi & s.coreHi);
@@ -199,17 +214,17 @@ void Score(GEAR_ZONE& zone, const zones::VisitedBits& visited, bool boxWhenCoreE
             const auto rowLine = [&](int i) { return visited.RowLine(i); };
             const auto colLine = [&](int i) { return visited.ColumnLine(i); };
             int minRow = y, maxRow = y, minCol = x, maxCol = x;
-            const int top =
-                core == 0 && !boxWhenCoreEmpty
-                    ? -1
-                    : FirstRingLine(rowLine, rowEmpty, y, x, radius, outer, rowBegin, rowEnd - 1);
+            const int top = core == 0 && !boxWhenCoreEmpty
+                                ? -1
+                                : FirstRingLine(rowLine, rowEmpty, rowLineEmpty, y, x, radius,
+                                                outer, rowBegin, rowEnd - 1);
             if (top >= 0) {
-                const int bottom =
-                    FirstRingLine(rowLine, rowEmpty, y, x, radius, outer, rowEnd - 1, top);
-                const int left =
-                    FirstRingLine(colLine, colEmpty, x, y, radius, outer, colBegin, colEnd - 1);
-                const int right =
-                    FirstRingLine(colLine, colEmpty, x, y, radius, outer, colEnd - 1, left);
+                const int bottom = FirstRingLine(rowLine, rowEmpty, rowLineEmpty, y, x, radius,
+                                                 outer, rowEnd - 1, top);
+                const int left = FirstRingLine(colLine, colEmpty, colLineEmpty, x, y, radius, outer,
+                                               colBegin, colEnd - 1);
+                const int right = FirstRingLine(colLine, colEmpty, colLineEmpty, x, y, radius,
+                                                outer, colEnd - 1, left);
                 minRow = std::min(minRow, top);
                 maxRow = std::max(maxRow, bottom);
                 minCol = std::min(minCol, left);

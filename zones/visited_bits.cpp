@@ -19,6 +19,8 @@ VisitedBits& VisitedBits::operator=(const VisitedBits& other) {
         std::copy_n(other.m_bits.get(), kBytes, m_bits.get());
         m_blockRows = other.m_blockRows;
         m_blockCols = other.m_blockCols;
+        m_rowBlocks = other.m_rowBlocks;
+        m_colBlocks = other.m_colBlocks;
         m_firstRow = other.m_firstRow;
         m_lastRow = other.m_lastRow;
         m_firstCol = other.m_firstCol;
@@ -31,6 +33,8 @@ void VisitedBits::Clear() {
     std::fill_n(m_bits.get(), kBytes, std::uint8_t{0});
     m_blockRows.fill(0);
     m_blockCols.fill(0);
+    m_rowBlocks.fill(0);
+    m_colBlocks.fill(0);
     m_firstRow = m_firstCol = kSize;
     m_lastRow = m_lastCol = 0;
 }

@@ -34,6 +34,8 @@ public:
         SetBit(ColumnLine(x), y);
         m_blockRows[y >> 3] |= 1u << (x >> 3);
         m_blockCols[x >> 3] |= 1u << (y >> 3);
+        m_rowBlocks[y] |= 1u << (x >> 3);
+        m_colBlocks[x] |= 1u << (y >> 3);
         if (y < m_firstRow) m_firstRow = y;
         if (y > m_lastRow) m_lastRow = y;
         if (x < m_firstCol) m_firstCol = x;
@@ -62,6 +64,11 @@ public:
     // across. They let a scan skip eight empty lines at once.
     std::uint32_t BlockRow(int i) const { return m_blockRows[i]; }
     std::uint32_t BlockColumn(int i) const { return m_blockCols[i]; }
+    // The same for one line: bit b of RowBlocks(y) is set when row y holds a
+    // visited cell in columns 8b..8b+7; ColumnBlocks(x) likewise across. A
+    // scan tests a line against its window with one word before reading it.
+    std::uint32_t RowBlocks(int row) const { return m_rowBlocks[row]; }
+    std::uint32_t ColumnBlocks(int col) const { return m_colBlocks[col]; }
 
     // On a map without visited cells the first indices are 256 and the last 0.
     int FirstRow() const { return m_firstRow; }
@@ -81,6 +88,8 @@ private:
     std::unique_ptr<std::uint8_t[]> m_bits;
     std::array<std::uint32_t, kSize / 8> m_blockRows{};
     std::array<std::uint32_t, kSize / 8> m_blockCols{};
+    std::array<std::uint32_t, kSize> m_rowBlocks{};
+    std::array<std::uint32_t, kSize> m_colBlocks{};
     int m_firstRow = kSize, m_lastRow = 0, m_firstCol = kSize, m_lastCol = 0;
 };
 
