@@ -216,8 +216,16 @@ KORVEX_POPCOUNT_CLONES void Score(GEAR_ZONE& zone, const zones::VisitedBits& vis
         }
     }
 
-    zone.dDensity = core / (1.0 + 0.01 * zone.dCoreArea);
-    zone.dSpread = box / (zone.dRingArea + 1.0);
+    const double coreDivisor = 1.0 + 0.01 * zone.dCoreArea;
+    const double ringDivisor = zone.dRingArea + 1.0;
+    if (core == 0 && box == 0 && coreDivisor > 0.0 && ringDivisor > 0.0) {
+        // What the divisions below give, +0 each, without their latency:
+        // most seeding candidates end here.
+        zone.dDensity = zone.dSpread = zone.dScore = 0.0;
+        return;
+    }
+    zone.dDensity = core / coreDivisor;
+    zone.dSpread = box / ringDivisor;
     zone.dScore = zone.dDensity / (64.0 * zone.dSpread + 1.0);
 }
 

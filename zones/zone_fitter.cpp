@@ -4,7 +4,12 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace korvex::zones {
 namespace {
@@ -95,26 +100,43 @@ public:
     }
 
 private:
-    // Distance(zone, c) < 15 without the square root: the squared distance
-    // of integer centres is exact in double up to far beyond the map, and
-    // sqrt(d2) < 15 holds exactly when d2 < 225; beyond exactness d2 is huge.
+    // Distance(zone, c) < 15 without the square root, in integers: a valid
+    // zone's centre is kept clamped to +-2^14 (a clamped one stays far from
+    // any candidate, which lies near the map), so the squares cannot
+    // overflow, and sqrt(d2) < 15 holds exactly when d2 < 225. Empty
+    // entries lie far away; all eight are tested without a branch.
     bool Excluded(const GEAR_ZONE& c) const {
-        for (int i = 0; i < m_validCount; ++i) {
-            const double dx = static_cast<double>(m_validX[i]) - c.nX;
-            const double dy = static_cast<double>(m_validY[i]) - c.nY;
-            if (dx * dx + dy * dy < kExclusionCells * kExclusionCells) return true;
+        const auto cx = static_cast<std::int16_t>(c.nX), cy = static_cast<std::int16_t>(c.nY);
+#if defined(__SSE2__)
+        // All eight at once: 16-bit differences, dx^2 + dy^2 as 32-bit sums.
+        const __m128i dx = _mm_sub_epi16(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_validX)), _mm_set1_epi16(cx));
+        const __m128i dy = _mm_sub_epi16(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_validY)), _mm_set1_epi16(cy));
+        const __m128i first = _mm_unpacklo_epi16(dx, dy), second = _mm_unpackhi_epi16(dx, dy);
+        const __m128i limit = _mm_set1_epi32(kExclusionSquared);
+        const __m128i near = _mm_or_si128(_mm_cmplt_epi32(_mm_madd_epi16(first, first), limit),
+                                          _mm_cmplt_epi32(_mm_madd_epi16(second, second), limit));
+        return _mm_movemask_epi8(near) != 0;
+#else
+        bool near = false;
+        for (int i = 0; i < 8; ++i) {
+            const int dx = m_validX[i] - cx, dy = m_validY[i] - cy;
+            near |= dx * dx + dy * dy < kExclusionSquared;
         }
-        return false;
+        return near;
+#endif
     }
 
     void Derive() {
-        m_validCount = 0;
-        int even = 0, odd = 0;
+        int even = 0, odd = 0, valid = 0;
+        std::fill(std::begin(m_validX), std::end(m_validX), std::int16_t{kFar});
+        std::fill(std::begin(m_validY), std::end(m_validY), std::int16_t{kFar});
         for (const GEAR_ZONE& zone : m_zones) {
             if (!(zone.dScore > 0.0)) continue;
-            m_validX[m_validCount] = zone.nX;
-            m_validY[m_validCount] = zone.nY;
-            ++m_validCount;
+            m_validX[valid] = static_cast<std::int16_t>(std::clamp(zone.nX, -kFar, kFar));
+            m_validY[valid] = static_cast<std::int16_t>(std::clamp(zone.nY, -kFar, kFar));
+            ++valid;
             if (zone.nX < m_centreCol) {
                 ++even;
             } else {
@@ -152,8 +174,11 @@ private:
     const VisitedBits& m_visited;
     const std::uint32_t m_t0;
     const int m_firstCol, m_firstRow, m_width, m_height, m_centreCol;
-    int m_validX[8] = {}, m_validY[8] = {};
-    int m_validCount = 0;
+    // Centres are kept within +-kFar, candidates lie within a few hundred
+    // cells of the map: every difference fits 16 bits.
+    static constexpr int kFar = 1 << 14;
+    static constexpr int kExclusionSquared = 225;  // kExclusionCells squared
+    std::int16_t m_validX[8] = {}, m_validY[8] = {};
     bool m_restart = false;
     int m_freeSlot = -1;
     bool m_crowded = false;
