@@ -372,10 +372,9 @@ void FitGearZones(ZoneSet& zones, FitValues& fit, const VisitedBits& visited,
     if (driver.candidates > 0) {
         for (int n = 0; n < driver.candidates; ++n) seeder.Offer(driver.draw);
     } else {
-        for (int n = 1;; ++n) {
+        for (int n = 1; n <= kMaxSeedingCandidates; ++n) {
             seeder.Offer(driver.draw);
-            if (!(driver.now() < t0 + kSeedingBudgetMs)) break;
-            if (n >= kMaxSeedingCandidates) break;
+            if (n % kSeedingClockStride == 0 && !(driver.now() < t0 + kSeedingBudgetMs)) break;
         }
     }
 
