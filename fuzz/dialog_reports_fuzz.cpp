@@ -4,8 +4,8 @@
 // One dialog lives for the whole fuzzing run (building one draws the step
 // pictures, far slower than a tick); before each input every member the
 // tick, the step evaluation and the buttons read is put back to a state the
-// input chooses, on a fresh control table, clock and timer table, so an input
-// replays the same way on its own.
+// input chooses, on a control table put back to the template, a fresh clock
+// and timer table, so an input replays the same way on its own.
 //
 // Input: a header, then operations.
 //   header[0]   bit 0 alternative product, bit 1 product not yet known,
@@ -48,12 +48,11 @@
 #include <span>
 #include <vector>
 
+#include "fuzz/lean_ports.h"
 #include "link/shifter_contract.h"
 #include "manual_ports/manual_clock.h"
 #include "manual_ports/manual_timers.h"
 #include "manual_ports/memory_window.h"
-#include "manual_ports/recording_diagnostics.h"
-#include "manual_ports/table_controls.h"
 #include "platform/text_renderer.h"
 #include "res/dialog_template.h"
 #include "shell/calibration_order.h"
@@ -152,10 +151,9 @@ private:
         m_now = kStartTime;
         m_clock.Set(kStartTime);
         m_timers.SetNow(m_now);
-        m_diag.Clear();
 
         // The controls as the dialog's start-up and an opened link leave them.
-        m_controls = TableControls();
+        m_controls.Reset();
         m_controls.Show(res::id::kAnalogMode, false);
         m_controls.SetText(res::id::kStepGroup, "Calibration, Test and Fine-tune");
         m_controls.Show(res::id::kCalibrateCount, false);
@@ -400,8 +398,8 @@ private:
 
     ManualClock m_clock;
     ManualTimers m_timers;
-    TableControls m_controls;
-    RecordingDiagnostics m_diag;
+    LeanControls m_controls;
+    DroppedDiagnostics m_diag;
     MemoryWindow m_window;
     NullTextRenderer m_text;
     std::uint64_t m_now = 0;
