@@ -132,10 +132,10 @@ public:
         Reset(header);
         Bytes ops(data.subspan(n));
         while (!ops.Empty()) Step(ops);
-        // Whatever is still waiting, and whatever the operations after the
-        // last tick changed, is taken by one more tick; an input that ends
-        // on a tick needs no second one.
-        if (m_untaken) Tick();
+        // Reports still waiting are taken by one more tick, and an input
+        // without any tick gets this one. (An input that wants the window
+        // drawn after a click or a key asks for it with a tick operation.)
+        if (!m_ticked || !D().m_ppInputRing.Empty()) Tick();
     }
 
 private:
@@ -255,13 +255,12 @@ private:
         m_runMs = 0;
         m_extraTicks = 0;
         m_reports = 0;
-        m_untaken = true;
+        m_ticked = false;
         m_timers.SetTimer(kTimerTick, 40);
     }
 
     void Step(Bytes& ops) {
         const std::uint8_t op = ops.Next();
-        m_untaken = true;
         if (op < 0x40) {
             auto bytes = ops.Take(static_cast<std::size_t>(op) + 1);
             m_lastReport.assign(bytes.begin(), bytes.end());
@@ -372,7 +371,7 @@ private:
     void Fire(int id) {
         D().OnTimer(id);
         Drain();
-        m_untaken = id != kTimerTick;
+        if (id == kTimerTick) m_ticked = true;
     }
 
     void Advance(std::uint32_t ms) {
@@ -406,8 +405,7 @@ private:
     std::uint64_t m_runMs = 0;  // virtual time of this input's time operations
     int m_extraTicks = 0;       // tick and stall operations of this input
     int m_reports = 0;          // reports of this input put into the ring
-    // Something happened since the last tick (or no tick ran yet).
-    bool m_untaken = true;
+    bool m_ticked = false;      // a tick ran in this input
     // The map's change count right after the last clear by Reset.
     std::uint64_t m_clearedChanges = ~std::uint64_t{0};
     std::vector<std::uint8_t> m_lastReport;
