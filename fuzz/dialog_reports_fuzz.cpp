@@ -4,8 +4,8 @@
 // One dialog lives for the whole fuzzing run (building one draws the step
 // pictures, far slower than a tick); before each input every member the
 // tick, the step evaluation and the buttons read is put back to a state the
-// input chooses, on a fresh control table, clock and timer table, so an input
-// replays the same way on its own.
+// input chooses, on a control table put back to the template, a fresh clock
+// and timer table, so an input replays the same way on its own.
 //
 // Input: a header, then operations.
 //   header[0]   bit 0 alternative product, bit 1 product not yet known,
@@ -20,23 +20,24 @@
 //   header[4..11] stored H8 values (device order); header[12..13] the
 //               sequential boundaries; header[14] last gain byte (255: none
 //               yet); header[15] test progress (-1..10), bit 7 "-skipseq"
-//   then, until the input ends:
+//   then, until the input ends (reports: at most kMaxReports an input;
+//   ticks: see kMaxInputMs and kMaxExtraTicks):
 //   0x00-0x3F  an input report of 1..64 bytes follows (cut to the slot and
 //              to what is left); the reader hands it over zero-padded
-//   0x40-0x4F  time passes, 10..160 ms, firing every timer due (the tick)
+//   0x40-0x4F  time passes, 10..160 ms as far as the input's 40 ms of time
+//              operations allow, firing every timer due (the tick)
 //   0x50-0x7F  a status report in short: buttons low, buttons high, X, Y
 //              and gain bytes follow; the further points equal X, Y
 //   0x80-0x8F  a button: Adjust, ReTest, Apply, Analog Mode (by low bits)
-//   0x90-0x9F  the tick runs now
+//   0x90-0x9F  the tick runs now (a further tick)
 //   0xA0-0xAF  the pointer over the map: move, press, release, move with
 //              the button held (by low bits); two bytes x and y follow
-//   0xB0-0xBF  the last report again, 1..255 times (next byte), so the ring
-//              fills up
+//   0xB0-0xBF  the last report again, 1..255 times (next byte)
 //   0xC0-0xCF  link start (timer 5) or capture restart (timer 8) now
 //   0xD0-0xDF  the message loop is held up for 250..4000 ms: the clock
 //              jumps, then each timer due fires once (as late WM_TIMER
 //              messages are merged); reaches the time-outs of the steps
-//              without drawing a tick every 40 ms
+//              without drawing a tick every 40 ms (a further tick)
 //   0xE0-0xEF  a fine-tune key (TuneKey by bits 0-2), bit 3 with shift
 //   others     nothing
 #include <algorithm>
@@ -47,12 +48,11 @@
 #include <span>
 #include <vector>
 
+#include "fuzz/lean_ports.h"
 #include "link/shifter_contract.h"
 #include "manual_ports/manual_clock.h"
 #include "manual_ports/manual_timers.h"
 #include "manual_ports/memory_window.h"
-#include "manual_ports/recording_diagnostics.h"
-#include "manual_ports/table_controls.h"
 #include "platform/text_renderer.h"
 #include "res/dialog_template.h"
 #include "shell/calibration_order.h"
@@ -67,16 +67,29 @@ constexpr int kTimers[] = {kTimerTick,      kTimerDetect,         kTimerLostDevi
 constexpr std::uint32_t kStartTime = 1000000;
 constexpr std::size_t kMinSlot = contract::kMinReportLength;
 constexpr std::size_t kMaxSlot = 64;
-// The dialog at 48 DPI (scale 0.5) and its client area:
-// ceil(807 x 0.5) by ceil(471 x 0.5 x 0.985).
-constexpr unsigned kDpi = 48;
-constexpr int kClientWidth = 404;
-constexpr int kClientHeight = 232;
-// Virtual time the 40 ms ticks of one input may cover (three ticks).
-constexpr std::uint64_t kMaxInputMs = 120;
-// Further ticks one input may cause: tick and stall operations, and the
-// ticks that make room in a full input ring.
-constexpr int kMaxExtraTicks = 4;
+// The dialog at 24 DPI (scale 0.25) and its client area:
+// ceil(807 x 0.25) by ceil(471 x 0.25 x 0.985). Every tick draws the map, the
+// step boxes and the gate tiles; at a quarter scale there are a sixteenth of
+// the window's pixels to copy, by the same code. The pointer still reaches
+// every line: a client pixel is four panel units, a line is in reach within
+// ten.
+constexpr unsigned kDpi = 24;
+constexpr int kClientWidth = 202;
+constexpr int kClientHeight = 116;
+// Reports one input may put into the input ring. A report can cost a clear of
+// the 256 KiB map (while a gain change settles) or a redraw of the step
+// tiles, both slow under the sanitizers. 32 still carry all eight gates and
+// the rest position a few times over. The budget is below the ring's room,
+// so the ring, empty at the start of every input, never fills.
+constexpr int kMaxReports = 32;
+// Each tick draws the whole window, which costs most of an execution; an
+// input has at most four: the tick that 40 ms of time operations reach, two
+// further ticks (tick and stall operations) and the closing tick. The step
+// state, the samples taken and the test progress come from the header, and
+// a stall reaches the time-outs of the steps, so every state stays a few
+// ticks away.
+constexpr std::uint64_t kMaxInputMs = 40;
+constexpr int kMaxExtraTicks = 2;
 
 class Bytes {
 public:
@@ -119,8 +132,10 @@ public:
         Reset(header);
         Bytes ops(data.subspan(n));
         while (!ops.Empty()) Step(ops);
-        // Whatever is still waiting is taken by one more tick.
-        Tick();
+        // Reports still waiting are taken by one more tick, and an input
+        // without any tick gets this one. (An input that wants the window
+        // drawn after a click or a key asks for it with a tick operation.)
+        if (!m_ticked || !D().m_ppInputRing.Empty()) Tick();
     }
 
 private:
@@ -136,10 +151,9 @@ private:
         m_now = kStartTime;
         m_clock.Set(kStartTime);
         m_timers.SetNow(m_now);
-        m_diag.Clear();
 
         // The controls as the dialog's start-up and an opened link leave them.
-        m_controls = TableControls();
+        m_controls.Reset();
         m_controls.Show(res::id::kAnalogMode, false);
         m_controls.SetText(res::id::kStepGroup, "Calibration, Test and Fine-tune");
         m_controls.Show(res::id::kCalibrateCount, false);
@@ -205,8 +219,12 @@ private:
         d.m_bGainQueryArmed = false;
         d.m_strLinkProblem.clear();
 
-        // Display and zones.
-        d.m_ppTraceMap.Clear();
+        // Display and zones. A map nothing has marked since the last clear
+        // is already clear, and its bitmap needs no rebuild.
+        if (d.m_ppTraceMap.Changes() != m_clearedChanges) {
+            d.m_ppTraceMap.Clear();
+            m_clearedChanges = d.m_ppTraceMap.Changes();
+        }
         d.m_nShownFirmwareVersion = -2;
         d.m_dwPrevButtons = 0xFFFF;
         d.m_nCalibSamples = std::min(h[1] >> 4, 8);
@@ -236,6 +254,8 @@ private:
         m_lastReport.assign(1, 0);
         m_runMs = 0;
         m_extraTicks = 0;
+        m_reports = 0;
+        m_ticked = false;
         m_timers.SetTimer(kTimerTick, 40);
     }
 
@@ -246,12 +266,10 @@ private:
             m_lastReport.assign(bytes.begin(), bytes.end());
             Feed(1);
         } else if (op < 0x50) {
-            // Each tick redraws the map; a bound on the virtual time of one
-            // input keeps the executions fast.
-            const std::uint32_t ms = (op - 0x40 + 1) * 10u;
-            if (m_runMs + ms <= kMaxInputMs) {
+            const auto ms = std::min<std::uint64_t>((op - 0x40 + 1) * 10u, kMaxInputMs - m_runMs);
+            if (ms > 0) {
                 m_runMs += ms;
-                RunFor(ms);
+                RunFor(static_cast<std::uint32_t>(ms));
             }
         } else if (op < 0x80) {
             const std::uint8_t lo = ops.Next(), hi = ops.Next(), x = ops.Next(), y = ops.Next();
@@ -311,23 +329,19 @@ private:
         for (int id : due) {
             if (!m_timers.Running(id)) continue;  // killed by an earlier handler
             m_timers.Rearm(id);
-            D().OnTimer(id);
-            Drain();
+            Fire(id);
         }
     }
 
     bool TakeExtraTick() { return m_extraTicks++ < kMaxExtraTicks; }
 
     // Puts the last report into the input ring count times, as the reader
-    // would: the slot zero-filled, then the bytes read. A full ring waits for
-    // the tick (or, past this input's ticks, the rest is not read).
+    // would: the slot zero-filled, then the bytes read. Past this input's
+    // budget of reports the rest is not read; the budget is below the ring's
+    // room, so the ring, empty at the start, never fills.
     void Feed(int count) {
         InputRing& ring = D().m_ppInputRing;
-        for (int i = 0; i < count; ++i) {
-            if (ring.Full()) {
-                if (!TakeExtraTick()) return;
-                Tick();
-            }
+        for (int i = 0; i < count && m_reports < kMaxReports; ++i, ++m_reports) {
             auto slot = ring.ProducerSlot();
             std::fill(slot.begin(), slot.end(), 0);
             std::copy_n(m_lastReport.begin(), std::min(m_lastReport.size(), slot.size()),
@@ -351,8 +365,13 @@ private:
 
     void Tick() {
         m_timers.Rearm(kTimerTick);
-        D().OnTimer(kTimerTick);
+        Fire(kTimerTick);
+    }
+
+    void Fire(int id) {
+        D().OnTimer(id);
         Drain();
+        if (id == kTimerTick) m_ticked = true;
     }
 
     void Advance(std::uint32_t ms) {
@@ -371,21 +390,24 @@ private:
             if (!next || next->second > end) break;
             if (next->second > m_now) Advance(static_cast<std::uint32_t>(next->second - m_now));
             m_timers.Rearm(next->first);
-            D().OnTimer(next->first);
-            Drain();
+            Fire(next->first);
         }
         if (end > m_now) Advance(static_cast<std::uint32_t>(end - m_now));
     }
 
     ManualClock m_clock;
     ManualTimers m_timers;
-    TableControls m_controls;
-    RecordingDiagnostics m_diag;
+    LeanControls m_controls;
+    DroppedDiagnostics m_diag;
     MemoryWindow m_window;
     NullTextRenderer m_text;
     std::uint64_t m_now = 0;
     std::uint64_t m_runMs = 0;  // virtual time of this input's time operations
     int m_extraTicks = 0;       // tick and stall operations of this input
+    int m_reports = 0;          // reports of this input put into the ring
+    bool m_ticked = false;      // a tick ran in this input
+    // The map's change count right after the last clear by Reset.
+    std::uint64_t m_clearedChanges = ~std::uint64_t{0};
     std::vector<std::uint8_t> m_lastReport;
     std::unique_ptr<CZentraGearShiftDlg> m_dlg;
 };

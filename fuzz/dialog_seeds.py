@@ -55,34 +55,37 @@ LINK_REPLIES = (reply(0x08, 0x81, (0x7B, 0xC1)) + reply(0x7C, 0, (9,)) + reply(0
                 reply(0x1A, 0x10, (2, 1)) + reply(0x0B, 0, (0x4B, 0x1C, 0xFD, 6)) +
                 reply(0x73, 0, (0,)))
 
+# Every seed keeps within an input's budgets (dialog_reports_fuzz.cpp): at
+# most 32 reports, 40 ms of time operations and two tick or stall operations,
+# then the closing tick.
 SEEDS = {
-    "h8-link-start": header() + b"\xc0" + wait(100) + LINK_REPLIES + TICK + wait(400) +
-    b"".join(status(0, x, y, 9) + wait(40) for x, y in [(128, 128)] + GATES),
-    "h8-gates": header() + b"".join(status(1 << g, x, y, 9) + repeat(32) + wait(80)
-                                    for g, (x, y) in enumerate(GATES)) +
-    status(0, 128, 128, 12) + wait(100),
-    "seq-calibration": header(flags=0x04) + b"".join(
-        status(0x400, 128, y, 9) + repeat(16) + wait(200) for y in [128, 30, 128, 230] * 2),
+    "h8-link-start": header() + b"\xc0" + LINK_REPLIES + wait(40) + stall(750) + stall(750) +
+    b"".join(status(0, x, y, 9) for x, y in [(128, 128)] + GATES),
+    "h8-gates": header() + b"".join(status(1 << g, x, y, 9) + repeat(2)
+                                    for g, (x, y) in enumerate(GATES)) + wait(40) +
+    status(0, 128, 128, 12) + repeat(3),
+    "seq-calibration": header(flags=0x04, seq=(0, 0)) +
+    b"".join(status(0x400, 128, y, 9) for y in [128, 30, 230, 128]) + wait(40) + stall(2250) +
+    status(0x400, 128, 128, 9),
     "h8-fine-tune": header(flags=0x48, step=3, samples=8) + status(0, 128, 128, 9) + TICK +
     mouse(0, 70, 120) + mouse(1, 70, 120) + mouse(3, 80, 120) + mouse(2, 80, 120) + b"\x82" +
-    wait(300),
+    wait(40),
     "seq-fine-tune": header(flags=0x4C, step=3, samples=8) + status(0x400, 128, 128, 9) + TICK +
-    mouse(1, 50, 60) + mouse(3, 50, 90) + mouse(2, 50, 90) + b"\x82" + wait(300),
+    mouse(1, 50, 60) + mouse(3, 50, 90) + mouse(2, 50, 90) + b"\x82" + wait(40),
     "h8-test": header(flags=0x08, step=2, samples=8, progress=1) + status(1, 60, 40, 9) +
-    wait(100) + b"\x81\x80" + wait(100) + status(2, 60, 220, 9) + wait(100),
+    wait(40) + status(0, 128, 128, 9) + TICK + b"\x81\x80" + status(2, 60, 220, 9),
     "alt-product": header(flags=0x01, gain=64) + b"\xc0" + reply(0x00, 0x81, (0x9D, 0xC1)) +
     reply(0x6F, 0, (64,)) + reply(0x70, 0, (64,)) + reply(0x7E, 0, STORED) +
-    reply(0x86, 0, (5, 6)) + wait(700) + status(0, 128, 128, 64) + wait(100),
+    reply(0x86, 0, (5, 6)) + wait(40) + stall(250) + status(0, 128, 128, 64),
     "long-slot-short-reports": header(serial=1, inslot=52, outslot=52) + report([1, 0]) +
     report([2]) + report([2, 0, 0x0B, 0, 0xFF, 0xFF, 0xFF, 0xFF]) +
-    report([1, 0, 0, 3, 251, 3, 251, 3, 251, 3, 251, 9] + [7] * 40) + wait(100),
-    "skip-window": header(flags=0x80) + status(0, 128, 128, 9) + repeat(255) + wait(640) +
-    b"\xc1" + status(0, 128, 128, 9) + wait(100),
-    "h8-sampling-quiet": header(samples=4) + b"".join(status(1 << g, x, y, 9) + repeat(8)
+    report([1, 0, 0, 3, 251, 3, 251, 3, 251, 3, 251, 9] + [7] * 40) + wait(40),
+    "skip-window": header(flags=0x80) + status(0, 128, 128, 9) + repeat(20) + wait(40) +
+    b"\xc1" + stall(750) + status(0, 128, 128, 9),
+    "h8-sampling-quiet": header(samples=4) + b"".join(status(1 << g, x, y, 9) + repeat(2)
                                                       for g, (x, y) in enumerate(GATES)) +
-    TICK + stall(1250) + TICK + stall(3250),
-    "adjust-skip-read": header() + b"\x80" + reply(0x7E, 0, STORED) + wait(100) + b"\x80" +
-    wait(100),
+    wait(40) + stall(1250),
+    "adjust-skip-read": header() + b"\x80" + reply(0x7E, 0, STORED) + wait(40) + b"\x80" + TICK,
 }
 
 os.makedirs(OUT, exist_ok=True)
