@@ -59,6 +59,16 @@ void Rectangle(PixelSurface& s, Rect r, Rgb pen, Rgb brush) {
 }
 
 void Line(PixelSurface& s, int x1, int y1, int x2, int y2, Rgb pen) {
+    // A straight row or column is the run from the start up to the end point,
+    // end point left out, as the stepping below gives it: filled at once.
+    if (y1 == y2) {
+        FillRect(s, x1 <= x2 ? Rect{x1, y1, x2, y1 + 1} : Rect{x2 + 1, y1, x1 + 1, y1 + 1}, pen);
+        return;
+    }
+    if (x1 == x2) {
+        FillRect(s, y1 <= y2 ? Rect{x1, y1, x1 + 1, y2} : Rect{x1, y2 + 1, x1 + 1, y1 + 1}, pen);
+        return;
+    }
     // Bresenham, stopping before the end point.
     const int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
     const int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
