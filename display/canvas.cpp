@@ -59,14 +59,22 @@ void Rectangle(PixelSurface& s, Rect r, Rgb pen, Rgb brush) {
 }
 
 void Line(PixelSurface& s, int x1, int y1, int x2, int y2, Rgb pen) {
+    Line(s, x1, y1, x2, y2, pen, {0, 0, s.Width(), s.Height()});
+}
+
+void Line(PixelSurface& s, int x1, int y1, int x2, int y2, Rgb pen, Rect clip) {
+    clip = Intersection(clip, {0, 0, s.Width(), s.Height()});
+    if (Empty(clip) || Empty(Intersection(LineBounds(x1, y1, x2, y2), clip))) return;
     // A straight row or column is the run from the start up to the end point,
     // end point left out, as the stepping below gives it: filled at once.
     if (y1 == y2) {
-        FillRect(s, x1 <= x2 ? Rect{x1, y1, x2, y1 + 1} : Rect{x2 + 1, y1, x1 + 1, y1 + 1}, pen);
+        const Rect run = x1 <= x2 ? Rect{x1, y1, x2, y1 + 1} : Rect{x2 + 1, y1, x1 + 1, y1 + 1};
+        FillRect(s, Intersection(run, clip), pen);
         return;
     }
     if (x1 == x2) {
-        FillRect(s, y1 <= y2 ? Rect{x1, y1, x1 + 1, y2} : Rect{x1, y2 + 1, x1 + 1, y1 + 1}, pen);
+        const Rect run = y1 <= y2 ? Rect{x1, y1, x1 + 1, y2} : Rect{x1, y2 + 1, x1 + 1, y1 + 1};
+        FillRect(s, Intersection(run, clip), pen);
         return;
     }
     // Bresenham, stopping before the end point.
@@ -75,7 +83,9 @@ void Line(PixelSurface& s, int x1, int y1, int x2, int y2, Rgb pen) {
     int err = dx + dy;
     int x = x1, y = y1;
     while (x != x2 || y != y2) {
-        s.SetPixel(x, y, pen);
+        if (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom) {
+            s.Data()[static_cast<std::size_t>(y) * s.Width() + x] = pen | 0xFF000000u;
+        }
         const int e2 = 2 * err;
         if (e2 >= dy) {
             err += dy;

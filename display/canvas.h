@@ -28,6 +28,8 @@ void FrameRect(PixelSurface& s, Rect r, Rgb pen);
 void Rectangle(PixelSurface& s, Rect r, Rgb pen, Rgb brush);
 // From (x1, y1) towards (x2, y2), the end point itself not drawn.
 void Line(PixelSurface& s, int x1, int y1, int x2, int y2, Rgb pen);
+// The same line, only its pixels inside `clip` set.
+void Line(PixelSurface& s, int x1, int y1, int x2, int y2, Rgb pen, Rect clip);
 // The four one-pixel edges FrameRect fills (empty ones included).
 std::array<Rect, 4> FrameEdges(Rect r);
 // A rectangle holding every pixel Line may set, end point included.

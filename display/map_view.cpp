@@ -37,8 +37,8 @@ void MapView::Update(TraceMap& map, const overlay::Inputs& in, const CrossHair& 
         // Back to the bare cells where a cell changed, where the last
         // cross-hair lay, and where the last lines and frame lay when they
         // are not drawn the same again. Everywhere else the canvas holds the
-        // cells with the same lines and frame as this call draws, and drawing
-        // them once more over themselves leaves it as it is.
+        // cells with the same lines and frame as this call draws, so those
+        // are drawn again only over the areas taken back.
         m_changed.clear();
         if (!cells.Empty()) {
             BuildMapBitmap(map.Data(), cells, m_cells);
@@ -48,7 +48,11 @@ void MapView::Update(TraceMap& map, const overlay::Inputs& in, const CrossHair& 
         if (!sameLines) overlay::AddAreas(m_lines, m_changed);
         overlay::AddAreas(m_cross, m_changed);
         for (const canvas::Rect& r : m_changed) Restore(r);
-        overlay::Draw(m_canvas, m_newLines);
+        if (sameLines) {
+            for (const canvas::Rect& r : m_changed) overlay::Draw(m_canvas, m_newLines, r);
+        } else {
+            overlay::Draw(m_canvas, m_newLines);
+        }
         overlay::Draw(m_canvas, m_newCross);
         if (!sameLines) overlay::AddAreas(m_newLines, m_changed);
         overlay::AddAreas(m_newCross, m_changed);

@@ -149,6 +149,18 @@ void Draw(PixelSurface& map, const Strokes& strokes) {
     }
 }
 
+void Draw(PixelSurface& map, const Strokes& strokes, canvas::Rect clip) {
+    for (const Stroke& s : strokes) {
+        if (s.kind == Stroke::Kind::Frame) {
+            for (const canvas::Rect& edge : canvas::FrameEdges({s.x1, s.y1, s.x2, s.y2})) {
+                canvas::FillRect(map, canvas::Intersection(edge, clip), s.pen);
+            }
+            continue;
+        }
+        canvas::Line(map, s.x1, s.y1, s.x2, s.y2, s.pen, clip);
+    }
+}
+
 void AddArea(canvas::Rect area, std::vector<canvas::Rect>& areas) {
     if (canvas::Empty(area)) return;
     for (;;) {

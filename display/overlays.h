@@ -50,6 +50,9 @@ void CrossHair(int lastX, int lastY, Rgb pen, std::uint32_t angleClock, Strokes&
 
 // Draws the strokes in order (clipped to the map).
 void Draw(PixelSurface& map, const Strokes& strokes);
+// The same, but only the pixels inside `clip` are set: within it the map
+// ends up as the whole drawing leaves it.
+void Draw(PixelSurface& map, const Strokes& strokes, canvas::Rect clip);
 // Areas holding every pixel the strokes may set (not clipped to the map),
 // added to `areas`; areas close together are joined.
 void AddAreas(const Strokes& strokes, std::vector<canvas::Rect>& areas);

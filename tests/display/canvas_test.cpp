@@ -92,16 +92,27 @@ TEST(Line, SetsThePixelsOfTheSteppingRule) {
         {0, 0, 63, 63},   {50, 4, 6, 30},    // slanting
         {-1, 70, 80, 70},                    // wholly outside
     };
+    // Only the pixels inside the clip are set, as the whole line sets them.
+    const canvas::Rect clips[] = {{0, 0, 64, 64}, {10, 3, 30, 50}, {-9, 7, 8, 200}, {5, 5, 5, 9}};
     for (const Ends& c : cases) {
-        const PixelSurface before = Numbered(64, 64);
-        PixelSurface s = before;
-        canvas::Line(s, c.x1, c.y1, c.x2, c.y2, 0xABCDEF);
-        const PixelSurface want = ReferenceLine(before, c.x1, c.y1, c.x2, c.y2, 0xABCDEF);
-        for (int y = 0; y < 64; ++y) {
-            for (int x = 0; x < 64; ++x) {
-                ASSERT_EQ(s.Pixel(x, y), want.Pixel(x, y))
-                    << c.x1 << "," << c.y1 << " to " << c.x2 << "," << c.y2 << " at " << x << ","
-                    << y;
+        for (const canvas::Rect& clip : clips) {
+            const PixelSurface before = Numbered(64, 64);
+            PixelSurface s = before;
+            canvas::Line(s, c.x1, c.y1, c.x2, c.y2, 0xABCDEF, clip);
+            PixelSurface plain = before;
+            canvas::Line(plain, c.x1, c.y1, c.x2, c.y2, 0xABCDEF);
+            const PixelSurface want = ReferenceLine(before, c.x1, c.y1, c.x2, c.y2, 0xABCDEF);
+            for (int y = 0; y < 64; ++y) {
+                for (int x = 0; x < 64; ++x) {
+                    const bool inside =
+                        x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom;
+                    ASSERT_EQ(plain.Pixel(x, y), want.Pixel(x, y))
+                        << c.x1 << "," << c.y1 << " to " << c.x2 << "," << c.y2 << " at " << x
+                        << "," << y;
+                    ASSERT_EQ(s.Pixel(x, y), inside ? want.Pixel(x, y) : before.Pixel(x, y))
+                        << c.x1 << "," << c.y1 << " to " << c.x2 << "," << c.y2 << " clipped, at "
+                        << x << "," << y;
+                }
             }
         }
     }

@@ -91,6 +91,7 @@ const Step kSteps[] = {
      }},
     {"H8: the lever in another gate's frame", 40, 0x30, 0xC0,
      [](Panel& p) { MarkStroke(*p.dlg, 0x30, 0x40, 0x30, 0xC0); }},
+    {"H8: the cross-hair turns over the 2-4 line", 40, 0x30, 0xC0, nullptr},
     {"H8: a tune value moves", 40, 0x30, 0xC0, [](Panel& p) { p.dlg->m_nTune[3] = 135; }},
     {"H8: far-off values", 40, 0x30, 0xC0,
      [](Panel& p) { p.dlg->m_nTune = {-5, 300, -40, 1000, 180, 70, -130, 190}; }},
