@@ -11,19 +11,22 @@ void BoxImages::Render(TextRenderer& renderer, const BoxLook& look, PixelSurface
                       look.dpiY, look.textColour, std::nullopt);
 }
 
-const PixelSurface& BoxImages::Get(TextRenderer& renderer, const BoxLook& look) {
+const PixelSurface& BoxImages::Get(TextRenderer& renderer, const BoxLook& look,
+                                   std::uint64_t* key) {
     for (const Entry& e : m_entries) {
         if (e.width == look.width && e.height == look.height && e.brush == look.brush &&
             e.textColour == look.textColour && e.pointTenths == look.pointTenths &&
             e.dpiY == look.dpiY && e.text == look.text) {
+            if (key) *key = e.key;
             return e.image;
         }
     }
     if (m_entries.size() >= kMaxEntries) m_entries.clear();
     Entry& e = m_entries.emplace_back(Entry{look.width, look.height, look.brush, look.textColour,
                                             look.pointTenths, look.dpiY, std::string(look.text),
-                                            PixelSurface(look.width, look.height)});
+                                            PixelSurface(look.width, look.height), m_nextKey++});
     Render(renderer, look, e.image);
+    if (key) *key = e.key;
     return e.image;
 }
 

@@ -3,6 +3,7 @@
 // interior, one line of text centred. The panel shows only a few dozen
 // distinct ones, so each is rendered once and kept; a display call then only
 // stretches it into place instead of laying out text 25 times a second.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,8 +26,11 @@ struct BoxLook {
 class BoxImages {
 public:
     // The image for the look, rendered on first use. The reference stays valid
-    // until the next Get or Clear.
-    const PixelSurface& Get(TextRenderer& renderer, const BoxLook& look);
+    // until the next Get or Clear. key, when given, gets a number that no
+    // other image of this object ever had, so a caller can tell whether an
+    // image it placed before is this one.
+    const PixelSurface& Get(TextRenderer& renderer, const BoxLook& look,
+                            std::uint64_t* key = nullptr);
     void Clear() { m_entries.clear(); }
     std::size_t Size() const { return m_entries.size(); }
 
@@ -41,11 +45,13 @@ private:
         double dpiY;
         std::string text;
         PixelSurface image;
+        std::uint64_t key;
     };
     // A bound in case a caller ever feeds changing texts: start over rather
     // than grow without end.
     static constexpr std::size_t kMaxEntries = 256;
     std::vector<Entry> m_entries;
+    std::uint64_t m_nextKey = 1;
 };
 
 }  // namespace korvex

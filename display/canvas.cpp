@@ -7,13 +7,24 @@
 namespace korvex::canvas {
 namespace {
 
+// ceil(a * n / d) for a, n >= 0 and d > 0.
+int CeilScaled(long long a, long long n, long long d) {
+    return static_cast<int>((a * n + d - 1) / d);
+}
+
+}  // namespace
+
 Rect Normalised(Rect r) {
     if (r.left > r.right) std::swap(r.left, r.right);
     if (r.top > r.bottom) std::swap(r.top, r.bottom);
     return r;
 }
 
-}  // namespace
+Rect Intersection(Rect a, Rect b) {
+    const Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                 std::min(a.bottom, b.bottom)};
+    return Empty(r) ? Rect{} : r;
+}
 
 void FillRect(PixelSurface& s, Rect r, Rgb colour) {
     r = Normalised(r);
@@ -26,13 +37,19 @@ void FillRect(PixelSurface& s, Rect r, Rgb colour) {
     }
 }
 
-void FrameRect(PixelSurface& s, Rect r, Rgb pen) {
+std::array<Rect, 4> FrameEdges(Rect r) {
     r = Normalised(r);
-    if (r.right <= r.left || r.bottom <= r.top) return;
-    FillRect(s, {r.left, r.top, r.right, r.top + 1}, pen);
-    FillRect(s, {r.left, r.bottom - 1, r.right, r.bottom}, pen);
-    FillRect(s, {r.left, r.top, r.left + 1, r.bottom}, pen);
-    FillRect(s, {r.right - 1, r.top, r.right, r.bottom}, pen);
+    if (Empty(r)) return {};
+    return {Rect{r.left, r.top, r.right, r.top + 1}, Rect{r.left, r.bottom - 1, r.right, r.bottom},
+            Rect{r.left, r.top, r.left + 1, r.bottom}, Rect{r.right - 1, r.top, r.right, r.bottom}};
+}
+
+void FrameRect(PixelSurface& s, Rect r, Rgb pen) {
+    for (const Rect& edge : FrameEdges(r)) FillRect(s, edge, pen);
+}
+
+Rect LineBounds(int x1, int y1, int x2, int y2) {
+    return {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2) + 1, std::max(y1, y2) + 1};
 }
 
 void Rectangle(PixelSurface& s, Rect r, Rgb pen, Rgb brush) {
@@ -42,13 +59,33 @@ void Rectangle(PixelSurface& s, Rect r, Rgb pen, Rgb brush) {
 }
 
 void Line(PixelSurface& s, int x1, int y1, int x2, int y2, Rgb pen) {
+    Line(s, x1, y1, x2, y2, pen, {0, 0, s.Width(), s.Height()});
+}
+
+void Line(PixelSurface& s, int x1, int y1, int x2, int y2, Rgb pen, Rect clip) {
+    clip = Intersection(clip, {0, 0, s.Width(), s.Height()});
+    if (Empty(clip) || Empty(Intersection(LineBounds(x1, y1, x2, y2), clip))) return;
+    // A straight row or column is the run from the start up to the end point,
+    // end point left out, as the stepping below gives it: filled at once.
+    if (y1 == y2) {
+        const Rect run = x1 <= x2 ? Rect{x1, y1, x2, y1 + 1} : Rect{x2 + 1, y1, x1 + 1, y1 + 1};
+        FillRect(s, Intersection(run, clip), pen);
+        return;
+    }
+    if (x1 == x2) {
+        const Rect run = y1 <= y2 ? Rect{x1, y1, x1 + 1, y2} : Rect{x1, y2 + 1, x1 + 1, y1 + 1};
+        FillRect(s, Intersection(run, clip), pen);
+        return;
+    }
     // Bresenham, stopping before the end point.
     const int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
     const int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
     int err = dx + dy;
     int x = x1, y = y1;
     while (x != x2 || y != y2) {
-        s.SetPixel(x, y, pen);
+        if (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom) {
+            s.Data()[static_cast<std::size_t>(y) * s.Width() + x] = pen | 0xFF000000u;
+        }
         const int e2 = 2 * err;
         if (e2 >= dy) {
             err += dy;
@@ -61,13 +98,35 @@ void Line(PixelSurface& s, int x1, int y1, int x2, int y2, Rgb pen) {
     }
 }
 
+Rect StretchedArea(Rect from, Rect to, Rect area) {
+    const int sw = from.right - from.left, sh = from.bottom - from.top;
+    const int dw = to.right - to.left, dh = to.bottom - to.top;
+    if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return {};
+    // Target column i reads source column floor(i * sw / dw): it lies in
+    // [a, b) exactly when ceil(a * dw / sw) <= i < ceil(b * dw / sw).
+    const int a = std::clamp(area.left - from.left, 0, sw);
+    const int b = std::clamp(area.right - from.left, 0, sw);
+    const int c = std::clamp(area.top - from.top, 0, sh);
+    const int d = std::clamp(area.bottom - from.top, 0, sh);
+    const Rect r{to.left + CeilScaled(a, dw, sw), to.top + CeilScaled(c, dh, sh),
+                 to.left + CeilScaled(b, dw, sw), to.top + CeilScaled(d, dh, sh)};
+    return Empty(r) ? Rect{} : r;
+}
+
 void StretchCopy(const PixelSurface& src, Rect from, PixelSurface& dst, Rect to) {
+    StretchCopy(src, from, dst, to, to);
+}
+
+void StretchCopy(const PixelSurface& src, Rect from, PixelSurface& dst, Rect to, Rect only) {
     const int sw = from.right - from.left, sh = from.bottom - from.top;
     const int dw = to.right - to.left, dh = to.bottom - to.top;
     if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
-    // Target columns and rows that land on the destination at all.
-    const int i0 = std::max(0, -to.left), i1 = std::min(dw, dst.Width() - to.left);
-    const int j0 = std::max(0, -to.top), j1 = std::min(dh, dst.Height() - to.top);
+    // Target columns and rows that land on the destination at all, and
+    // within `only`.
+    const int i0 = std::max({0, -to.left, only.left - to.left});
+    const int i1 = std::min({dw, dst.Width() - to.left, only.right - to.left});
+    const int j0 = std::max({0, -to.top, only.top - to.top});
+    const int j1 = std::min({dh, dst.Height() - to.top, only.bottom - to.top});
     if (i0 >= i1 || j0 >= j1) return;
 
     // Same width and wholly inside the source: rows are plain copies.

@@ -1,23 +1,27 @@
 #pragma once
 // Buffers the display keeps from call to call so that a refresh allocates
-// nothing once it has run: the 256 x 256 canvas (map bitmap, then scratch),
-// the finished box and tile images, and the text of the label being set.
-#include <cstdint>
+// nothing once it has run and redraws only what changed: the map with its
+// overlays, the finished box and tile images, what stands at each place of
+// the window, and the text of the label being set.
 #include <string>
 
 #include "display/box_images.h"
-#include "platform/pixel_surface.h"
+#include "display/map_view.h"
+#include "display/shown_places.h"
 
 namespace korvex {
 
 struct DisplayResources {
-    PixelSurface canvas;  // sized on first use
-    // The map bitmap of the trace map's cells alone, and the trace map's
-    // change count it was built at.
-    PixelSurface mapCells;
-    std::uint64_t mapCellsChanges = 0;
+    MapView map;
     BoxImages boxes;
+    ShownPlaces shown;
     std::string labelText;
+
+    // The next display call draws the map and every place afresh.
+    void Forget() {
+        map.Forget();
+        shown.ForgetAll();
+    }
 };
 
 }  // namespace korvex

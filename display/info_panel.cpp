@@ -93,6 +93,7 @@ void FirmwareBox(CZentraGearShiftDlg& d, bool force) {
     d.m_ports.text.DrawText(window, TextRect{r.left, r.top, r.right, r.bottom}, text, 110,
                             static_cast<double>(d.m_options.dpiY), palette::kBlack,
                             palette::kWhite);
+    d.m_display.shown.Forget(r);
     d.m_nShownFirmwareVersion = d.m_nFirmwareVersion;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "display/canvas.h"
+#include "display/trace_map.h"
 #include "platform/pixel_surface.h"
 
 namespace korvex {
@@ -11,5 +13,9 @@ namespace korvex {
 // pixel gets a floor of 0x20 per channel so unvisited cells show dark grey.
 // bitmap must be 256 x 256.
 void BuildMapBitmap(const std::uint32_t* cells, PixelSurface& bitmap);
+// The same for the cells of one area only; the rest of the bitmap is left.
+void BuildMapBitmap(const std::uint32_t* cells, TraceMap::Area area, PixelSurface& bitmap);
+// The bitmap pixels the cells of an area land on.
+canvas::Rect BitmapAreaOf(TraceMap::Area cells);
 
 }  // namespace korvex

@@ -18,20 +18,36 @@ namespace {
 int Clip(long long v) { return static_cast<int>(std::clamp<long long>(v, -1, 257)); }
 int Flip(int v) { return Clip(255LL - v); }
 
-void VLine(PixelSurface& map, int x, int y1, int y2, Rgb pen) {
-    canvas::Line(map, x, y1, x, y2, pen);
+// Notes the strokes of a drawing.
+struct Pen {
+    Strokes& out;
+
+    void Line(int x1, int y1, int x2, int y2, Rgb colour) const {
+        out.push_back({Stroke::Kind::Line, x1, y1, x2, y2, colour});
+    }
+    void FrameRect(canvas::Rect r, Rgb colour) const {
+        out.push_back({Stroke::Kind::Frame, r.left, r.top, r.right, r.bottom, colour});
+    }
+};
+
+void VLine(const Pen& p, int x, int y1, int y2, Rgb pen) { p.Line(x, y1, x, y2, pen); }
+void HLine(const Pen& p, int y, Rgb pen) { p.Line(0, y, 255, y, pen); }
+
+// Copying a rectangle costs about this many pixels per row on top of its width.
+constexpr long long kRowCost = 16;
+long long CopyCost(canvas::Rect r) {
+    return static_cast<long long>(r.bottom - r.top) * (kRowCost + (r.right - r.left));
 }
-void HLine(PixelSurface& map, int y, Rgb pen) { canvas::Line(map, 0, y, 255, y, pen); }
 
 Rgb PenFor(int index, int selLine) {
     return index == selLine ? palette::kSelectedLinePen : palette::kLinePen;
 }
 
-void Frame(PixelSurface& map, long long x1, long long x2, long long y1, long long y2, Rgb pen) {
-    canvas::FrameRect(map, {Clip(x1), Clip(y1), Clip(x2), Clip(y2)}, pen);
+void Frame(const Pen& p, long long x1, long long x2, long long y1, long long y2, Rgb pen) {
+    p.FrameRect({Clip(x1), Clip(y1), Clip(x2), Clip(y2)}, pen);
 }
 
-void SequentialFrame(PixelSurface& map, const Inputs& in) {
+void SequentialFrame(const Pen& map, const Inputs& in) {
     const long long s0 = in.seqBound[0], s1 = in.seqBound[1];
     for (int k = 0; k < 4; ++k) {
         const long long a = 2 + k, b = 254 - k;
@@ -43,7 +59,7 @@ void SequentialFrame(PixelSurface& map, const Inputs& in) {
     }
 }
 
-void H8Frame(PixelSurface& map, const Inputs& in, Rgb pen) {
+void H8Frame(const Pen& map, const Inputs& in, Rgb pen) {
     const auto t = [&](int i) { return static_cast<long long>(in.tune[i]); };
     const int x = in.frameX, y = in.frameY;
     const bool lower = x <= in.tune[0];
@@ -81,7 +97,8 @@ void H8Frame(PixelSurface& map, const Inputs& in, Rgb pen) {
 
 }  // namespace
 
-void DrawLinesAndFrame(PixelSurface& map, const Inputs& in) {
+void LinesAndFrame(const Inputs& in, Strokes& out) {
+    const Pen map{out};
     if (in.tune[0] == 0 && in.seqBound[0] == 0) return;
     if (in.sequential) {
         for (int i = 0; i < 2; ++i) {
@@ -107,7 +124,8 @@ Rgb CrossHairPen(Clock& clock) {
     return palette::kCrossPhase3;
 }
 
-void DrawCrossHair(PixelSurface& map, int lastX, int lastY, Rgb pen, std::uint32_t angleClock) {
+void CrossHair(int lastX, int lastY, Rgb pen, std::uint32_t angleClock, Strokes& out) {
+    const Pen p{out};
     const long long cxl = 255LL - lastY, cyl = 255LL - lastX;
     // Arms are 20 pixels: a centre further out than that shows nothing.
     if (cxl < -32 || cxl > 288 || cyl < -32 || cyl > 288) return;
@@ -116,11 +134,76 @@ void DrawCrossHair(PixelSurface& map, int lastX, int lastY, Rgb pen, std::uint32
     const double sn = std::sin(angle), cs = std::cos(angle);
     const auto T = [](double v) { return static_cast<int>(v); };
     for (int i = 0; i < 3; ++i) {
-        canvas::Line(map, T(cx - 19 * cs), T(cy + i - 19 * sn), T(cx + 20 * cs),
-                     T(cy - i + 20 * sn), pen);
-        canvas::Line(map, T(cx - i + 19 * sn), T(cy - 19 * cs), T(cx + i - 20 * sn),
-                     T(cy + 20 * cs), pen);
+        p.Line(T(cx - 19 * cs), T(cy + i - 19 * sn), T(cx + 20 * cs), T(cy - i + 20 * sn), pen);
+        p.Line(T(cx - i + 19 * sn), T(cy - 19 * cs), T(cx + i - 20 * sn), T(cy + 20 * cs), pen);
     }
+}
+
+void Draw(PixelSurface& map, const Strokes& strokes) {
+    for (const Stroke& s : strokes) {
+        if (s.kind == Stroke::Kind::Line) {
+            canvas::Line(map, s.x1, s.y1, s.x2, s.y2, s.pen);
+        } else {
+            canvas::FrameRect(map, {s.x1, s.y1, s.x2, s.y2}, s.pen);
+        }
+    }
+}
+
+void Draw(PixelSurface& map, const Strokes& strokes, canvas::Rect clip) {
+    for (const Stroke& s : strokes) {
+        if (s.kind == Stroke::Kind::Frame) {
+            for (const canvas::Rect& edge : canvas::FrameEdges({s.x1, s.y1, s.x2, s.y2})) {
+                canvas::FillRect(map, canvas::Intersection(edge, clip), s.pen);
+            }
+            continue;
+        }
+        canvas::Line(map, s.x1, s.y1, s.x2, s.y2, s.pen, clip);
+    }
+}
+
+void AddArea(canvas::Rect area, std::vector<canvas::Rect>& areas) {
+    if (canvas::Empty(area)) return;
+    for (;;) {
+        bool joined = false;
+        for (auto it = areas.begin(); it != areas.end(); ++it) {
+            const canvas::Rect both{std::min(it->left, area.left), std::min(it->top, area.top),
+                                    std::max(it->right, area.right),
+                                    std::max(it->bottom, area.bottom)};
+            if (CopyCost(both) <= CopyCost(*it) + CopyCost(area)) {
+                // The joined area may now be worth joining with another.
+                area = both;
+                areas.erase(it);
+                joined = true;
+                break;
+            }
+        }
+        if (!joined) break;
+    }
+    areas.push_back(area);
+}
+
+void AddAreas(const Strokes& strokes, std::vector<canvas::Rect>& areas) {
+    for (const Stroke& s : strokes) {
+        if (s.kind == Stroke::Kind::Line) {
+            AddArea(canvas::LineBounds(s.x1, s.y1, s.x2, s.y2), areas);
+        } else {
+            for (const canvas::Rect& edge : canvas::FrameEdges({s.x1, s.y1, s.x2, s.y2})) {
+                AddArea(edge, areas);
+            }
+        }
+    }
+}
+
+void DrawLinesAndFrame(PixelSurface& map, const Inputs& in) {
+    Strokes strokes;
+    LinesAndFrame(in, strokes);
+    Draw(map, strokes);
+}
+
+void DrawCrossHair(PixelSurface& map, int lastX, int lastY, Rgb pen, std::uint32_t angleClock) {
+    Strokes strokes;
+    CrossHair(lastX, lastY, pen, angleClock, strokes);
+    Draw(map, strokes);
 }
 
 }  // namespace korvex::overlay

@@ -5,7 +5,9 @@
 // value v is drawn at 255 - v.
 #include <array>
 #include <cstdint>
+#include <vector>
 
+#include "display/canvas.h"
 #include "platform/clock.h"
 #include "platform/pixel_surface.h"
 
@@ -22,9 +24,21 @@ struct Inputs {
     int frameY = 0;
 };
 
-// Boundary lines and the zone frame; nothing when neither the even limit nor
-// the down boundary is known.
-void DrawLinesAndFrame(PixelSurface& map, const Inputs& in);
+// One drawing step of an overlay: a line from (x1, y1) towards (x2, y2), or
+// the outline of the rectangle with those corners. Equal strokes set the same
+// pixels, so a caller can tell whether an overlay changed without drawing it.
+struct Stroke {
+    enum class Kind : std::uint8_t { Line, Frame };
+    Kind kind = Kind::Line;
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    Rgb pen = 0;
+    bool operator==(const Stroke&) const = default;
+};
+using Strokes = std::vector<Stroke>;
+
+// Boundary lines and the zone frame, in drawing order; none when neither the
+// even limit nor the down boundary is known.
+void LinesAndFrame(const Inputs& in, Strokes& out);
 
 // Pen of the cross-hair for this moment: blue, cyan, then white within every
 // 800 ms. Reads the clock once, or twice past the blue phase.
@@ -32,6 +46,22 @@ Rgb CrossHairPen(Clock& clock);
 
 // Two strokes of three lines each, centred at (255 - lastY, 255 - lastX),
 // turned by one degree per 10 ms of angleClock.
+void CrossHair(int lastX, int lastY, Rgb pen, std::uint32_t angleClock, Strokes& out);
+
+// Draws the strokes in order (clipped to the map).
+void Draw(PixelSurface& map, const Strokes& strokes);
+// The same, but only the pixels inside `clip` are set: within it the map
+// ends up as the whole drawing leaves it.
+void Draw(PixelSurface& map, const Strokes& strokes, canvas::Rect clip);
+// Areas holding every pixel the strokes may set (not clipped to the map),
+// added to `areas`; areas close together are joined.
+void AddAreas(const Strokes& strokes, std::vector<canvas::Rect>& areas);
+// Adds one area, joined with one already there when copying the two as one
+// costs no more than apart.
+void AddArea(canvas::Rect area, std::vector<canvas::Rect>& areas);
+
+// The two drawings in one step each.
+void DrawLinesAndFrame(PixelSurface& map, const Inputs& in);
 void DrawCrossHair(PixelSurface& map, int lastX, int lastY, Rgb pen, std::uint32_t angleClock);
 
 }  // namespace korvex::overlay

@@ -18,13 +18,23 @@ constexpr int kPictureLeft = 590;
 constexpr int kPictureTops[] = {17, 120, 223};
 }  // namespace
 
+namespace {
+// Position and size are scaled apart, as the drawing does.
+canvas::Rect At(int left, int top, int w, int h, double sx, double sy) {
+    const auto X = [&](int v) { return canvas::Scale(v, sx); };
+    const auto Y = [&](int v) { return canvas::Scale(v, sy); };
+    return canvas::Rect{X(left), Y(top), X(left) + X(w), Y(top) + Y(h)};
+}
+}  // namespace
+
+canvas::Rect StepPicturePlace(int index, double sx, double sy) {
+    return At(kPictureLeft, kPictureTops[index], res::kTileWidth, res::kTileHeight, sx, sy);
+}
+
 std::vector<Place> PanelPlaces(double sx, double sy) {
     const auto X = [&](int v) { return canvas::Scale(v, sx); };
     const auto Y = [&](int v) { return canvas::Scale(v, sy); };
-    // Position and size are scaled apart, as the drawing does.
-    const auto at = [&](int left, int top, int w, int h) {
-        return canvas::Rect{X(left), Y(top), X(left) + X(w), Y(top) + Y(h)};
-    };
+    const auto at = [&](int left, int top, int w, int h) { return At(left, top, w, h, sx, sy); };
     std::vector<Place> places;
     places.push_back({PlaceKind::Map, 0, at(kMapLeft, kMapTop, kMapSize, kMapSize)});
     for (int i = 0; i < gates::kCount; ++i) {
@@ -38,8 +48,7 @@ std::vector<Place> PanelPlaces(double sx, double sy) {
                       0,
                       {X(kFirmwareLeft), Y(kFirmwareTop), X(kFirmwareRight), Y(kFirmwareBottom)}});
     for (int t = 0; t < 3; ++t) {
-        places.push_back({PlaceKind::StepPicture, t,
-                          at(kPictureLeft, kPictureTops[t], res::kTileWidth, res::kTileHeight)});
+        places.push_back({PlaceKind::StepPicture, t, StepPicturePlace(t, sx, sy)});
     }
     return places;
 }

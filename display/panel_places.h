@@ -24,6 +24,8 @@ struct Place {
 };
 
 std::vector<Place> PanelPlaces(double scaleX, double scaleY);
+// Where step picture 0..2 lies (what DrawStepTiles covers).
+canvas::Rect StepPicturePlace(int index, double scaleX, double scaleY);
 
 // For assistive technology: what a place is, and the state it shows now.
 std::string PlaceName(const Place& place);

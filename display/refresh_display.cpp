@@ -1,6 +1,5 @@
 // RefreshDisplay: the order of work of one display call.
 #include "display/canvas.h"
-#include "display/map_bitmap.h"
 #include "display/overlays.h"
 #include "display/palette.h"
 #include "display/panel.h"
@@ -25,6 +24,8 @@ void CZentraGearShiftDlg::RefreshDisplay(bool force, int x, int y) {
     const bool valuesKnown = SequentialMode() ? m_nSeqBound[0] != 0 : m_nTune[0] != 0;
     c.Enable(res::id::kReTest, LinkOpen() && valuesKnown);
 
+    // A paint shows the whole window afresh: nothing drawn before is relied on.
+    if (force) m_display.shown.ForgetAll();
     panel::FirmwareBox(*this, force);
 
     const bool active = LinkOpen() && SerialByte() != SERIAL_STATE_BLANK &&
@@ -46,7 +47,7 @@ void CZentraGearShiftDlg::RefreshDisplay(bool force, int x, int y) {
         c.Show(res::id::kReTest, false);
         if (!LinkOpen()) {
             c.SetText(res::id::kSerialEdit, "");
-            DrawStepTiles();
+            ShowStepTiles();
         }
         m_ports.window.SurfaceChanged();
         return;
@@ -59,17 +60,9 @@ void CZentraGearShiftDlg::RefreshDisplay(bool force, int x, int y) {
     // The map: the gear-zone search in H8 mode, on the visited cells the trace
     // map keeps (only this thread marks the map, so they are what a copy
     // taken now would hold); then the map bitmap with its overlays, copied to
-    // the window. The bitmap of the cells is rebuilt only when a cell changed.
+    // the window. Only the cells that changed are rebuilt, and only the areas
+    // of the map that changed since the last call go to the window.
     if (!SequentialMode()) FitGearZones(m_ppTraceMap.Visited());
-
-    PixelSurface& cells = m_display.mapCells;
-    if (cells.Width() != kMapSize || m_display.mapCellsChanges != m_ppTraceMap.Changes()) {
-        if (cells.Width() != kMapSize) cells = PixelSurface(kMapSize, kMapSize);
-        BuildMapBitmap(m_ppTraceMap.Data(), cells);
-        m_display.mapCellsChanges = m_ppTraceMap.Changes();
-    }
-    PixelSurface& canvasSurface = m_display.canvas;
-    canvasSurface = cells;
 
     overlay::Inputs overlays;
     overlays.sequential = SequentialMode();
@@ -78,11 +71,14 @@ void CZentraGearShiftDlg::RefreshDisplay(bool force, int x, int y) {
     overlays.selLine = m_nSelLine;
     overlays.frameX = x;
     overlays.frameY = y;
-    overlay::DrawLinesAndFrame(canvasSurface, overlays);
-    const Rgb crossPen = overlay::CrossHairPen(m_ports.clock);
-    overlay::DrawCrossHair(canvasSurface, m_nLastX, m_nLastY, crossPen,
-                           m_ports.clock.TimeGetTime());
-    painter.Place(canvasSurface, kMapLeft, kMapTop, kMapSize, kMapSize);
+    MapView::CrossHair cross;
+    cross.lastX = m_nLastX;
+    cross.lastY = m_nLastY;
+    cross.pen = overlay::CrossHairPen(m_ports.clock);
+    cross.angleClock = m_ports.clock.TimeGetTime();
+    m_display.map.Update(m_ppTraceMap, overlays, cross);
+    painter.Update(m_display.map.Canvas(), ShownPlaces::kMapKey, kMapLeft, kMapTop, kMapSize,
+                   kMapSize, m_display.map.Changed());
 
     panel::StepBoxes(*this, painter);
     panel::CalibrationLabels(*this);

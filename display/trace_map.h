@@ -12,6 +12,13 @@ namespace korvex {
 // change count that tells a reader whether anything changed since it looked.
 class TraceMap {
 public:
+    // Cells in columns left..right-1 of rows top..bottom-1; empty when
+    // right <= left.
+    struct Area {
+        int left = 0, top = 0, right = 0, bottom = 0;
+        bool Empty() const { return right <= left || bottom <= top; }
+    };
+
     static constexpr int kSize = 256;
     static constexpr std::uint32_t kLeverMark = 0xFFCFCFCFu;
     static constexpr std::uint32_t kPointMark = 0xFF0000AFu;
@@ -32,11 +39,17 @@ public:
     void MarkPoint(std::uint8_t x, std::uint8_t y);
     // Row after row into 65,536 words.
     void CopyTo(std::uint32_t* out) const;
+    // The cells changed since the last call (all of them the first time and
+    // after a clear); for the one reader that redraws only what changed.
+    Area TakeChangedArea();
 
 private:
     std::unique_ptr<std::uint32_t[]> m_cells;
     zones::VisitedBits m_visited;
     std::uint64_t m_changes = 0;
+    Area m_changed{0, 0, kSize, kSize};
+
+    void Changed(int x, int y);
 };
 
 }  // namespace korvex

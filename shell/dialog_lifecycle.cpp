@@ -55,7 +55,7 @@ bool CZentraGearShiftDlg::OnInitDialog() {
 
 void CZentraGearShiftDlg::OnPaint() {
     RefreshDisplay(true, m_nLastX, m_nLastY);
-    DrawStepTiles();
+    ShowStepTiles();
 }
 
 bool CZentraGearShiftDlg::PreTranslateKeyDown(DialogKey key, int focusedControlId) {

@@ -131,6 +131,11 @@ public:
     void SetStepSeq(std::uint8_t v);
     void SetStepH8(std::uint8_t v);
     void UpdateSerialByte(std::uint32_t serial);
+    // DrawStepTiles when the window does not show this step word's pictures
+    // already (as drawn from here last).
+    void ShowStepTiles();
+    // The step pictures may have been drawn without ShowStepTiles knowing.
+    void ForgetStepTiles();
     std::uint8_t SerialByte() const { return m_dwStepStates & 0xFF; }
     std::uint8_t SeqStep() const { return (m_dwStepStates >> 8) & 0xFF; }
     std::uint8_t H8Step() const { return (m_dwStepStates >> 16) & 0xFF; }

@@ -1,7 +1,9 @@
 // The step state word: set step and the serial byte update.
 //   byte 0 serial byte, byte 1 sequential step, byte 2 H8 step, byte 3 mark (0)
+#include "display/panel_places.h"
 #include "shell/gear_shift_dlg.h"
 #include "shell/serial_text.h"
+#include "zones/step_tile_choice.h"
 
 namespace korvex {
 
@@ -28,7 +30,7 @@ void CZentraGearShiftDlg::SetStepSeq(std::uint8_t v) {
         m_dwStepStates = WithByte(m_dwStepStates, kSeqShift, v);
     }
     m_dwStepStates = WithoutMark(m_dwStepStates);
-    DrawStepTiles();
+    ShowStepTiles();
 }
 
 void CZentraGearShiftDlg::SetStepH8(std::uint8_t v) {
@@ -43,7 +45,7 @@ void CZentraGearShiftDlg::SetStepH8(std::uint8_t v) {
         m_dwStepStates = WithByte(m_dwStepStates, kH8Shift, v);
     }
     m_dwStepStates = WithoutMark(m_dwStepStates);
-    DrawStepTiles();
+    ShowStepTiles();
 }
 
 void CZentraGearShiftDlg::UpdateSerialByte(std::uint32_t serial) {
@@ -53,7 +55,32 @@ void CZentraGearShiftDlg::UpdateSerialByte(std::uint32_t serial) {
     }
     const std::uint8_t state = SerialBlank(serial) ? SERIAL_STATE_BLANK : SERIAL_STATE_PRESENT;
     m_dwStepStates = WithoutMark(WithByte(m_dwStepStates, kSerialShift, state));
+    ShowStepTiles();
+}
+
+// The display calls SetStepSeq or SetStepH8 on every tick: the pictures are
+// copied again only when the step word or the mode changed what they are.
+void CZentraGearShiftDlg::ShowStepTiles() {
+    const std::array<int, 3> ids = ChooseStepPictures(m_dwStepStates, m_dwButtons);
+    ShownPlaces& shown = m_display.shown;
+    shown.Follow(m_ports.window.ClientSurface());
+    bool showing = true;
+    for (int t = 0; t < 3; ++t) {
+        showing = showing && shown.Shows(panel::StepPicturePlace(t, m_dScaleX, m_dScaleY),
+                                         ShownPlaces::PictureKey(ids[t]));
+    }
+    if (showing) return;
     DrawStepTiles();
+    for (int t = 0; t < 3; ++t) {
+        shown.Put(panel::StepPicturePlace(t, m_dScaleX, m_dScaleY),
+                  ShownPlaces::PictureKey(ids[t]));
+    }
+}
+
+void CZentraGearShiftDlg::ForgetStepTiles() {
+    for (int t = 0; t < 3; ++t) {
+        m_display.shown.Forget(panel::StepPicturePlace(t, m_dScaleX, m_dScaleY));
+    }
 }
 
 }  // namespace korvex

@@ -23,6 +23,8 @@ void CZentraGearShiftDlg::OnTimer(int id) {
             break;
         case kTimerDetect:
             DetectDevice();
+            // Without a link it draws the step pictures itself.
+            ForgetStepTiles();
             break;
         case kTimerLostDevice:
             m_ports.timers.KillTimer(kTimerLostDevice);
