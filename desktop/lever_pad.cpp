@@ -22,6 +22,8 @@ const char* const kSeqGates[] = {"-", "N", "+"};
 // asks, with a pause in each gate.
 const char* const kDemoRoute[] = {"1", "N", "2", "N", "3", "N", "4", "N",
                                   "5", "N", "6", "N", "7", "N", "R", "N"};
+// In sequential mode: both ends of the one slot, through its rest position.
+const char* const kSeqDemoRoute[] = {"-", "N", "+", "N"};
 
 }  // namespace
 
@@ -145,7 +147,12 @@ LeverPadWindow::LeverPadWindow(sim::SimulatedHidHost& host, std::string path, QW
 
     connect(&m_demo, &QTimer::timeout, this, [this] {
         // Round and round, as a user works the lever until the map fills.
-        m_shifter->MoveLeverToGate(kDemoRoute[m_demoStep++ % std::size(kDemoRoute)], kGateMs);
+        const std::size_t step = m_demoStep++;
+        if (m_shifter->SequentialMode()) {
+            m_shifter->MoveLeverToGate(kSeqDemoRoute[step % std::size(kSeqDemoRoute)], kGateMs);
+        } else {
+            m_shifter->MoveLeverToGate(kDemoRoute[step % std::size(kDemoRoute)], kGateMs);
+        }
     });
     UpdateModeButtons();
 }

@@ -45,8 +45,8 @@ class LeverPadWindow final : public QWidget {
 public:
     LeverPadWindow(sim::SimulatedHidHost& host, std::string path, QWidget* parent = nullptr);
 
-    // Scripts the lever through the H gate like a calibration in progress
-    // (for screenshots and demonstrations).
+    // Scripts the lever through the gate of the current mode like a
+    // calibration in progress (for screenshots and demonstrations).
     void StartDemo();
 
 private:
