@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 
 namespace korvex {
 namespace {
@@ -60,14 +61,16 @@ inline LineSpans Spans(int radius, int outer, int off) {
     return {coreLo, coreHi, kLoMask[big + 1] & ~coreLo, kHiMask[bigRight + 1] & ~coreHi};
 }
 
-// Bits set in a word: the portable build has no population-count
-// instruction, and a library call per line costs more than this.
-inline int Count(std::uint64_t v) {
-    v = v - ((v >> 1) & 0x5555555555555555ull);
-    v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
-    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-    return static_cast<int>((v * 0x0101010101010101ull) >> 56);
-}
+// Bits set in a word. The portable x86-64 build has no population-count
+// instruction, so the scorer is compiled twice and the loader picks the
+// clone the processor can run: same results, a few times faster per line.
+inline int Count(std::uint64_t v) { return __builtin_popcountll(v); }
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
+#define KORVEX_POPCOUNT_CLONES __attribute__((target_clones("popcnt", "default")))
+#else
+#define KORVEX_POPCOUNT_CLONES
+#endif
 
 struct LineWords {
     std::uint64_t lo, hi;
@@ -78,45 +81,14 @@ inline LineWords Words(const std::uint8_t* line, int centre) {
             zones::VisitedBits::Bits56(line, centre)};
 }
 
-inline bool HasRing(const std::uint8_t* line, int centre, const LineSpans& s) {
-    const LineWords w = Words(line, centre);
-    return ((w.lo & s.ringLo) | (w.hi & s.ringHi)) != 0;
-}
+// Bits 0..n-1 of a word, n in 0..64.
+inline std::uint64_t LowBits(int n) { return n >= 64 ? ~0ull : (1ull << n) - 1; }
 
-// Bits b0..b1 of a block mask.
-inline std::uint32_t BlockSpan(int b0, int b1) {
-    return static_cast<std::uint32_t>((2ull << b1) - (1ull << b0));
-}
-
-// The first line, counted from `from` towards `to` (inclusive, either
-// direction), that holds a ring cell; `lines` gives a line by its index,
-// `centre` is the position of the zone's centre along the lines, and
-// `blockEmpty(i)` tells that the eight lines of i's block hold no visited
-// cell within the window, so they are passed over at once.
-template <class LineOf, class BlockEmpty>
-[[gnu::always_inline]] inline int FirstRingLine(LineOf lines, BlockEmpty blockEmpty, int centreLine,
-                                                int centre, int radius, int outer, int from,
-                                                int to) {
-    if (from <= to) {
-        for (int i = from; i <= to;) {
-            if (blockEmpty(i)) {
-                i = (i | 7) + 1;
-                continue;
-            }
-            if (HasRing(lines(i), centre, Spans(radius, outer, i - centreLine))) return i;
-            ++i;
-        }
-    } else {
-        for (int i = from; i >= to;) {
-            if (blockEmpty(i)) {
-                i = (i & ~7) - 1;
-                continue;
-            }
-            if (HasRing(lines(i), centre, Spans(radius, outer, i - centreLine))) return i;
-            --i;
-        }
-    }
-    return -1;
+// Calls f(line) for every line whose bit is set in `lines`, where bit k is
+// line base + k, in ascending order.
+template <class F>
+[[gnu::always_inline]] inline void ForEachLine(std::uint64_t lines, int base, F f) {
+    for (; lines != 0; lines &= lines - 1) f(base + std::countr_zero(lines));
 }
 
 // The general scan on the bits, for zones the word-wise scan does not cover
@@ -151,7 +123,8 @@ void ScoreCellByCell(GEAR_ZONE& zone, const zones::VisitedBits& visited, int& co
 
 // The word-wise scoring; with `boxWhenCoreEmpty` false an empty core leaves
 // the ring's box a point.
-void Score(GEAR_ZONE& zone, const zones::VisitedBits& visited, bool boxWhenCoreEmpty) {
+KORVEX_POPCOUNT_CLONES void Score(GEAR_ZONE& zone, const zones::VisitedBits& visited,
+                                  bool boxWhenCoreEmpty) {
     zone.dDensity = 0.0;
     zone.dSpread = 0.0;
 
@@ -172,55 +145,87 @@ void Score(GEAR_ZONE& zone, const zones::VisitedBits& visited, bool boxWhenCoreE
         const int rowBegin = std::max(0, y - outer), rowEnd = std::min(kZoneMapSize, y + outer);
         const int colBegin = std::max(0, x - outer), colEnd = std::min(kZoneMapSize, x + outer);
         if (rowBegin < rowEnd && colBegin < colEnd) {
-            // Which 8 x 8 blocks of the window hold a visited cell.
-            const std::uint32_t colBlocks = BlockSpan(colBegin >> 3, (colEnd - 1) >> 3);
-            const std::uint32_t rowBlocks = BlockSpan(rowBegin >> 3, (rowEnd - 1) >> 3);
-            const auto rowEmpty = [&](int row) {
-                return (visited.BlockRow(row >> 3) & colBlocks) == 0;
-            };
-            const auto colEmpty = [&](int col) {
-                return (visited.BlockColumn(col >> 3) & rowBlocks) == 0;
-            };
-            // The centre lies within 36 cells of the map, so the two words of
-            // a line stay inside its padding.
-            for (int row = std::max(rowBegin, y - radius); row < std::min(rowEnd, y + radius + 1);
-                 ++row) {
-                if (rowEmpty(row)) {
-                    row |= 7;
-                    continue;
+            // The core's rows holding a visited cell in the core's column
+            // blocks: bit k is row coreFirst + k (at most 25 rows). The
+            // centre lies within 36 cells of the map, so the words read stay
+            // inside the lines' padding.
+            const int coreFirst = std::max(y - radius, rowBegin);
+            const int coreLast = std::min(y + radius, rowEnd - 1);
+            const int coreColFirst = std::max(x - radius, colBegin);
+            const int coreColLast = std::min(x + radius, colEnd - 1);
+            if (coreFirst <= coreLast && coreColFirst <= coreColLast) {
+                std::uint64_t coreRows = 0;
+                for (int b = coreColFirst >> 3; b <= coreColLast >> 3; ++b) {
+                    coreRows |= zones::VisitedBits::Bits56(visited.RowsOfBlock(b), coreFirst);
                 }
-                const LineSpans s = Spans(radius, outer, row - y);
-                const LineWords w = Words(visited.RowLine(row), x);
-                core += Count(w.lo & s.coreLo) + Count(w.hi & s.coreHi);
+                ForEachLine(coreRows & LowBits(coreLast - coreFirst + 1), coreFirst, [&](int row) {
+                    const LineSpans s = Spans(radius, outer, row - y);
+                    const LineWords w = Words(visited.RowLine(row), x);
+                    core += Count(w.lo & s.coreLo) + Count(w.hi & s.coreHi);
+                });
             }
-            // The ring's bounding box from the outside in: the first ring row
-            // from the top and from the bottom, then the first ring column
-            // from either side. No ring row at all leaves the box a point.
-            const auto rowLine = [&](int i) { return visited.RowLine(i); };
-            const auto colLine = [&](int i) { return visited.ColumnLine(i); };
+
+            // The ring's bounding box in one pass over those rows: the first
+            // and last row holding a ring cell, and the lowest and highest
+            // ring column over them. No ring cell at all leaves the box a
+            // point.
             int minRow = y, maxRow = y, minCol = x, maxCol = x;
-            const int top =
-                core == 0 && !boxWhenCoreEmpty
-                    ? -1
-                    : FirstRingLine(rowLine, rowEmpty, y, x, radius, outer, rowBegin, rowEnd - 1);
-            if (top >= 0) {
-                const int bottom =
-                    FirstRingLine(rowLine, rowEmpty, y, x, radius, outer, rowEnd - 1, top);
-                const int left =
-                    FirstRingLine(colLine, colEmpty, x, y, radius, outer, colBegin, colEnd - 1);
-                const int right =
-                    FirstRingLine(colLine, colEmpty, x, y, radius, outer, colEnd - 1, left);
-                minRow = std::min(minRow, top);
-                maxRow = std::max(maxRow, bottom);
-                minCol = std::min(minCol, left);
-                maxCol = std::max(maxCol, right);
+            if (core != 0 || boxWhenCoreEmpty) {
+                // The rows of the window holding a visited cell in its
+                // columns' blocks: bit k of `lo` is row rowBegin + k, of `hi`
+                // row rowBegin + 56 + k (a window has at most 72 rows).
+                const int rows = rowEnd - rowBegin;
+                std::uint64_t lo = 0, hi = 0;
+                for (int b = colBegin >> 3; b <= (colEnd - 1) >> 3; ++b) {
+                    const std::uint8_t* line = visited.RowsOfBlock(b);
+                    lo |= zones::VisitedBits::Bits56(line, rowBegin);
+                    hi |= zones::VisitedBits::Bits56(line, rowBegin + 56);
+                }
+                lo &= LowBits(std::min(rows, 56));
+                hi &= LowBits(std::max(rows - 56, 0));
+                // The lowest and highest ring column over all rows are the
+                // lowest and highest bit of the rows' ring bits ORed together.
+                int top = kZoneMapSize, bottom = -1;
+                std::uint64_t leftBits = 0, rightBits = 0;
+                const auto ringRow = [&](int row) {
+                    const LineSpans s = Spans(radius, outer, row - y);
+                    const LineWords w = Words(visited.RowLine(row), x);
+                    const std::uint64_t left = w.lo & s.ringLo, right = w.hi & s.ringHi;
+                    const bool ring = (left | right) != 0;
+                    top = std::min(top, ring ? row : kZoneMapSize);
+                    bottom = ring ? row : bottom;
+                    leftBits |= left;
+                    rightBits |= right;
+                };
+                ForEachLine(lo, rowBegin, ringRow);
+                ForEachLine(hi, rowBegin + 56, ringRow);
+                if (bottom >= 0) {
+                    // Bit k of the left bits is column x - 36 + k, of the
+                    // right bits column x + k.
+                    const int first = leftBits != 0 ? x - kLoBits + std::countr_zero(leftBits)
+                                                    : x + std::countr_zero(rightBits);
+                    const int last = rightBits != 0 ? x + 63 - std::countl_zero(rightBits)
+                                                    : x - kLoBits + 63 - std::countl_zero(leftBits);
+                    minRow = std::min(minRow, top);
+                    maxRow = std::max(maxRow, bottom);
+                    minCol = std::min(minCol, first);
+                    maxCol = std::max(maxCol, last);
+                }
             }
             box = (maxRow - minRow) * (maxCol - minCol);
         }
     }
 
-    zone.dDensity = core / (1.0 + 0.01 * zone.dCoreArea);
-    zone.dSpread = box / (zone.dRingArea + 1.0);
+    const double coreDivisor = 1.0 + 0.01 * zone.dCoreArea;
+    const double ringDivisor = zone.dRingArea + 1.0;
+    if (core == 0 && box == 0 && coreDivisor > 0.0 && ringDivisor > 0.0) {
+        // What the divisions below give, +0 each, without their latency:
+        // most seeding candidates end here.
+        zone.dDensity = zone.dSpread = zone.dScore = 0.0;
+        return;
+    }
+    zone.dDensity = core / coreDivisor;
+    zone.dSpread = box / ringDivisor;
     zone.dScore = zone.dDensity / (64.0 * zone.dSpread + 1.0);
 }
 

@@ -17,8 +17,6 @@ VisitedBits::VisitedBits(const VisitedBits& other) : VisitedBits() { *this = oth
 VisitedBits& VisitedBits::operator=(const VisitedBits& other) {
     if (this != &other) {
         std::copy_n(other.m_bits.get(), kBytes, m_bits.get());
-        m_blockRows = other.m_blockRows;
-        m_blockCols = other.m_blockCols;
         m_firstRow = other.m_firstRow;
         m_lastRow = other.m_lastRow;
         m_firstCol = other.m_firstCol;
@@ -29,8 +27,6 @@ VisitedBits& VisitedBits::operator=(const VisitedBits& other) {
 
 void VisitedBits::Clear() {
     std::fill_n(m_bits.get(), kBytes, std::uint8_t{0});
-    m_blockRows.fill(0);
-    m_blockCols.fill(0);
     m_firstRow = m_firstCol = kSize;
     m_lastRow = m_lastCol = 0;
 }
@@ -44,7 +40,7 @@ void VisitedBits::Build(const std::uint32_t* map) {
             unsigned byte = 0;
             for (int k = 0; k < 8; ++k) byte |= (IsVisitedCell(cells[x0 + k]) ? 1u : 0u) << k;
             line[x0 / 8] = static_cast<std::uint8_t>(byte);
-            // Only the few visited cells go into the column lines one by one.
+            // Only the few visited cells go into the block lines one by one.
             for (unsigned rest = byte; rest != 0; rest &= rest - 1) {
                 Mark(x0 + std::countr_zero(rest), y);
             }

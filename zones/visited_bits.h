@@ -1,11 +1,10 @@
 #pragma once
 // The visited cells of a 256 x 256 trace map as bits, for scoring zones with
-// a few word operations per row instead of a test per cell. Kept twice: by
-// row (line = row, bit = column) and by column (line = column, bit = row), so
-// a ring's bounding box is found from the outside in along both axes. Also
-// keeps the used rectangle, the span of rows and columns holding visited
-// cells.
-#include <array>
+// a few word operations per row instead of a test per cell: one line of bits
+// per row (bit = column), and per block of eight columns one line of bits
+// telling which rows hold a visited cell in that block, so a scan visits only
+// the rows of its window that hold something. Also keeps the used rectangle,
+// the span of rows and columns holding visited cells.
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -15,6 +14,7 @@ namespace korvex::zones {
 class VisitedBits {
 public:
     static constexpr int kSize = 256;
+    static constexpr int kBlocks = kSize / 8;
     // Bits of zeros on either side of a line, so a window reaching up to 36
     // cells beyond the map's edge reads zeros without a bounds test.
     static constexpr int kPadBits = 128;
@@ -31,9 +31,7 @@ public:
     // One cell became visited (row y, column x, both 0..255).
     void Mark(int x, int y) {
         SetBit(RowLine(y), x);
-        SetBit(ColumnLine(x), y);
-        m_blockRows[y >> 3] |= 1u << (x >> 3);
-        m_blockCols[x >> 3] |= 1u << (y >> 3);
+        SetBit(RowsOfBlock(x >> 3), y);
         if (y < m_firstRow) m_firstRow = y;
         if (y > m_lastRow) m_lastRow = y;
         if (x < m_firstCol) m_firstCol = x;
@@ -48,20 +46,17 @@ public:
         std::memcpy(&word, line + (bit >> 3), sizeof word);
         return word >> (bit & 7);
     }
+    // Row `row`: bit = column.
     const std::uint8_t* RowLine(int row) const { return m_bits.get() + row * kLineBytes; }
-    const std::uint8_t* ColumnLine(int col) const {
-        return m_bits.get() + (kSize + col) * kLineBytes;
+    // Columns 8 * block .. 8 * block + 7: bit = row, set when that row holds
+    // a visited cell in those columns.
+    const std::uint8_t* RowsOfBlock(int block) const {
+        return m_bits.get() + (kSize + block) * kLineBytes;
     }
     bool Visited(int x, int y) const {
         const int bit = x + kPadBits;
         return (RowLine(y)[bit >> 3] >> (bit & 7)) & 1u;
     }
-
-    // Blocks of 8 x 8 cells holding a visited cell: bit b of BlockRow(i) is
-    // the block of rows 8i..8i+7 and columns 8b..8b+7; BlockColumn likewise
-    // across. They let a scan skip eight empty lines at once.
-    std::uint32_t BlockRow(int i) const { return m_blockRows[i]; }
-    std::uint32_t BlockColumn(int i) const { return m_blockCols[i]; }
 
     // On a map without visited cells the first indices are 256 and the last 0.
     int FirstRow() const { return m_firstRow; }
@@ -71,16 +66,14 @@ public:
 
 private:
     std::uint8_t* RowLine(int row) { return m_bits.get() + row * kLineBytes; }
-    std::uint8_t* ColumnLine(int col) { return m_bits.get() + (kSize + col) * kLineBytes; }
+    std::uint8_t* RowsOfBlock(int block) { return m_bits.get() + (kSize + block) * kLineBytes; }
     static void SetBit(std::uint8_t* line, int pos) {
         const int bit = pos + kPadBits;
         line[bit >> 3] = static_cast<std::uint8_t>(line[bit >> 3] | (1u << (bit & 7)));
     }
 
-    static constexpr std::size_t kBytes = 2u * kSize * kLineBytes;
+    static constexpr std::size_t kBytes = static_cast<std::size_t>(kSize + kBlocks) * kLineBytes;
     std::unique_ptr<std::uint8_t[]> m_bits;
-    std::array<std::uint32_t, kSize / 8> m_blockRows{};
-    std::array<std::uint32_t, kSize / 8> m_blockCols{};
     int m_firstRow = kSize, m_lastRow = 0, m_firstCol = kSize, m_lastCol = 0;
 };
 

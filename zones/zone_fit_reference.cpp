@@ -105,9 +105,9 @@ void FitGearZonesReference(ZoneSet& zones, FitValues& fit, const std::uint32_t* 
             Place(zones, Candidate(map, used, driver.draw), used, t0);
         }
     } else {
-        for (int n = 1;; ++n) {
+        for (int n = 1; n <= kMaxSeedingCandidates; ++n) {
             Place(zones, Candidate(map, used, driver.draw), used, t0);
-            if (!(driver.now() < t0 + kSeedingBudgetMs) || n >= kMaxSeedingCandidates) break;
+            if (n % kSeedingClockStride == 0 && !(driver.now() < t0 + kSeedingBudgetMs)) break;
         }
     }
     DeriveFit(zones, used, fit);

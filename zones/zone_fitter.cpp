@@ -4,7 +4,12 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace korvex::zones {
 namespace {
@@ -34,6 +39,151 @@ void SetBoundaries(std::vector<int>& rows, FitValues& fit, int first) {
     fit[first + 1] = (rows[1] + rows[2]) / 2;
     fit[first + 2] = (rows[2] + rows[3]) / 2;
 }
+
+// The seeding loop of one call: DrawCandidate and PlaceCandidate, with the
+// same results and far less work per candidate. What PlaceCandidate derives
+// from the zones alone (the valid ones, the side counts, the free slot, the
+// closest pair) is kept between candidates and derived again only when a
+// candidate changed the zones. A candidate within the exclusion distance of
+// a valid zone is discarded whatever it scores, so it is not scored at all.
+class Seeder {
+public:
+    Seeder(ZoneSet& zones, const VisitedBits& visited, const UsedRect& used, std::uint32_t t0)
+        : m_zones(zones),
+          m_visited(visited),
+          m_t0(t0),
+          m_firstCol(used.firstCol),
+          m_firstRow(used.firstRow),
+          m_width(used.Width()),
+          m_height(used.Height()),
+          m_centreCol(used.CentreCol()) {
+        Derive();
+    }
+
+    void Offer(const DrawFn& draw) {
+        GEAR_ZONE c;
+        // The draws in DrawCandidate's order.
+        c.nRadius = ScaleDraw(draw(), 9) + 3;
+        c.nRing = ScaleDraw(draw(), 20) + 5;
+        int a = ScaleDraw(draw(), m_width / 4);
+        const int b = ScaleDraw(draw(), m_height);
+        if (a > m_width / 8) a += (3 * m_width) / 4;
+        c.nX = m_firstCol + a;
+        c.nY = m_firstRow + b;
+
+        if (!Excluded(c)) {
+            SetAreas(c, kTwoPi);
+            ScoreCandidate(c, m_visited);
+        }
+        // (An excluded candidate keeps its score of 0 and is discarded.)
+        if (m_restart) {
+            // More zones on a side than it has gears: start over.
+            for (GEAR_ZONE& zone : m_zones) zone.dScore = 0.0;
+            Derive();
+        }
+        const double effective = c.dScore;
+        if (effective < kMinEffectiveScore) return;
+
+        int slot = m_freeSlot;
+        if (slot < 0) {
+            if (m_crowded) {
+                slot = m_closeI;
+            } else {
+                if (m_zones[m_weaker].dScore > effective) return;
+                slot = m_weaker;
+            }
+        }
+        m_zones[slot] = c;
+        m_zones[slot].dScore = effective;
+        m_zones[slot].dwStamp = m_t0;
+        Derive();
+    }
+
+private:
+    // Distance(zone, c) < 15 without the square root, in integers: a valid
+    // zone's centre is kept clamped to +-2^14 (a clamped one stays far from
+    // any candidate, which lies near the map), so the squares cannot
+    // overflow, and sqrt(d2) < 15 holds exactly when d2 < 225. Empty
+    // entries lie far away; all eight are tested without a branch.
+    bool Excluded(const GEAR_ZONE& c) const {
+        const auto cx = static_cast<std::int16_t>(c.nX), cy = static_cast<std::int16_t>(c.nY);
+#if defined(__SSE2__)
+        // All eight at once: 16-bit differences, dx^2 + dy^2 as 32-bit sums.
+        const __m128i dx = _mm_sub_epi16(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_validX)), _mm_set1_epi16(cx));
+        const __m128i dy = _mm_sub_epi16(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_validY)), _mm_set1_epi16(cy));
+        const __m128i first = _mm_unpacklo_epi16(dx, dy), second = _mm_unpackhi_epi16(dx, dy);
+        const __m128i limit = _mm_set1_epi32(kExclusionSquared);
+        const __m128i near = _mm_or_si128(_mm_cmplt_epi32(_mm_madd_epi16(first, first), limit),
+                                          _mm_cmplt_epi32(_mm_madd_epi16(second, second), limit));
+        return _mm_movemask_epi8(near) != 0;
+#else
+        bool near = false;
+        for (int i = 0; i < 8; ++i) {
+            const int dx = m_validX[i] - cx, dy = m_validY[i] - cy;
+            near |= dx * dx + dy * dy < kExclusionSquared;
+        }
+        return near;
+#endif
+    }
+
+    void Derive() {
+        int even = 0, odd = 0, valid = 0;
+        std::fill(std::begin(m_validX), std::end(m_validX), std::int16_t{kFar});
+        std::fill(std::begin(m_validY), std::end(m_validY), std::int16_t{kFar});
+        for (const GEAR_ZONE& zone : m_zones) {
+            if (!(zone.dScore > 0.0)) continue;
+            m_validX[valid] = static_cast<std::int16_t>(std::clamp(zone.nX, -kFar, kFar));
+            m_validY[valid] = static_cast<std::int16_t>(std::clamp(zone.nY, -kFar, kFar));
+            ++valid;
+            if (zone.nX < m_centreCol) {
+                ++even;
+            } else {
+                ++odd;
+            }
+        }
+        m_restart = even > kMaxZonesPerSide || odd > kMaxZonesPerSide;
+
+        m_freeSlot = -1;
+        for (int i = 0; i < static_cast<int>(m_zones.size()); ++i) {
+            if (m_zones[i].nRadius == 0 || m_zones[i].dScore == 0.0) {
+                m_freeSlot = i;
+                break;
+            }
+        }
+        if (m_freeSlot >= 0 || m_restart) return;
+        int bestI = 0, bestJ = 1;
+        double best = Distance(m_zones[0], m_zones[1]);
+        for (int i = 0; i < static_cast<int>(m_zones.size()); ++i) {
+            for (int j = i + 1; j < static_cast<int>(m_zones.size()); ++j) {
+                const double d = Distance(m_zones[i], m_zones[j]);
+                if (d < best) {
+                    best = d;
+                    bestI = i;
+                    bestJ = j;
+                }
+            }
+        }
+        m_crowded = best < kCrowdedPairCells;
+        m_closeI = bestI;
+        m_weaker = m_zones[bestJ].dScore < m_zones[bestI].dScore ? bestJ : bestI;
+    }
+
+    ZoneSet& m_zones;
+    const VisitedBits& m_visited;
+    const std::uint32_t m_t0;
+    const int m_firstCol, m_firstRow, m_width, m_height, m_centreCol;
+    // Centres are kept within +-kFar, candidates lie within a few hundred
+    // cells of the map: every difference fits 16 bits.
+    static constexpr int kFar = 1 << 14;
+    static constexpr int kExclusionSquared = 225;  // kExclusionCells squared
+    std::int16_t m_validX[8] = {}, m_validY[8] = {};
+    bool m_restart = false;
+    int m_freeSlot = -1;
+    bool m_crowded = false;
+    int m_closeI = 0, m_weaker = 0;
+};
 
 }  // namespace
 
@@ -218,15 +368,13 @@ void FitGearZones(ZoneSet& zones, FitValues& fit, const VisitedBits& visited,
     const UsedRect used = UsedRectOf(visited);
     BandCheck(zones, used);
 
+    Seeder seeder(zones, visited, used, t0);
     if (driver.candidates > 0) {
-        for (int n = 0; n < driver.candidates; ++n) {
-            PlaceCandidate(zones, DrawCandidate(visited, used, driver.draw), used, t0);
-        }
+        for (int n = 0; n < driver.candidates; ++n) seeder.Offer(driver.draw);
     } else {
-        for (int n = 1;; ++n) {
-            PlaceCandidate(zones, DrawCandidate(visited, used, driver.draw), used, t0);
-            if (!(driver.now() < t0 + kSeedingBudgetMs)) break;
-            if (n >= kMaxSeedingCandidates) break;
+        for (int n = 1; n <= kMaxSeedingCandidates; ++n) {
+            seeder.Offer(driver.draw);
+            if (n % kSeedingClockStride == 0 && !(driver.now() < t0 + kSeedingBudgetMs)) break;
         }
     }
 

@@ -74,8 +74,9 @@ struct FitDriver {
     DrawFn draw;
     ClockFn now;
     // > 0: exactly this many seeding candidates per call (reproducible runs).
-    // 0: seed at least once and then until 40 ms have passed since entry or
-    // kMaxSeedingCandidates were scored, whichever comes first.
+    // 0: seed until 40 ms have passed since entry (the clock is read after
+    // every kSeedingClockStride candidates) or kMaxSeedingCandidates were
+    // scored, whichever comes first.
     int candidates = 0;
 };
 
@@ -87,6 +88,10 @@ struct FitDriver {
 // the clock itself is never asked whether it has stalled, so a real
 // millisecond clock cannot end seeding early.
 constexpr int kMaxSeedingCandidates = 8192;
+// Time-boxed seeding reads the clock after every this many candidates, not
+// after each: a clock read costs as much as a candidate or more, and the box
+// then overshoots by a microsecond or two at most.
+constexpr int kSeedingClockStride = 32;
 
 // One call of the fitting: refinement, band check, seeding, derivation.
 void FitGearZones(ZoneSet& zones, FitValues& fit, const std::uint32_t* map,

@@ -35,7 +35,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SerialCase{117250123, "729K117B000123"},     // the packed example
                       SerialCase{3900000000u, "729K101A000000"},   // year offset wraps
                       SerialCase{0xFFFFFFFEu, "729K151T217294"}),  // largest non-blank
-    [](const auto& p) { return "v" + std::to_string(p.param.value); });
+    // Appended, not "v" + ...: that form trips a false -Wrestrict in optimised builds.
+    [](const auto& p) { return std::string("v").append(std::to_string(p.param.value)); });
 
 TEST(CalibrationOrder, TuneOrderReversesTheBoundariesAndSwapsTheLimits) {
     // device: odd, even, 1-3, 3-5, 5-7, 2-4, 4-6, 6-R

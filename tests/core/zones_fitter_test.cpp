@@ -376,38 +376,51 @@ TEST(ZoneDerivation, ASideWithoutExactlyFourKeepsItsBoundaries) {
 
 // The clock as a function of how many times it was read before: read 0 is
 // the entry of the call, read k follows the k-th seeding candidate.
-using ClockByRead = std::function<std::uint32_t(int)>;
+// The clock as a function of the candidates seeded so far (the draws taken
+// after the eight due zones' refinements, four per candidate).
+using ClockBySeeded = std::function<std::uint32_t(int)>;
 
 struct Driven {
     ScriptedDraws draws;
-    ClockByRead clock = [](int) { return 1000u; };
-    int reads = 0;
+    ClockBySeeded clock = [](int) { return 1000u; };
     zones::FitDriver Driver(int candidates) {
-        return {draws.Fn(), [this] { return clock(reads++); }, candidates};
+        return {draws.Fn(),
+                [this] {
+                    const int taken = static_cast<int>(draws.Taken());
+                    return clock(taken < 24 ? 0 : (taken - 24) / 4);
+                },
+                candidates};
     }
 };
 
 TEST(ZoneFitCall, SeedingCountAndTimeBox) {
     // Eight cleared zones are all due (3 draws each), each candidate takes 4.
+    // The time box is looked at after every kSeedingClockStride candidates.
     constexpr std::uint32_t t0 = 1000;
+    constexpr int kStride = zones::kSeedingClockStride;
+    const auto firstLookAtOrAfter = [](int n) { return (n + kStride - 1) / kStride * kStride; };
     struct {
         const char* name;
         int candidates;
-        ClockByRead clock;
+        ClockBySeeded clock;
         int seeded;
     } cases[] = {
         {"fixed count", 7, [](int k) { return t0 + 5u * k; }, 7},
-        {"40 ms on a clock read once per candidate", 0, [](int k) { return t0 + k; }, 40},
-        {"at least once", 0, [](int k) { return k == 0 ? t0 : t0 + 100; }, 1},
+        {"40 ms on a clock moving a millisecond per candidate", 0,
+         [](int k) { return t0 + static_cast<std::uint32_t>(k); }, firstLookAtOrAfter(40)},
+        {"a box over at once still seeds until the first look", 0,
+         [](int k) { return k == 0 ? t0 : t0 + 100; }, kStride},
         {"a clock that never moves ends at the cap", 0, [](int) { return t0; },
          zones::kMaxSeedingCandidates},
         // Cheap candidates on a real millisecond clock: a thousand and more
         // of them can pass before its first tick.
         {"first tick after 1,500 candidates, then the box is over", 0,
-         [](int k) { return k < 1500 ? t0 : t0 + 40; }, 1500},
+         [](int k) { return k < 1500 ? t0 : t0 + 40; }, firstLookAtOrAfter(1500)},
         {"first tick after 1,500 candidates, then one per candidate", 0,
-         [](int k) { return k < 1500 ? t0 : t0 + 1u + (k - 1500); }, 1500 + 39},
-        {"a slow clock still stops at the cap", 0, [](int k) { return t0 + k / 300; },
+         [](int k) { return k < 1500 ? t0 : t0 + 1u + static_cast<std::uint32_t>(k - 1500); },
+         firstLookAtOrAfter(1500 + 39)},
+        {"a slow clock still stops at the cap", 0,
+         [](int k) { return t0 + static_cast<std::uint32_t>(k / 300); },
          zones::kMaxSeedingCandidates},
     };
     for (const auto& c : cases) {

@@ -10,8 +10,12 @@ namespace korvex::testing {
 namespace {
 
 const Bytes kProductIdRead = [] {
-    Bytes b{1, 4, 0x00, 0x81};
-    b.resize(12, 0);
+    // Built in place: growing a four-byte list trips a false array-bounds
+    // warning in optimised builds.
+    Bytes b(12, 0);
+    b[0] = 1;
+    b[1] = 4;
+    b[3] = 0x81;
     return b;
 }();
 
