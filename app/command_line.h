@@ -16,6 +16,8 @@ struct CommandLine {
     bool version = false;
     bool simulate = false;
     bool demo = false;  // scripts the simulated lever (screenshots)
+    // The simulated shifter starts with its mode switch at sequential.
+    bool sequential = false;
     bool printUdevRule = false;
     bool verbose = false;
     std::optional<double> scale;  // replaces the screen's DPI factor
@@ -97,6 +99,10 @@ inline CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         } else if (a == "--demo") {
             cl.simulate = true;
             cl.demo = true;
+        } else if (a == "--sequential") {
+            // Only a simulated shifter's switch can be set from here.
+            cl.simulate = true;
+            cl.sequential = true;
         } else if (a == "--print-udev-rule") {
             cl.printUdevRule = true;
         } else if (a == "--verbose") {

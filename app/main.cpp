@@ -47,6 +47,8 @@ constexpr const char* kHelp =
     "                      whose pad moves the simulated lever (drag the knob), with\n"
     "                      a button per gate, the mode switch and plug/unplug\n"
     "  --demo              --simulate, with the lever moved through the gates by itself\n"
+    "  --sequential        --simulate, with the simulated shifter's mode switch at\n"
+    "                      sequential (with --demo the lever works -, N and +)\n"
     "  --scale F           lay the window out for F x 96 DPI (0.5 to 4); a window\n"
     "                      larger than the screen is made to fit, with a warning\n"
     "  --verbose           write diagnostic lines to standard error, each with the\n"
@@ -94,8 +96,9 @@ int RunWindow(int argc, char** argv, const korvex::app::CommandLine& cl) {
     std::string simPath;
     if (cl.simulate) {
         simHost = std::make_unique<sim::SimulatedHidHost>(clock, &hidapi);
-        simPath =
-            simHost->Add(std::make_shared<sim::SimulatedShifter>(sim::ShifterConfig{}, clock));
+        sim::ShifterConfig config;
+        config.sequentialMode = cl.sequential;
+        simPath = simHost->Add(std::make_shared<sim::SimulatedShifter>(config, clock));
         host = simHost.get();
     }
 #else

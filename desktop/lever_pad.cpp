@@ -14,6 +14,7 @@ namespace {
 
 constexpr std::uint32_t kDragMs = 20;   // a drag follows the pointer closely
 constexpr std::uint32_t kGateMs = 350;  // a gate button moves like a hand would
+constexpr int kRefreshMs = 33;          // the pad follows a moving lever at 30 Hz
 
 const char* const kH8Gates[] = {"1", "2", "3", "4", "5", "6", "7", "R", "N"};
 const char* const kSeqGates[] = {"-", "N", "+"};
@@ -22,6 +23,8 @@ const char* const kSeqGates[] = {"-", "N", "+"};
 // asks, with a pause in each gate.
 const char* const kDemoRoute[] = {"1", "N", "2", "N", "3", "N", "4", "N",
                                   "5", "N", "6", "N", "7", "N", "R", "N"};
+// In sequential mode: both ends of the one slot, through its rest position.
+const char* const kSeqDemoRoute[] = {"-", "N", "+", "N"};
 
 }  // namespace
 
@@ -29,18 +32,24 @@ LeverPadArea::LeverPadArea(std::shared_ptr<sim::SimulatedShifter> shifter, QWidg
     : QWidget(parent), m_shifter(std::move(shifter)) {
     setFixedSize(256, 256);
     setCursor(Qt::OpenHandCursor);
-    // The pad is redrawn only when what it shows moved: a still lever costs
-    // a comparison per refresh, not a paint.
+    // The pad is redrawn only when what it shows moved, and looked at only
+    // while the lever moves: every move starts here, in this window, so a
+    // still lever costs nothing at all.
     connect(&m_refresh, &QTimer::timeout, this, [this] {
         const sim::LeverPoint lever = m_shifter->LeverPosition();
         const bool sequential = m_shifter->SequentialMode();
         if (m_painted && lever.x == m_paintedLever.x && lever.y == m_paintedLever.y &&
             sequential == m_paintedSequential) {
+            m_refresh.stop();
             return;
         }
         update();
     });
-    m_refresh.start(33);
+    Follow();
+}
+
+void LeverPadArea::Follow() {
+    if (!m_refresh.isActive()) m_refresh.start(kRefreshMs);
 }
 
 sim::LeverPoint LeverPadArea::ToLever(QPointF pad) {
@@ -82,13 +91,16 @@ void LeverPadArea::paintEvent(QPaintEvent*) {
 }
 
 void LeverPadArea::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton)
+    if (event->button() == Qt::LeftButton) {
         m_shifter->MoveLeverTo(ToLever(event->position()), kDragMs);
+        Follow();
+    }
 }
 
 void LeverPadArea::mouseMoveEvent(QMouseEvent* event) {
     if (event->buttons() & Qt::LeftButton) {
         m_shifter->MoveLeverTo(ToLever(event->position()), kDragMs);
+        Follow();
     }
 }
 
@@ -96,7 +108,8 @@ LeverPadWindow::LeverPadWindow(sim::SimulatedHidHost& host, std::string path, QW
     : QWidget(parent), m_host(host), m_path(std::move(path)), m_shifter(host.Shifter(m_path)) {
     setWindowTitle("Simulated shifter");
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new LeverPadArea(m_shifter, this), 0, Qt::AlignHCenter);
+    m_area = new LeverPadArea(m_shifter, this);
+    layout->addWidget(m_area, 0, Qt::AlignHCenter);
 
     auto* gates = new QGridLayout();
     int column = 0;
@@ -104,8 +117,7 @@ LeverPadWindow::LeverPadWindow(sim::SimulatedHidHost& host, std::string path, QW
         auto* b = new QPushButton(name, this);
         b->setFixedWidth(26);
         const std::string gate = name;
-        connect(b, &QPushButton::clicked, this,
-                [this, gate] { m_shifter->MoveLeverToGate(gate, kGateMs); });
+        connect(b, &QPushButton::clicked, this, [this, gate] { MoveToGate(gate); });
         gates->addWidget(b, 0, column++);
         m_h8Buttons.push_back(b);
     }
@@ -113,8 +125,7 @@ LeverPadWindow::LeverPadWindow(sim::SimulatedHidHost& host, std::string path, QW
     for (const char* name : kSeqGates) {
         auto* b = new QPushButton(name, this);
         const std::string gate = name;
-        connect(b, &QPushButton::clicked, this,
-                [this, gate] { m_shifter->MoveLeverToGate(gate, kGateMs); });
+        connect(b, &QPushButton::clicked, this, [this, gate] { MoveToGate(gate); });
         gates->addWidget(b, 1, column, 1, 3);
         column += 3;
         m_seqButtons.push_back(b);
@@ -127,6 +138,7 @@ LeverPadWindow::LeverPadWindow(sim::SimulatedHidHost& host, std::string path, QW
     m_mode->setChecked(m_shifter->SequentialMode());
     connect(m_mode, &QPushButton::toggled, this, [this](bool sequential) {
         m_shifter->SetSequentialMode(sequential);
+        m_area->Follow();
         UpdateModeButtons();
     });
     row->addWidget(m_mode);
@@ -145,9 +157,16 @@ LeverPadWindow::LeverPadWindow(sim::SimulatedHidHost& host, std::string path, QW
 
     connect(&m_demo, &QTimer::timeout, this, [this] {
         // Round and round, as a user works the lever until the map fills.
-        m_shifter->MoveLeverToGate(kDemoRoute[m_demoStep++ % std::size(kDemoRoute)], kGateMs);
+        const std::size_t step = m_demoStep++;
+        MoveToGate(m_shifter->SequentialMode() ? kSeqDemoRoute[step % std::size(kSeqDemoRoute)]
+                                               : kDemoRoute[step % std::size(kDemoRoute)]);
     });
     UpdateModeButtons();
+}
+
+void LeverPadWindow::MoveToGate(const std::string& gate) {
+    m_shifter->MoveLeverToGate(gate, kGateMs);
+    m_area->Follow();
 }
 
 void LeverPadWindow::UpdateModeButtons() {

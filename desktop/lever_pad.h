@@ -20,6 +20,10 @@ public:
     explicit LeverPadArea(std::shared_ptr<sim::SimulatedShifter> shifter,
                           QWidget* parent = nullptr);
     QSize sizeHint() const override { return {256, 256}; }
+    // The lever was set moving (or the mode switched): follow it on the pad
+    // until it stands still again.
+    void Follow();
+    bool Following() const { return m_refresh.isActive(); }
 
     // Pad pixel <-> lever position: the map shows Y across (right = low Y)
     // and X down (bottom = low X).
@@ -45,16 +49,18 @@ class LeverPadWindow final : public QWidget {
 public:
     LeverPadWindow(sim::SimulatedHidHost& host, std::string path, QWidget* parent = nullptr);
 
-    // Scripts the lever through the H gate like a calibration in progress
-    // (for screenshots and demonstrations).
+    // Scripts the lever through the gate of the current mode like a
+    // calibration in progress (for screenshots and demonstrations).
     void StartDemo();
 
 private:
     void UpdateModeButtons();
+    void MoveToGate(const std::string& gate);
 
     sim::SimulatedHidHost& m_host;
     std::string m_path;
     std::shared_ptr<sim::SimulatedShifter> m_shifter;
+    LeverPadArea* m_area = nullptr;
     QPushButton* m_mode = nullptr;
     QPushButton* m_plug = nullptr;
     std::vector<QPushButton*> m_seqButtons;

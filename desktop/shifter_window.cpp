@@ -163,7 +163,10 @@ void ShifterWindow::BuildControls() {
                            static_cast<int>(kProblemHeight * sy));
 
     // Last child: above every control.
-    m_overlay = new PanelOverlay(this, m_surface, m_options.pixelRatio);
+    // A piece paints what the surface holds and never asks the dialog to
+    // redraw; what it paints of our own update is no longer pending.
+    m_overlay = new PanelOverlay(this, m_surface, m_options.pixelRatio,
+                                 [this](const QRegion& painted) { m_pending -= painted; });
     m_overlay->setGeometry(rect());
 }
 
@@ -256,10 +259,23 @@ void ShifterWindow::SurfaceChanged() {
     // Only what differs from what is already shown or on its way goes to the
     // screen: an idle panel changes a few small areas per tick, and a repaint
     // of the whole window with its controls would cost far more.
-    const QRegion changed = TakeSurfaceChanges();
+    ShowChanges(TakeSurfaceChanges());
+}
+
+void ShifterWindow::ShowChanges(const QRegion& changed) {
     if (changed.isEmpty()) return;
-    m_repaintPending = true;
-    update(changed);
+    m_pending += changed;
+    // Qt repaints an opaque child only for its own update: what changed
+    // inside a panel piece goes to that piece, the rest to the window.
+    QRegion rest = changed;
+    for (PanelPiece* piece : m_overlay->Pieces()) {
+        const QRect at = piece->geometry();
+        const QRegion inside = changed & at;
+        if (inside.isEmpty()) continue;
+        piece->update(inside.translated(-at.topLeft()));
+        rest -= at;
+    }
+    if (!rest.isEmpty()) update(rest);
 }
 
 // The widget's rectangle that covers the surface's (device) pixels from
@@ -385,8 +401,8 @@ void ShifterWindow::Click(int id) {
 }
 
 void ShifterWindow::paintEvent(QPaintEvent* event) {
-    QPainter p(this);
     if (isMinimized()) {
+        QPainter p(this);
         const QPixmap icon = windowIcon().pixmap(32, 32);
         p.fillRect(rect(), palette().window());
         p.drawPixmap((width() - icon.width() + 1) / 2, (height() - icon.height() + 1) / 2, icon);
@@ -394,8 +410,8 @@ void ShifterWindow::paintEvent(QPaintEvent* event) {
     }
     // Our own update after the dialog drew shows the surface as it is; an
     // expose from outside, or an invalidation, lets the dialog redraw first.
-    const bool redraw = m_invalidated || !m_repaintPending;
-    m_repaintPending = false;
+    const bool redraw = m_invalidated || !event->region().intersects(m_pending);
+    m_pending -= event->region();
     m_invalidated = false;
     if (redraw && m_dlg && !m_closed) {
         m_painting = true;
@@ -404,19 +420,9 @@ void ShifterWindow::paintEvent(QPaintEvent* event) {
     }
     // What the dialog changed outside the area being painted goes to the
     // screen with the next paint.
-    const QRegion elsewhere = TakeSurfaceChanges() - event->region();
-    if (!elsewhere.isEmpty()) {
-        m_repaintPending = true;
-        update(elsewhere);
-    }
+    ShowChanges(TakeSurfaceChanges() - event->region());
     // The surface has the device's pixels; the region is in the widget's.
-    const double ratio = m_options.pixelRatio;
-    const QImage image(reinterpret_cast<const uchar*>(m_surface.Data()), m_surface.Width(),
-                       m_surface.Height(), m_surface.Width() * 4, QImage::Format_RGB32);
-    for (const QRect& r : event->region()) {
-        p.drawImage(QRectF(r), image,
-                    QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio));
-    }
+    PaintSurface(*this, m_surface, m_options.pixelRatio, QPoint(0, 0), event->region());
 }
 
 QPoint ShifterWindow::DevicePoint(const QMouseEvent* event) const {

@@ -3,6 +3,7 @@
 // from their dialog units, the client surface the dialog draws into, and the
 // routing of clicks, keys, mouse and close to the dialog's handlers.
 #include <QLabel>
+#include <QRegion>
 #include <QWidget>
 #include <map>
 #include <string>
@@ -99,6 +100,8 @@ private:
     // The areas where the surface differs from what was last handed to the
     // screen; they are then counted as handed over.
     QRegion TakeSurfaceChanges();
+    // Repaints changed areas (widget coordinates) from the surface as it is.
+    void ShowChanges(const QRegion& changed);
     QRect WidgetRect(int x0, int y0, int x1, int y1) const;
 
     CZentraGearShiftDlg* m_dlg = nullptr;
@@ -115,8 +118,9 @@ private:
     PanelOverlay* m_overlay = nullptr;
     std::vector<std::pair<panel::Place, QWidget*>> m_regions;
     bool m_painting = false;
-    bool m_repaintPending = false;  // our own update(): the surface is current
-    bool m_invalidated = true;      // the dialog must redraw before showing
+    // Areas of our own update() not painted yet: the surface is current there.
+    QRegion m_pending;
+    bool m_invalidated = true;  // the dialog must redraw before showing
     bool m_handCursor = false;
     bool m_closed = false;
     int m_closeRuns = 0;

@@ -17,6 +17,11 @@ namespace korvex {
 //
 // Empty: read == write. Full: (write + 1) mod N == read, so at most N - 1
 // reports wait and one slot always stays free.
+//
+// A consumer with nothing to do may sleep until the producer hands over a
+// slot (WakeToken, then WaitForWake); AdvanceWrite and WakeConsumer wake it.
+// The wake-up is a futex on a counter of its own, not a lock: neither side
+// ever waits for the other to leave the ring.
 template <int N>
 class ReportRing {
 public:
@@ -58,7 +63,19 @@ public:
     std::span<std::uint8_t> ProducerSlot() { return Slot(m_write.load(std::memory_order_relaxed)); }
     void AdvanceWrite() {
         m_write.store(Next(m_write.load(std::memory_order_relaxed)), std::memory_order_release);
+        WakeConsumer();
     }
+
+    // Any thread: ends a consumer's WaitForWake (a stop request uses it).
+    void WakeConsumer() {
+        m_bell.fetch_add(1, std::memory_order_release);
+        m_bell.notify_all();
+    }
+    // Consumer side: take a token, then look at the ring; WaitForWake(token)
+    // returns at once if a slot was handed over or WakeConsumer ran since the
+    // token was taken, and otherwise sleeps until one of them does.
+    std::uint32_t WakeToken() const { return m_bell.load(std::memory_order_acquire); }
+    void WaitForWake(std::uint32_t token) const { m_bell.wait(token, std::memory_order_acquire); }
 
     // Consumer side: the slot at the read index, then give it back.
     std::span<std::uint8_t> ConsumerSlot() { return Slot(m_read.load(std::memory_order_relaxed)); }
@@ -71,6 +88,7 @@ private:
     std::size_t m_slotBytes = 0;
     std::atomic<int> m_write{0};
     std::atomic<int> m_read{0};
+    std::atomic<std::uint32_t> m_bell{0};  // counts hand-overs and wake requests
 };
 
 using InputRing = ReportRing<256>;

@@ -47,6 +47,11 @@ void ThreadedTransport::StartOn(TransferEndpoints endpoints) {
     if (!m_device || !m_input || !m_output || !m_input->Allocated() || !m_output->Allocated()) {
         return;
     }
+    // No thread reads yet: an interrupt left over from an earlier run ends
+    // here. Set only for a running pair, so no stop request reaches a device
+    // that was never started on.
+    m_interrupt = dynamic_cast<ReadInterrupt*>(m_device);
+    if (m_interrupt) m_interrupt->ResumeReads();
     m_reader = std::thread([this] { ReaderLoop(); });
     m_writer = std::thread([this] { WriterLoop(); });
 }
@@ -54,17 +59,26 @@ void ThreadedTransport::StartOn(TransferEndpoints endpoints) {
 void ThreadedTransport::RequestStop() {
     if (m_readerStop) m_readerStop->Set();
     if (m_writerStop) m_writerStop->Set();
+    // After the signals: the interrupted Read and the woken writer return, and
+    // each thread sees its stop. Only while the threads run: the device and
+    // the rings may be gone once Join has returned.
+    if (m_interrupt) m_interrupt->InterruptReads();
+    if (m_writer.joinable()) m_output->WakeConsumer();
 }
 
 void ThreadedTransport::Join() {
     RequestStop();
     if (m_reader.joinable()) m_reader.join();
     if (m_writer.joinable()) m_writer.join();
+    // The device may go once Join has returned: no later stop request may
+    // reach it.
+    m_interrupt = nullptr;
 }
 
 void ThreadedTransport::ReaderLoop() {
     StopSignal& stop = *m_readerStop;
     InputRing& ring = *m_input;
+    const int readTimeoutMs = m_interrupt ? kInterruptibleReadTimeoutMs : kReadTimeoutMs;
     while (!stop.IsSet()) {
         if (ring.Full()) {
             // 255 reports wait for the tick: issue no read until it takes
@@ -76,14 +90,14 @@ void ThreadedTransport::ReaderLoop() {
         // id 0, which the tick skips.
         auto slot = ring.ProducerSlot();
         std::fill(slot.begin(), slot.end(), std::uint8_t{0});
-        const HidIo io = m_device->Read(slot, kReadTimeoutMs);
+        const HidIo io = m_device->Read(slot, readTimeoutMs);
         switch (io.status) {
             case HidStatus::Ok:
                 ring.AdvanceWrite();
                 break;
             case HidStatus::Timeout:
                 // The transfer is still pending: nothing to hand over. The
-                // short time-out is what lets a stop through promptly.
+                // short time-out (or the interrupt) lets a stop through promptly.
                 break;
             case HidStatus::Error:
                 ring.AdvanceWrite();
@@ -109,8 +123,13 @@ void ThreadedTransport::WriterLoop() {
     StopSignal& stop = *m_writerStop;
     OutputRing& ring = *m_output;
     while (!stop.IsSet()) {
+        // Sleeps until a report is queued or the stop comes: an idle writer
+        // costs nothing. The token is taken before looking, so a hand-over or
+        // a stop in between ends the wait at once.
+        const std::uint32_t token = ring.WakeToken();
         if (ring.Empty()) {
-            if (stop.WaitFor(kIdleWait)) break;
+            if (stop.IsSet()) break;
+            ring.WaitForWake(token);
             continue;
         }
         // The whole slot, report id in byte 0. A failed write loses its

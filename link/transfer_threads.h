@@ -7,8 +7,12 @@
 // write index and slot, the writer the output ring's read index and slot),
 // the device (Read from the reader, Write from the writer) and its own stop
 // signal; the reader also calls the lost-device callback once (the dialog's
-// SignalDeviceLost, which only posts a timer to the user-interface thread). No lock guards the
-// rings: the hand-over rests on ReportRing's release/acquire indices.
+// SignalDeviceLost, which only posts a timer to the user-interface thread).
+// No lock guards the rings: the hand-over rests on ReportRing's
+// release/acquire indices. Neither thread polls while its device or ring is
+// quiet, where it can be woken instead: the writer sleeps on the output
+// ring's wake counter, and the reader of a device with ReadInterrupt waits
+// in Read until a report comes or a stop request interrupts it.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -18,6 +22,7 @@
 #include <thread>
 
 #include "link/link_transport.h"
+#include "link/read_interrupt.h"
 #include "link/report_ring.h"
 #include "platform/hid_host.h"
 
@@ -55,8 +60,12 @@ public:
     // Read time-out of one reader pass: the longest a stop request waits while
     // a read is outstanding.
     static constexpr int kReadTimeoutMs = 2;
-    // Poll period of a thread with nothing to do (input ring full, output
-    // ring empty) and the back-off after a failed read.
+    // The same on a device whose reads a stop interrupts (ReadInterrupt): a
+    // silent device then costs a wake-up every half second, not 500 a
+    // second. Only a bound in case a device fails to wake its reader.
+    static constexpr int kInterruptibleReadTimeoutMs = 500;
+    // Poll period of the reader while the input ring is full, and its
+    // back-off after a failed read. (The writer sleeps until woken.)
     static constexpr std::chrono::milliseconds kIdleWait{5};
 
     ThreadedTransport() = default;
@@ -85,6 +94,7 @@ private:
 
     std::function<void()> m_onDeviceLost;
     HidDevice* m_device = nullptr;
+    ReadInterrupt* m_interrupt = nullptr;  // the device's, if it has one; set while running
     InputRing* m_input = nullptr;
     OutputRing* m_output = nullptr;
     std::unique_ptr<StopSignal> m_readerStop;

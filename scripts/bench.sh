@@ -13,7 +13,8 @@ cmake --build --preset release -j "$(nproc)" --target korvex_bench korvex-tool >
 build/release/korvex_bench \
   --benchmark_filter='FastAgainstReference|HeadlessLeverWork' --benchmark_min_time=2
 if [ "${1:-}" = "--window" ]; then
-  echo "lever still, H8:";        scripts/window-cpu.sh -- --simulate
-  echo "calibration (--demo):";   scripts/window-cpu.sh -- --simulate --demo
-  echo "no shifter:";             scripts/window-cpu.sh
+  echo "lever still, H8:";         scripts/window-cpu.sh -- --simulate
+  echo "calibration (--demo):";    scripts/window-cpu.sh -- --simulate --demo
+  echo "lever still, sequential:"; scripts/window-cpu.sh -- --sequential
+  echo "no shifter:";              scripts/window-cpu.sh
 fi

@@ -7,6 +7,7 @@
 #
 # e.g. scripts/window-cpu.sh -- --simulate          (lever still, H8)
 #      scripts/window-cpu.sh -- --simulate --demo   (a calibration in progress)
+#      scripts/window-cpu.sh -- --sequential        (lever still, sequential mode)
 #      scripts/window-cpu.sh                        (no shifter)
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,6 +1,7 @@
 #include <atomic>
 #include <chrono>
 
+#include "link/read_interrupt.h"
 #include "link/shifter_contract.h"
 #include "simulated_shifter/simulated_shifter.h"
 
@@ -43,7 +44,9 @@ struct Port {
     }
 };
 
-class SimulatedDevice final : public HidDevice {
+// Its reads wait for the shifter's next report, however far off, unless
+// interrupted: a stop request wakes a waiting reader at once.
+class SimulatedDevice final : public HidDevice, public ReadInterrupt {
 public:
     SimulatedDevice(std::shared_ptr<Port> port, std::shared_ptr<std::atomic<bool>> virtualTime)
         : m_port(std::move(port)),
@@ -66,6 +69,9 @@ public:
             // Taken before looking, so a wake-up in between is not missed.
             const std::uint64_t seen = m_shifter->WakeCount();
             if (m_connection->lost) return {HidStatus::Disconnected, 0};
+            // Looked at after the wake count: an interrupt that comes later
+            // changes that count, so the wait below cannot miss it.
+            if (m_interrupted.load(std::memory_order_acquire)) return {HidStatus::Timeout, 0};
             if (auto report = m_shifter->TakeDueReport()) {
                 // Our report length, like a device opened with it; a short
                 // buffer gets the start of the report, as from the kernel.
@@ -82,6 +88,12 @@ public:
         }
     }
 
+    void InterruptReads() override {
+        m_interrupted.store(true, std::memory_order_release);
+        m_shifter->Wake();
+    }
+    void ResumeReads() override { m_interrupted.store(false, std::memory_order_release); }
+
     HidIo Write(std::span<const std::uint8_t> report) override {
         if (m_connection->lost) return {HidStatus::Disconnected, 0};
         if (report.empty()) return {HidStatus::Error, 0};
@@ -97,6 +109,7 @@ private:
     std::shared_ptr<Connection> m_connection;
     std::size_t m_inputLength;
     std::size_t m_outputLength;
+    std::atomic<bool> m_interrupted{false};
 };
 
 }  // namespace

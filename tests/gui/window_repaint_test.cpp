@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "desktop/desktop_session.h"
+#include "desktop/panel_overlay.h"
 #include "manual_ports/manual_clock.h"
 #include "manual_ports/manual_timers.h"
 #include "manual_ports/recording_diagnostics.h"
@@ -49,6 +50,11 @@ protected:
         return w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
     }
 
+    // The whole window painted afresh, children included.
+    QImage Whole() {
+        return session->Window().grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
     ManualClock clock{10000};
     ManualTimers timers;
     RecordingDiagnostics diag;
@@ -76,9 +82,9 @@ TEST_F(PartialRepaint, TheScreenMatchesAWholeRepaint) {
         d.RefreshDisplay(false, t.x, t.y);
         const QImage shown = Screen();
 
-        // The same moment drawn by a repaint of the whole window.
-        w.repaint();
-        const QImage whole = Screen();
+        // The same moment drawn by a repaint of the whole window, every
+        // control and panel piece included, from scratch.
+        const QImage whole = Whole();
         ASSERT_EQ(shown.size(), whole.size());
         int differing = 0;
         for (int y = 0; y < shown.height(); ++y) {
@@ -88,6 +94,59 @@ TEST_F(PartialRepaint, TheScreenMatchesAWholeRepaint) {
         }
         EXPECT_EQ(differing, 0) << "after the tick at " << clock.TimeGetTime();
     }
+}
+
+// Counts the paints a widget receives.
+class PaintCounter final : public QObject {
+public:
+    explicit PaintCounter(QWidget* w) { w->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// A tick that changes only the map repaints the map's piece: not the window,
+// nor the group box and the labels beneath the map.
+TEST_F(PartialRepaint, AChangeInsideAPanelRepaintsThatPanelAlone) {
+    ShifterWindow& w = session->Window();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto& d = session->Dialog();
+    d.m_dwButtons = kSequential;
+    d.RefreshDisplay(false, 0x80, 0x40);
+    QApplication::processEvents();
+
+    const QRect map = w.Overlay().Places().front();
+    const QList<QWidget*> children = w.findChildren<QWidget*>();
+    std::vector<std::unique_ptr<PaintCounter>> beneath;
+    for (QWidget* c : children) {
+        if (c->isVisible() && c->geometry().intersects(map) &&
+            qobject_cast<PanelPiece*>(c) == nullptr) {
+            beneath.push_back(std::make_unique<PaintCounter>(c));
+        }
+    }
+    ASSERT_FALSE(beneath.empty());  // the group box around the map at least
+    PaintCounter window(&w);
+    PanelPiece* piece = nullptr;
+    for (PanelPiece* p : w.Overlay().Pieces()) {
+        if (p->geometry().intersects(map)) piece = p;
+    }
+    ASSERT_NE(piece, nullptr);
+    PaintCounter mapPiece(piece);
+
+    // The cross-hair turns, nothing else changes.
+    clock.Advance(40);
+    d.RefreshDisplay(false, 0x80, 0x40);
+    const QImage shown = Screen();
+    EXPECT_GE(mapPiece.paints, 1);
+    EXPECT_EQ(window.paints, 0);
+    for (const auto& c : beneath) EXPECT_EQ(c->paints, 0);
+
+    EXPECT_EQ(Whole(), shown);
 }
 
 }  // namespace

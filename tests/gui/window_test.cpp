@@ -358,6 +358,27 @@ TEST(LeverPadArea, PadIsOrientedLikeTheMap) {
     EXPECT_DOUBLE_EQ(clamped.y, 255);
 }
 
+// The pad looks at the lever only while it moves, and shows where it stopped.
+TEST(LeverPadArea, FollowsAMovingLeverAndRestsWithAStillOne) {
+    ManualClock clock{1000};
+    auto shifter = std::make_shared<sim::SimulatedShifter>(sim::ShifterConfig{}, clock);
+    LeverPadArea pad(shifter);
+    pad.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pad));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pad.Following(); }, 2000));
+
+    const sim::LeverPoint target{60, 200};
+    shifter->MoveLeverTo(target, 100);
+    pad.Follow();
+    EXPECT_TRUE(pad.Following());
+    clock.Advance(150);  // the move is over
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pad.Following(); }, 2000));
+    // The knob where the lever stopped.
+    const QPointF at = LeverPadArea::ToPad(target);
+    const QImage shown = pad.grab().toImage();
+    EXPECT_EQ(shown.pixel(at.toPoint()) & 0xFFFFFF, 0xEFDE23u);
+}
+
 // ---- a simulated shifter under real time ------------------------------------
 
 class SimulatedWindow : public ::testing::Test {

@@ -226,6 +226,17 @@ TEST(CommandLine, OptionsOfTheDesktopProgram) {
     cl = app::ParseCommandLine({"korvex-tool", "--demo"});
     EXPECT_TRUE(cl.demo);
     EXPECT_TRUE(cl.simulate);
+    EXPECT_FALSE(cl.sequential);
+
+    // Sequential mode of the simulated shifter, alone or with the demo.
+    cl = app::ParseCommandLine({"korvex-tool", "--sequential"});
+    EXPECT_TRUE(cl.sequential);
+    EXPECT_TRUE(cl.simulate);
+    EXPECT_FALSE(cl.demo);
+    EXPECT_TRUE(cl.unknown.empty());
+    cl = app::ParseCommandLine({"korvex-tool", "--demo", "--sequential"});
+    EXPECT_TRUE(cl.sequential);
+    EXPECT_TRUE(cl.demo);
 
     cl = app::ParseCommandLine({"korvex-tool", "--print-udev-rule", "--help", "--version"});
     EXPECT_TRUE(cl.printUdevRule);

@@ -2,6 +2,8 @@
 // hosts the rings here: detection is called directly and no tick runs, so the
 // test thread plays the tick's part on the input ring.
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "link/link_fixture.h"
@@ -196,6 +198,97 @@ TEST_F(Transfer, ReaderPausesAfterEachFailedRead) {
     const int bound = 1 + static_cast<int>(elapsed / ThreadedTransport::kIdleWait);
     EXPECT_LE(handedOver, bound);
     EXPECT_LT(handedOver, 255);
+}
+
+// A silent device whose reads a stop request can interrupt; it records how
+// each read ended.
+class InterruptibleSilentDevice final : public HidDevice, public ReadInterrupt {
+public:
+    std::size_t InputReportLength() const override { return 12; }
+    std::size_t OutputReportLength() const override { return 12; }
+    HidIo Read(std::span<std::uint8_t>, int timeoutMs) override {
+        std::unique_lock lock(m_mutex);
+        ++m_reads;
+        m_lastTimeoutMs = timeoutMs;
+        m_inRead = true;
+        m_cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_interrupted; });
+        if (m_interrupted) ++m_interruptedReads;
+        m_inRead = false;
+        return {HidStatus::Timeout, 0};
+    }
+    HidIo Write(std::span<const std::uint8_t> report) override {
+        return {HidStatus::Ok, report.size()};
+    }
+    void InterruptReads() override {
+        std::lock_guard lock(m_mutex);
+        m_interrupted = true;
+        ++m_interrupts;
+        m_cv.notify_all();
+    }
+    void ResumeReads() override {
+        std::lock_guard lock(m_mutex);
+        m_interrupted = false;
+    }
+
+    int Reads() const { return Locked(m_reads); }
+    int InterruptedReads() const { return Locked(m_interruptedReads); }
+    int Interrupts() const { return Locked(m_interrupts); }
+    int LastTimeoutMs() const { return Locked(m_lastTimeoutMs); }
+    bool InRead() const { return Locked(m_inRead); }
+
+private:
+    template <class T>
+    T Locked(const T& value) const {
+        std::lock_guard lock(m_mutex);
+        return value;
+    }
+    mutable std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_interrupted = false;
+    bool m_inRead = false;
+    int m_reads = 0;
+    int m_interruptedReads = 0;
+    int m_interrupts = 0;
+    int m_lastTimeoutMs = 0;
+};
+
+TEST(TransferInterrupt, SilentDeviceIsReadOnceAndTheStopEndsThatRead) {
+    auto device = std::make_unique<InterruptibleSilentDevice>();
+    InputRing input;
+    OutputRing output;
+    input.Reset(12);
+    output.Reset(12);
+    ThreadedTransport transport;
+
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "first run" : "second run on the same device");
+        const int readsBefore = device->Reads();
+        transport.StartOn({device.get(), &input, &output, nullptr});
+        // The interrupt that ended the first run is gone: reads wait again,
+        // rather than coming back at once over and over.
+        ASSERT_TRUE(FakeDeviceState::WaitUntil(
+            [&] { return device->Reads() > readsBefore && device->InRead(); }));
+        EXPECT_EQ(device->LastTimeoutMs(), ThreadedTransport::kInterruptibleReadTimeoutMs);
+        std::this_thread::sleep_for(30ms);
+        // One wait on a silent device, not one every kReadTimeoutMs.
+        EXPECT_LE(device->Reads() - readsBefore, 2);
+
+        const int interruptedBefore = device->InterruptedReads();
+        transport.RequestStop();
+        transport.Join();
+        // Without the interrupt the read would have run to its time-out.
+        EXPECT_EQ(device->InterruptedReads(), interruptedBefore + 1);
+        EXPECT_FALSE(device->InRead());
+        EXPECT_TRUE(input.Empty());
+    }
+
+    // Once joined, stop requests no longer reach the device, which may go.
+    const int interrupts = device->Interrupts();
+    transport.RequestStop();
+    transport.Join();
+    EXPECT_EQ(device->Interrupts(), interrupts);
+    device.reset();
+    transport.RequestStop();
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
+#include "link/read_interrupt.h"
 #include "tests/sim/sim_shifter_support.h"
 
 namespace korvex::sim::testing {
@@ -248,6 +250,42 @@ TEST_F(HostTest, UnplugWakesABlockedReader) {
     host.Unplug(path);
     reader.join();
     EXPECT_EQ(status, HidStatus::Disconnected);
+}
+
+// A stop request ends a long read at once, and later reads do not wait (nor
+// take reports) until reads are resumed for a new run of the threads.
+TEST_F(HostTest, InterruptEndsABlockedReadUntilResumed) {
+    const std::string path = AddShifter();
+    auto opened = host.Open(path);
+    HidDevice& device = *opened.device;
+    auto* interrupt = dynamic_cast<ReadInterrupt*>(&device);
+    ASSERT_NE(interrupt, nullptr);
+    std::uint8_t buf[12];
+    while (device.Read(buf, 0).status == HidStatus::Ok) {
+    }
+    std::atomic<bool> entered{false};
+    HidStatus status = HidStatus::Ok;
+    const auto start = std::chrono::steady_clock::now();
+    std::thread reader([&] {
+        entered = true;
+        status = device.Read(buf, 30000).status;
+    });
+    while (!entered) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    interrupt->InterruptReads();
+    reader.join();
+    EXPECT_EQ(status, HidStatus::Timeout);
+    // Far below the read's own time-out, however slow the machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+
+    clock.Advance(8);  // a status report is due
+    const auto again = std::chrono::steady_clock::now();
+    EXPECT_EQ(device.Read(buf, 30000).status, HidStatus::Timeout);
+    EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::seconds(15));
+
+    interrupt->ResumeReads();
+    EXPECT_EQ(device.Read(buf, 0).status, HidStatus::Ok);
+    EXPECT_EQ(buf[0], 1);
 }
 
 }  // namespace
