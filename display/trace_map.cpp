@@ -7,23 +7,35 @@
 
 namespace korvex {
 
+namespace {
+
+TraceMap::Area Union(const TraceMap::Area& a, const TraceMap::Area& b) {
+    if (a.Empty()) return b;
+    if (b.Empty()) return a;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
+}  // namespace
+
 void TraceMap::Clear() {
-    std::fill_n(m_cells.get(), kSize * kSize, 0u);
+    // Only the marked area holds anything; the cells outside it are zero
+    // already and stay unchanged for the reader.
+    for (int y = m_marked.top; y < m_marked.bottom; ++y) {
+        std::fill(m_cells.get() + y * kSize + m_marked.left,
+                  m_cells.get() + y * kSize + m_marked.right, 0u);
+    }
     m_visited.Clear();
     ++m_changes;
-    m_changed = {0, 0, kSize, kSize};
+    m_changed = Union(m_changed, m_marked);
+    m_marked = {};
 }
 
 void TraceMap::Changed(int x, int y) {
     ++m_changes;
-    if (m_changed.Empty()) {
-        m_changed = {x, y, x + 1, y + 1};
-        return;
-    }
-    m_changed.left = std::min(m_changed.left, x);
-    m_changed.top = std::min(m_changed.top, y);
-    m_changed.right = std::max(m_changed.right, x + 1);
-    m_changed.bottom = std::max(m_changed.bottom, y + 1);
+    const Area cell{x, y, x + 1, y + 1};
+    m_changed = Union(m_changed, cell);
+    m_marked = Union(m_marked, cell);
 }
 
 TraceMap::Area TraceMap::TakeChangedArea() { return std::exchange(m_changed, Area{}); }

@@ -48,6 +48,9 @@ private:
     zones::VisitedBits m_visited;
     std::uint64_t m_changes = 0;
     Area m_changed{0, 0, kSize, kSize};
+    // The cells marked since the last clear lie within this area: a clear
+    // need only zero it, and only it changes.
+    Area m_marked{};
 
     void Changed(int x, int y);
 };
