@@ -40,6 +40,46 @@ void SetBoundaries(std::vector<int>& rows, FitValues& fit, int first) {
     fit[first + 2] = (rows[2] + rows[3]) / 2;
 }
 
+// A seeding candidate's place and size from four draws, with its areas; the
+// order of the draws is part of the search's reproducibility.
+GEAR_ZONE DrawnCandidate(const UsedRect& used, const DrawFn& draw) {
+    GEAR_ZONE c;
+    c.nRadius = ScaleDraw(draw(), 9) + 3;
+    c.nRing = ScaleDraw(draw(), 20) + 5;
+    const int width = used.Width();
+    int a = ScaleDraw(draw(), width / 4);
+    const int b = ScaleDraw(draw(), used.Height());
+    if (a > width / 8) a += (3 * width) / 4;
+    c.nX = used.firstCol + a;
+    c.nY = used.firstRow + b;
+    SetAreas(c, kTwoPi);
+    return c;
+}
+
+// The first slot that is empty or invalidated, or -1.
+int FreeSlot(const ZoneSet& zones) {
+    for (int i = 0; i < static_cast<int>(zones.size()); ++i) {
+        if (zones[i].nRadius == 0 || zones[i].dScore == 0.0) return i;
+    }
+    return -1;
+}
+
+// The two closest zones (the first pair found at the smallest distance).
+struct ClosestPair {
+    int i = 0, j = 1;
+    double distance = 0.0;
+};
+ClosestPair FindClosestPair(const ZoneSet& zones) {
+    ClosestPair p{0, 1, Distance(zones[0], zones[1])};
+    for (int i = 0; i < static_cast<int>(zones.size()); ++i) {
+        for (int j = i + 1; j < static_cast<int>(zones.size()); ++j) {
+            const double d = Distance(zones[i], zones[j]);
+            if (d < p.distance) p = {i, j, d};
+        }
+    }
+    return p;
+}
+
 // The seeding loop of one call: DrawCandidate and PlaceCandidate, with the
 // same results and far less work per candidate. What PlaceCandidate derives
 // from the zones alone (the valid ones, the side counts, the free slot, the
@@ -52,29 +92,14 @@ public:
         : m_zones(zones),
           m_visited(visited),
           m_t0(t0),
-          m_firstCol(used.firstCol),
-          m_firstRow(used.firstRow),
-          m_width(used.Width()),
-          m_height(used.Height()),
+          m_used(used),
           m_centreCol(used.CentreCol()) {
         Derive();
     }
 
     void Offer(const DrawFn& draw) {
-        GEAR_ZONE c;
-        // The draws in DrawCandidate's order.
-        c.nRadius = ScaleDraw(draw(), 9) + 3;
-        c.nRing = ScaleDraw(draw(), 20) + 5;
-        int a = ScaleDraw(draw(), m_width / 4);
-        const int b = ScaleDraw(draw(), m_height);
-        if (a > m_width / 8) a += (3 * m_width) / 4;
-        c.nX = m_firstCol + a;
-        c.nY = m_firstRow + b;
-
-        if (!Excluded(c)) {
-            SetAreas(c, kTwoPi);
-            ScoreCandidate(c, m_visited);
-        }
+        GEAR_ZONE c = DrawnCandidate(m_used, draw);
+        if (!Excluded(c)) ScoreCandidate(c, m_visited);
         // (An excluded candidate keeps its score of 0 and is discarded.)
         if (m_restart) {
             // More zones on a side than it has gears: start over.
@@ -145,35 +170,19 @@ private:
         }
         m_restart = even > kMaxZonesPerSide || odd > kMaxZonesPerSide;
 
-        m_freeSlot = -1;
-        for (int i = 0; i < static_cast<int>(m_zones.size()); ++i) {
-            if (m_zones[i].nRadius == 0 || m_zones[i].dScore == 0.0) {
-                m_freeSlot = i;
-                break;
-            }
-        }
+        m_freeSlot = FreeSlot(m_zones);
         if (m_freeSlot >= 0 || m_restart) return;
-        int bestI = 0, bestJ = 1;
-        double best = Distance(m_zones[0], m_zones[1]);
-        for (int i = 0; i < static_cast<int>(m_zones.size()); ++i) {
-            for (int j = i + 1; j < static_cast<int>(m_zones.size()); ++j) {
-                const double d = Distance(m_zones[i], m_zones[j]);
-                if (d < best) {
-                    best = d;
-                    bestI = i;
-                    bestJ = j;
-                }
-            }
-        }
-        m_crowded = best < kCrowdedPairCells;
-        m_closeI = bestI;
-        m_weaker = m_zones[bestJ].dScore < m_zones[bestI].dScore ? bestJ : bestI;
+        const ClosestPair pair = FindClosestPair(m_zones);
+        m_crowded = pair.distance < kCrowdedPairCells;
+        m_closeI = pair.i;
+        m_weaker = m_zones[pair.j].dScore < m_zones[pair.i].dScore ? pair.j : pair.i;
     }
 
     ZoneSet& m_zones;
     const VisitedBits& m_visited;
     const std::uint32_t m_t0;
-    const int m_firstCol, m_firstRow, m_width, m_height, m_centreCol;
+    const UsedRect m_used;
+    const int m_centreCol;
     // Centres are kept within +-kFar, candidates lie within a few hundred
     // cells of the map: every difference fits 16 bits.
     static constexpr int kFar = 1 << 14;
@@ -260,17 +269,7 @@ void BandCheck(ZoneSet& zones, const UsedRect& used) {
 }
 
 GEAR_ZONE DrawCandidate(const VisitedBits& visited, const UsedRect& used, const DrawFn& draw) {
-    GEAR_ZONE c;
-    // The order of the draws is part of the search's reproducibility.
-    c.nRadius = ScaleDraw(draw(), 9) + 3;
-    c.nRing = ScaleDraw(draw(), 20) + 5;
-    const int width = used.Width();
-    int a = ScaleDraw(draw(), width / 4);
-    const int b = ScaleDraw(draw(), used.Height());
-    if (a > width / 8) a += (3 * width) / 4;
-    c.nX = used.firstCol + a;
-    c.nY = used.firstRow + b;
-    SetAreas(c, kTwoPi);
+    GEAR_ZONE c = DrawnCandidate(used, draw);
     ScoreCandidate(c, visited);
     return c;
 }
@@ -298,31 +297,14 @@ int PlaceCandidate(ZoneSet& zones, const GEAR_ZONE& candidate, const UsedRect& u
     }
     if (effective < kMinEffectiveScore) return -1;
 
-    int slot = -1;
-    for (int i = 0; i < static_cast<int>(zones.size()); ++i) {
-        if (zones[i].nRadius == 0 || zones[i].dScore == 0.0) {
-            slot = i;
-            break;
-        }
-    }
+    int slot = FreeSlot(zones);
     if (slot < 0) {
-        int bestI = 0, bestJ = 1;
-        double best = Distance(zones[0], zones[1]);
-        for (int i = 0; i < static_cast<int>(zones.size()); ++i) {
-            for (int j = i + 1; j < static_cast<int>(zones.size()); ++j) {
-                const double d = Distance(zones[i], zones[j]);
-                if (d < best) {
-                    best = d;
-                    bestI = i;
-                    bestJ = j;
-                }
-            }
-        }
-        if (best < kCrowdedPairCells) {
+        const ClosestPair pair = FindClosestPair(zones);
+        if (pair.distance < kCrowdedPairCells) {
             // Two zones on one gear: one of them is free to move.
-            slot = bestI;
+            slot = pair.i;
         } else {
-            const int weaker = zones[bestJ].dScore < zones[bestI].dScore ? bestJ : bestI;
+            const int weaker = zones[pair.j].dScore < zones[pair.i].dScore ? pair.j : pair.i;
             if (zones[weaker].dScore > effective) return -1;
             slot = weaker;
         }
