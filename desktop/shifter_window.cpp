@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "desktop/app_icon.h"
 #include "desktop/panel_overlay.h"
@@ -291,28 +292,35 @@ QRect ShifterWindow::WidgetRect(int x0, int y0, int x1, int y1) const {
 
 QRegion ShifterWindow::TakeSurfaceChanges() {
     const int w = m_surface.Width(), h = m_surface.Height();
+    const std::vector<SurfaceArea> written = m_surface.TakeWritten();
     if (m_shown.Width() != w || m_shown.Height() != h) {
         m_shown = m_surface;
+        m_shown.TakeWritten();
         return WidgetRect(0, 0, w, h);
     }
-    // Bands of rows, each reduced to the span of columns that changed in it.
+    // Only where the dialog drew can the pixels differ from what is shown;
+    // there, bands of rows, each reduced to the span of columns that changed.
     constexpr int kBand = 8;
     QRegion changed;
-    for (int top = 0; top < h; top += kBand) {
-        const int bottom = std::min(h, top + kBand);
-        int left = w, right = -1;
-        for (int y = top; y < bottom; ++y) {
-            const std::uint32_t* now = m_surface.Data() + static_cast<std::size_t>(y) * w;
-            std::uint32_t* shown = m_shown.Data() + static_cast<std::size_t>(y) * w;
-            if (std::memcmp(now, shown, sizeof(std::uint32_t) * w) == 0) continue;
-            int a = 0, b = w - 1;
-            while (now[a] == shown[a]) ++a;
-            while (now[b] == shown[b]) --b;
-            left = std::min(left, a);
-            right = std::max(right, b);
-            std::copy(now + a, now + b + 1, shown + a);
+    for (const SurfaceArea& area : written) {
+        const int width = area.right - area.left;
+        for (int top = area.top; top < area.bottom; top += kBand) {
+            const int bottom = std::min(area.bottom, top + kBand);
+            int left = area.right, right = area.left - 1;
+            for (int y = top; y < bottom; ++y) {
+                const std::size_t at = static_cast<std::size_t>(y) * w + area.left;
+                const std::uint32_t* now = m_surface.Data() + at;
+                std::uint32_t* shown = m_shown.Data() + at;
+                if (std::memcmp(now, shown, sizeof(std::uint32_t) * width) == 0) continue;
+                int a = 0, b = width - 1;
+                while (now[a] == shown[a]) ++a;
+                while (now[b] == shown[b]) --b;
+                left = std::min(left, area.left + a);
+                right = std::max(right, area.left + b);
+                std::copy(now + a, now + b + 1, shown + a);
+            }
+            if (right >= left) changed += WidgetRect(left, top, right + 1, bottom);
         }
-        if (right >= left) changed += WidgetRect(left, top, right + 1, bottom);
     }
     return changed;
 }

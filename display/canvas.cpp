@@ -30,6 +30,8 @@ void FillRect(PixelSurface& s, Rect r, Rgb colour) {
     r = Normalised(r);
     const int x0 = std::max(r.left, 0), x1 = std::min(r.right, s.Width());
     const int y0 = std::max(r.top, 0), y1 = std::min(r.bottom, s.Height());
+    if (x0 >= x1 || y0 >= y1) return;
+    s.NoteWritten({x0, y0, x1, y1});
     const std::uint32_t word = colour | 0xFF000000u;
     for (int y = y0; y < y1; ++y) {
         std::uint32_t* row = s.Data() + static_cast<std::size_t>(y) * s.Width();
@@ -77,6 +79,8 @@ void Line(PixelSurface& s, int x1, int y1, int x2, int y2, Rgb pen, Rect clip) {
         FillRect(s, Intersection(run, clip), pen);
         return;
     }
+    const Rect bounds = Intersection(LineBounds(x1, y1, x2, y2), clip);
+    s.NoteWritten({bounds.left, bounds.top, bounds.right, bounds.bottom});
     // Bresenham, stopping before the end point.
     const int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
     const int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
@@ -128,6 +132,7 @@ void StretchCopy(const PixelSurface& src, Rect from, PixelSurface& dst, Rect to,
     const int j0 = std::max({0, -to.top, only.top - to.top});
     const int j1 = std::min({dh, dst.Height() - to.top, only.bottom - to.top});
     if (i0 >= i1 || j0 >= j1) return;
+    dst.NoteWritten({to.left + i0, to.top + j0, to.left + i1, to.top + j1});
 
     // Same width and wholly inside the source: rows are plain copies.
     const bool contiguous = sw == dw && from.left + i0 >= 0 && from.left + i1 <= src.Width();

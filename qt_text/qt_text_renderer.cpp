@@ -30,6 +30,7 @@ void QtTextRenderer::DrawText(PixelSurface& surface, const TextRect& rect, std::
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setFont(TextFont(pointTenths, dpiY));
     const QRect r(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    surface.NoteWritten({rect.left, rect.top, rect.right, rect.bottom});
     painter.setClipRect(r);
     QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     s.replace(QStringLiteral("&&"), QStringLiteral("&"));

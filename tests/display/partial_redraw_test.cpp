@@ -4,9 +4,11 @@
 // program does, the other forgets everything it drew before each call.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "display/panel_places.h"
 #include "display_fixture.h"
@@ -133,6 +135,8 @@ TEST(PartialRedraw, EveryCallLeavesTheWindowAsAWholeRedrawDoes) {
                 if (s.change) s.change(*p);
                 p->clock.Advance(s.advanceMs);
             }
+            const PixelSurface before = partial.window.ClientSurface();
+            partial.window.ClientSurface().TakeWritten();
             partial.dlg->RefreshDisplay(false, s.x, s.y);
             whole.dlg->m_display.Forget();
             whole.dlg->RefreshDisplay(false, s.x, s.y);
@@ -147,6 +151,20 @@ TEST(PartialRedraw, EveryCallLeavesTheWindowAsAWholeRedrawDoes) {
                 }
             }
             EXPECT_EQ(differing, 0) << "first at " << firstX << "," << firstY;
+            // The window shows only what the call noted as written: every
+            // pixel it changed must lie in a noted area.
+            const std::vector<SurfaceArea> written = partial.window.ClientSurface().TakeWritten();
+            int unnoted = 0;
+            for (int y = 0; y < a.Height(); ++y) {
+                for (int x = 0; x < a.Width(); ++x) {
+                    if (a.Pixel(x, y) == before.Pixel(x, y)) continue;
+                    const bool noted = std::any_of(written.begin(), written.end(), [&](auto w) {
+                        return x >= w.left && x < w.right && y >= w.top && y < w.bottom;
+                    });
+                    if (!noted && unnoted++ == 0) firstX = x, firstY = y;
+                }
+            }
+            EXPECT_EQ(unnoted, 0) << "changed but not noted, first at " << firstX << "," << firstY;
             // The same state on both sides, so the comparison stays meaningful.
             ASSERT_EQ(partial.dlg->m_dwStepStates, whole.dlg->m_dwStepStates);
         }
