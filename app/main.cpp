@@ -63,6 +63,13 @@ constexpr const char* kHelp =
 
 int RunWindow(int argc, char** argv, const korvex::app::CommandLine& cl) {
     using namespace korvex;
+    // On X11 the window's backing store goes to the server as plain image
+    // requests, not through shared memory: every tick repaints the same small
+    // areas (the turning cross-hair), and with shared memory each of those
+    // paints first waits for the server to finish reading the last one, a
+    // round trip through Qt's event thread 25 times a second while the window
+    // sits idle. The user's own setting wins.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
     QApplication::setApplicationName("korvex-tool");
     QApplication::setApplicationVersion(KORVEX_VERSION);
