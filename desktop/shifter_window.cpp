@@ -180,6 +180,8 @@ QWidget* ShifterWindow::Control(int id) const {
 
 std::string ShifterWindow::GetText(int id) {
     QWidget* w = Control(id);
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text().toStdString();
+    if (auto it = m_texts.find(id); it != m_texts.end()) return it->second;
     QString text;
     if (auto* b = qobject_cast<QPushButton*>(w)) {
         text = b->text();
@@ -187,10 +189,10 @@ std::string ShifterWindow::GetText(int id) {
         text = l->text();
     } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
         text = g->title();
-    } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
-        text = e->text();
+    } else {
+        return {};
     }
-    return text.toStdString();
+    return m_texts[id] = text.toStdString();
 }
 
 void ShifterWindow::SetText(int id, const std::string& text) {
@@ -204,7 +206,13 @@ void ShifterWindow::SetText(int id, const std::string& text) {
         g->setTitle(t);
     } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
         e->setText(t);
+        return;
+    } else {
+        return;
     }
+    // What the control holds now: a label keeps the text as given, and a
+    // text that does not survive the round trip is read back next time.
+    m_texts.erase(id);
 }
 
 void ShifterWindow::Enable(int id, bool enabled) {

@@ -111,6 +111,10 @@ private:
     PixelSurface m_shown;  // the surface as last handed to the screen
     std::vector<QWidget*> m_widgets;
     std::map<int, QWidget*> m_byId;
+    // The text last set or read on each control whose text only the program
+    // sets (all but the line edit): the dialog compares its labels with what
+    // they show on every tick.
+    std::map<int, std::string> m_texts;
     std::vector<int> m_ids;
     QLabel* m_problem = nullptr;  // the status line
     bool m_problemShown = false;
