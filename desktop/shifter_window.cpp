@@ -391,13 +391,18 @@ void ShifterWindow::AfterDialogEvent() {
         m_overlay->SetPlaces(std::move(places));
         MakeRegions();
     }
-    for (auto& [place, widget] : m_regions) {
-        const QString state = QString::fromStdString(panel::PlaceState(*m_dlg, place));
-        if (widget->accessibleDescription() != state) widget->setAccessibleDescription(state);
+    m_regionStates.resize(m_regions.size());
+    for (std::size_t i = 0; i < m_regions.size(); ++i) {
+        std::string state = panel::PlaceState(*m_dlg, m_regions[i].first);
+        if (state == m_regionStates[i]) continue;
+        m_regions[i].second->setAccessibleDescription(QString::fromStdString(state));
+        m_regionStates[i] = std::move(state);
     }
     const StatusLines status = DialogStatus(*m_dlg);
-    const QString text = QString::fromStdString(status.Text());
-    if (m_problem->text() != text) m_problem->setText(text);
+    if (std::string text = status.Text(); text != m_statusText) {
+        m_problem->setText(QString::fromStdString(text));
+        m_statusText = std::move(text);
+    }
     if (status.problem != m_problemShown) {
         m_problemShown = status.problem;
         m_problem->setStyleSheet(m_problemShown ? "QLabel { color: #a00000; }" : QString());

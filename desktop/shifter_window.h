@@ -121,6 +121,10 @@ private:
     bool m_serialEnabled = true;  // the dialog's state of the read-only serial box
     PanelOverlay* m_overlay = nullptr;
     std::vector<std::pair<panel::Place, QWidget*>> m_regions;
+    // What each region and the status line were last given, compared on
+    // every tick without asking the widgets.
+    std::vector<std::string> m_regionStates;
+    std::string m_statusText;
     bool m_painting = false;
     // Areas of our own update() not painted yet: the surface is current there.
     QRegion m_pending;
