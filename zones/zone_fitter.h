@@ -102,8 +102,8 @@ void FitGearZones(ZoneSet& zones, FitValues& fit, const VisitedBits& visited,
                   const FitDriver& driver);
 // The same with the draws taken straight from the program's generator: the
 // same draws in the same order as through a DrawFn wrapping it, and the same
-// results, without an indirect call per draw (a time-boxed call takes 32,768
-// draws when nothing ends it earlier). The clock and the candidates as in
+// results, without an indirect call per draw (a time-boxed call seeds up to
+// 8,192 candidates of four draws each). The clock and the candidates as in
 // FitDriver.
 void FitGearZones(ZoneSet& zones, FitValues& fit, const VisitedBits& visited, Lcg15& draws,
                   const ClockFn& now, int candidates);
