@@ -1,7 +1,9 @@
 // How many seeding candidates the gear-zone search gets through in its 40 ms
 // budget, on the trace map a finished H8 calibration leaves: the search as
 // the program runs it against the rules transcribed cell by cell (the
-// reference), measured side by side in the same run, with their ratio.
+// reference), measured side by side in the same run, with their ratio. And
+// the dialog's path with its draws inlined from the generator against the
+// same search drawing through a DrawFn.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "display/trace_map.h"
+#include "zones/lcg15.h"
 #include "zones/visited_bits.h"
 #include "zones/zone_fit_reference.h"
 #include "zones/zone_fitter.h"
@@ -115,6 +118,50 @@ void BM_FitCandidatesPer40msFastAgainstReference(benchmark::State& state) {
     state.counters["ratio"] = fastPer40 / referencePer40;
 }
 BENCHMARK(BM_FitCandidatesPer40msFastAgainstReference)->Unit(benchmark::kMillisecond);
+
+// The dialog's call with the lever still: zones settled, so the exclusion
+// discards most candidates unscored and the draws weigh; the clock does not
+// move within the call, so seeding ends at kMaxSeedingCandidates as it does
+// on a real clock whenever the candidates are cheap. The draws taken straight
+// from the generator against a DrawFn wrapping an identical generator, from
+// the same state, alternating call by call.
+void BM_FitDialogDrawsInlinedAgainstDrawFn(benchmark::State& state) {
+    const auto map = CalibrationMap();
+    const zones::VisitedBits bits(map.data());
+    Search settled;
+    for (int i = 0; i < 100; ++i) {
+        zones::FitGearZones(settled.zones, settled.fit, bits, settled.Driver(100));
+        settled.now += 100;
+    }
+    zones::Lcg15 generator(settled.rand);
+    const zones::ClockFn still = [&settled] { return settled.now; };
+    double inlined = 0, wrapped = 0;
+    for (auto _ : state) {
+        zones::ZoneSet a = settled.zones, b = settled.zones;
+        zones::FitValues aFit{}, bFit{};
+        zones::Lcg15 direct = generator, behindFn = generator;
+        const zones::FitDriver driver{[&behindFn] { return behindFn.Next(); }, still, 0};
+        double start = CpuSeconds();
+        zones::FitGearZones(b, bFit, bits, driver);
+        wrapped += CpuSeconds() - start;
+        start = CpuSeconds();
+        zones::FitGearZones(a, aFit, bits, direct, still, 0);
+        inlined += CpuSeconds() - start;
+        benchmark::DoNotOptimize(aFit);
+        benchmark::DoNotOptimize(bFit);
+        if (aFit != bFit || direct.State() != behindFn.State()) {
+            state.SkipWithError("the draws parted");
+        }
+        generator = direct;  // fresh candidates on every iteration
+    }
+    const double calls = static_cast<double>(state.iterations());
+    const double inlinedPer40 = zones::kMaxSeedingCandidates * 0.040 / (inlined / calls);
+    const double wrappedPer40 = zones::kMaxSeedingCandidates * 0.040 / (wrapped / calls);
+    state.counters["inlined_per_40ms"] = inlinedPer40;
+    state.counters["drawfn_per_40ms"] = wrappedPer40;
+    state.counters["ratio"] = inlinedPer40 / wrappedPer40;
+}
+BENCHMARK(BM_FitDialogDrawsInlinedAgainstDrawFn)->Unit(benchmark::kMillisecond);
 
 // The scorer alone on the candidates the seeding draws, both forms alternating.
 void BM_ScoreZoneFastAgainstReference(benchmark::State& state) {

@@ -234,7 +234,7 @@ private:
         for (auto& s : d.m_nSampleBounds) s.fill(0);
         d.m_zones.fill(GEAR_ZONE{});
         d.m_nFit.fill(0);
-        d.m_nRandState = 1;
+        d.m_rand.SetState(1);
 
         // The step state word: the chosen step of the mode the shifter is in.
         static constexpr std::uint8_t kSeqSteps[] = {STEP_NONE, STEP_SEQ_CALIBRATION, STEP_SEQ_TEST,

@@ -94,11 +94,6 @@ void CZentraGearShiftDlg::OnClose() {
     m_bClosed = true;
 }
 
-int CZentraGearShiftDlg::Rand15() {
-    // Linear congruential generator with the classic C library constants;
-    // never seeded, so every run draws the same sequence.
-    m_nRandState = m_nRandState * 214013u + 2531011u;
-    return static_cast<int>((m_nRandState >> 16) & 0x7FFF);
-}
+int CZentraGearShiftDlg::Rand15() { return m_rand.Next(); }
 
 }  // namespace korvex

@@ -37,6 +37,7 @@
 #include "platform/timers.h"
 #include "platform/window.h"
 #include "zones/gear_zone.h"
+#include "zones/lcg15.h"
 
 namespace korvex {
 
@@ -204,7 +205,7 @@ public:
     // Enter presses Apply, Escape drops the selection. False outside the
     // fine-tune steps (the key is not taken).
     bool OnTuneKey(TuneKey key, bool shift);
-    // The 15-bit generator of the zone search (deterministic, never seeded).
+    // The next draw of the zone search's generator (m_rand), 0..32767.
     int Rand15();
 
     // ---- diagnostics -------------------------------------------------------
@@ -300,7 +301,7 @@ public:
     // zones
     std::array<GEAR_ZONE, 8> m_zones{};
     std::array<int, 8> m_nFit{};
-    std::uint32_t m_nRandState = 1;
+    zones::Lcg15 m_rand;  // the zone search's draws; from state 1 (never seeded)
     std::array<PixelSurface, 7> m_stepTiles;  // 130, 140, 136, 137, 135, 141, 142
 };
 

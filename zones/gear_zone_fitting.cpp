@@ -9,12 +9,11 @@ void CZentraGearShiftDlg::FitGearZones(const std::uint32_t* map) {
 }
 
 void CZentraGearShiftDlg::FitGearZones(const zones::VisitedBits& visited) {
-    zones::FitDriver driver{
-        [this] { return Rand15(); },
-        [this] { return m_ports.clock.TimeGetTime(); },
-        m_options.fitCandidates,
-    };
-    zones::FitGearZones(m_zones, m_nFit, visited, driver);
+    // The draws come straight from the generator, not through a DrawFn: a
+    // time-boxed call takes up to 32,768 of them.
+    zones::FitGearZones(
+        m_zones, m_nFit, visited, m_rand, [this] { return m_ports.clock.TimeGetTime(); },
+        m_options.fitCandidates);
 }
 
 }  // namespace korvex

@@ -40,18 +40,44 @@ void SetBoundaries(std::vector<int>& rows, FitValues& fit, int first) {
     fit[first + 2] = (rows[2] + rows[3]) / 2;
 }
 
-// A seeding candidate's place and size from four draws, with its areas; the
-// order of the draws is part of the search's reproducibility.
-GEAR_ZONE DrawnCandidate(const UsedRect& used, const DrawFn& draw) {
+// Where the seeding candidates go, from the used rectangle: fixed for a call.
+struct CandidateSpan {
+    explicit CandidateSpan(const UsedRect& used)
+        : firstCol(used.firstCol),
+          firstRow(used.firstRow),
+          quarter(used.Width() / 4),
+          eighth(used.Width() / 8),
+          outerShift((3 * used.Width()) / 4),
+          height(used.Height()) {}
+    int firstCol, firstRow, quarter, eighth, outerShift, height;
+};
+
+// A seeding candidate's size and place from four draws; the order of the
+// draws is part of the search's reproducibility. Draw is a DrawFn or the
+// generator itself, which the compiler then inlines.
+struct Drawn {
+    int radius, ring, x, y;
+};
+template <class Draw>
+Drawn DrawnCandidate(const CandidateSpan& span, Draw& draw) {
+    Drawn d;
+    d.radius = ScaleDraw(draw(), 9) + 3;
+    d.ring = ScaleDraw(draw(), 20) + 5;
+    int a = ScaleDraw(draw(), span.quarter);
+    const int b = ScaleDraw(draw(), span.height);
+    if (a > span.eighth) a += span.outerShift;
+    d.x = span.firstCol + a;
+    d.y = span.firstRow + b;
+    return d;
+}
+
+// The drawn candidate as a zone to score, with its areas (the 2-pi factor).
+GEAR_ZONE CandidateZone(const Drawn& d) {
     GEAR_ZONE c;
-    c.nRadius = ScaleDraw(draw(), 9) + 3;
-    c.nRing = ScaleDraw(draw(), 20) + 5;
-    const int width = used.Width();
-    int a = ScaleDraw(draw(), width / 4);
-    const int b = ScaleDraw(draw(), used.Height());
-    if (a > width / 8) a += (3 * width) / 4;
-    c.nX = used.firstCol + a;
-    c.nY = used.firstRow + b;
+    c.nX = d.x;
+    c.nY = d.y;
+    c.nRadius = d.radius;
+    c.nRing = d.ring;
     SetAreas(c, kTwoPi);
     return c;
 }
@@ -80,6 +106,34 @@ ClosestPair FindClosestPair(const ZoneSet& zones) {
     return p;
 }
 
+// The refinement pass of RefineZones, whichever way the draws come.
+template <class Draw>
+void RefineWith(ZoneSet& zones, const VisitedBits& visited, std::uint32_t t0, Draw& draw) {
+    for (GEAR_ZONE& zone : zones) {
+        // Unsigned difference: correct across the clock's wrap.
+        if (static_cast<std::uint32_t>(t0 - zone.dwStamp) <= kRefineIntervalMs) continue;
+
+        // The map has grown since the zone was last scored.
+        ScoreZone(zone, visited);
+        zone.dwStamp = t0;
+
+        GEAR_ZONE candidate = zone;
+        const int choice = draw();
+        if ((choice & 7) <= 2) {
+            candidate.nX += ScaleDraw(draw(), 16) - 8;
+            candidate.nY += ScaleDraw(draw(), 16) - 8;
+        } else {
+            candidate.nRadius += ScaleDraw(draw(), 8) - 4;
+            candidate.nRing += ScaleDraw(draw(), 8) - 4;
+            candidate.nRadius = std::clamp(candidate.nRadius, 3, 12);
+            candidate.nRing = std::clamp(candidate.nRing, 5, 25);
+        }
+        SetAreas(candidate, kPi);
+        ScoreZone(candidate, visited);
+        if (candidate.dScore > zone.dScore) zone = candidate;
+    }
+}
+
 // The seeding loop of one call: DrawCandidate and PlaceCandidate, with the
 // same results and far less work per candidate. What PlaceCandidate derives
 // from the zones alone (the valid ones, the side counts, the free slot, the
@@ -92,20 +146,26 @@ public:
         : m_zones(zones),
           m_visited(visited),
           m_t0(t0),
-          m_used(used),
+          m_span(used),
           m_centreCol(used.CentreCol()) {
         Derive();
     }
 
-    void Offer(const DrawFn& draw) {
-        GEAR_ZONE c = DrawnCandidate(m_used, draw);
-        if (!Excluded(c)) ScoreCandidate(c, m_visited);
-        // (An excluded candidate keeps its score of 0 and is discarded.)
+    template <class Draw>
+    void Offer(Draw& draw) {
+        const Drawn drawn = DrawnCandidate(m_span, draw);
+        // Tested against the zones before a restart, as PlaceCandidate does.
+        const bool excluded = Excluded(drawn.x, drawn.y);
         if (m_restart) {
             // More zones on a side than it has gears: start over.
             for (GEAR_ZONE& zone : m_zones) zone.dScore = 0.0;
             Derive();
         }
+        // An excluded candidate would score 0 and be discarded: most of them
+        // once the zones have settled, so they are not even made zones.
+        if (excluded) return;
+        GEAR_ZONE c = CandidateZone(drawn);
+        ScoreCandidate(c, m_visited);
         const double effective = c.dScore;
         if (effective < kMinEffectiveScore) return;
 
@@ -130,8 +190,8 @@ private:
     // any candidate, which lies near the map), so the squares cannot
     // overflow, and sqrt(d2) < 15 holds exactly when d2 < 225. Empty
     // entries lie far away; all eight are tested without a branch.
-    bool Excluded(const GEAR_ZONE& c) const {
-        const auto cx = static_cast<std::int16_t>(c.nX), cy = static_cast<std::int16_t>(c.nY);
+    bool Excluded(int x, int y) const {
+        const auto cx = static_cast<std::int16_t>(x), cy = static_cast<std::int16_t>(y);
 #if defined(__SSE2__)
         // All eight at once: 16-bit differences, dx^2 + dy^2 as 32-bit sums.
         const __m128i dx = _mm_sub_epi16(
@@ -181,7 +241,7 @@ private:
     ZoneSet& m_zones;
     const VisitedBits& m_visited;
     const std::uint32_t m_t0;
-    const UsedRect m_used;
+    const CandidateSpan m_span;
     const int m_centreCol;
     // Centres are kept within +-kFar, candidates lie within a few hundred
     // cells of the map: every difference fits 16 bits.
@@ -232,29 +292,7 @@ UsedRect UsedRectOf(const VisitedBits& visited) {
 }
 
 void RefineZones(ZoneSet& zones, const VisitedBits& visited, std::uint32_t t0, const DrawFn& draw) {
-    for (GEAR_ZONE& zone : zones) {
-        // Unsigned difference: correct across the clock's wrap.
-        if (static_cast<std::uint32_t>(t0 - zone.dwStamp) <= kRefineIntervalMs) continue;
-
-        // The map has grown since the zone was last scored.
-        ScoreZone(zone, visited);
-        zone.dwStamp = t0;
-
-        GEAR_ZONE candidate = zone;
-        const int choice = draw();
-        if ((choice & 7) <= 2) {
-            candidate.nX += ScaleDraw(draw(), 16) - 8;
-            candidate.nY += ScaleDraw(draw(), 16) - 8;
-        } else {
-            candidate.nRadius += ScaleDraw(draw(), 8) - 4;
-            candidate.nRing += ScaleDraw(draw(), 8) - 4;
-            candidate.nRadius = std::clamp(candidate.nRadius, 3, 12);
-            candidate.nRing = std::clamp(candidate.nRing, 5, 25);
-        }
-        SetAreas(candidate, kPi);
-        ScoreZone(candidate, visited);
-        if (candidate.dScore > zone.dScore) zone = candidate;
-    }
+    RefineWith(zones, visited, t0, draw);
 }
 
 void BandCheck(ZoneSet& zones, const UsedRect& used) {
@@ -269,7 +307,7 @@ void BandCheck(ZoneSet& zones, const UsedRect& used) {
 }
 
 GEAR_ZONE DrawCandidate(const VisitedBits& visited, const UsedRect& used, const DrawFn& draw) {
-    GEAR_ZONE c = DrawnCandidate(used, draw);
+    GEAR_ZONE c = CandidateZone(DrawnCandidate(CandidateSpan(used), draw));
     ScoreCandidate(c, visited);
     return c;
 }
@@ -334,6 +372,36 @@ void DeriveFit(const ZoneSet& zones, const UsedRect& used, FitValues& fit) {
     if (oddRows.size() == 4) SetBoundaries(oddRows, fit, 5);
 }
 
+namespace {
+
+// One call of the fitting, whichever way the draws come.
+template <class Draw>
+void FitWith(ZoneSet& zones, FitValues& fit, const VisitedBits& visited, Draw& draw,
+             const ClockFn& now, int candidates) {
+    const std::uint32_t t0 = now();
+
+    // One refinement pass. A second pass within the same call would find no
+    // zone due (the due test compares with t0), so there is nothing to wait for.
+    RefineWith(zones, visited, t0, draw);
+
+    const UsedRect used = UsedRectOf(visited);
+    BandCheck(zones, used);
+
+    Seeder seeder(zones, visited, used, t0);
+    if (candidates > 0) {
+        for (int n = 0; n < candidates; ++n) seeder.Offer(draw);
+    } else {
+        for (int n = 1; n <= kMaxSeedingCandidates; ++n) {
+            seeder.Offer(draw);
+            if (n % kSeedingClockStride == 0 && !(now() < t0 + kSeedingBudgetMs)) break;
+        }
+    }
+
+    DeriveFit(zones, used, fit);
+}
+
+}  // namespace
+
 void FitGearZones(ZoneSet& zones, FitValues& fit, const std::uint32_t* map,
                   const FitDriver& driver) {
     FitGearZones(zones, fit, VisitedBits(map), driver);
@@ -341,26 +409,16 @@ void FitGearZones(ZoneSet& zones, FitValues& fit, const std::uint32_t* map,
 
 void FitGearZones(ZoneSet& zones, FitValues& fit, const VisitedBits& visited,
                   const FitDriver& driver) {
-    const std::uint32_t t0 = driver.now();
+    FitWith(zones, fit, visited, driver.draw, driver.now, driver.candidates);
+}
 
-    // One refinement pass. A second pass within the same call would find no
-    // zone due (the due test compares with t0), so there is nothing to wait for.
-    RefineZones(zones, visited, t0, driver.draw);
-
-    const UsedRect used = UsedRectOf(visited);
-    BandCheck(zones, used);
-
-    Seeder seeder(zones, visited, used, t0);
-    if (driver.candidates > 0) {
-        for (int n = 0; n < driver.candidates; ++n) seeder.Offer(driver.draw);
-    } else {
-        for (int n = 1; n <= kMaxSeedingCandidates; ++n) {
-            seeder.Offer(driver.draw);
-            if (n % kSeedingClockStride == 0 && !(driver.now() < t0 + kSeedingBudgetMs)) break;
-        }
-    }
-
-    DeriveFit(zones, used, fit);
+void FitGearZones(ZoneSet& zones, FitValues& fit, const VisitedBits& visited, Lcg15& draws,
+                  const ClockFn& now, int candidates) {
+    // A local copy, whose address the scorer's calls cannot see, can stay in
+    // a register through the seeding loop.
+    Lcg15 local = draws;
+    FitWith(zones, fit, visited, local, now, candidates);
+    draws = local;
 }
 
 }  // namespace korvex::zones

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "zones/gear_zone.h"
+#include "zones/lcg15.h"
 #include "zones/score_zone.h"
 
 namespace korvex::zones {
@@ -99,5 +100,12 @@ void FitGearZones(ZoneSet& zones, FitValues& fit, const std::uint32_t* map,
 // The same on the visited cells of the map, when the caller keeps them.
 void FitGearZones(ZoneSet& zones, FitValues& fit, const VisitedBits& visited,
                   const FitDriver& driver);
+// The same with the draws taken straight from the program's generator: the
+// same draws in the same order as through a DrawFn wrapping it, and the same
+// results, without an indirect call per draw (a time-boxed call seeds up to
+// 8,192 candidates of four draws each). The clock and the candidates as in
+// FitDriver.
+void FitGearZones(ZoneSet& zones, FitValues& fit, const VisitedBits& visited, Lcg15& draws,
+                  const ClockFn& now, int candidates);
 
 }  // namespace korvex::zones

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/dialog_fixture.h"
+#include "zones/lcg15.h"
 #include "zones/zone_fitter.h"
 #include "zones_map_helpers.h"
 
@@ -69,6 +70,32 @@ TEST(ZoneDraws, ScaleWithIntegerDivision) {
     for (const auto& c : cases) {
         EXPECT_EQ(zones::ScaleDraw(c.draw, c.n), c.expected) << c.draw << " x " << c.n;
     }
+}
+
+TEST(ZoneDraws, TheGeneratorDrawsTheClassicSequence) {
+    // The C library's rand() with these constants, seeded with 1.
+    zones::Lcg15 fromStart;
+    for (int expected : {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358, 26962, 24464}) {
+        EXPECT_EQ(fromStart.Next(), expected);
+    }
+    // One step from a given state: the product wraps at 2^32, the draw is
+    // bits 16..30 of the new state (bit 31 is set in the last row's).
+    struct {
+        std::uint32_t state;
+        int draw;
+        std::uint32_t next;
+    } cases[] = {{1, 41, 2745024u},
+                 {0, 38, 2531011u},
+                 {0xFFFFFFFFu, 35, 2316998u},
+                 {20000, 32582, 4282791011u}};
+    for (const auto& c : cases) {
+        zones::Lcg15 g(c.state);
+        EXPECT_EQ(g(), c.draw) << c.state;
+        EXPECT_EQ(g.State(), c.next) << c.state;
+    }
+    // Set back to 1 (as a reset of the dialog does), it starts over.
+    fromStart.SetState(1);
+    EXPECT_EQ(fromStart.Next(), 41);
 }
 
 TEST(ZoneUsedRect, SpansTheLeverCellsOnly) {

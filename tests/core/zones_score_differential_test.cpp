@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "zones/lcg15.h"
 #include "zones/score_zone.h"
 #include "zones/zone_fit_reference.h"
 #include "zones/zone_fitter.h"
@@ -263,6 +264,60 @@ TEST(FitGearZonesAgainstReference, SameCallsOnATimeBox) {
     // A clock that moves one millisecond every 7 reads: the 40 ms box ends
     // each call after the same candidate in both.
     ExpectSameSearch(testing::SyntheticHMap(), 0, 7, 10);
+}
+
+// ---- the program's draws ----------------------------------------------------------
+
+// The dialog's path, with the draws inlined from the generator, against the
+// same search through a DrawFn wrapping an identical generator: the same
+// draws, clock reads, zones and values, call after call.
+TEST(FitGearZonesThroughTheGenerator, SameAsThroughADrawFn) {
+    std::mt19937 rng(5);
+    ZoneMap noisy = testing::SyntheticHMap();
+    std::uniform_int_distribution<int> any(0, 255);
+    for (int i = 0; i < 400; ++i) noisy.Visit(any(rng), any(rng));
+    struct {
+        const char* name;
+        ZoneMap map;
+        int candidates, readsPerMs, calls;
+    } cases[] = {
+        {"candidate count", testing::SyntheticHMap(), 100, 0, 40},
+        {"time box, a clock moving a millisecond every 7 reads", noisy, 0, 7, 10},
+        // The clock moves only between calls: each call ends at the cap.
+        {"time box on a clock still within the call", testing::SyntheticHMap(), 0, 0, 3},
+        {"empty map", ZoneMap(), 20, 0, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const zones::VisitedBits bits(c.map.Data());
+        zones::ZoneSet inlined{}, wrapped{};
+        zones::FitValues inlinedFit{}, wrappedFit{};
+        zones::Lcg15 direct, behindFn;
+        Driver a, b;  // only their clocks
+        a.readsPerMs = b.readsPerMs = c.readsPerMs;
+        for (int call = 0; call < c.calls; ++call) {
+            zones::FitGearZones(inlined, inlinedFit, bits, direct, a.Make(c.candidates).now,
+                                c.candidates);
+            zones::FitDriver driver = b.Make(c.candidates);
+            driver.draw = [&behindFn] { return behindFn.Next(); };
+            zones::FitGearZones(wrapped, wrappedFit, bits, driver);
+            ASSERT_EQ(direct.State(), behindFn.State()) << "call " << call << ": the draws parted";
+            ASSERT_EQ(a.now, b.now) << "call " << call << ": the clock reads parted";
+            ASSERT_EQ(a.reads, b.reads) << "call " << call;
+            for (int i = 0; i < 8; ++i) {
+                ASSERT_TRUE(SameZone(inlined[i], wrapped[i])) << "call " << call << " slot " << i;
+            }
+            ASSERT_EQ(inlinedFit, wrappedFit) << "call " << call;
+            if (c.readsPerMs == 0) {
+                a.now += 40;
+                b.now += 40;
+            }
+        }
+        // Not a comparison of two empty searches.
+        const auto placed = std::count_if(inlined.begin(), inlined.end(),
+                                          [](const GEAR_ZONE& z) { return z.dScore > 0; });
+        EXPECT_EQ(placed > 0, c.map.Data()[40 * 256 + 56] != 0);
+    }
 }
 
 }  // namespace
