@@ -84,6 +84,16 @@ double CpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// A search whose zones have settled on the map: 100 calls of 100 candidates.
+Search Settled(const zones::VisitedBits& bits) {
+    Search s;
+    for (int i = 0; i < 100; ++i) {
+        zones::FitGearZones(s.zones, s.fit, bits, s.Driver(100));
+        s.now += 100;
+    }
+    return s;
+}
+
 // Both searches from the same settled state with the same draws, alternating
 // call by call so that both see the same machine; the program keeps the
 // visited bits as the trace map is marked, so the fast search gets them
@@ -91,11 +101,7 @@ double CpuSeconds() {
 void BM_FitCandidatesPer40msFastAgainstReference(benchmark::State& state) {
     const auto map = CalibrationMap();
     const zones::VisitedBits bits(map.data());
-    Search settled;
-    for (int i = 0; i < 100; ++i) {
-        zones::FitGearZones(settled.zones, settled.fit, bits, settled.Driver(100));
-        settled.now += 100;
-    }
+    Search settled = Settled(bits);
     double fast = 0, reference = 0;
     for (auto _ : state) {
         Search a = settled, b = settled;  // every zone due for refinement
@@ -128,11 +134,7 @@ BENCHMARK(BM_FitCandidatesPer40msFastAgainstReference)->Unit(benchmark::kMillise
 void BM_FitDialogDrawsInlinedAgainstDrawFn(benchmark::State& state) {
     const auto map = CalibrationMap();
     const zones::VisitedBits bits(map.data());
-    Search settled;
-    for (int i = 0; i < 100; ++i) {
-        zones::FitGearZones(settled.zones, settled.fit, bits, settled.Driver(100));
-        settled.now += 100;
-    }
+    Search settled = Settled(bits);
     zones::Lcg15 generator(settled.rand);
     const zones::ClockFn still = [&settled] { return settled.now; };
     double inlined = 0, wrapped = 0;
