@@ -15,6 +15,9 @@
 #include <set>
 #include <string_view>
 
+#include "hidraw/node_reader.h"
+#include "link/read_interrupt.h"
+
 namespace korvex::hid {
 
 namespace {
@@ -28,15 +31,17 @@ std::string Narrow(const wchar_t* text) {
 
 bool NodeGone(const std::string& path) { return ::access(path.c_str(), F_OK) != 0; }
 
-class HidapiDevice final : public HidDevice {
+// Reads go straight to the node (NodeReader), so a stop request can end a
+// waiting read; writes go through hidapi.
+class HidapiDevice final : public HidDevice, public ReadInterrupt {
 public:
-    HidapiDevice(std::string path, hid_device* reader, hid_device* writer,
+    HidapiDevice(std::string path, std::unique_ptr<NodeReader> reader, hid_device* writer,
                  const ReportLengths& lengths)
-        : m_path(std::move(path)), m_reader(reader), m_writer(writer), m_lengths(lengths) {}
-    ~HidapiDevice() override {
-        hid_close(m_reader);
-        hid_close(m_writer);
-    }
+        : m_path(std::move(path)),
+          m_reader(std::move(reader)),
+          m_writer(writer),
+          m_lengths(lengths) {}
+    ~HidapiDevice() override { hid_close(m_writer); }
 
     std::size_t InputReportLength() const override { return m_lengths.input; }
     std::size_t OutputReportLength() const override { return m_lengths.output; }
@@ -49,16 +54,25 @@ public:
         const std::size_t skip = m_lengths.usesReportIds ? 0 : 1;
         if (skip) buf[0] = 0;
         if (buf.size() <= skip) return {HidStatus::Error, 0};
-        const int n = hid_read_timeout(m_reader, buf.data() + skip, buf.size() - skip, timeoutMs);
-        if (n > 0) return {HidStatus::Ok, static_cast<std::size_t>(n) + skip};
-        if (n == 0) return {HidStatus::Timeout, 0};
-        const std::string why = Narrow(hid_error(m_reader));
-        if (why.find("disconnected") != std::string::npos || NodeGone(m_path)) {
-            m_gone.store(true, std::memory_order_release);
-            return {HidStatus::Disconnected, 0};
+        const NodeReader::Outcome got = m_reader->Read(buf.subspan(skip), timeoutMs);
+        switch (got.result) {
+            case NodeReader::Result::Report:
+                return {HidStatus::Ok, got.bytes + skip};
+            case NodeReader::Result::Timeout:
+            case NodeReader::Result::Interrupted:
+                return {HidStatus::Timeout, 0};
+            case NodeReader::Result::Gone:
+                break;
+            case NodeReader::Result::Error:
+                if (!NodeGone(m_path)) return {HidStatus::Error, 0};
+                break;
         }
-        return {HidStatus::Error, 0};
+        m_gone.store(true, std::memory_order_release);
+        return {HidStatus::Disconnected, 0};
     }
+
+    void InterruptReads() override { m_reader->Interrupt(); }
+    void ResumeReads() override { m_reader->Resume(); }
 
     HidIo Write(std::span<const std::uint8_t> report) override {
         if (m_gone.load(std::memory_order_acquire)) return {HidStatus::Disconnected, 0};
@@ -84,7 +98,7 @@ public:
 
 private:
     std::string m_path;
-    hid_device* m_reader;
+    std::unique_ptr<NodeReader> m_reader;
     hid_device* m_writer;
     ReportLengths m_lengths;
     std::atomic<bool> m_gone{false};
@@ -182,18 +196,21 @@ HidOpenResult HidapiHost::Open(const std::string& path) {
         return result;
     }
 
-    hid_device* reader = hid_open_path(path.c_str());
-    if (!reader) {
+    // hidapi's open also checks that this is a hidraw node (descriptor-size
+    // ioctl) before the reader opens it on its own.
+    hid_device* writer = hid_open_path(path.c_str());
+    if (!writer) {
         result.error = "cannot open " + path + ": " + Narrow(hid_error(nullptr));
         return result;
     }
-    hid_device* writer = hid_open_path(path.c_str());
-    if (!writer) {
-        result.error = "cannot open " + path + " a second time: " + Narrow(hid_error(nullptr));
-        hid_close(reader);
+    std::string why;
+    std::unique_ptr<NodeReader> reader = NodeReader::Open(path, why);
+    if (!reader) {
+        result.error = "cannot open " + path + " for reading: " + why;
+        hid_close(writer);
         return result;
     }
-    result.device = std::make_unique<HidapiDevice>(path, reader, writer, parsed.lengths);
+    result.device = std::make_unique<HidapiDevice>(path, std::move(reader), writer, parsed.lengths);
     return result;
 }
 

@@ -11,11 +11,12 @@
 namespace korvex::hid {
 
 // Enumerate lists each hidraw node once (hidapi lists one entry per
-// top-level collection). Open opens the node twice, one handle for the
-// reader thread and one for the writer, because hidapi's handles keep an
-// error string that concurrent calls on one handle would race on. Report
-// lengths come from the node's report descriptor. User-interface thread only;
-// the devices it returns follow the HidDevice contract.
+// top-level collection). Open opens the node twice: a hidapi handle for the
+// writer thread, and a descriptor of its own for the reader thread, which
+// waits in poll() until a report comes or a stop request interrupts it (the
+// devices are ReadInterrupts; hidapi's read cannot be woken). Report lengths
+// come from the node's report descriptor. User-interface thread only; the
+// devices it returns follow the HidDevice contract.
 class HidapiHost final : public HidHost {
 public:
     HidapiHost();

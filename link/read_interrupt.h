@@ -2,7 +2,7 @@
 // A device whose waiting Read a stop request can end. The reader thread of
 // such a device waits in Read for as long as the device is silent instead of
 // coming back every few ms to look at its stop signal: the stop interrupts
-// the wait. Devices without it (hidapi) keep the short read time-out.
+// the wait. Devices without it keep the short read time-out.
 namespace korvex {
 
 class ReadInterrupt {

@@ -28,7 +28,7 @@ struct HidIo {
 
 // One opened HID device. Read is called only by the reader thread and Write
 // only by the writer thread, possibly at the same time; an implementation must
-// allow that (hidapi: two handles on the same path). The device is destroyed
+// allow that (hidraw: a descriptor of its own for each). The device is destroyed
 // only after both threads have been joined.
 class HidDevice {
 public:

@@ -14,9 +14,8 @@
 // the host make on the node (HIDIOCGRDESCSIZE, HIDIOCGRDESC).
 //
 // Unplugging sends the remove event, takes the devices out of sysfs and
-// closes the PTY's device side: the program's open node then reports a
-// hang-up, which hidapi reads as "device disconnected", as it does when the
-// kernel removes a hidraw node.
+// closes the PTY's device side: the program's open node then polls as
+// hung up, as it does when the kernel removes a hidraw node.
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -96,8 +95,9 @@ public:
     std::string SysPath() const { return m_hidrawSysPath; }
     const std::shared_ptr<sim::SimulatedShifter>& Firmware() const { return m_firmware; }
 
-    // Opens of the node (hidapi's two handles, the descriptor read through
-    // the node) and descriptor requests through the ioctl.
+    // Opens of the node (the writer's hidapi handle, the reader's own, the
+    // descriptor read through the node) and descriptor requests through the
+    // ioctl.
     int Opens() const { return m_opens.load(); }
     int DescriptorReads() const { return m_descriptorReads.load(); }
 

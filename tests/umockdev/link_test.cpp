@@ -1,5 +1,8 @@
 // A whole link over hidraw: the same reports at the same times as over the
-// simulator's own port, and the shifter's status reports on the map.
+// simulator's own port, and the shifter's status reports on the map; the
+// transfer threads on the node alone, and their stop.
+#include <algorithm>
+
 #include "umockdev/umockdev_fixture.h"
 
 namespace korvex::testing {
@@ -93,6 +96,48 @@ INSTANTIATE_TEST_SUITE_P(Umockdev, FirstReportsOfALink,
                          ::testing::Values(PortCase{"Hidraw", Port::Hidraw},
                                            PortCase{"Simulator", Port::Simulator}),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// The threads on the node, without the dialog: the test plays the tick.
+class TransferOverHidraw : public UmockdevFixture {};
+
+TEST_F(TransferOverHidraw, ReportsGoBothWaysAndTheStopEndsTheReadersWait) {
+    EmulatedShifter& shifter = Plug(NodeSpec{}, false);
+    HidOpenResult opened = host.Open(shifter.Path());
+    ASSERT_NE(opened.device, nullptr) << opened.error;
+    InputRing input;
+    OutputRing output;
+    input.Reset(opened.device->InputReportLength());
+    output.Reset(opened.device->OutputReportLength());
+    ThreadedTransport transport;
+    transport.StartOn({opened.device.get(), &input, &output, nullptr});
+
+    const Bytes command = Padded({1, 4, 0x00, 0x81});
+    auto slot = output.ProducerSlot();
+    std::copy(command.begin(), command.end(), slot.begin());
+    output.AdvanceWrite();
+    ASSERT_TRUE(WaitUntil([&] { return shifter.ReceivedCount() == 1; }));
+    EXPECT_EQ(shifter.DeviceReceived()[0], command);
+
+    // The reader waits for this report in one long read, and starts the next
+    // as soon as it has handed it over.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    const Bytes reply = Padded({2, 0, 0x00, 0x81, 0x7B, 0xC1});
+    shifter.DeviceSend(reply);
+    ASSERT_TRUE(WaitUntil([&] { return !input.Empty(); }, std::chrono::seconds(2)));
+    const auto in = input.ConsumerSlot();
+    EXPECT_EQ(Bytes(in.begin(), in.end()), reply);
+    input.AdvanceRead();
+
+    // Stopped at once, the threads are gone well within the read's time-out
+    // (which they would otherwise have waited out).
+    const auto start = std::chrono::steady_clock::now();
+    transport.RequestStop();
+    transport.Join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              std::chrono::milliseconds(ThreadedTransport::kInterruptibleReadTimeoutMs * 4 / 5));
+    EXPECT_FALSE(transport.DeviceLost());
+    EXPECT_TRUE(input.Empty());
+}
 
 }  // namespace
 }  // namespace korvex::testing
