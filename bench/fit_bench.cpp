@@ -98,6 +98,7 @@ Search Settled(const zones::VisitedBits& bits) {
 // call by call so that both see the same machine; the program keeps the
 // visited bits as the trace map is marked, so the fast search gets them
 // ready, while the reference reads the map cell by cell as the rules do.
+// Both end with the same generator state, or the benchmark fails.
 void BM_FitCandidatesPer40msFastAgainstReference(benchmark::State& state) {
     const auto map = CalibrationMap();
     const zones::VisitedBits bits(map.data());
@@ -108,12 +109,17 @@ void BM_FitCandidatesPer40msFastAgainstReference(benchmark::State& state) {
         double start = CpuSeconds();
         zones::FitGearZonesReference(a.zones, a.fit, map.data(), a.Driver(kCandidates));
         reference += CpuSeconds() - start;
+        // As the program calls it: the draws straight from its generator,
+        // the same sequence the reference takes through its DrawFn.
+        zones::Lcg15 draws(b.rand);
+        const zones::ClockFn clock = [&b] { return b.now; };
         start = CpuSeconds();
-        zones::FitGearZones(b.zones, b.fit, bits, b.Driver(kCandidates));
+        zones::FitGearZones(b.zones, b.fit, bits, draws, clock, kCandidates);
         fast += CpuSeconds() - start;
+        b.rand = draws.State();
         benchmark::DoNotOptimize(a.fit);
         benchmark::DoNotOptimize(b.fit);
-        if (a.fit != b.fit) state.SkipWithError("the searches parted");
+        if (a.fit != b.fit || a.rand != b.rand) state.SkipWithError("the searches parted");
         settled.rand = b.rand;  // fresh candidates on every iteration
     }
     const double calls = static_cast<double>(state.iterations());
