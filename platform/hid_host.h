@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <span>
 #include <string>
@@ -20,6 +21,10 @@ enum class HidStatus {
     Disconnected,  // the device is gone; later calls fail the same way
     Error,         // any other failure; the call may be repeated
 };
+
+// The status by name, for diagnostics and failure messages.
+const char* HidStatusName(HidStatus status);
+std::ostream& operator<<(std::ostream& out, HidStatus status);
 
 struct HidIo {
     HidStatus status = HidStatus::Error;
