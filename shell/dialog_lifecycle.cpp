@@ -94,6 +94,4 @@ void CZentraGearShiftDlg::OnClose() {
     m_bClosed = true;
 }
 
-int CZentraGearShiftDlg::Rand15() { return m_rand.Next(); }
-
 }  // namespace korvex

@@ -205,8 +205,6 @@ public:
     // Enter presses Apply, Escape drops the selection. False outside the
     // fine-tune steps (the key is not taken).
     bool OnTuneKey(TuneKey key, bool shift);
-    // The next draw of the zone search's generator (m_rand), 0..32767.
-    int Rand15();
 
     // ---- diagnostics -------------------------------------------------------
     // Formats into a 260-character buffer and writes one diagnostic line.
