@@ -6,15 +6,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "link/transfer_threads.h"
-#include "manual_ports/manual_clock.h"
-#include "manual_ports/manual_timers.h"
-#include "manual_ports/memory_window.h"
-#include "manual_ports/recording_diagnostics.h"
-#include "manual_ports/table_controls.h"
-#include "shell/gear_shift_dlg.h"
 
 namespace korvex {
 namespace {
@@ -47,38 +42,31 @@ private:
     std::atomic<bool> m_reading{false};
 };
 
-struct BenchDialog {
-    ManualClock clock;
-    ManualTimers timers;
-    TableControls controls;
-    RecordingDiagnostics diag;
-    MemoryWindow window{807, 471};
-    NullTextRenderer text;
-    CZentraGearShiftDlg dlg{
-        DialogPorts{clock, timers, controls, diag, nullptr, window, text, nullptr, nullptr},
-        DialogOptions{}};
+// A device and the two rings of a link, as the transport sees them.
+struct BenchLink {
+    std::unique_ptr<BenchDevice> device;
+    InputRing input;
+    OutputRing output;
 
     BenchDevice& Link(bool talkative) {
-        auto device = std::make_unique<BenchDevice>(talkative);
-        BenchDevice& ref = *device;
-        dlg.m_hDevice = std::move(device);
-        dlg.m_nInputReportLength = dlg.m_nOutputReportLength = 12;
-        dlg.m_ppInputRing.Reset(12);
-        dlg.m_ppOutputRing.Reset(12);
-        return ref;
+        device = std::make_unique<BenchDevice>(talkative);
+        input.Reset(12);
+        output.Reset(12);
+        return *device;
     }
+    TransferEndpoints Endpoints() { return {device.get(), &input, &output, nullptr}; }
 };
 
 // Time from the stop request to both threads joined, with the reader inside
 // a read of a silent device. Bounded by the read time-out (2 ms) plus the
 // writer's idle poll (5 ms).
 void BM_StopWhileReadPending(benchmark::State& state) {
-    BenchDialog b;
+    BenchLink b;
     BenchDevice& device = b.Link(false);
     for (auto _ : state) {
         device.ClearReading();
         ThreadedTransport transport;
-        transport.Start(b.dlg);
+        transport.Start(b.Endpoints());
         while (!device.Reading()) std::this_thread::yield();
         const auto start = std::chrono::steady_clock::now();
         transport.RequestStop();
@@ -91,11 +79,11 @@ BENCHMARK(BM_StopWhileReadPending)->UseManualTime()->Unit(benchmark::kMillisecon
 
 // Input reports moved from the device through the ring to the consumer.
 void BM_InputHandOver(benchmark::State& state) {
-    BenchDialog b;
+    BenchLink b;
     b.Link(true);
     ThreadedTransport transport;
-    transport.Start(b.dlg);
-    InputRing& ring = b.dlg.m_ppInputRing;
+    transport.Start(b.Endpoints());
+    InputRing& ring = b.input;
     std::int64_t taken = 0;
     for (auto _ : state) {
         while (ring.Empty()) std::this_thread::yield();

@@ -2,33 +2,32 @@
 
 #include <algorithm>
 
-#include "shell/gear_shift_dlg.h"
-
 namespace korvex::headless {
 
-void PumpedTransport::Start(CZentraGearShiftDlg& dlg) {
-    m_dlg = &dlg;
+void PumpedTransport::Start(TransferEndpoints endpoints) {
+    m_endpoints = std::move(endpoints);
     m_running = true;
     m_lost = false;
 }
 
 PumpCounts PumpedTransport::Pump() {
     PumpCounts counts;
-    if (!m_running || !m_dlg || !m_dlg->m_hDevice) return counts;
+    if (!m_running || !m_endpoints.device || !m_endpoints.input || !m_endpoints.output) {
+        return counts;
+    }
     SendQueued(counts);
     ReadDue(counts);
     return counts;
 }
 
 void PumpedTransport::SendQueued(PumpCounts& counts) {
-    HidDevice& device = *m_dlg->m_hDevice;
-    OutputRing& ring = m_dlg->m_ppOutputRing;
+    HidDevice& device = *m_endpoints.device;
+    OutputRing& ring = *m_endpoints.output;
     if (!ring.Allocated()) return;
-    const std::size_t length = std::min(m_dlg->m_nOutputReportLength, ring.SlotBytes());
     while (!ring.Empty()) {
-        // A failed write loses its report, as on the real link; the next
-        // report is still sent.
-        device.Write(ring.ConsumerSlot().first(length));
+        // The whole slot, as the writer thread sends it. A failed write loses
+        // its report, as on the real link; the next report is still sent.
+        device.Write(ring.ConsumerSlot());
         ring.AdvanceRead();
         ++counts.sent;
     }
@@ -36,8 +35,8 @@ void PumpedTransport::SendQueued(PumpCounts& counts) {
 
 void PumpedTransport::ReadDue(PumpCounts& counts) {
     if (m_lost) return;
-    HidDevice& device = *m_dlg->m_hDevice;
-    InputRing& ring = m_dlg->m_ppInputRing;
+    HidDevice& device = *m_endpoints.device;
+    InputRing& ring = *m_endpoints.input;
     if (!ring.Allocated()) return;
     while (!ring.Full()) {
         auto slot = ring.ProducerSlot();
@@ -62,7 +61,7 @@ void PumpedTransport::ReadDue(PumpCounts& counts) {
                 ring.AdvanceWrite();
                 ++counts.received;
                 m_lost = true;
-                m_dlg->SignalDeviceLost();
+                if (m_endpoints.onDeviceLost) m_endpoints.onDeviceLost();
                 return;
         }
     }

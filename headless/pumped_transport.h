@@ -18,7 +18,7 @@ struct PumpCounts {
 
 class PumpedTransport final : public LinkTransport {
 public:
-    void Start(CZentraGearShiftDlg& dlg) override;
+    void Start(TransferEndpoints endpoints) override;
     void RequestStop() override { m_running = false; }
     void Join() override {}
 
@@ -31,7 +31,7 @@ private:
     void SendQueued(PumpCounts& counts);
     void ReadDue(PumpCounts& counts);
 
-    CZentraGearShiftDlg* m_dlg = nullptr;
+    TransferEndpoints m_endpoints;
     bool m_running = false;
     bool m_lost = false;
 };

@@ -67,7 +67,9 @@ bool OpenLink(CZentraGearShiftDlg& d) {
     d.m_nFit.fill(0);
     d.m_transport = d.m_ports.makeTransport ? d.m_ports.makeTransport(d.m_ports.transportContext)
                                             : std::make_unique<ThreadedTransport>();
-    d.m_transport->Start(d);
+    CZentraGearShiftDlg* dlg = &d;
+    d.m_transport->Start({d.m_hDevice.get(), &d.m_ppInputRing, &d.m_ppOutputRing,
+                          [dlg] { dlg->SignalDeviceLost(); }});
     d.m_strLinkProblem.clear();
 
     d.m_ports.controls.EnableRange(0, 9999, true);

@@ -1,18 +1,31 @@
 #pragma once
-#include <memory>
+#include <functional>
+
+#include "link/report_ring.h"
+#include "platform/hid_host.h"
 
 namespace korvex {
 
-class CZentraGearShiftDlg;
+// What one run of a transport works on. The device and the rings must stay
+// valid until Join has returned.
+struct TransferEndpoints {
+    HidDevice* device = nullptr;
+    InputRing* input = nullptr;
+    OutputRing* output = nullptr;
+    // Called once when the device is gone (from the reader's thread on the
+    // threaded transport).
+    std::function<void()> onDeviceLost;
+};
 
-// Moves reports between the open device and the dialog's rings. The desktop
+// Moves reports between an open device and a link's two rings. The desktop
 // program runs the reader and writer threads; headless runs replace them by a
 // pump driven from the virtual clock. User-interface thread only.
 class LinkTransport {
 public:
     virtual ~LinkTransport() = default;
-    // Starts moving reports for the dialog's current device and rings.
-    virtual void Start(CZentraGearShiftDlg& dlg) = 0;
+    // Starts moving reports between the endpoints' device and rings. The
+    // rings must have been reset for this link.
+    virtual void Start(TransferEndpoints endpoints) = 0;
     // Stop request; safe to repeat, and safe when not started.
     virtual void RequestStop() = 0;
     // Waits until nothing touches the rings or the device any more (joins the

@@ -3,8 +3,6 @@
 
 #include <algorithm>
 
-#include "shell/gear_shift_dlg.h"
-
 namespace korvex {
 
 void StopSignal::Set() {
@@ -27,13 +25,7 @@ void StopSignal::Wait() {
 
 ThreadedTransport::~ThreadedTransport() { Join(); }
 
-void ThreadedTransport::Start(CZentraGearShiftDlg& dlg) {
-    CZentraGearShiftDlg* d = &dlg;
-    StartOn({dlg.m_hDevice.get(), &dlg.m_ppInputRing, &dlg.m_ppOutputRing,
-             [d] { d->SignalDeviceLost(); }});
-}
-
-void ThreadedTransport::StartOn(TransferEndpoints endpoints) {
+void ThreadedTransport::Start(TransferEndpoints endpoints) {
     Join();
     m_onDeviceLost = std::move(endpoints.onDeviceLost);
     m_device = endpoints.device;

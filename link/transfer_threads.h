@@ -7,7 +7,7 @@
 // write index and slot, the writer the output ring's read index and slot),
 // the device (Read from the reader, Write from the writer) and its own stop
 // signal; the reader also calls the lost-device callback once (the dialog's
-// SignalDeviceLost, which only posts a timer to the user-interface thread).
+// only posts a timer to the user-interface thread).
 // No lock guards the rings: the hand-over rests on ReportRing's
 // release/acquire indices. Neither thread polls while its device or ring is
 // quiet, where it can be woken instead: the writer sleeps on the output
@@ -45,16 +45,6 @@ private:
     std::condition_variable m_cv;
 };
 
-// What one run of the threads works on. The device and the rings must stay
-// valid until Join has returned.
-struct TransferEndpoints {
-    HidDevice* device = nullptr;
-    InputRing* input = nullptr;
-    OutputRing* output = nullptr;
-    // Called once from the reader thread when the device is gone.
-    std::function<void()> onDeviceLost;
-};
-
 class ThreadedTransport final : public LinkTransport {
 public:
     // Read time-out of one reader pass: the longest a stop request waits while
@@ -74,13 +64,9 @@ public:
     ThreadedTransport(const ThreadedTransport&) = delete;
     ThreadedTransport& operator=(const ThreadedTransport&) = delete;
 
-    // Starts the reader, then the writer, on the dialog's current device and
-    // rings. The rings must have been reset for this link. A transport that
-    // is still running is stopped and joined first.
-    void Start(CZentraGearShiftDlg& dlg) override;
-    // The same for any owner of a device and two rings (the command-line
-    // session).
-    void StartOn(TransferEndpoints endpoints);
+    // Starts the reader, then the writer. A transport that is still running
+    // is stopped and joined first.
+    void Start(TransferEndpoints endpoints) override;
     void RequestStop() override;
     // Requests the stop too, so a Join can never wait forever.
     void Join() override;

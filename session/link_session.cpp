@@ -69,8 +69,8 @@ bool LinkSession::Open(const std::string& path) {
     m_input.Reset(inLen);
     m_output.Reset(outLen);
     m_lost.store(false, std::memory_order_relaxed);
-    m_transport.StartOn({m_device.get(), &m_input, &m_output,
-                         [this] { m_lost.store(true, std::memory_order_release); }});
+    m_transport.Start({m_device.get(), &m_input, &m_output,
+                       [this] { m_lost.store(true, std::memory_order_release); }});
 
     // The product decides the register numbers of everything after this.
     m_gotProductId = false;

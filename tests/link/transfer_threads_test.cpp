@@ -263,7 +263,7 @@ TEST(TransferInterrupt, SilentDeviceIsReadOnceAndTheStopEndsThatRead) {
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run == 0 ? "first run" : "second run on the same device");
         const int readsBefore = device->Reads();
-        transport.StartOn({device.get(), &input, &output, nullptr});
+        transport.Start({device.get(), &input, &output, nullptr});
         // The interrupt that ended the first run is gone: reads wait again,
         // rather than coming back at once over and over.
         ASSERT_TRUE(FakeDeviceState::WaitUntil(

@@ -7,12 +7,18 @@
 #include <vector>
 
 #include "headless/pumped_transport.h"
-#include "support/dialog_fixture.h"
 
 namespace korvex::headless {
 namespace {
 
-using korvex::testing::Report;
+using Report = std::vector<std::uint8_t>;
+
+// A status report: buttons word, X, Y, gain; the further points equal X, Y.
+Report Status(int buttons, int x, int y, int gain) {
+    const auto b = [](int v) { return static_cast<std::uint8_t>(v & 0xFF); };
+    return {1,    b(buttons), b(buttons >> 8), b(x), b(y), b(x), b(y), b(x), b(y),
+            b(x), b(y),       b(gain)};
+}
 
 // A device whose reads follow a script; every write is kept.
 class ScriptedDevice final : public HidDevice {
@@ -43,27 +49,25 @@ public:
     int reads = 0;
 };
 
-class HeadlessPumpedTransport : public korvex::testing::DialogFixture {
+class HeadlessPumpedTransport : public ::testing::Test {
 protected:
     void SetUp() override {
-        OpenFakeLink();
-        auto device = std::make_unique<ScriptedDevice>();
-        dev = device.get();
-        dlg->m_hDevice = std::move(device);
-        transport.Start(*dlg);
+        input.Reset(12);
+        output.Reset(12);
+        transport.Start({&device, &input, &output, [this] { ++lostSignals; }});
     }
     void Script(HidStatus status, Report bytes = {}) { dev->script.emplace_back(status, bytes); }
     // Puts a report on the output ring as the command builders do.
     void Queue(const Report& bytes) {
-        auto slot = dlg->m_ppOutputRing.ProducerSlot();
+        auto slot = output.ProducerSlot();
         std::fill(slot.begin(), slot.end(), 0);
         std::copy(bytes.begin(), bytes.end(), slot.begin());
-        dlg->m_ppOutputRing.AdvanceWrite();
+        output.AdvanceWrite();
     }
     // Takes the input ring's reports as the tick would.
     std::vector<Report> TakeInput() {
         std::vector<Report> in;
-        auto& ring = dlg->m_ppInputRing;
+        auto& ring = input;
         while (!ring.Empty()) {
             auto slot = ring.ConsumerSlot();
             in.emplace_back(slot.begin(), slot.end());
@@ -72,7 +76,11 @@ protected:
         return in;
     }
 
-    ScriptedDevice* dev = nullptr;
+    ScriptedDevice device;
+    ScriptedDevice* dev = &device;
+    InputRing input;
+    OutputRing output;
+    int lostSignals = 0;
     PumpedTransport transport;
 };
 
@@ -86,7 +94,7 @@ TEST_F(HeadlessPumpedTransport, SendsEveryQueuedReportWholeAndInOrder) {
     EXPECT_EQ(dev->written[0], (Report{1, 4, 0x00, 0x81, 0, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(dev->written[1][1], 10);
     EXPECT_EQ(dev->written[2][1], 11);
-    EXPECT_TRUE(dlg->m_ppOutputRing.Empty());
+    EXPECT_TRUE(output.Empty());
 }
 
 TEST_F(HeadlessPumpedTransport, ReadsWhatIsDueUntilTheDeviceHasNothing) {
@@ -107,8 +115,8 @@ TEST_F(HeadlessPumpedTransport, ReadsWhatIsDueUntilTheDeviceHasNothing) {
 TEST_F(HeadlessPumpedTransport, StopsReadingWhenTheInputRingIsFull) {
     for (int i = 0; i < 300; ++i) Script(HidStatus::Ok, Status(0, i & 0xFF, 1, 9));
     transport.Pump();
-    EXPECT_TRUE(dlg->m_ppInputRing.Full());
-    EXPECT_EQ(dlg->m_ppInputRing.Count(), 255);
+    EXPECT_TRUE(input.Full());
+    EXPECT_EQ(input.Count(), 255);
     EXPECT_EQ(dev->script.size(), 300u - 255u);  // nothing read that had no room
     TakeInput();
     transport.Pump();
@@ -142,9 +150,8 @@ TEST_F(HeadlessPumpedTransport, ALostDeviceIsSignalledOnceAndReadingStops) {
     transport.Pump();
     EXPECT_EQ(dev->reads, reads);
     EXPECT_TRUE(TakeInput().empty());
-    // The dialog asks for its lost-device timer from the reader's side.
-    timers.DeliverPosted();
-    EXPECT_TRUE(timers.Running(kTimerLostDevice));
+    // The owner hears of it once, as from the reader's side.
+    EXPECT_EQ(lostSignals, 1);
 }
 
 TEST_F(HeadlessPumpedTransport, MovesNothingOnceStopped) {

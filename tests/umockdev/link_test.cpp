@@ -109,7 +109,7 @@ TEST_F(TransferOverHidraw, ReportsGoBothWaysAndTheStopEndsTheReadersWait) {
     input.Reset(opened.device->InputReportLength());
     output.Reset(opened.device->OutputReportLength());
     ThreadedTransport transport;
-    transport.StartOn({opened.device.get(), &input, &output, nullptr});
+    transport.Start({opened.device.get(), &input, &output, nullptr});
 
     const Bytes command = Padded({1, 4, 0x00, 0x81});
     auto slot = output.ProducerSlot();
