@@ -49,9 +49,7 @@ struct Bench {
         dlg->m_dScaleY = scale;
         dlg->m_pDevice = std::make_unique<HidDeviceInfo>(HidDeviceInfo{"bench", 0x3A5E, 0xC17B});
         dlg->m_bDeviceFound = true;
-        dlg->m_nInputReportLength = dlg->m_nOutputReportLength = 12;
-        dlg->m_ppInputRing.Reset(12);
-        dlg->m_ppOutputRing.Reset(12);
+        dlg->m_link.OpenRingsOnly(12, 12);
         dlg->m_dwStepStates = SERIAL_STATE_PRESENT;
         dlg->m_dwButtons = sequential ? 0x400 : 0;
         dlg->m_nTune = {80, 170, 60, 120, 180, 70, 130, 190};

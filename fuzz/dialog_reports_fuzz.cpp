@@ -135,7 +135,7 @@ public:
         // Reports still waiting are taken by one more tick, and an input
         // without any tick gets this one. (An input that wants the window
         // drawn after a click or a key asks for it with a tick operation.)
-        if (!m_ticked || !D().m_ppInputRing.Empty()) Tick();
+        if (!m_ticked || !D().m_link.Input().Empty()) Tick();
     }
 
 private:
@@ -170,10 +170,8 @@ private:
         d.m_pDevice = std::make_unique<HidDeviceInfo>(
             HidDeviceInfo{"fuzz", contract::kVendorId, contract::kProductId});
         d.m_bDeviceFound = !(h[0] & 0x10);
-        d.m_nInputReportLength = kMinSlot + h[2] % (kMaxSlot - kMinSlot + 1);
-        d.m_nOutputReportLength = kMinSlot + h[3] % (kMaxSlot - kMinSlot + 1);
-        d.m_ppInputRing.Reset(d.m_nInputReportLength);
-        d.m_ppOutputRing.Reset(d.m_nOutputReportLength);
+        d.m_link.OpenRingsOnly(kMinSlot + h[2] % (kMaxSlot - kMinSlot + 1),
+                               kMinSlot + h[3] % (kMaxSlot - kMinSlot + 1));
         d.m_wBootPID = pidUnknown ? 0 : alternative ? 0xC19D : 0xC17B;
 
         // Shell members.
@@ -340,7 +338,7 @@ private:
     // budget of reports the rest is not read; the budget is below the ring's
     // room, so the ring, empty at the start, never fills.
     void Feed(int count) {
-        InputRing& ring = D().m_ppInputRing;
+        InputRing& ring = D().m_link.Input();
         for (int i = 0; i < count && m_reports < kMaxReports; ++i, ++m_reports) {
             auto slot = ring.ProducerSlot();
             std::fill(slot.begin(), slot.end(), 0);
@@ -353,10 +351,11 @@ private:
     // The writer: every queued output report leaves, and must be a whole
     // output report of the link with id 1.
     void Drain() {
-        OutputRing& ring = D().m_ppOutputRing;
+        OutputRing& ring = D().m_link.Output();
         while (!ring.Empty()) {
             auto slot = ring.ConsumerSlot();
-            if (slot.size() != D().m_nOutputReportLength || slot[0] != contract::kOutputReportId) {
+            if (slot.size() != D().m_link.OutputReportLength() ||
+                slot[0] != contract::kOutputReportId) {
                 std::abort();
             }
             ring.AdvanceRead();

@@ -142,7 +142,7 @@ private:
 
     PumpedTransport* Transport() {
         if (!m_dlg) return nullptr;
-        return dynamic_cast<PumpedTransport*>(m_dlg->m_transport.get());
+        return dynamic_cast<PumpedTransport*>(m_dlg->m_link.Transport());
     }
 
     // What the reader and writer threads would have done by now. Timer

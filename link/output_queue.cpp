@@ -3,8 +3,7 @@
 
 #include <algorithm>
 
-#include "link/commands.h"
-#include "shell/gear_shift_dlg.h"
+#include "link/shifter_contract.h"
 
 namespace korvex {
 
@@ -13,12 +12,6 @@ namespace {
 // full ring before it gives up on a report: 20 pauses of 1 ms.
 constexpr int kFullRingWaits = 20;
 }  // namespace
-
-void CZentraGearShiftDlg::QueueOutputReport(std::uint8_t reportClass,
-                                            std::initializer_list<std::uint8_t> operands) {
-    QueueOutputReport(reportClass,
-                      std::span<const std::uint8_t>(operands.begin(), operands.size()));
-}
 
 std::size_t UsableOutputLength(const OutputRing& ring, std::size_t reportLength) {
     return std::min(ring.SlotBytes(), reportLength);
@@ -40,38 +33,6 @@ QueueResult PushOutputReport(OutputRing& ring, std::size_t reportLength, Clock& 
     std::copy(operands.begin(), operands.end(), slot.begin() + 2);
     ring.AdvanceWrite();
     return QueueResult::Queued;
-}
-
-void CZentraGearShiftDlg::QueueOutputReport(std::uint8_t reportClass,
-                                            std::span<const std::uint8_t> operands) {
-    switch (PushOutputReport(m_ppOutputRing, m_nOutputReportLength, m_ports.clock, reportClass,
-                             operands)) {
-        case QueueResult::Queued:
-            break;
-        case QueueResult::NoLink:
-            DebugLine("no link: output report dropped (class %d)\n", reportClass);
-            break;
-        case QueueResult::TooLong:
-            DebugLine(
-                "output report too long for the link (%zu bytes, %zu allowed): dropped (class "
-                "%d)\n",
-                2 + operands.size(), UsableOutputLength(m_ppOutputRing, m_nOutputReportLength),
-                reportClass);
-            break;
-        case QueueResult::RingFull:
-            DebugLine("output ring full: report dropped (class %d)\n", reportClass);
-            break;
-    }
-}
-
-void CZentraGearShiftDlg::QueueCommand(Command row, std::initializer_list<int> values) {
-    const BuiltCommand built = BuildCommand(row, AlternativeProduct(), values);
-    if (built.clamped) {
-        const CommandRow& info = CommandRowOf(row);
-        DebugLine("%.*s: a value outside 0..255 was limited to that range\n",
-                  static_cast<int>(info.name.size()), info.name.data());
-    }
-    QueueOutputReport(built.reportClass, built.Operands());
 }
 
 }  // namespace korvex

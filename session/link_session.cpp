@@ -9,22 +9,16 @@ namespace korvex::session {
 namespace {
 // Pause between two looks at the input ring while waiting.
 constexpr std::uint32_t kPollMs = 2;
-// Between the gain restore and the mode switch off, as the dialog leaves it.
-constexpr std::uint32_t kRestorePauseMs = 50;
 }  // namespace
 
-std::vector<HidDeviceInfo> FindShifters(HidHost& host) {
-    std::vector<HidDeviceInfo> found;
-    for (const HidDeviceInfo& d : host.Enumerate(contract::kVendorId, contract::kProductId)) {
-        if (d.vendorId != contract::kVendorId || d.productId != contract::kProductId) continue;
-        if (d.path.empty() || d.path.size() > link_limits::kMaxDevicePath) continue;
-        found.push_back(d);
-    }
-    return found;
-}
-
 LinkSession::LinkSession(HidHost& host, Clock& clock, Diagnostics* diag, std::uint32_t timeoutMs)
-    : m_host(host), m_clock(clock), m_diag(diag), m_timeoutMs(timeoutMs) {}
+    : m_host(host), m_clock(clock), m_diag(diag), m_timeoutMs(timeoutMs), m_link(clock) {
+    m_link.SetListener(
+        {[this](Command row, const BuiltCommand&) {
+             Line("session: queue " + std::string(CommandRowOf(row).name) + "\n");
+         },
+         [this](Command row, const BuiltCommand&, QueueResult result) { Queued(row, result); }});
+}
 
 LinkSession::~LinkSession() { Close(); }
 
@@ -48,29 +42,25 @@ bool LinkSession::Open(const std::string& path) {
     m_sequential = false;
     m_gainsKnown = false;
 
-    HidOpenResult opened = m_host.Open(path);
-    if (!opened.device) {
-        m_permissionDenied = opened.permissionDenied;
-        if (opened.permissionDenied) return Fail(link_limits::kPermissionAdvice);
-        return Fail("cannot open " + path + " (" +
-                    (opened.error.empty() ? std::string("unknown error") : opened.error) + ")");
-    }
-    const std::size_t inLen = opened.device->InputReportLength();
-    const std::size_t outLen = opened.device->OutputReportLength();
-    if (inLen < contract::kMinReportLength || outLen < contract::kMinReportLength ||
-        inLen > link_limits::kMaxReportLength || outLen > link_limits::kMaxReportLength) {
-        return Fail("the device at " + path +
-                    " answers as a shifter but its report lengths are unusable (input " +
-                    std::to_string(inLen) + ", output " + std::to_string(outLen) + " bytes)");
-    }
-
-    m_device = std::move(opened.device);
-    m_outputLength = outLen;
-    m_input.Reset(inLen);
-    m_output.Reset(outLen);
     m_lost.store(false, std::memory_order_relaxed);
-    m_transport.Start({m_device.get(), &m_input, &m_output,
-                       [this] { m_lost.store(true, std::memory_order_release); }});
+    const OpenOutcome opened =
+        m_link.Open(m_host, path, {}, [this] { m_lost.store(true, std::memory_order_release); });
+    switch (opened.status) {
+        case OpenStatus::Opened:
+            break;
+        case OpenStatus::PermissionDenied:
+            m_permissionDenied = true;
+            return Fail(link_limits::kPermissionAdvice);
+        case OpenStatus::CannotOpen:
+            return Fail("cannot open " + path + " (" +
+                        (opened.error.empty() ? std::string("unknown error") : opened.error) + ")");
+        case OpenStatus::ReportsTooShort:
+        case OpenStatus::ReportsTooLong:
+            return Fail("the device at " + path +
+                        " answers as a shifter but its report lengths are unusable (input " +
+                        std::to_string(opened.inputLength) + ", output " +
+                        std::to_string(opened.outputLength) + " bytes)");
+    }
 
     // The product decides the register numbers of everything after this.
     m_gotProductId = false;
@@ -119,16 +109,17 @@ bool LinkSession::ReadStored(StoredSet& out) {
 }
 
 bool LinkSession::WriteStored(const StoredSet& v) {
-    const auto& h = v.h8;
-    // The analog-mode write is closed by the first group's commit.
-    const bool queued =
-        Queue(Command::AnalogModeWrite, {v.analogModeOn ? 0 : 1}) &&
-        Queue(Command::H8GainStore, {v.h8Gain}) && Queue(Command::H8RegisterQ) &&
-        Queue(Command::H8CalibrationWrite, {h[0], h[1], h[2], h[3], h[4], h[5], h[6], h[7]}) &&
-        Queue(Command::Commit) && Queue(Command::SeqGainStore, {v.sequentialGain}) &&
-        Queue(Command::SeqRegisterI) &&
-        Queue(Command::SeqBoundariesWrite, {v.sequential[0], v.sequential[1]}) &&
-        Queue(Command::Commit);
+    const bool alternative = m_identity.Alternative();
+    // The analog-mode write is closed by the first group's commit. The store
+    // groups are the dialog's: the H8 values row is left out of its group
+    // when the limits are equal (a file holding such a block is refused
+    // before anything is written).
+    bool queued = Queue(Command::AnalogModeWrite, {v.analogModeOn ? 0 : 1});
+    if (queued) {
+        queued = m_link.QueueGroup(store::kH8, {v.h8Gain, v.h8, {}}, alternative) &&
+                 m_link.QueueGroup(store::kSequential, {v.sequentialGain, {}, v.sequential},
+                                   alternative);
+    }
     // As after the dialog's stores: the gains read before are no longer the
     // shifter's own until they are read again.
     m_gainsKnown = false;
@@ -136,57 +127,55 @@ bool LinkSession::WriteStored(const StoredSet& v) {
 }
 
 void LinkSession::Close() {
-    if (!m_device) return;
+    if (!IsOpen()) return;
     const std::string error = m_error;
+    // The dialog's close, when this session took the shifter over and it is
+    // still there to hear it.
     if (m_tookOver && !m_lost.load(std::memory_order_acquire)) {
+        ShifterLink::Farewell farewell{std::nullopt, m_identity.Alternative()};
         if (m_gainsKnown) {
-            Queue(Command::LiveGainRestore,
-                  {m_sequential ? m_stored.sequentialGain : m_stored.h8Gain});
+            farewell.storedGain =
+                static_cast<std::uint8_t>(m_sequential ? m_stored.sequentialGain : m_stored.h8Gain);
             m_gainsKnown = false;
         }
-        m_clock.Sleep(kRestorePauseMs);
-        Queue(Command::ModeSwitchOff);
-        // Both must have left before the threads stop.
-        WaitForWriter();
+        m_link.Close(farewell);
+    } else {
+        m_link.Close(std::nullopt);
     }
     m_tookOver = false;
-    m_transport.RequestStop();
-    m_transport.Join();
-    m_device.reset();
-    m_input.Release();
-    m_output.Release();
+    m_link.ReleaseRings();
     m_error = error;
 }
 
 bool LinkSession::Queue(Command row, std::initializer_list<int> values) {
-    const BuiltCommand built = BuildCommand(row, m_identity.Alternative(), values);
-    const CommandRow& info = CommandRowOf(row);
-    Line("session: queue " + std::string(info.name) + "\n");
-    switch (
-        PushOutputReport(m_output, m_outputLength, m_clock, built.reportClass, built.Operands())) {
+    // A failure has been told by the listener.
+    return m_link.QueueCommand(row, m_identity.Alternative(), values) == QueueResult::Queued;
+}
+
+bool LinkSession::Queued(Command row, QueueResult result) {
+    const std::string name(CommandRowOf(row).name);
+    switch (result) {
         case QueueResult::Queued:
             return true;
         case QueueResult::NoLink:
             return Fail("no shifter is open");
         case QueueResult::TooLong:
-            return Fail("the shifter's output report is too short for " + std::string(info.name));
+            return Fail("the shifter's output report is too short for " + name);
         case QueueResult::RingFull:
-            return Fail("the shifter takes no commands (" + std::string(info.name) + " dropped)");
+            return Fail("the shifter takes no commands (" + name + " dropped)");
     }
     return false;
 }
 
 void LinkSession::Pump() {
-    while (m_input.Allocated() && !m_input.Empty()) {
-        const auto slot = m_input.ConsumerSlot();
+    m_link.DrainInput([this](std::span<const std::uint8_t> slot) {
         if (slot[0] == contract::kStatusReportId) {
             m_statusSeen = true;
             m_sequential = (slot[contract::status::kButtonsHigh] & 0x04) != 0;
         } else if (slot[0] == contract::kRegisterReplyId) {
             Take(DecodeRegisterReply(slot.data(), m_identity.Alternative()));
         }
-        m_input.AdvanceRead();
-    }
+    });
 }
 
 void LinkSession::Take(const RegisterReply& r) {
@@ -247,7 +236,7 @@ bool LinkSession::WaitFor(const std::function<bool()>& done, const std::string& 
 }
 
 bool LinkSession::WaitForWriter() {
-    return WaitFor([this] { return m_output.Empty(); }, "commands not sent");
+    return WaitFor([this] { return m_link.Output().Empty(); }, "commands not sent");
 }
 
 }  // namespace korvex::session

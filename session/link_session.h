@@ -1,9 +1,8 @@
 #pragma once
-// One link to one shifter for a command-line action: it opens the device,
-// runs the same reader and writer threads and rings as the dialog, queues
-// rows of the command catalogue, waits (with a time-out) for the replies it
-// asked for, and closes the link the way the dialog does: the shifter's own
-// stored gain back, then its mode switched off.
+// One link to one shifter for a command-line action, on the same ShifterLink
+// as the dialog (finding, opening, queueing, store groups, closing). What the
+// session adds is what a terminal action needs: waiting, with a time-out,
+// for the replies it asked for, and the values those replies carry.
 //
 // Single-threaded use: every call comes from one thread (the program's main
 // thread); only the transfer threads run beside it.
@@ -17,8 +16,7 @@
 
 #include "link/commands.h"
 #include "link/register_reply.h"
-#include "link/report_ring.h"
-#include "link/transfer_threads.h"
+#include "link/shifter_link.h"
 #include "platform/clock.h"
 #include "platform/diagnostics.h"
 #include "platform/hid_host.h"
@@ -27,7 +25,7 @@
 namespace korvex::session {
 
 // The attached shifters in enumeration order (paths the dialog would take).
-std::vector<HidDeviceInfo> FindShifters(HidHost& host);
+using korvex::FindShifters;
 
 class LinkSession {
 public:
@@ -54,7 +52,7 @@ public:
     // stops the threads and closes the device. Safe to repeat.
     void Close();
 
-    bool IsOpen() const { return m_device != nullptr; }
+    bool IsOpen() const { return m_link.Device() != nullptr; }
     const ShifterIdentity& Identity() const { return m_identity; }
     // Plain words for the last failure.
     const std::string& Error() const { return m_error; }
@@ -73,17 +71,14 @@ private:
     bool WaitFor(const std::function<bool()>& done, const std::string& what);
     bool WaitForWriter();
     void Line(const std::string& text);
+    bool Queued(Command row, QueueResult result);
 
     HidHost& m_host;
     Clock& m_clock;
     Diagnostics* m_diag;
     std::uint32_t m_timeoutMs;
 
-    std::unique_ptr<HidDevice> m_device;
-    std::size_t m_outputLength = 0;
-    InputRing m_input;
-    OutputRing m_output;
-    ThreadedTransport m_transport;
+    ShifterLink m_link;
     std::atomic<bool> m_lost{false};
 
     ShifterIdentity m_identity;

@@ -8,15 +8,21 @@
 namespace korvex {
 
 CZentraGearShiftDlg::CZentraGearShiftDlg(const DialogPorts& ports, const DialogOptions& options)
-    : m_ports(ports), m_options(options), m_bSkipSeq(options.skipSeq) {}
-
-CZentraGearShiftDlg::~CZentraGearShiftDlg() {
-    // Whatever ends the dialog, no transfer thread may outlive the rings.
-    if (m_transport) {
-        m_transport->RequestStop();
-        m_transport->Join();
-    }
+    : m_ports(ports), m_options(options), m_bSkipSeq(options.skipSeq), m_link(ports.clock) {
+    m_link.SetListener({[this](Command row, const BuiltCommand& built) {
+                            if (!built.clamped) return;
+                            const CommandRow& info = CommandRowOf(row);
+                            DebugLine("%.*s: a value outside 0..255 was limited to that range\n",
+                                      static_cast<int>(info.name.size()), info.name.data());
+                        },
+                        [this](Command, const BuiltCommand& built, QueueResult result) {
+                            NoteQueued(built.reportClass, built.operandCount, result);
+                        }});
 }
+
+// Whatever ends the dialog, the link (a member) joins its transfer threads
+// before the rings go.
+CZentraGearShiftDlg::~CZentraGearShiftDlg() = default;
 
 void CZentraGearShiftDlg::DebugLine(const char* format, ...) {
     char buffer[260];
@@ -41,8 +47,7 @@ bool CZentraGearShiftDlg::OnInitDialog() {
         m_stepTiles[i] = res::MakeStepPicture(res::kStepPictureIds[i], m_ports.text);
     }
     m_ppTraceMap.Clear();
-    m_ppInputRing.Release();
-    m_ppOutputRing.Release();
+    m_link.ReleaseRings();
 
     m_ports.controls.Show(res::id::kCalibrateCount, false);
     m_pDirectInput = m_ports.hid;
@@ -84,8 +89,7 @@ void CZentraGearShiftDlg::OnClose() {
     CloseLink();
     m_ppTraceMap.Clear();
     // CloseLink has joined both transfer threads, so the slots are free.
-    m_ppInputRing.Release();
-    m_ppOutputRing.Release();
+    m_link.ReleaseRings();
     m_ports.timers.KillTimer(kTimerTick);
     m_ports.timers.KillTimer(kTimerDetect);
     m_ports.timers.KillTimer(kTimerLostDevice);

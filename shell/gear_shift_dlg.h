@@ -27,7 +27,9 @@
 #include "display/trace_map.h"
 #include "link/commands.h"
 #include "link/link_transport.h"
+#include "link/output_queue.h"
 #include "link/report_ring.h"
+#include "link/shifter_link.h"
 #include "platform/clock.h"
 #include "platform/controls.h"
 #include "platform/diagnostics.h"
@@ -185,6 +187,8 @@ public:
     std::uint8_t StoredGain(bool sequential) const;
     // Called by the reader when the device is gone (any thread).
     void SignalDeviceLost();
+    // The diagnostic line of a report that could not be queued.
+    void NoteQueued(std::uint8_t reportClass, std::size_t operandCount, QueueResult result);
 
     // ---- display -----------------------------------------------------------
     void RefreshDisplay(bool force, int x, int y);
@@ -262,13 +266,9 @@ public:
     HidHost* m_pDirectInput = nullptr;         // the device enumerator
     std::unique_ptr<HidDeviceInfo> m_pDevice;  // non-null while a link is open
     bool m_bDeviceFound = false;
-    std::string m_szDevicePath;                  // kept from link to link
-    std::unique_ptr<HidDevice> m_hDevice;        // the opened device
-    std::unique_ptr<LinkTransport> m_transport;  // reader and writer
-    std::size_t m_nInputReportLength = 0;        // report lengths of the link
-    std::size_t m_nOutputReportLength = 0;
-    InputRing m_ppInputRing;
-    OutputRing m_ppOutputRing;
+    std::string m_szDevicePath;  // kept from link to link
+    // The opened device, its report lengths, the rings and the transport.
+    ShifterLink m_link;
     bool m_bGainRegsValid = false;
     std::uint8_t m_byH8GainReg = 0;
     std::uint8_t m_bySeqGainReg = 0;

@@ -49,7 +49,7 @@ void CZentraGearShiftDlg::Tick() {
     // counts from the end of one tick.
     m_ports.timers.KillTimer(kTimerTick);
 
-    auto& ring = m_ppInputRing;
+    auto& ring = m_link.Input();
     if (ring.Empty()) {
         if (LinkOpen()) {
             RefreshDisplay(false, m_nLastX, m_nLastY);

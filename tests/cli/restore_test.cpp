@@ -119,6 +119,12 @@ TEST_F(Restore, RefusedFilesWriteNothingAndExitWithStatus2) {
              return j.dump();
          },
          "sequential.up is not a whole number"},
+        {"equal odd and even limits",
+         [](Json j) {
+             j["h8"]["even_limit"] = j["h8"]["odd_limit"];
+             return j.dump();
+         },
+         "h8.odd_limit and h8.even_limit are both 170: that is no H8 calibration"},
         {"value missing",
          [](Json j) {
              j["h8"].erase("even_limit");

@@ -157,7 +157,7 @@ TEST_P(RegisterReplyTest, ChangesOnlyItsMember) {
     D().Tick();
 
     EXPECT_EQ(Snapshot(), expected);
-    EXPECT_TRUE(D().m_ppInputRing.Empty()) << "a reply is always taken out of the ring";
+    EXPECT_TRUE(D().m_link.Input().Empty()) << "a reply is always taken out of the ring";
     // Every reply is printed first, handled or not.
     ASSERT_FALSE(diag.Lines().empty());
     char hex[260];

@@ -355,7 +355,7 @@ TEST_F(ModeChange, LeverAtAnEndDoesNotLowerTheFreshDefault) {
     Settle(0, 9);
     // A full output ring makes the intensity change wait for the writer, so
     // its time stamp lies after the moment the report was taken.
-    while (!D().m_ppOutputRing.Full()) D().QueueOutputReport(4, {0x55, 0x80});
+    while (!D().m_link.Output().Full()) D().QueueOutputReport(4, {0x55, 0x80});
     Handle(Status(kSeq, 0, 128, 9));
     EXPECT_EQ(D().m_nIntensity, 44);
 }

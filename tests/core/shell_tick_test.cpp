@@ -26,7 +26,7 @@ TEST_F(Tick, ReportsWaitingWithoutALinkStayInTheRing) {
     Feed(Status(0, 101, 101, 9));
     D().m_pDevice.reset();
     D().Tick();
-    EXPECT_EQ(D().m_ppInputRing.Count(), 2);
+    EXPECT_EQ(D().m_link.Input().Count(), 2);
     EXPECT_EQ(D().m_dwButtons, 0);
     EXPECT_FALSE(GainLabelTouched());
     EXPECT_EQ(timers.Period(kTimerTick), 40u);
@@ -38,7 +38,7 @@ TEST_F(Tick, DrainsEverythingAndDrawsTheLastPosition) {
     Feed(Status(0, 120, 130, 9));
     Feed({7, 1, 2, 3});  // unknown report id: taken out and ignored
     D().Tick();
-    EXPECT_TRUE(D().m_ppInputRing.Empty());
+    EXPECT_TRUE(D().m_link.Input().Empty());
     EXPECT_EQ(D().m_nFirmwareVersion, 0x0103);
     EXPECT_EQ(D().m_nLastX, 120);
     EXPECT_EQ(D().m_nLastY, 130);
@@ -51,7 +51,7 @@ TEST_F(Tick, OnlyRepliesDoNotRedrawOrRelabel) {
     Feed(Reply(0x1A, 0x10, {3, 1}));
     Feed(Reply(0x55, 0));
     D().Tick();
-    EXPECT_TRUE(D().m_ppInputRing.Empty());
+    EXPECT_TRUE(D().m_link.Input().Empty());
     EXPECT_FALSE(GainLabelTouched());
     EXPECT_EQ(timers.Period(kTimerTick), 40u);
 }
@@ -64,7 +64,7 @@ TEST_F(Tick, EveryReportInsideTheSkipWindowIsDropped) {
     Feed(Reply(0x1A, 0x10, {3, 1}));
     for (int i = 5; i < 10; ++i) Feed(Status(0, 100 + i, 100 + i, 9));
     D().Tick();
-    EXPECT_TRUE(D().m_ppInputRing.Empty());
+    EXPECT_TRUE(D().m_link.Input().Empty());
     EXPECT_EQ(Count("skip input due to intensity change!\n"), 10);
     EXPECT_EQ(D().m_nFirmwareVersion, 0x0103);
     EXPECT_FALSE(GainLabelTouched());
@@ -89,7 +89,7 @@ TEST_F(Tick, ASkipAfterHandledReportsStillDrawsThem) {
     Feed(Status(0x400, 101, 101, 9));
     Feed(Status(0x400, 102, 102, 9));
     D().Tick();
-    EXPECT_TRUE(D().m_ppInputRing.Empty());
+    EXPECT_TRUE(D().m_link.Input().Empty());
     EXPECT_EQ(Count("skip input due to intensity change!\n"), 2);
     EXPECT_EQ(D().m_nLastX, 100);
     EXPECT_TRUE(GainLabelTouched());
@@ -103,18 +103,18 @@ TEST_F(Tick, AReportArrivingDuringTheLastPauseWaitsForTheNextTick) {
     });
     D().Tick();
     clock.SetSleepHook([this](std::uint32_t ms) { Advance(ms); });
-    EXPECT_EQ(D().m_ppInputRing.Count(), 1);
+    EXPECT_EQ(D().m_link.Input().Count(), 1);
     EXPECT_EQ(D().m_nLastX, 100);
     D().Tick();
-    EXPECT_TRUE(D().m_ppInputRing.Empty());
+    EXPECT_TRUE(D().m_link.Input().Empty());
     EXPECT_EQ(D().m_nLastX, 140);
 }
 
 TEST_F(Tick, DrainsAFullRingInOneTick) {
     for (int i = 0; i < InputRing::kSlots - 1; ++i) Feed(Status(0, 10 + i % 200, 100, 9));
-    ASSERT_TRUE(D().m_ppInputRing.Full());
+    ASSERT_TRUE(D().m_link.Input().Full());
     D().Tick();
-    EXPECT_TRUE(D().m_ppInputRing.Empty());
+    EXPECT_TRUE(D().m_link.Input().Empty());
     EXPECT_EQ(clock.TotalSlept(), 2u);
 }
 
@@ -170,7 +170,7 @@ TEST_F(Timers, LostDeviceStopsItsTimerAndClosesTheLink) {
 TEST_F(Timers, UnknownIdsAreIgnored) {
     Feed(Status(0, 100, 100, 9));
     for (int id : {0, 4, 6, 7, 9, 1000}) D().OnTimer(id);
-    EXPECT_EQ(D().m_ppInputRing.Count(), 1);
+    EXPECT_EQ(D().m_link.Input().Count(), 1);
     EXPECT_TRUE(D().LinkOpen());
     EXPECT_TRUE(timers.Log().empty());
 }
@@ -178,7 +178,7 @@ TEST_F(Timers, UnknownIdsAreIgnored) {
 TEST_F(Timers, TickTimerRunsTheTick) {
     Feed(Status(0, 100, 100, 9));
     D().OnTimer(kTimerTick);
-    EXPECT_TRUE(D().m_ppInputRing.Empty());
+    EXPECT_TRUE(D().m_link.Input().Empty());
 }
 
 class LinkStart : public ShellFixture {};

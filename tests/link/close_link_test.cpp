@@ -64,8 +64,8 @@ TEST_P(ClosingALink, SendsTheLastCommandsApartThenJoinsBothThreads) {
 
     // Both threads have ended before the handle went.
     EXPECT_FALSE(dlg->LinkOpen());
-    EXPECT_FALSE(dlg->m_transport);
-    EXPECT_FALSE(dlg->m_hDevice);
+    EXPECT_FALSE(dlg->m_link.Transport());
+    EXPECT_FALSE(dlg->m_link.Device());
     EXPECT_TRUE(dev->Destroyed());
     EXPECT_FALSE(dev->DestroyedWhileBusy());
     EXPECT_TRUE(LinkControls(false, false));
@@ -108,7 +108,7 @@ TEST_F(CloseLinkTest, UnpluggedShifterClosesTheLinkOnce) {
     EXPECT_TRUE(dlg->LinkOpen());
     RunFor(1);
     EXPECT_FALSE(dlg->LinkOpen());
-    EXPECT_FALSE(dlg->m_transport);
+    EXPECT_FALSE(dlg->m_link.Transport());
     EXPECT_TRUE(dev->Destroyed());
     EXPECT_FALSE(dev->DestroyedWhileBusy());
     EXPECT_TRUE(LinkControls(false, false));
@@ -184,12 +184,12 @@ INSTANTIATE_TEST_SUITE_P(Link, ReplugWhileClosing,
 TEST_F(CloseLinkTest, NewLinkStartsWithEmptyRingsAndSendsNothingOfTheOldOne) {
     auto old = OpenLink("/dev/hidraw4");
     old->SetEndlessReport(Padded({1, 0, 0, 0x40, 0x50, 0, 0, 0, 0, 0, 0, 0x21}));
-    ASSERT_TRUE(FakeDeviceState::WaitUntil([&] { return dlg->m_ppInputRing.Full(); }));
+    ASSERT_TRUE(FakeDeviceState::WaitUntil([&] { return dlg->m_link.Input().Full(); }));
     dlg->CloseLink();
     const auto oldWrites = old->WriteCount();
 
     // Left over: 255 input reports and one output report nobody sent.
-    auto& out = dlg->m_ppOutputRing;
+    auto& out = dlg->m_link.Output();
     auto slot = out.ProducerSlot();
     std::fill(slot.begin(), slot.end(), 0);
     slot[0] = 1;
@@ -205,8 +205,8 @@ TEST_F(CloseLinkTest, NewLinkStartsWithEmptyRingsAndSendsNothingOfTheOldOne) {
     dlg->DetectDevice();
     ASSERT_TRUE(dlg->LinkOpen());
 
-    EXPECT_EQ(dlg->m_ppInputRing.ReadIndex(), 0);
-    EXPECT_EQ(dlg->m_ppInputRing.WriteIndex(), 0);  // the new shifter is silent
+    EXPECT_EQ(dlg->m_link.Input().ReadIndex(), 0);
+    EXPECT_EQ(dlg->m_link.Input().WriteIndex(), 0);  // the new shifter is silent
     ASSERT_TRUE(fresh->WaitForWrites(1));
     WaitForWriterIdle();
     auto writes = fresh->Writes();

@@ -77,10 +77,10 @@ TEST_P(FoundShifter, SendsProductIdReadThenTheLinkStartGroup) {
 
     ASSERT_TRUE(dlg->LinkOpen());
     EXPECT_EQ(host.opened, std::vector<std::string>{"/dev/hidraw3"});
-    EXPECT_EQ(dlg->m_nInputReportLength, in);
-    EXPECT_EQ(dlg->m_nOutputReportLength, out);
-    EXPECT_EQ(dlg->m_ppInputRing.SlotBytes(), in);
-    EXPECT_EQ(dlg->m_ppOutputRing.SlotBytes(), out);
+    EXPECT_EQ(dlg->m_link.InputReportLength(), in);
+    EXPECT_EQ(dlg->m_link.OutputReportLength(), out);
+    EXPECT_EQ(dlg->m_link.Input().SlotBytes(), in);
+    EXPECT_EQ(dlg->m_link.Output().SlotBytes(), out);
     EXPECT_TRUE(LinkControls(true, true));
     EXPECT_FALSE(timers.Running(kTimerDetect));
     EXPECT_EQ(timers.Period(kTimerLinkStart), 1000u);
@@ -271,8 +271,8 @@ TEST_P(UnusableShifter, IsNotLinkedIsExplainedAndSearchGoesOn) {
 
     EXPECT_FALSE(dlg->LinkOpen());
     EXPECT_FALSE(dlg->m_bDeviceFound);
-    EXPECT_FALSE(dlg->m_transport);
-    EXPECT_FALSE(dlg->m_hDevice);
+    EXPECT_FALSE(dlg->m_link.Transport());
+    EXPECT_FALSE(dlg->m_link.Device());
     EXPECT_TRUE(diag.Contains(c.line)) << "missing: " << c.line;
     EXPECT_NE(dlg->m_strLinkProblem.find(c.problem), std::string::npos) << dlg->m_strLinkProblem;
     EXPECT_TRUE(LinkControls(false, true));

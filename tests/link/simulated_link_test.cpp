@@ -80,7 +80,7 @@ TEST_F(SimulatedLink, UnplugClosesTheLinkAndReplugLinksAgain) {
     simHost.Plug(path);
     dlg->OnDeviceChange();
     ASSERT_TRUE(RunUntil([&] { return dlg->LinkOpen() && dlg->m_wBootPID == 0xC17B; }));
-    EXPECT_EQ(dlg->m_ppInputRing.SlotBytes(), 12u);
+    EXPECT_EQ(dlg->m_link.Input().SlotBytes(), 12u);
 }
 
 }  // namespace

@@ -22,8 +22,8 @@ protected:
         EXPECT_TRUE(dlg->LinkOpen());
         return dev;
     }
-    InputRing& Input() { return dlg->m_ppInputRing; }
-    OutputRing& Output() { return dlg->m_ppOutputRing; }
+    InputRing& Input() { return dlg->m_link.Input(); }
+    OutputRing& Output() { return dlg->m_link.Output(); }
 
     // Takes one input report as the tick does.
     Bytes Take() {

@@ -203,13 +203,13 @@ private:
             // Sent from the pump before it reads: the input ring is as the
             // link's opening left it, and the output ring holds only this
             // report (its slot is given back after the write).
-            ringsEmptyAtProductIdRead.push_back(m_dlg->m_ppInputRing.Empty() &&
-                                                m_dlg->m_ppOutputRing.Count() == 1);
+            ringsEmptyAtProductIdRead.push_back(m_dlg->m_link.Input().Empty() &&
+                                                m_dlg->m_link.Output().Count() == 1);
         }
     }
 
     PumpedTransport* Transport() {
-        return dynamic_cast<PumpedTransport*>(m_dlg->m_transport.get());
+        return dynamic_cast<PumpedTransport*>(m_dlg->m_link.Transport());
     }
 
     void Pump() {

@@ -43,15 +43,12 @@ protected:
         auto& d = Dialog();
         d.m_pDevice = std::make_unique<HidDeviceInfo>(HidDeviceInfo{"fake", 0x3A5E, 0xC17B});
         d.m_bDeviceFound = true;
-        d.m_nInputReportLength = inputLength;
-        d.m_nOutputReportLength = outputLength;
-        d.m_ppInputRing.Reset(inputLength);
-        d.m_ppOutputRing.Reset(outputLength);
+        d.m_link.OpenRingsOnly(inputLength, outputLength);
     }
 
     // Puts one input report into the input ring (as the reader would).
     void Feed(const Report& report) {
-        auto& ring = dlg->m_ppInputRing;
+        auto& ring = dlg->m_link.Input();
         ASSERT_FALSE(ring.Full());
         auto slot = ring.ProducerSlot();
         std::fill(slot.begin(), slot.end(), 0);
@@ -79,7 +76,7 @@ protected:
     // writer would send it), each with the clock value when it was taken.
     std::vector<Report> TakeOutput() {
         std::vector<Report> out;
-        auto& ring = dlg->m_ppOutputRing;
+        auto& ring = dlg->m_link.Output();
         while (!ring.Empty()) {
             auto slot = ring.ConsumerSlot();
             out.emplace_back(slot.begin(), slot.end());

@@ -6,7 +6,6 @@ namespace korvex {
 
 namespace {
 constexpr std::uint32_t kLoadPauseMs = 500;       // live gain settles before the reads
-constexpr std::uint32_t kFineTunePauseMs = 100;   // around the commit of an H8 fine-tune
 constexpr std::uint32_t kGainQueryRetryMs = 500;  // a stored-gain reply not come by then is lost
 }  // namespace
 
@@ -41,22 +40,22 @@ void CZentraGearShiftDlg::SetAnalogMode(bool checked) {
     QueueCommand(Command::AnalogModeWrite, {checked ? 0 : 1});
 }
 
-// Row 16 with its debug line; skipped when the odd and even limits are equal
-// (for example both 0: nothing measured or read yet).
-static void QueueH8Values(CZentraGearShiftDlg& d) {
-    const auto& c = d.m_nCalib;
-    if (c[0] == c[1]) return;
-    d.QueueCommand(Command::H8CalibrationWrite, {c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]});
-    d.DebugLine("ODD=%d, EVEN=%d.. 1/3=%d 3/5=%d 5/7%d 2/4=%d 4/6=%d 6/R=%d\n", c[0], c[1], c[2],
-                c[3], c[4], c[5], c[6], c[7]);
+// Queues a store group of the link with the dialog's values; the H8 values
+// row (left out while the odd and even limits are equal) is followed by its
+// debug line.
+static void QueueStoreGroup(CZentraGearShiftDlg& d, std::span<const StoreStep> group) {
+    const StoreValues values{d.m_gain, d.m_nCalib, d.m_nSeqBound};
+    d.m_link.QueueGroup(group, values, d.AlternativeProduct(), [&d](Command row) {
+        if (row != Command::H8CalibrationWrite) return;
+        const auto& c = d.m_nCalib;
+        d.DebugLine("ODD=%d, EVEN=%d.. 1/3=%d 3/5=%d 5/7%d 2/4=%d 4/6=%d 6/R=%d\n", c[0], c[1],
+                    c[2], c[3], c[4], c[5], c[6], c[7]);
+    });
 }
 
 void CZentraGearShiftDlg::StoreH8Calibration() {
-    QueueCommand(Command::H8GainStore, {m_gain});
-    QueueCommand(Command::H8RegisterQ);
-    QueueH8Values(*this);
+    QueueStoreGroup(*this, store::kH8);
     m_bTuneEdited = false;
-    QueueCommand(Command::Commit);
     m_bGainRegsValid = false;
     // A fine-tune applied before is replaced now: "Fine-Tune Saved" must
     // not stay on over values it no longer describes.
@@ -64,10 +63,7 @@ void CZentraGearShiftDlg::StoreH8Calibration() {
 }
 
 void CZentraGearShiftDlg::StoreSequentialCalibration() {
-    QueueCommand(Command::SeqGainStore, {m_gain});
-    QueueCommand(Command::SeqRegisterI);
-    QueueCommand(Command::SeqBoundariesWrite, {m_nSeqBound[0], m_nSeqBound[1]});
-    QueueCommand(Command::Commit);
+    QueueStoreGroup(*this, store::kSequential);
     m_bGainRegsValid = false;
     m_nCalibSamples = 1;
     m_bTuneEdited = false;
@@ -75,16 +71,12 @@ void CZentraGearShiftDlg::StoreSequentialCalibration() {
 }
 
 void CZentraGearShiftDlg::ApplyH8FineTune() {
-    QueueH8Values(*this);
+    QueueStoreGroup(*this, store::kH8FineTune);
     m_bTuneEdited = false;
-    m_ports.clock.Sleep(kFineTunePauseMs);
-    QueueCommand(Command::Commit);
-    m_ports.clock.Sleep(kFineTunePauseMs);
 }
 
 void CZentraGearShiftDlg::ApplySequentialFineTune() {
-    QueueCommand(Command::SeqBoundariesWrite, {m_nSeqBound[0], m_nSeqBound[1]});
-    QueueCommand(Command::Commit);
+    QueueStoreGroup(*this, store::kSequentialFineTune);
     m_bGainRegsValid = false;
     m_nCalibSamples = 1;
     m_bTuneEdited = false;

@@ -3,7 +3,6 @@
 
 #include "link/link_limits.h"
 #include "link/shifter_contract.h"
-#include "link/transfer_threads.h"
 #include "res/dialog_template.h"
 #include "shell/gear_shift_dlg.h"
 
@@ -11,8 +10,6 @@ namespace korvex {
 
 namespace {
 
-using link_limits::kMaxDevicePath;
-using link_limits::kMaxReportLength;
 using link_limits::kPermissionAdvice;
 
 // Opens the found device and starts the link; false when it cannot be linked.
@@ -28,48 +25,43 @@ bool OpenLink(CZentraGearShiftDlg& d) {
         return false;
     };
 
-    HidOpenResult opened = d.m_pDirectInput->Open(d.m_szDevicePath);
-    if (!opened.device) {
-        const std::string why = opened.error.empty() ? "unknown error" : opened.error;
-        d.DebugLine("cannot open the shifter at %s: %s\n", d.m_szDevicePath.c_str(), why.c_str());
-        if (opened.permissionDenied) return notLinked(kPermissionAdvice);
-        return notLinked("The shifter is connected but could not be opened (" + why + ").");
-    }
-
-    const std::size_t inLen = opened.device->InputReportLength();
-    const std::size_t outLen = opened.device->OutputReportLength();
-    if (inLen < contract::kMinReportLength || outLen < contract::kMinReportLength) {
-        d.DebugLine("shifter report lengths too short (input %zu, output %zu bytes)\n", inLen,
-                    outLen);
-        return notLinked(
-            "The connected device answers as a shifter but its reports are too short; it is "
-            "not used.");
-    }
-    if (inLen > kMaxReportLength || outLen > kMaxReportLength) {
-        d.DebugLine("shifter report lengths too long (input %zu, output %zu bytes)\n", inLen,
-                    outLen);
-        return notLinked(
-            "The connected device answers as a shifter but describes impossible report "
-            "lengths; it is not used.");
-    }
-
-    // A transport that was never closed must be gone before its rings change.
-    if (d.m_transport) {
-        d.m_transport->RequestStop();
-        d.m_transport->Join();
-        d.m_transport.reset();
-    }
-    d.m_hDevice = std::move(opened.device);
-    d.m_nInputReportLength = inLen;
-    d.m_nOutputReportLength = outLen;
-    d.m_ppInputRing.Reset(inLen);
-    d.m_ppOutputRing.Reset(outLen);
-    d.m_nFit.fill(0);
-    d.m_transport = d.m_ports.makeTransport ? d.m_ports.makeTransport(d.m_ports.transportContext)
-                                            : std::make_unique<ThreadedTransport>();
     CZentraGearShiftDlg* dlg = &d;
-    d.m_transport->Start({d.m_hDevice.get(), &d.m_ppInputRing, &d.m_ppOutputRing,
-                          [dlg] { dlg->SignalDeviceLost(); }});
+    const DialogPorts& ports = d.m_ports;
+    const OpenOutcome opened = d.m_link.Open(
+        *d.m_pDirectInput, d.m_szDevicePath,
+        [&ports]() -> std::unique_ptr<LinkTransport> {
+            return ports.makeTransport ? ports.makeTransport(ports.transportContext) : nullptr;
+        },
+        [dlg] { dlg->SignalDeviceLost(); });
+    const std::size_t inLen = opened.inputLength;
+    const std::size_t outLen = opened.outputLength;
+    switch (opened.status) {
+        case OpenStatus::Opened:
+            break;
+        case OpenStatus::CannotOpen:
+        case OpenStatus::PermissionDenied: {
+            const std::string why = opened.error.empty() ? "unknown error" : opened.error;
+            d.DebugLine("cannot open the shifter at %s: %s\n", d.m_szDevicePath.c_str(),
+                        why.c_str());
+            if (opened.status == OpenStatus::PermissionDenied) {
+                return notLinked(kPermissionAdvice);
+            }
+            return notLinked("The shifter is connected but could not be opened (" + why + ").");
+        }
+        case OpenStatus::ReportsTooShort:
+            d.DebugLine("shifter report lengths too short (input %zu, output %zu bytes)\n", inLen,
+                        outLen);
+            return notLinked(
+                "The connected device answers as a shifter but its reports are too short; it "
+                "is not used.");
+        case OpenStatus::ReportsTooLong:
+            d.DebugLine("shifter report lengths too long (input %zu, output %zu bytes)\n", inLen,
+                        outLen);
+            return notLinked(
+                "The connected device answers as a shifter but describes impossible report "
+                "lengths; it is not used.");
+    }
+    d.m_nFit.fill(0);
     d.m_strLinkProblem.clear();
 
     d.m_ports.controls.EnableRange(0, 9999, true);
@@ -137,14 +129,14 @@ void CZentraGearShiftDlg::DetectDevice() {
 }
 
 bool CZentraGearShiftDlg::EnumDevicesCallback(const HidDeviceInfo& device) {
-    // The host enumerates by vendor and product already; another controller
-    // that slips through is not ours.
-    if (device.vendorId != contract::kVendorId || device.productId != contract::kProductId) {
-        return true;
-    }
-    if (device.path.empty() || device.path.size() > kMaxDevicePath) {
-        DebugLine("shifter path unusable (%zu characters), ignored\n", device.path.size());
-        return true;
+    switch (JudgeDevice(device)) {
+        case DeviceVerdict::Shifter:
+            break;
+        case DeviceVerdict::OtherDevice:
+            return true;
+        case DeviceVerdict::UnusablePath:
+            DebugLine("shifter path unusable (%zu characters), ignored\n", device.path.size());
+            return true;
     }
     if (!m_szDevicePath.empty() && m_szDevicePath == device.path) {
         m_pDevice = std::make_unique<HidDeviceInfo>(device);

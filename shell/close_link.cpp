@@ -17,17 +17,14 @@ constexpr std::uint32_t kGainReplyPollMs = 10;
 // link; its status reports no longer matter).
 void AwaitStoredGain(CZentraGearShiftDlg& d, bool sequential) {
     d.QueueCommand(sequential ? Command::SeqGainRead : Command::H8GainRead);
-    auto& ring = d.m_ppInputRing;
     for (std::uint32_t waited = 0; waited < kGainReplyWaitMs && !d.StoredGainKnown(sequential);
          waited += kGainReplyPollMs) {
         d.m_ports.clock.Sleep(kGainReplyPollMs);
-        while (!ring.Empty()) {
+        d.m_link.DrainInput([&d](std::span<const std::uint8_t> slot) {
             std::array<std::uint8_t, contract::kMinReportLength> report{};
-            auto slot = ring.ConsumerSlot();
             std::copy_n(slot.begin(), std::min(slot.size(), report.size()), report.begin());
             if (report[0] == contract::kRegisterReplyId) d.HandleRegisterReply(report.data());
-            ring.AdvanceRead();
-        }
+        });
     }
 }
 }  // namespace
@@ -43,34 +40,27 @@ void CZentraGearShiftDlg::CloseLink() {
             m_ports.timers.KillTimer(kTimerGainQuery);
             m_bGainQueryArmed = false;
         }
-        // Give the shifter back its own gain, then switch the mode off; the
-        // pauses give the writer time to send both before it is stopped.
-        // Only the stored gain of the mode the shifter is in will do: the
-        // live gain may be the program's own calibration intensity.
+        // Give the shifter back its own gain, then switch the mode off (the
+        // link's close). Only the stored gain of the mode the shifter is in
+        // will do: the live gain may be the program's own calibration
+        // intensity.
+        ShifterLink::Farewell farewell{std::nullopt, AlternativeProduct()};
         if (m_bGainRegsValid) {
             const bool sequential = SequentialMode();
             if (!StoredGainKnown(sequential)) AwaitStoredGain(*this, sequential);
             if (StoredGainKnown(sequential)) {
-                QueueCommand(Command::LiveGainRestore, {StoredGain(sequential)});
+                farewell.storedGain = StoredGain(sequential);
             } else {
                 DebugLine("live gain not restored: the stored %s gain was never read\n",
                           sequential ? "sequential" : "H8");
             }
             m_bGainRegsValid = false;
         }
-        m_ports.clock.Sleep(50);
-        QueueCommand(Command::ModeSwitchOff);
-        m_ports.clock.Sleep(100);
+        m_link.Close(farewell);
+    } else {
+        m_link.Close(std::nullopt);
     }
-    // Both threads must have ended before the device handle goes and before
-    // anyone may reset or free the rings.
-    if (m_transport) {
-        m_transport->RequestStop();
-        m_transport->Join();
-    }
-    m_hDevice.reset();
     m_pDevice.reset();
-    m_transport.reset();
     m_ports.controls.EnableRange(0, 9999, false);
     if (wasOpen) {
         // A device change that came while this link was open or closing was
