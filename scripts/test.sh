@@ -15,6 +15,8 @@ if command -v ccache >/dev/null; then
 fi
 # The formatter's config is the project's style: a file it would change fails.
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+# No include line runs back up the layers (the order is in the script).
+scripts/check-layers.sh
 jobs=$(nproc)
 
 stage() { printf '\n==== %s\n' "$*"; }
