@@ -1,5 +1,6 @@
 // H8 calibration sampling: taking, averaging and completing fitted sets.
 #include "display/h8_sampling_rules.h"
+#include "link/calibration_order.h"
 #include "shell/gear_shift_dlg.h"
 
 namespace korvex {
@@ -23,7 +24,7 @@ void CZentraGearShiftDlg::SampleH8Calibration() {
 
     if (accepted) {
         m_dwCalibTime = now;
-        m_nCalib = sampling::ToDeviceOrder(fit);
+        m_nCalib = DeviceFromTune(fit);
     }
     if (m_nCalibSamples >= 8) return;
     // Another part may have left a count below zero; treat it as no samples.
@@ -40,7 +41,7 @@ void CZentraGearShiftDlg::SampleH8Calibration() {
 
     m_dwCalibTime = now;
     const int n = m_nCalibSamples;
-    const TuneSet taken = sampling::ToTuneOrder(m_nCalib);
+    const TuneSet taken = TuneFromDevice(m_nCalib);
     m_nSampleLimits[n] = {taken[0], taken[1]};
     for (int j = 0; j < 6; ++j) m_nSampleBounds[n][j] = taken[2 + j];
     m_nCalibSamples = n + 1;
@@ -75,7 +76,7 @@ void CZentraGearShiftDlg::SampleH8Calibration() {
         m_nCalibSamples = 1;
         return;
     }
-    m_nCalib = sampling::ToDeviceOrder(average);
+    m_nCalib = DeviceFromTune(average);
     if (m_nCalibSamples == 8) StoreH8Calibration();
     ++m_nCalibUpdates;
 }

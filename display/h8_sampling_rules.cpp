@@ -3,30 +3,17 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "link/calibration_order.h"
+
 namespace korvex::sampling {
 namespace {
-
-// Tune-order index of each device-order value.
-constexpr std::array<int, 8> kTuneOfDevice{1, 0, 7, 6, 5, 4, 3, 2};
 
 long long Gap(int a, int b) { return std::llabs(static_cast<long long>(a) - b); }
 
 }  // namespace
 
-DeviceSet ToDeviceOrder(const TuneSet& tune) {
-    DeviceSet d{};
-    for (int i = 0; i < 8; ++i) d[i] = tune[kTuneOfDevice[i]];
-    return d;
-}
-
-TuneSet ToTuneOrder(const DeviceSet& device) {
-    TuneSet t{};
-    for (int i = 0; i < 8; ++i) t[kTuneOfDevice[i]] = device[i];
-    return t;
-}
-
 bool Differs(const TuneSet& fit, const DeviceSet& calib) {
-    const TuneSet cur = ToTuneOrder(calib);
+    const TuneSet cur = TuneFromDevice(calib);
     for (int i = 0; i < 8; ++i) {
         if (Gap(fit[i], cur[i]) >= (i < 2 ? 10 : 5)) return true;
     }

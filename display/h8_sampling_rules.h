@@ -2,7 +2,8 @@
 // When a fitted set of H8 values counts as new and when it is good enough to
 // be taken as a calibration sample. Values in tune order: even limit, odd
 // limit, 6-R, 4-6, 2-4, 5-7, 3-5, 1-3; the current calibration in device
-// order: odd limit, even limit, 1-3, 3-5, 5-7, 2-4, 4-6, 6-R.
+// order: odd limit, even limit, 1-3, 3-5, 5-7, 2-4, 4-6, 6-R (converted by
+// link/calibration_order.h).
 #include <array>
 
 #include "zones/gear_zone.h"
@@ -11,9 +12,6 @@ namespace korvex::sampling {
 
 using TuneSet = std::array<int, 8>;
 using DeviceSet = std::array<int, 8>;
-
-DeviceSet ToDeviceOrder(const TuneSet& tune);
-TuneSet ToTuneOrder(const DeviceSet& device);
 
 // A limit moved by 10 or more, or a boundary by 5 or more.
 bool Differs(const TuneSet& fit, const DeviceSet& calib);

@@ -49,13 +49,13 @@
 #include <vector>
 
 #include "fuzz/lean_ports.h"
+#include "link/calibration_order.h"
 #include "link/shifter_contract.h"
 #include "manual_ports/manual_clock.h"
 #include "manual_ports/manual_timers.h"
 #include "manual_ports/memory_window.h"
 #include "platform/text_renderer.h"
 #include "res/dialog_template.h"
-#include "shell/calibration_order.h"
 #include "shell/gear_shift_dlg.h"
 
 namespace korvex {

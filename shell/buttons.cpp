@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "link/calibration_order.h"
 #include "res/dialog_template.h"
-#include "shell/calibration_order.h"
 #include "shell/gear_shift_dlg.h"
 
 namespace korvex {

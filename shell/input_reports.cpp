@@ -1,9 +1,9 @@
 // Decoding of the shifter's input reports: status reports and register
 // replies.
+#include "link/calibration_order.h"
 #include "link/register_reply.h"
 #include "link/shifter_contract.h"
 #include "res/dialog_template.h"
-#include "shell/calibration_order.h"
 #include "shell/gear_shift_dlg.h"
 #include "shell/serial_text.h"
 

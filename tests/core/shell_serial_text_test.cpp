@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "shell/calibration_order.h"
+#include "link/calibration_order.h"
 #include "shell/serial_text.h"
 
 namespace korvex {

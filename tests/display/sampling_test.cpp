@@ -6,6 +6,7 @@
 
 #include "display/h8_sampling_rules.h"
 #include "display_fixture.h"
+#include "link/calibration_order.h"
 
 namespace korvex::testing {
 namespace {
@@ -25,10 +26,10 @@ std::array<GEAR_ZONE, 8> PlacedZones() {
 }
 
 TEST(SamplingRules, DeviceAndTuneOrdersRoundTrip) {
-    const auto device = sampling::ToDeviceOrder(kFit);
+    const auto device = DeviceFromTune(kFit);
     // odd, even, 1-3, 3-5, 5-7, 2-4, 4-6, 6-R
     EXPECT_EQ(device, (sampling::DeviceSet{170, 80, 190, 130, 70, 180, 120, 60}));
-    EXPECT_EQ(sampling::ToTuneOrder(device), kFit);
+    EXPECT_EQ(TuneFromDevice(device), kFit);
 }
 
 TEST(SamplingRules, ChangeNeedsTenOnALimitOrFiveOnABoundary) {
@@ -38,7 +39,7 @@ TEST(SamplingRules, ChangeNeedsTenOnALimitOrFiveOnABoundary) {
     };
     const Case cases[] = {{0, 9, false}, {0, 10, true}, {1, -9, false}, {1, -10, true},
                           {2, 4, false}, {2, 5, true},  {7, -4, false}, {7, -5, true}};
-    const auto calib = sampling::ToDeviceOrder(kFit);
+    const auto calib = DeviceFromTune(kFit);
     EXPECT_FALSE(sampling::Differs(kFit, calib));
     for (const Case& c : cases) {
         TuneSet fit = kFit;
@@ -124,7 +125,7 @@ TEST_F(Sampling, FirstAcceptedSetBecomesSampleAndValues) {
     Offer(kFit);
     EXPECT_EQ(d.m_nCalibSamples, 1);
     EXPECT_EQ(d.m_nCalibUpdates, 1);
-    EXPECT_EQ(d.m_nCalib, sampling::ToDeviceOrder(kFit));
+    EXPECT_EQ(d.m_nCalib, DeviceFromTune(kFit));
     EXPECT_EQ(d.m_nTune, kFit);
     EXPECT_EQ(d.m_nSampleLimits[0], (std::array<int, 2>{80, 170}));
     EXPECT_EQ(d.m_nSampleBounds[0], (std::array<int, 6>{60, 120, 180, 70, 130, 190}));
@@ -212,7 +213,7 @@ TEST_F(Sampling, EightAgreeingSamplesCompleteAndStoreOnce) {
     // nor stored.
     const auto tune = d.m_nTune;
     Offer(WithOdd(120));
-    EXPECT_EQ(d.m_nCalib, sampling::ToDeviceOrder(WithOdd(120)));
+    EXPECT_EQ(d.m_nCalib, DeviceFromTune(WithOdd(120)));
     EXPECT_EQ(d.m_nTune, tune);
     EXPECT_EQ(d.m_nCalibSamples, 8);
     EXPECT_FALSE(Stored());
