@@ -6,7 +6,7 @@
 #include "app/stream_diagnostics.h"
 #include "cli/actions.h"
 #include "hidraw/hidapi_host.h"
-#include "session/steady_clock.h"
+#include "platform/steady_clock.h"
 
 #ifdef KORVEX_HAVE_SIM
 #include "simulated_shifter/simulated_shifter.h"
@@ -18,7 +18,7 @@ std::optional<int> RunCliAction(const std::vector<std::string>& args, const char
     const cli::CliRequest request = cli::ParseCliRequest(args);
     if (request.action == cli::Action::None && request.error.empty()) return std::nullopt;
 
-    session::SteadyClock clock;
+    SteadyClock clock;
     StreamDiagnostics diag(request.verbose);
     hid::HidapiHost hidapi;
     HidHost* host = &hidapi;

@@ -4,17 +4,6 @@
 
 namespace korvex::qtwin {
 
-std::uint32_t SteadyClock::TimeGetTime() {
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::steady_clock::now() - m_start)
-                        .count();
-    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(ms));
-}
-
-void SteadyClock::Sleep(std::uint32_t ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
 QtTimerHost::QtTimerHost(std::function<void(int)> onTimer, QObject* parent)
     : QObject(parent), m_onTimer(std::move(onTimer)) {}
 

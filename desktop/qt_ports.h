@@ -7,20 +7,13 @@
 #include <map>
 
 #include "platform/clock.h"
+#include "platform/steady_clock.h"
 #include "platform/timers.h"
 
 namespace korvex::qtwin {
 
-// Milliseconds of a monotonic clock since the program started, wrapping at
-// 2^32 like any 32-bit millisecond counter. Sleep blocks the calling thread.
-class SteadyClock final : public Clock {
-public:
-    std::uint32_t TimeGetTime() override;
-    void Sleep(std::uint32_t ms) override;
-
-private:
-    std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
-};
+// The program's clock (one for the window and the terminal actions).
+using korvex::SteadyClock;
 
 // One QTimer per id on the user-interface thread. Each due timer calls
 // onTimer(id) and keeps firing every period until stopped.

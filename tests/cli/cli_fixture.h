@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cli/actions.h"
-#include "session/steady_clock.h"
+#include "platform/steady_clock.h"
 #include "simulated_shifter/simulated_shifter.h"
 
 namespace korvex::cli::testing {
@@ -58,7 +58,7 @@ protected:
         std::ofstream(path, std::ios::binary) << text;
     }
 
-    session::SteadyClock clock;
+    SteadyClock clock;
     sim::SimulatedHidHost host;
     std::vector<std::shared_ptr<sim::SimulatedShifter>> shifters;
     std::vector<std::string> paths;
