@@ -4,7 +4,6 @@
 #include <nlohmann/json.hpp>
 
 #include "link/shifter_contract.h"
-#include "link/shifter_link.h"
 
 namespace korvex::cli {
 
@@ -151,12 +150,6 @@ std::variant<CalibrationFile, std::string> ParseCalibrationFile(const std::strin
         const Json& h8 = Member(j, "", "h8");
         for (std::size_t i = 0; i < kH8ValueNames.size(); ++i) {
             f.values.h8[i] = Byte(h8, "h8", std::string(kH8ValueNames[i]));
-        }
-        // The store group leaves such a block out (nothing measured looks like
-        // that): restoring it would write the rest and then fail the check.
-        if (!StoresH8Values(f.values.h8)) {
-            throw Refused{"h8.odd_limit and h8.even_limit are both " +
-                          std::to_string(f.values.h8[0]) + ": that is no H8 calibration"};
         }
         const Json& seq = Member(j, "", "sequential");
         for (std::size_t i = 0; i < kSeqValueNames.size(); ++i) {
