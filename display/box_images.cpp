@@ -1,7 +1,7 @@
 #include "display/box_images.h"
 
-#include "display/canvas.h"
 #include "display/palette.h"
+#include "platform/canvas.h"
 
 namespace korvex {
 

@@ -1,9 +1,9 @@
 // The calibration labels and the firmware box.
 #include <cstdio>
 
-#include "display/canvas.h"
 #include "display/palette.h"
 #include "display/panel.h"
+#include "platform/canvas.h"
 #include "res/dialog_template.h"
 #include "shell/gear_shift_dlg.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "display/canvas.h"
 #include "display/trace_map.h"
+#include "platform/canvas.h"
 #include "platform/pixel_surface.h"
 
 namespace korvex {

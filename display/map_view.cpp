@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "display/canvas.h"
 #include "display/map_bitmap.h"
+#include "platform/canvas.h"
 
 namespace korvex {
 

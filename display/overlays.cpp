@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "display/canvas.h"
 #include "display/palette.h"
+#include "platform/canvas.h"
 
 namespace korvex::overlay {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "display/canvas.h"
+#include "platform/canvas.h"
 #include "platform/clock.h"
 #include "platform/pixel_surface.h"
 

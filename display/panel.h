@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "display/box_images.h"
-#include "display/canvas.h"
+#include "platform/canvas.h"
 #include "platform/pixel_surface.h"
 
 namespace korvex {

@@ -1,5 +1,5 @@
-#include "display/canvas.h"
 #include "display/panel.h"
+#include "platform/canvas.h"
 #include "shell/gear_shift_dlg.h"
 
 namespace korvex::panel {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "display/canvas.h"
+#include "platform/canvas.h"
 
 namespace korvex {
 class CZentraGearShiftDlg;

@@ -1,8 +1,8 @@
 // RefreshDisplay: the order of work of one display call.
-#include "display/canvas.h"
 #include "display/overlays.h"
 #include "display/palette.h"
 #include "display/panel.h"
+#include "platform/canvas.h"
 #include "res/dialog_template.h"
 #include "shell/gear_shift_dlg.h"
 

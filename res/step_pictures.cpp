@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "display/canvas.h"
+#include "platform/canvas.h"
 
 namespace korvex::res {
 namespace {

@@ -32,10 +32,8 @@ allowed=(
   "zones/fine_tune_keys.cpp -> shell/gear_shift_dlg.h"
   "zones/gear_zone_fitting.cpp -> shell/gear_shift_dlg.h"
   "zones/step_tiles.cpp -> shell/gear_shift_dlg.h"
-  # Drawing primitives and the label panel used below display/.
+  # The fine-tune edit refreshes the calibration labels of the panel.
   "zones/fine_tune.cpp -> display/panel.h"
-  "zones/step_tiles.cpp -> display/canvas.h"
-  "res/step_pictures.cpp -> display/canvas.h"
 )
 
 declare -A isAllowed=()

@@ -1,7 +1,7 @@
 // The three step pictures beside the panel.
 #include <algorithm>
 
-#include "display/canvas.h"
+#include "platform/canvas.h"
 #include "res/step_pictures.h"
 #include "shell/gear_shift_dlg.h"
 #include "zones/step_tile_choice.h"

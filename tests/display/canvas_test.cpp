@@ -3,7 +3,7 @@
 // nothing outside either surface is touched. A copy of only the target
 // pixels that some source area lands on writes exactly those. Lines set the
 // pixels of the stepping rule, whether straight or slanting.
-#include "display/canvas.h"
+#include "platform/canvas.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "display/canvas.h"
+#include "platform/canvas.h"
 #include "qt_text/qt_text_renderer.h"
 
 namespace korvex {
