@@ -2,10 +2,12 @@
 // the machine's HID devices (or a simulated shifter); --headless hands the
 // rest of the command line to the scenario runner.
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QScreen>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,6 +62,21 @@ constexpr const char* kHelp =
     "  --headless ...      run a scenario without a window (--headless --help)\n"
     "  --help, -h\n"
     "  --version, -v, -V\n";
+
+// The folders Qt loads platform plugins from.
+std::vector<std::filesystem::path> PlatformPluginDirs() {
+    std::vector<std::filesystem::path> dirs;
+    const auto add = [&dirs](const QString& path) {
+        if (!path.isEmpty()) dirs.emplace_back(path.toStdString());
+    };
+    add(qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH"));
+    for (const QString& dir :
+         qEnvironmentVariable("QT_PLUGIN_PATH").split(':', Qt::SkipEmptyParts)) {
+        add(dir + "/platforms");
+    }
+    add(QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platforms");
+    return dirs;
+}
 
 int RunWindow(int argc, char** argv, const korvex::app::CommandLine& cl) {
     using namespace korvex;
@@ -186,15 +203,30 @@ int main(int argc, char** argv) {
         return 2;
 #endif
     }
-    const auto noDisplay =
-        korvex::app::MissingDisplay(args, [](const char* name) -> std::optional<std::string> {
-            const char* value = std::getenv(name);
-            if (!value) return std::nullopt;
-            return std::string(value);
-        });
-    if (noDisplay) {
-        std::fprintf(stderr, "%s\n", noDisplay->c_str());
+    korvex::app::DisplayChecks checks;
+    checks.env = [](const char* name) -> std::optional<std::string> {
+        const char* value = std::getenv(name);
+        if (!value) return std::nullopt;
+        return std::string(value);
+    };
+    checks.waylandPlugin = [] { return korvex::app::WaylandPluginIn(PlatformPluginDirs()); };
+    checks.compositorAnswers = korvex::app::SocketAnswers;
+    const korvex::app::DisplayChoice display = korvex::app::ChooseDisplay(args, checks);
+    if (display.error) {
+        std::fprintf(stderr, "%s\n", display.error->c_str());
         return 1;
     }
-    return RunWindow(argc, argv, cl);
+    if (display.note) std::fprintf(stderr, "%s\n", display.note->c_str());
+    // The platform chosen goes to Qt as its own option, which outranks the
+    // environment and Qt's guess from the session type.
+    std::vector<char*> qtArgs(argv, argv + argc);
+    std::string platformOption = "-platform", platform;
+    if (display.platform) {
+        platform = *display.platform;
+        qtArgs.push_back(platformOption.data());
+        qtArgs.push_back(platform.data());
+    }
+    int qtArgc = static_cast<int>(qtArgs.size());
+    qtArgs.push_back(nullptr);
+    return RunWindow(qtArgc, qtArgs.data(), cl);
 }
