@@ -349,5 +349,52 @@ TEST(ProgramWithoutDisplay, RunsWhatNeedsNone) {
     EXPECT_TRUE(fs::exists(shots / "s.png"));
 }
 
+// A window that would not fit the screen is made to fit, with one warning
+// naming how its size was asked for; the window then runs, and a signal
+// closes it cleanly. The offscreen platform's screen is 800 x 800, less
+// than the dialog's 807 pixels at 96 DPI with its frame.
+TEST(ProgramOnASmallScreen, FitsTheWindowWithAWarningWhicheverWayItsSizeWasAsked) {
+    const korvex::testing::TempFolder temp;
+    struct Case {
+        std::vector<std::string> args;
+        std::map<std::string, std::string> set;
+        const char* asked;  // named in the warning; nullptr: it fits, no warning
+    };
+    const Case cases[] = {
+        {{"--scale", "0.8"}, {}, nullptr},
+        {{"--scale", "2"}, {}, "--scale 2"},
+        {{}, {}, "the screen's 96 DPI"},
+        {{"--scale", "0.8"}, {{"QT_SCALE_FACTOR", "2"}}, "--scale 0.8"},
+        {{}, {{"QT_SCALE_FACTOR", "2"}}, "QT_SCALE_FACTOR=2"},
+        // The lever pad beside the dialog makes the simulator's window wider.
+        {{"--simulate", "--scale", "0.8"}, {}, "--scale 0.8"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv{KORVEX_TOOL_PATH, "--verbose"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        auto set = c.set;
+        set["QT_QPA_PLATFORM"] = "offscreen";
+        korvex::testing::Process program(argv, set, temp.Path(), "program");
+        ASSERT_TRUE(program.Started());
+        // --verbose says where device changes come from once the window is up.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (program.Running() && program.Err().find("device changes") == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        program.Signal(SIGTERM);
+        EXPECT_EQ(program.Wait(std::chrono::seconds(20)), 0) << program.Err();
+        const std::string err = program.Err();
+        const auto warning = err.find("larger than the screen");
+        if (!c.asked) {
+            EXPECT_EQ(warning, std::string::npos) << err;
+            continue;
+        }
+        ASSERT_NE(warning, std::string::npos) << c.asked << ": " << err;
+        const std::string line = err.substr(0, err.find('\n', warning));
+        EXPECT_NE(line.find(c.asked), std::string::npos) << line;
+    }
+}
+
 }  // namespace
 }  // namespace korvex::app
