@@ -62,9 +62,11 @@ grep -q 'odd_limit' <<<"$dump" || { echo "--dump --simulate printed: $dump"; fai
 
 appstreamcli validate --no-net "$root/usr/share/metainfo/org.korvex.korvex_tool.metainfo.xml" \
   || { echo "appstreamcli rejects the metainfo"; fail=1; }
-if command -v desktop-file-validate >/dev/null; then
-  desktop-file-validate "$root/usr/share/applications/korvex-tool.desktop" || fail=1
-fi
+# desktop-file-validate ends with 0 on a mere hint (two main categories put
+# the program twice into some menus): any line it prints fails.
+entry=$(desktop-file-validate "$root/usr/share/applications/korvex-tool.desktop" 2>&1) \
+  || { echo "desktop-file-validate rejects the desktop entry"; fail=1; }
+[ -z "$entry" ] || { echo "desktop-file-validate: $entry"; fail=1; }
 
 if command -v lintian >/dev/null; then
   report=$(lintian --tag-display-limit 0 "$deb" 2>&1 || true)
