@@ -242,6 +242,8 @@ SimulatorWindow::SimulatorWindow(ShifterWindow& dialog, sim::SimulatedHidHost& h
     layout->addWidget(m_pad, 0, Qt::AlignTop);
     setWindowTitle(m_dialog.windowTitle());
     setWindowIcon(m_dialog.windowIcon());
+    // One window, one look: the pad's controls as light as the dialog's.
+    setPalette(LightPalette());
     connect(&m_dialog, &QWidget::windowTitleChanged, this, &QWidget::setWindowTitle);
     // The dialog's Close button (or a signal) closes this window too.
     connect(&m_dialog, &ShifterWindow::Closed, this, &QWidget::close);

@@ -64,6 +64,31 @@ QFont DialogFont(unsigned dpiY) {
 
 }  // namespace
 
+QPalette LightPalette() {
+    // The drawn panels sit on the dialog's light grey ground and the map,
+    // tiles and step boxes keep their own colours: the controls between them
+    // take the same light palette whatever the desktop's theme, so that a
+    // dark theme does not turn their text light on that ground.
+    const QColor ground(0xF0, 0xF0, 0xF0);
+    QPalette p(ground, ground);
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(group, QPalette::WindowText, Qt::black);
+        p.setColor(group, QPalette::Text, Qt::black);
+        p.setColor(group, QPalette::ButtonText, Qt::black);
+        p.setColor(group, QPalette::Base, Qt::white);
+        p.setColor(group, QPalette::Highlight, QColor(0x00, 0x78, 0xD7));
+        p.setColor(group, QPalette::HighlightedText, Qt::white);
+        p.setColor(group, QPalette::PlaceholderText, QColor(0x6D, 0x6D, 0x6D));
+    }
+    // Greyed text still 4.5:1 against the ground.
+    const QColor greyed(0x6D, 0x6D, 0x6D);
+    p.setColor(QPalette::Disabled, QPalette::WindowText, greyed);
+    p.setColor(QPalette::Disabled, QPalette::Text, greyed);
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, greyed);
+    p.setColor(QPalette::Disabled, QPalette::Base, ground);
+    return p;
+}
+
 ShifterWindow::ShifterWindow(const WindowOptions& options, QWidget* parent)
     : QWidget(parent), m_options(options), m_base(BaseUnitsForDpi(options.dpiX, options.dpiY)) {
     const int width = DluToPixelsX(res::kDialogWidthDlu, m_base);
@@ -75,6 +100,7 @@ ShifterWindow::ShifterWindow(const WindowOptions& options, QWidget* parent)
     setWindowTitle(QString::fromUtf8(res::kTemplateCaption.data(),
                                      static_cast<int>(res::kTemplateCaption.size())));
     setWindowIcon(AppIcon());
+    setPalette(LightPalette());
     setFont(DialogFont(options.dpiY));
     setMouseTracking(true);
     // The surface covers the whole client area: no background erase.
