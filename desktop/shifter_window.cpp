@@ -165,6 +165,10 @@ void ShifterWindow::BuildControls() {
         w->setGeometry(r.left, r.top, r.Width(), r.Height());
         w->setEnabled(c.enabled || c.kind == ControlKind::EditBox);
         if (c.kind == ControlKind::EditBox) m_serialEnabled = c.enabled;
+        if (c.id == res::id::kClose) {
+            m_closeEnabled = c.enabled;
+            w->setEnabled(true);
+        }
         if (!c.visible) w->hide();
         // Tab order is creation order, which is template order; only the
         // template's tab stops take the keyboard focus.
@@ -247,11 +251,18 @@ void ShifterWindow::Enable(int id, bool enabled) {
         m_serialEnabled = enabled;
         return;
     }
+    if (id == res::id::kClose) {
+        // Close only ends the program, which needs no shifter: the button
+        // stays usable when the dialog disables its controls for want of one.
+        m_closeEnabled = enabled;
+        return;
+    }
     if (QWidget* w = Control(id)) w->setEnabled(enabled);
 }
 
 bool ShifterWindow::IsEnabled(int id) {
     if (id == res::id::kSerialEdit) return m_serialEnabled;
+    if (id == res::id::kClose) return m_closeEnabled;
     QWidget* w = Control(id);
     return w && w->isEnabled();
 }

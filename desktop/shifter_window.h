@@ -123,6 +123,7 @@ private:
     QLabel* m_problem = nullptr;  // the status line
     bool m_problemShown = false;
     bool m_serialEnabled = true;  // the dialog's state of the read-only serial box
+    bool m_closeEnabled = true;   // the dialog's state of Close, always usable
     PanelOverlay* m_overlay = nullptr;
     std::vector<std::pair<panel::Place, QWidget*>> m_regions;
     // What each region and the status line were last given, compared on
