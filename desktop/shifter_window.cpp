@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QImage>
 #include <QKeyEvent>
@@ -388,8 +389,18 @@ void ShifterWindow::EnlargeStepGroupBox() {
         const QRect g = w->geometry();
         return PixelRect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
     };
-    const PixelRect r = EnlargedStepGroupRect(rect(group), rect(adjust), rect(reTest),
-                                              FrameOffsetForDpi(m_options.dpiX, m_options.dpiY));
+    PixelRect r = EnlargedStepGroupRect(rect(group), rect(adjust), rect(reTest),
+                                        FrameOffsetForDpi(m_options.dpiX, m_options.dpiY));
+    // The calibration box is drawn over the group's top: the group rises
+    // until its title ends above the box, so that the title stays readable.
+    if (m_dlg) {
+        const int title = QFontMetrics(group->font()).height();
+        for (const panel::Place& p : panel::PanelPlaces(m_dlg->m_dScaleX, m_dlg->m_dScaleY)) {
+            if (p.kind != panel::PlaceKind::CalibrationBox) continue;
+            const int boxTop = static_cast<int>(std::floor(p.rect.top / m_options.pixelRatio));
+            r.top = std::min(r.top, boxTop - title - 1);
+        }
+    }
     group->setGeometry(r.left, r.top, r.Width(), r.Height());
 }
 

@@ -211,6 +211,33 @@ TEST_F(Panels, StatusLineToolTipsAndNamesOfTheDrawnPlaces) {
     EXPECT_NE(std::find(names.begin(), names.end(), "Gate R"), names.end());
 }
 
+// The step group's title ("Calibration, Test and Fine-tune" once enlarged)
+// lies above every drawn panel at every scale, so none paints over it, and
+// below the serial number group.
+TEST_F(Panels, TheStepGroupsTitleStaysClearOfTheDrawnPanels) {
+    for (const auto& [dpi, ratio] :
+         {std::pair{96u, 1.0}, {120u, 1.0}, {144u, 1.0}, {192u, 1.0}, {96u, 2.0}}) {
+        SCOPED_TRACE(std::to_string(dpi) + " DPI, pixel ratio " + std::to_string(ratio));
+        SessionOptions options;
+        options.dpiX = options.dpiY = dpi;
+        options.pixelRatio = ratio;
+        Start(options);
+        Dlg().RefreshDisplay(true, 0, 0);
+        auto* group = qobject_cast<QGroupBox*>(Window().Control(id::kStepGroup));
+        ASSERT_NE(group, nullptr);
+        const QRect title(group->pos(), QSize(group->width(), group->fontMetrics().height()));
+        for (const panel::Place& p : panel::PanelPlaces(Dlg().m_dScaleX, Dlg().m_dScaleY)) {
+            const QRect place(
+                QPoint(static_cast<int>(p.rect.left / ratio), static_cast<int>(p.rect.top / ratio)),
+                QPoint(static_cast<int>((p.rect.right - 1) / ratio),
+                       static_cast<int>((p.rect.bottom - 1) / ratio)));
+            EXPECT_FALSE(title.intersects(place)) << panel::PlaceName(p);
+        }
+        EXPECT_GT(title.top(), Window().Control(id::kSerialGroup)->geometry().bottom());
+        session.reset();
+    }
+}
+
 // The most frequent colour of an image: the ground a text stands on.
 QRgb Ground(const QImage& image) {
     std::map<QRgb, int> counts;
