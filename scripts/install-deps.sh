@@ -12,12 +12,13 @@ pkgs=(build-essential cmake ninja-build pkg-config
 if [ "${1:-}" != "--run" ]; then
   # Tests: GoogleTest, the benchmark library, umockdev for the HID path, a
   # virtual X server and a headless Wayland compositor for the window, the
-  # formatter, clang for the fuzz targets, the package checkers.
+  # formatter, clang for the fuzz targets, the package checkers; qt6ct gives
+  # scripts/screenshot.sh its dark desktop palette.
   pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev
          umockdev libumockdev-dev libglib2.0-dev
          xvfb xauth weston imagemagick clang-format
          clang-14 libclang-rt-14-dev
-         appstream desktop-file-utils lintian dpkg-dev file ccache)
+         appstream desktop-file-utils lintian dpkg-dev file ccache qt6ct)
 fi
 missing=()
 for p in "${pkgs[@]}"; do
