@@ -34,8 +34,9 @@ OpenOutcome ShifterLink::Open(HidHost& host, const std::string& path,
     OpenOutcome out;
     HidOpenResult opened = host.Open(path);
     if (!opened.device) {
-        out.status =
-            opened.permissionDenied ? OpenStatus::PermissionDenied : OpenStatus::CannotOpen;
+        out.status = opened.permissionDenied ? OpenStatus::PermissionDenied
+                     : opened.inUse          ? OpenStatus::InUse
+                                             : OpenStatus::CannotOpen;
         out.error = opened.error;
         return out;
     }

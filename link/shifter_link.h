@@ -91,6 +91,7 @@ enum class OpenStatus {
     Opened,
     CannotOpen,        // the host could not open the path (error says why)
     PermissionDenied,  // present, but this user may not open it
+    InUse,             // another program holds the shifter (error names it)
     ReportsTooShort,   // shorter than the bytes the program reads and writes
     ReportsTooLong,    // longer than any device can describe: a broken descriptor
 };

@@ -51,6 +51,9 @@ bool LinkSession::Open(const std::string& path) {
         case OpenStatus::PermissionDenied:
             m_permissionDenied = true;
             return Fail(link_limits::kPermissionAdvice);
+        case OpenStatus::InUse:
+            // Another program's link: its message names the path and the program.
+            return Fail(opened.error);
         case OpenStatus::CannotOpen:
             return Fail("cannot open " + path + " (" +
                         (opened.error.empty() ? std::string("unknown error") : opened.error) + ")");
