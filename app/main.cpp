@@ -160,7 +160,7 @@ int RunWindow(int argc, char** argv, const korvex::app::CommandLine& cl) {
 
     // A signal closes the window like its Close button: the shifter gets
     // its stored gain back and its mode switched off.
-    app::QuitSignals quitSignals([&window] { window.close(); });
+    app::QuitSignals quitSignals([&window] { window.CloseWithoutAsking(); });
 
 #ifdef KORVEX_HAVE_SIM
     // Declared after the session: it goes first and gives the dialog back.
