@@ -135,10 +135,10 @@ struct BadCommandLine {
 
 TEST(CliOptions, MisusedOptionsAreUsageErrors) {
     const std::vector<BadCommandLine> rows{
-        {{"--list", "--dump"}, "only one of"},
-        {{"--dump", "--json", "--save", "f"}, "only one of"},
-        {{"--save"}, "--save needs a value"},
-        {{"--restore", "--force"}, "--restore needs a value"},
+        {{"--list", "--dump"}, "one of --list, --dump, --save and --restore at a time"},
+        {{"--dump", "--json", "--save", "f"}, "--dump and --save cannot go together"},
+        {{"--save"}, "--save needs a FILE"},
+        {{"--restore", "--force"}, "--restore needs a FILE"},
         {{"--list", "--json"}, "--json goes with --dump"},
         {{"--dump", "--force"}, "--force goes with --restore"},
         {{"--device", "/dev/hidraw1"}, "--device goes with"},
