@@ -99,7 +99,7 @@ std::string Slurp(const fs::path& path) {
 // that tells Qt of a display or a platform, plus `set`; output into files of
 // the test's folder. A program still running after a minute is killed.
 Outcome Start(const std::vector<std::string>& args, const std::map<std::string, std::string>& set,
-              const korvex::testing::TempFolder& temp) {
+              const korvex::testing::TempFolder& temp, const std::string& stdoutPath = "") {
     static const char* const kDisplayVariables[] = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM",
                                                     "XDG_SESSION_TYPE"};
     std::vector<std::string> env;
@@ -120,7 +120,7 @@ Outcome Start(const std::vector<std::string>& args, const std::map<std::string, 
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
 
-    const std::string outPath = (temp / "stdout").string();
+    const std::string outPath = stdoutPath.empty() ? (temp / "stdout").string() : stdoutPath;
     const std::string errPath = (temp / "stderr").string();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -149,7 +149,7 @@ Outcome Start(const std::vector<std::string>& args, const std::map<std::string, 
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     outcome.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-    outcome.out = Slurp(outPath);
+    outcome.out = stdoutPath.empty() ? Slurp(outPath) : "";
     outcome.err = Slurp(errPath);
     return outcome;
 }
@@ -199,6 +199,100 @@ TEST(ProgramWithoutDisplay, RunsWhatNeedsNone) {
         EXPECT_NE(o.out.find(c.out), std::string::npos) << c.args.front() << ": " << o.out;
     }
     EXPECT_TRUE(fs::exists(shots / "s.png"));
+}
+
+// Command lines as a user types them, typos and misuses among them: one
+// policy for every part of the program.
+TEST(ProgramCommandLine, StatusAndBothOutputs) {
+    const korvex::testing::TempFolder temp;
+    const std::string bad = (temp / "bad.json").string();
+    std::ofstream(bad) << "{\"format\": \"korvex-tool calibration\", \"x\": 1e400}";
+    const std::string longName = (temp / (std::string(245, 'n') + ".json")).string();
+    const std::string folder = temp.Path().string();
+    struct Row {
+        std::vector<std::string> args;
+        int status;
+        std::string out;  // a part of standard output; "" : nothing
+        std::string err;  // a part of standard error; "" : nothing
+        std::string stdoutPath = "";
+    };
+    const Row rows[] = {
+        {{"--dump", "--jsn"},
+         2,
+         "",
+         "korvex-tool: unknown option \"--jsn\"; did you mean --json?\n"},
+        {{"--", "--dump"}, 2, "", "unexpected argument \"--dump\" after \"--\""},
+        {{"--restore", bad, "--froce"}, 2, "", "unknown option \"--froce\"; did you mean --force?"},
+        {{"--list", "--simualte"},
+         2,
+         "",
+         "unknown option \"--simualte\"; did you mean --simulate?"},
+        {{"--dump", "--help"}, 0, "Usage: korvex-tool", ""},
+        {{"--version", "--dump", "--simulate"}, 0, "korvex-tool 1.", ""},
+        {{"--dump", "--jsn", "--version"}, 0, "korvex-tool 1.", ""},
+        {{"--scale", "abc", "--list"}, 2, "", "--scale takes a factor from 0.5 to 4, not \"abc\""},
+        {{"--scale", "2", "--list", "--simulate"}, 2, "", "--scale is for the window"},
+        {{"--save"}, 2, "", "--save needs a FILE"},
+        {{"--device", "--list"}, 2, "", "--device needs a PATH"},
+        {{"--dump", "--save", "f.json", "--simulate"},
+         2,
+         "",
+         "--dump and --save cannot go together"},
+        {{"--json"}, 2, "", "--json goes with --dump"},
+        {{"--json", "--list", "--simulate"}, 2, "", "--json goes with --dump"},
+        {{"--force", "--dump"}, 2, "", "--force goes with --restore"},
+        {{"--print-udev-rule", "--dump"}, 2, "", "--dump and --print-udev-rule cannot go together"},
+        {{"--dump", "--headless", "--scenario", bad},
+         2,
+         "",
+         "--dump and --headless cannot go together"},
+        {{"--headless", "--scenari", bad},
+         2,
+         "",
+         "unknown option \"--scenari\"; did you mean --scenario?"},
+        {{"--headless", "--help", "--jsn"}, 0, "--scenario FILE", ""},
+        {{"--simulate", "stray"}, 2, "", "unexpected argument \"stray\""},
+        {{"-platform", "offscreen", "--help"}, 0, "--restore FILE", ""},
+        {{"--list", "--simulate"}, 0, "sim:shifter0  main (0xC17B)", ""},
+        {{"--demo", "--dump"}, 0, "path            sim:shifter0", ""},
+        {{"--sequential", "--dump"}, 0, "mode switch     sequential", ""},
+        {{"--sequential", "--dump", "--json"}, 0, "\"mode_switch\": \"sequential\"", ""},
+        {{"--save", "-", "--simulate"}, 0, "\"format\": \"korvex-tool calibration\"", ""},
+        {{"--save", longName, "--simulate"}, 0, "Saved the calibration", ""},
+        {{"--save", folder, "--simulate"}, 2, "", "is a folder, not a file; nothing was written"},
+        {{"--restore", folder, "--simulate"}, 2, "", "is a folder, not a calibration file"},
+        {{"--restore", "-", "--simulate"}, 2, "", "standard input, the file is empty"},
+        {{"--restore", bad, "--simulate"},
+         2,
+         "",
+         "line 1, column 44: the number 1e400 is out of range"},
+        {{"--dump", "--json", "--simulate"},
+         1,
+         "",
+         "cannot write to standard output: No space left on device",
+         "/dev/full"},
+        {{"--list", "--simulate"}, 1, "", "cannot write to standard output", "/dev/full"},
+        {{"--help"}, 1, "", "cannot write to standard output", "/dev/full"},
+    };
+    for (const Row& row : rows) {
+        std::string line;
+        for (const auto& a : row.args) line += a.substr(0, 40) + " ";
+        SCOPED_TRACE(line);
+        const Outcome o = Start(row.args, {{"QT_QPA_PLATFORM", "offscreen"}}, temp, row.stdoutPath);
+        EXPECT_EQ(o.status, row.status) << o.err;
+        if (row.out.empty()) {
+            EXPECT_EQ(o.out, "");
+        } else {
+            EXPECT_NE(o.out.find(row.out), std::string::npos) << o.out;
+        }
+        if (row.err.empty()) {
+            EXPECT_EQ(o.err, "");
+        } else {
+            EXPECT_NE(o.err.find(row.err), std::string::npos) << o.err;
+        }
+        EXPECT_EQ(o.err.find("json.exception"), std::string::npos) << o.err;
+    }
+    EXPECT_TRUE(fs::exists(longName));
 }
 
 }  // namespace
