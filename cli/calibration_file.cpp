@@ -55,11 +55,14 @@ struct Node {
     bool integral = false;  // a number without fraction or exponent
     std::string text;       // a string's contents or a number's spelling
     std::vector<Node> items;
-    std::vector<std::pair<std::string, Node>> members;
+    // An object's fields: keys[i] names values[i] (a vector of pairs would
+    // need Node complete here).
+    std::vector<std::string> keys;
+    std::vector<Node> values;
 
     const Node* Find(std::string_view key) const {
-        for (const auto& [k, v] : members) {
-            if (k == key) return &v;
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (keys[i] == key) return &values[i];
         }
         return nullptr;
     }
@@ -179,7 +182,8 @@ private:
             ++m_pos;
             Space();
             Node v = Value(depth + 1);
-            n.members.emplace_back(std::move(key), std::move(v));
+            n.keys.push_back(std::move(key));
+            n.values.push_back(std::move(v));
             Space();
             if (Peek() == ',') {
                 ++m_pos;
