@@ -175,7 +175,7 @@ int RunSave(const CliRequest& r, CliContext& c) {
     if (!toOut) {
         if (const WriteResult judged = CheckWriteTarget(r.file); !judged.Ok()) {
             return Problem(c, judged.kind == WriteResult::Kind::Refused ? kRefused : kFailed,
-                           "cannot save to " + judged.message + "; nothing was written");
+                           judged.message + "; nothing was written");
         }
     }
     int status = kDone;
