@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/calibration_file.h"
+#include "cli/restore_rules.h"
 #include "cli/safe_write.h"
 #include "link/gain_table.h"
 #include "link/link_limits.h"
@@ -220,6 +221,11 @@ int RunRestore(const CliRequest& r, CliContext& c) {
         return Problem(c, kRefused, name + ", " + *why + "; nothing was written");
     }
     const CalibrationFile& f = std::get<CalibrationFile>(parsed);
+    // Values the window would never store are refused, --force or not.
+    if (const std::string rule = BrokenRestoreRule(f); !rule.empty()) {
+        return Problem(c, kRefused, name + ": " + rule + "; nothing was written");
+    }
+
     int status = kDone;
     const auto path = ChooseShifter(c, r, status);
     if (!path) return status;

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "zones/score_zone.h"
-
 namespace korvex {
 
 namespace {
@@ -31,6 +29,8 @@ void TraceMap::Clear() {
     m_marked = {};
 }
 
+void TraceMap::StartRun() { m_visited.Clear(); }
+
 void TraceMap::Changed(int x, int y) {
     ++m_changes;
     const Area cell{x, y, x + 1, y + 1};
@@ -43,8 +43,9 @@ TraceMap::Area TraceMap::TakeChangedArea() { return std::exchange(m_changed, Are
 void TraceMap::MarkLever(int x, int y) {
     if (x < 6 || x > 249 || y < 6 || y > 249) return;
     std::uint32_t& cell = m_cells[y * kSize + x];
+    // A cell marked before the run began counts again once the lever is back.
+    if (!m_visited.Visited(x, y)) m_visited.Mark(x, y);
     if ((cell | kLeverMark) == cell) return;  // a mark adds nothing twice
-    if (!IsVisitedCell(cell)) m_visited.Mark(x, y);
     cell |= kLeverMark;
     Changed(x, y);
 }

@@ -8,8 +8,9 @@ namespace korvex {
 
 // 256 x 256 cells of every lever position reached since the last clear; row Y,
 // column X. A cell is the OR of the marks it received. Alongside the cells it
-// keeps the lever-visited cells as bits for the gear-zone search, and a
-// change count that tells a reader whether anything changed since it looked.
+// keeps, as bits for the gear-zone search, the cells the lever visited since
+// the current calibration run began, and a change count that tells a reader
+// whether any cell changed since it looked.
 class TraceMap {
 public:
     // Cells in columns left..right-1 of rows top..bottom-1; empty when
@@ -33,6 +34,11 @@ public:
     std::uint64_t Changes() const { return m_changes; }
 
     void Clear();
+    // A calibration run begins: the cells stay on show, but only lever
+    // positions marked from now on count as visited for the gear-zone
+    // search, so no fit (and no stored calibration) rests on lever work done
+    // before the run.
+    void StartRun();
     // The lever mark, only for 6 <= x, y <= 249.
     void MarkLever(int x, int y);
     // A further point: every byte value is a valid index.

@@ -39,7 +39,15 @@
 //              messages are merged); reaches the time-outs of the steps
 //              without drawing a tick every 40 ms (a further tick)
 //   0xE0-0xEF  a fine-tune key (TuneKey by bits 0-2), bit 3 with shift
-//   others     nothing
+//   0xF0-0xF7  the shifter is pulled out: the lost-device timer closes the
+//              link (with its pauses); detection finds nothing until a plug
+//   0xF8-0xFF  the shifter is plugged in (again): detection opens a new link
+//              on it, with the header's slot sizes
+//
+// After a plug in an input, until a report, a click, a key or a pointer
+// operation comes, nothing may be written to the shifter's stored values: a
+// new link has no lever work of its own yet, and nothing of the old link's
+// may be stored on it.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -49,6 +57,7 @@
 #include <vector>
 
 #include "fuzz/lean_ports.h"
+#include "link/link_transport.h"
 #include "link/shifter_contract.h"
 #include "manual_ports/manual_clock.h"
 #include "manual_ports/manual_timers.h"
@@ -108,6 +117,48 @@ private:
     std::size_t m_pos = 0;
 };
 
+// The shifter as the host lists and opens it; its reports move through the
+// harness, which is reader and writer.
+class FuzzDevice final : public HidDevice {
+public:
+    FuzzDevice(std::size_t in, std::size_t out) : m_in(in), m_out(out) {}
+    std::size_t InputReportLength() const override { return m_in; }
+    std::size_t OutputReportLength() const override { return m_out; }
+    HidIo Read(std::span<std::uint8_t>, int) override { return {HidStatus::Timeout, 0}; }
+    HidIo Write(std::span<const std::uint8_t> report) override {
+        return {HidStatus::Ok, report.size()};
+    }
+
+private:
+    std::size_t m_in, m_out;
+};
+
+class FuzzHost final : public HidHost {
+public:
+    bool attached = false;
+    std::size_t inLength = kMinSlot, outLength = kMinSlot;
+
+    std::vector<HidDeviceInfo> Enumerate(std::uint16_t, std::uint16_t) override {
+        if (!attached) return {};
+        return {HidDeviceInfo{"fuzz", contract::kVendorId, contract::kProductId}};
+    }
+    HidOpenResult Open(const std::string&) override {
+        HidOpenResult r;
+        if (attached) r.device = std::make_unique<FuzzDevice>(inLength, outLength);
+        return r;
+    }
+};
+
+// No threads: the harness moves the reports.
+class NoTransport final : public LinkTransport {
+public:
+    void Start(CZentraGearShiftDlg&) override {}
+    void RequestStop() override {}
+    void Join() override {}
+};
+
+std::unique_ptr<LinkTransport> MakeNoTransport(void*) { return std::make_unique<NoTransport>(); }
+
 class Harness {
 public:
     Harness() : m_window(kClientWidth, kClientHeight) {
@@ -119,8 +170,8 @@ public:
         // Half scale: a quarter of the pixels to draw per tick, same logic.
         options.dpiX = kDpi;
         options.dpiY = kDpi;
-        DialogPorts ports{m_clock,  m_timers, m_controls, m_diag, nullptr,
-                          m_window, m_text,   nullptr,    nullptr};
+        DialogPorts ports{m_clock,  m_timers, m_controls,       m_diag, &m_host,
+                          m_window, m_text,   &MakeNoTransport, nullptr};
         m_dlg = std::make_unique<CZentraGearShiftDlg>(ports, options);
         m_dlg->OnInitDialog();
     }
@@ -167,6 +218,14 @@ private:
         d.m_bSkipSeq = h[15] & 0x80;
 
         // The link: open, no transfer (this harness is reader and writer).
+        // Whatever a plug of the last input opened goes first.
+        d.m_transport.reset();
+        d.m_hDevice.reset();
+        m_host.attached = true;
+        m_pluggedIn = false;
+        m_host.inLength = kMinSlot + h[2] % (kMaxSlot - kMinSlot + 1);
+        m_host.outLength = kMinSlot + h[3] % (kMaxSlot - kMinSlot + 1);
+        d.m_szDevicePath = "fuzz";
         d.m_pDevice = std::make_unique<HidDeviceInfo>(
             HidDeviceInfo{"fuzz", contract::kVendorId, contract::kProductId});
         d.m_bDeviceFound = !(h[0] & 0x10);
@@ -261,6 +320,11 @@ private:
 
     void Step(Bytes& ops) {
         const std::uint8_t op = ops.Next();
+        // Reports, clicks, keys and the pointer are new work on the link.
+        if (op < 0x40 || (op >= 0x50 && op < 0x90) || (op >= 0xA0 && op < 0xC0) ||
+            (op >= 0xE0 && op < 0xF0)) {
+            m_pluggedIn = false;
+        }
         if (op < 0x40) {
             auto bytes = ops.Take(static_cast<std::size_t>(op) + 1);
             m_lastReport.assign(bytes.begin(), bytes.end());
@@ -315,6 +379,16 @@ private:
             if (TakeExtraTick()) Stall((op - 0xD0 + 1) * 250u);
         } else if (op < 0xF0) {
             D().OnTuneKey(static_cast<TuneKey>(op & 0x07), (op & 0x08) != 0);
+        } else if (op < 0xF8) {
+            if (D().LinkOpen()) {
+                m_host.attached = false;
+                Fire(kTimerLostDevice);
+            }
+        } else if (!D().LinkOpen()) {
+            m_host.attached = true;
+            Fire(kTimerDetect);
+            // A link is a new one only when detection opened it.
+            m_pluggedIn = D().LinkOpen();
         }
         Drain();
     }
@@ -359,6 +433,11 @@ private:
             if (slot.size() != D().m_nOutputReportLength || slot[0] != contract::kOutputReportId) {
                 std::abort();
             }
+            // A register write or the commit on a new link nobody worked.
+            if (m_pluggedIn &&
+                (slot[1] == contract::cls::kRegisterWrite || slot[1] == contract::cls::kCommit)) {
+                std::abort();
+            }
             ring.AdvanceRead();
         }
     }
@@ -398,6 +477,10 @@ private:
     ManualClock m_clock;
     ManualTimers m_timers;
     LeanControls m_controls;
+    FuzzHost m_host;
+    // A plug of this input opened the link, and no report, click, key or
+    // pointer operation came since.
+    bool m_pluggedIn = false;
     DroppedDiagnostics m_diag;
     MemoryWindow m_window;
     NullTextRenderer m_text;

@@ -9,6 +9,8 @@ OUT = os.path.join(HERE, "corpus", "dialog_reports")
 STORED = (170, 86, 150, 110, 70, 150, 110, 70)
 GATES = [(60, 40), (60, 220), (128, 40), (128, 220), (196, 40), (196, 220), (230, 40), (230, 220)]
 TICK = b"\x90"
+UNPLUG = b"\xf0"
+PLUG = b"\xf8"
 
 
 def header(flags=0, step=1, serial=2, samples=0, inslot=0, outslot=0, calib=STORED,
@@ -86,6 +88,13 @@ SEEDS = {
                                                       for g, (x, y) in enumerate(GATES)) +
     wait(40) + stall(1250),
     "adjust-skip-read": header() + b"\x80" + reply(0x7E, 0, STORED) + wait(40) + b"\x80" + TICK,
+    # A worked gate pattern, the shifter pulled and plugged in again, then
+    # time with the lever untouched: the old trace must not be stored.
+    "replug-after-gates": header(samples=4) + b"".join(status(1 << g, x, y, 9)
+                                                       for g, (x, y) in enumerate(GATES)) +
+    wait(40) + UNPLUG + PLUG + stall(1250) + stall(4000),
+    "replug-link-start": header(flags=0x40, step=3, samples=8) + UNPLUG + PLUG + wait(40) +
+    b"\xc0" + LINK_REPLIES + stall(1250),
 }
 
 os.makedirs(OUT, exist_ok=True)

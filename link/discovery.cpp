@@ -73,6 +73,9 @@ bool OpenLink(CZentraGearShiftDlg& d) {
     d.m_ports.controls.EnableRange(0, 9999, true);
     d.m_nTestLine.fill(0);
     d.QueueCommand(Command::ProductIdRead);
+    // The lever trace of an earlier link shows nothing of this one, and no
+    // fit may rest on it.
+    d.m_ppTraceMap.Clear();
     d.m_zones.fill(GEAR_ZONE{});
     d.m_nSeqMin = 9999;
     d.m_nSeqMax = -9999;
@@ -106,6 +109,10 @@ void CZentraGearShiftDlg::DetectDevice() {
     m_nCalib.fill(0);
     m_wBootPID = 0;
     m_nTestProgress = 0;
+    // Fine-tune edits belong to the shifter they were made on.
+    m_bTuneEdited = false;
+    m_bTuneSaved = false;
+    m_nSelLine = -1;
     m_bH8GainRegRead = false;
     m_bSeqGainRegRead = false;
     m_nPendingIntensity = -1;

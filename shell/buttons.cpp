@@ -38,7 +38,7 @@ void CZentraGearShiftDlg::OnAdjust() {
         // Calibrate the current mode again from nothing.
         m_bAdjust = false;
         m_nCalibSamples = 0;
-        m_zones.fill(GEAR_ZONE{});
+        BeginCalibrationRun();
         m_nCalibUpdates = 0;
         m_nTune[0] = 0;
         m_nSeqBound[0] = 0;

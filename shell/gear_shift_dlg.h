@@ -127,6 +127,10 @@ public:
     void LinkStart();
     void CaptureRestart();
     void ResetTestProgress();  // m_nTestProgress -1, all test lines 0
+    // A calibration run begins (link start, a mode change, Adjust, a capture
+    // restart): the zones go, and the zone search sees only lever positions
+    // marked from now on.
+    void BeginCalibrationRun();
 
     // ---- shell: steps and buttons -----------------------------------------
     void SetStepSeq(std::uint8_t v);

@@ -60,6 +60,7 @@ bool CZentraGearShiftDlg::HandleStatusReport(const std::uint8_t* report) {
         m_nTune[0] = 0;
         m_nSeqBound[0] = 0;
         m_nCalibSamples = 0;
+        BeginCalibrationRun();
     }
 
     m_dwButtons = report[st::kButtonsLow] + report[st::kButtonsHigh] * 256;
@@ -70,8 +71,11 @@ bool CZentraGearShiftDlg::HandleStatusReport(const std::uint8_t* report) {
         m_dwGainSettleTime = now + kGainSettleMs;
     } else if (BeforeSettleDeadline(now, m_dwGainSettleTime)) {
         // The lever positions seen around a gain change belong to the old
-        // gain: start the map and the measurements afresh.
+        // gain: start the map and the measurements afresh. The zones are a
+        // reading of the map and go with it: kept, they would be fitted and
+        // taken again on a map that no longer holds their lever work.
         m_ppTraceMap.Clear();
+        m_zones.fill(GEAR_ZONE{});
         m_nCalibUpdates = 0;
         m_nSeqMin = 9999;
         m_nSeqMax = -9999;

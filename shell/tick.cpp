@@ -139,6 +139,7 @@ void CZentraGearShiftDlg::LinkStart() {
 
     m_dwPrevButtons = 0xFFFF;
     m_nTestProgress = -1;
+    BeginCalibrationRun();
 }
 
 void CZentraGearShiftDlg::CaptureRestart() {
@@ -154,8 +155,13 @@ void CZentraGearShiftDlg::CaptureRestart() {
     m_nSeqMin = 9999;
     m_nSeqMax = -9999;
     m_nSeqY = 0;
-    m_zones.fill(GEAR_ZONE{});
+    BeginCalibrationRun();
     ResetTestProgress();
+}
+
+void CZentraGearShiftDlg::BeginCalibrationRun() {
+    m_zones.fill(GEAR_ZONE{});
+    m_ppTraceMap.StartRun();
 }
 
 void CZentraGearShiftDlg::ResetTestProgress() {

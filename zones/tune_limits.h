@@ -2,6 +2,7 @@
 // The order and range rules of the fine-tune lines. Only the named line's
 // value changes; its neighbours never move.
 #include <array>
+#include <string>
 
 namespace korvex {
 
@@ -33,5 +34,13 @@ void LimitH8Line(std::array<int, 8>& tune, int line);
 // Down at most 245 and then at least up + 10; up at least 10 and then at most
 // down - 10 (the gap wins).
 void LimitSequentialLine(std::array<int, 2>& bounds, int line);
+
+// Every H8 line (tune order) that the fine-tune rules above would move, in
+// words naming the line, its value and the rule with its neighbours' values;
+// empty when every line stands where the rules keep it. A set the
+// window could store passes; one it could never store does not.
+std::string BrokenH8TuneRule(const std::array<int, 8>& tune);
+// The first sequential boundary (down, up) the rules would move, likewise.
+std::string BrokenSequentialRule(const std::array<int, 2>& bounds);
 
 }  // namespace korvex

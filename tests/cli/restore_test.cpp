@@ -142,6 +142,51 @@ TEST_F(Restore, RefusedFilesWriteNothingAndExitWithStatus2) {
         {"empty", [](Json) { return std::string(); }, "the file is empty"},
         {"malformed", [](Json) { return std::string("{\"format\": korvex}"); },
          "line 1, column 12: expected a value"},
+        // Values the window would never store.
+        {"boundaries out of order",
+         [](Json j) {
+             j["h8"]["boundary_1_3"] = 20;
+             j["h8"]["boundary_5_7"] = 240;
+             return j.dump();
+         },
+         "H8 boundary 5-7 is 240, where the fine-tune keeps it at least 10 and at least 10 below "
+         "boundary 3-5 (110)"},
+        {"a typo of 15 for 150",
+         [](Json j) {
+             j["h8"]["boundary_1_3"] = 15;
+             return j.dump();
+         },
+         "boundary 1-3 is 15, where the fine-tune keeps it at least 10 above boundary 3-5 (110) "
+         "and at most 245"},
+        {"odd limit below the even limit",
+         [](Json j) {
+             j["h8"]["odd_limit"] = 10;
+             j["h8"]["even_limit"] = 200;
+             return j.dump();
+         },
+         "H8 even limit is 200, where the fine-tune keeps it at least 10 and at least 10 below "
+         "the odd limit (10)"},
+        {"limits closer than 10",
+         [](Json j) {
+             j["h8"]["odd_limit"] = 95;
+             return j.dump();
+         },
+         "odd limit is 95, where the fine-tune keeps it at most 245 and at least 10 above the "
+         "even limit (86)"},
+        {"sequential boundaries in the wrong order",
+         [](Json j) {
+             j["sequential"]["down"] = 50;
+             j["sequential"]["up"] = 100;
+             return j.dump();
+         },
+         "sequential down is 50, where the fine-tune keeps it at most 245 and at least 10 above "
+         "up (100)"},
+        {"a stored gain that is no gain code",
+         [](Json j) {
+             j["gains"]["h8"] = 250;
+             return j.dump();
+         },
+         "gains.h8 is 250, which is not a gain code of the shifter's gain table"},
         {"another serial without --force",
          [](Json j) {
              j["serial_value"] = 4242;
@@ -160,6 +205,13 @@ TEST_F(Restore, RefusedFilesWriteNothingAndExitWithStatus2) {
         EXPECT_EQ(StoreReports(*shifter), storesBefore);
         EXPECT_TRUE(SameStored(shifter->Stored(), before));
     }
+    // --force takes another shifter's file, never values out of order.
+    Json outOfOrder = good;
+    outOfOrder["h8"]["boundary_1_3"] = 20;
+    Write(File("bad.json"), outOfOrder.dump());
+    EXPECT_EQ(Run({"--restore", File("bad.json"), "--force"}), 2);
+    EXPECT_NE(err.str().find("boundary 1-3 is 20"), std::string::npos) << err.str();
+    EXPECT_EQ(StoreReports(*shifter), storesBefore);
     // A file that is not there at all.
     EXPECT_EQ(Run({"--restore", File("missing.json")}), 2);
     EXPECT_NE(err.str().find("cannot be read: No such file"), std::string::npos) << err.str();

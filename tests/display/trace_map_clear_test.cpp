@@ -77,5 +77,33 @@ TEST(TraceMapClear, MarksAfterAClearAreMarkedAgain) {
     EXPECT_TRUE(AllZero(map));
 }
 
+// A new calibration run keeps the trace on show but gives the zone search
+// only the lever positions marked after it began, including cells the lever
+// comes back to.
+TEST(TraceMapRun, StartKeepsTheCellsAndForgetsTheVisits) {
+    TraceMap map;
+    map.MarkLever(40, 50);
+    map.MarkLever(200, 210);
+    map.MarkPoint(7, 9);
+    map.TakeChangedArea();
+    const std::uint64_t before = map.Changes();
+
+    map.StartRun();
+    EXPECT_EQ(map.Cell(50, 40), TraceMap::kLeverMark);
+    EXPECT_EQ(map.Cell(210, 200), TraceMap::kLeverMark);
+    EXPECT_EQ(map.Changes(), before);  // nothing to redraw
+    EXPECT_TRUE(map.TakeChangedArea().Empty());
+    EXPECT_FALSE(map.Visited().Visited(40, 50));
+    EXPECT_FALSE(map.Visited().Visited(200, 210));
+    EXPECT_EQ(map.Visited().FirstRow(), TraceMap::kSize);  // no used rectangle
+
+    map.MarkLever(200, 210);  // the lever back on a cell of the earlier run
+    EXPECT_TRUE(map.Visited().Visited(200, 210));
+    EXPECT_FALSE(map.Visited().Visited(40, 50));
+    EXPECT_EQ(map.Visited().FirstRow(), 210);
+    EXPECT_EQ(map.Visited().LastCol(), 200);
+    EXPECT_EQ(map.Visited().FirstCol(), 200);
+}
+
 }  // namespace
 }  // namespace korvex

@@ -9,7 +9,9 @@
 // controls are disabled once the link is gone; the next link starts clean
 // (the product-ID read first, with nothing of the old link waiting in the
 // rings, its reply the first one handled, the link start one second later);
-// and the run ends normally.
+// nothing is stored on the new link, where the lever never works the gates
+// again; and the run ends normally. The last part replugs after the whole
+// session and leaves the lever at rest while the window repaints.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -73,7 +75,7 @@ class Bench {
 public:
     static constexpr int kFitCandidates = 20;
 
-    Bench() : m_window(807, 471), m_host(m_clock) {
+    explicit Bench(int fitCandidates = kFitCandidates) : m_window(807, 471), m_host(m_clock) {
         m_clock.SetSleepHook([this](std::uint32_t ms) { SleepFor(ms); });
         m_diag.SetForward([this](std::string_view text) {
             lines.push_back({m_now, std::string(text)});
@@ -89,7 +91,7 @@ public:
         m_host.SetOnDeviceChange([this] { m_changePending = true; });
 
         DialogOptions options;
-        options.fitCandidates = kFitCandidates;
+        options.fitCandidates = fitCandidates;
         DialogPorts ports{m_clock,  m_timers, m_controls,           m_diag, &m_host,
                           m_window, m_text,   &MakePumpedTransport, nullptr};
         m_dlg = std::make_unique<CZentraGearShiftDlg>(ports, options);
@@ -143,6 +145,11 @@ public:
     // Closes the dialog as the Close button or the window's close box does.
     std::uint64_t Close(std::uint64_t t) {
         m_script.push_back({t, [this] { m_dlg->OnClose(); }});
+        return t;
+    }
+    // The window asks for a repaint, which runs the zone search as a tick does.
+    std::uint64_t Paint(std::uint64_t t) {
+        m_script.push_back({t, [this] { m_dlg->OnPaint(); }});
         return t;
     }
     // Runs fn when virtual time reaches t (between handlers).
@@ -367,14 +374,26 @@ constexpr std::uint64_t kRelinkFor = 3000;
 // One run with the shifter pulled at `pull`. The dialog closes when the
 // session ends, or once the new link has started when that is later; a pull
 // in the close sequence (closing) keeps the session's close.
-void CheckRun(std::uint64_t pull, bool full, bool closing) {
+// With the lever at rest after a replug: the gain settles about two seconds
+// after the plug, and a store of one sample would come three seconds later.
+constexpr std::uint64_t kHandsOffFor = 8000;
+constexpr int kWindowFitCandidates = 8192;
+
+void CheckRun(std::uint64_t pull, bool full, bool closing, bool handsOff = false) {
     SCOPED_TRACE("pulled at t=" + std::to_string(pull) + " ms");
-    Bench b;
+    // At rest after a replug, the fit runs as large as the window's: a
+    // search that finds zones fast is what would take them from a trace
+    // that is not this link's.
+    Bench b(handsOff ? kWindowFitCandidates : Bench::kFitCandidates);
     const Session s = Script(b, full);
     const std::uint64_t replug = pull + kOutFor;
     b.Unplug(pull);
     b.Plug(replug);
-    const std::uint64_t closeAt = closing ? s.end : std::max(s.end, replug + kRelinkFor);
+    std::uint64_t closeAt = closing ? s.end : std::max(s.end, replug + kRelinkFor);
+    if (handsOff) {
+        closeAt = replug + kHandsOffFor;
+        for (std::uint64_t t = replug + 100; t < closeAt; t += 100) b.Paint(t);
+    }
     b.Close(closeAt);
     const bool closedBeforeReplug = closeAt < replug;
 
@@ -410,6 +429,14 @@ void CheckRun(std::uint64_t pull, bool full, bool closing) {
     for (bool empty : b.ringsEmptyAtProductIdRead) EXPECT_TRUE(empty);
     if (closedBeforeReplug) return;
 
+    // The lever never works the gates after the replug: nothing of the old
+    // link's lever work may be stored on the new one.
+    for (const auto& r : b.received) {
+        if (r.t < replug) continue;
+        EXPECT_FALSE(Is(r.bytes, Command::Commit) || (r.bytes.size() > 1 && r.bytes[1] == 3))
+            << "stored at t=" << r.t << " ms after the replug at t=" << replug << " ms";
+    }
+
     // The first report after the replug is the new link's product-ID read,
     // at the detection 500 ms after the device change; the link start's
     // queries follow one second later.
@@ -441,7 +468,7 @@ void CheckRun(std::uint64_t pull, bool full, bool closing) {
     EXPECT_GE(b.received.back().t, closeAt);
 }
 
-enum class Part { PlugIn, LinkStart, Store, Apply, Close };
+enum class Part { PlugIn, LinkStart, Store, Apply, Close, AfterSession };
 
 struct PartCase {
     const char* name;
@@ -458,7 +485,7 @@ TEST_P(UnplugSweep, EveryTenMilliseconds) {
     const Baseline base = RunBaseline();
     if (::testing::Test::HasFailure()) return;
     std::uint64_t from = 0, to = 0;
-    bool full = true, closing = false;
+    bool full = true, closing = false, handsOff = false;
     switch (GetParam().part) {
         case Part::PlugIn:
             // From the plug to the link's opening and its product-ID reply.
@@ -489,10 +516,17 @@ TEST_P(UnplugSweep, EveryTenMilliseconds) {
             to = base.session.end + 160;
             closing = true;
             break;
+        case Part::AfterSession:
+            // After the whole session, over two periods of the 40 ms tick:
+            // the replug relinks, the lever rests.
+            from = base.session.end + 500;
+            to = from + 80;
+            handsOff = true;
+            break;
     }
     int runs = 0;
     for (std::uint64_t t = from; t <= to; t += 10, ++runs) {
-        CheckRun(t, full, closing);
+        CheckRun(t, full, closing, handsOff);
         if (::testing::Test::HasFailure()) break;  // one failing point tells enough
     }
     RecordProperty("runs", runs);
@@ -504,7 +538,7 @@ INSTANTIATE_TEST_SUITE_P(
     Parts, UnplugSweep,
     ::testing::Values(PartCase{"PlugIn", Part::PlugIn}, PartCase{"LinkStart", Part::LinkStart},
                       PartCase{"Store", Part::Store}, PartCase{"Apply", Part::Apply},
-                      PartCase{"Close", Part::Close}),
+                      PartCase{"Close", Part::Close}, PartCase{"AfterSession", Part::AfterSession}),
     [](const ::testing::TestParamInfo<PartCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
