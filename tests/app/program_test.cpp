@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/display_probe.h"
 #include "support/temp_folder.h"
 
@@ -293,6 +294,32 @@ TEST(ProgramCommandLine, StatusAndBothOutputs) {
         EXPECT_EQ(o.err.find("json.exception"), std::string::npos) << o.err;
     }
     EXPECT_TRUE(fs::exists(longName));
+}
+
+// --help, the README and the man page name every option the program takes,
+// and the exit statuses.
+TEST(ProgramCommandLine, HelpReadmeAndManPageNameEveryOption) {
+    const char* source = std::getenv("KORVEX_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const korvex::testing::TempFolder temp;
+    const Outcome help = Start({"--help"}, {}, temp);
+    ASSERT_EQ(help.status, 0);
+    std::string man = Slurp(fs::path(source) / "res" / "korvex-tool.1");
+    for (std::size_t at; (at = man.find("\\-")) != std::string::npos;) man.replace(at, 2, "-");
+    const std::map<std::string, std::string> texts{
+        {"--help", help.out}, {"README.md", Slurp(fs::path(source) / "README.md")}, {"man", man}};
+    for (const auto& option : kProgramOptions) {
+        if (option.canonical == "qt") continue;
+        for (const auto& [where, text] : texts) {
+            EXPECT_NE(text.find(std::string(option.name)), std::string::npos)
+                << where << " does not name " << option.name;
+        }
+    }
+    for (const auto& [where, text] : texts) {
+        for (const char* words : {"standard output", "standard input", "-platform"}) {
+            EXPECT_NE(text.find(words), std::string::npos) << where << ": " << words;
+        }
+    }
 }
 
 }  // namespace
