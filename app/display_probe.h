@@ -1,11 +1,18 @@
 #pragma once
-// Whether the window has a display to open on, judged before QApplication is
-// made: when Qt's platform plugin cannot connect, Qt ends the process in an
-// abort, with no word the user can act on.
+// Which display the window opens on, judged before QApplication is made:
+// when Qt's platform plugin is missing or cannot connect, Qt ends the
+// process in an abort, with no word the user can act on.
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace korvex::app {
@@ -13,39 +20,159 @@ namespace korvex::app {
 // The value of an environment variable, nullopt when it is not set.
 using Environment = std::function<std::optional<std::string>(const char*)>;
 
+// What the judgement needs to know of the machine besides the environment.
+struct DisplayChecks {
+    Environment env;
+    // Qt's Wayland platform plugin is installed.
+    std::function<bool()> waylandPlugin;
+    // A compositor accepts a connection on this socket path.
+    std::function<bool(const std::string&)> compositorAnswers;
+};
+
+struct DisplayChoice {
+    // The platform for Qt ("-platform NAME"); nullopt leaves Qt's own choice.
+    std::optional<std::string> platform;
+    // One line for standard error when the window opens on another display
+    // than the one asked for.
+    std::optional<std::string> note;
+    // One line for standard error when no display can be used: the program
+    // then ends with status 1.
+    std::optional<std::string> error;
+};
+
+// Whether a Unix socket at path accepts a connection (a compositor that
+// crashed leaves its socket file behind, so the file alone proves nothing).
+inline bool SocketAnswers(const std::string& path) {
+    sockaddr_un address{};
+    if (path.empty() || path.size() >= sizeof(address.sun_path)) return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const bool answers =
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    ::close(fd);
+    return answers;
+}
+
+// Whether one of the folders of platform plugins holds a Wayland one
+// ("libqwayland-generic.so", "libqwayland-egl.so", ...).
+inline bool WaylandPluginIn(const std::vector<std::filesystem::path>& platformDirs) {
+    for (const auto& dir : platformDirs) {
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end;
+             it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (name.rfind("libqwayland", 0) == 0 && name.find(".so") != std::string::npos) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 // Qt chooses its platform from "-platform NAME" (also "--platform") on the
-// command line, else from QT_QPA_PLATFORM, else its default, xcb; a choice
-// may list names separated by ';', each with ":options". Only the choices
-// that need an X display are judged: unset or every name xcb, with neither
-// DISPLAY nor WAYLAND_DISPLAY set. Any other platform (offscreen, wayland,
-// eglfs, vnc, ...) is left for Qt to try. Returns the line to print when
-// there is no display.
-inline std::optional<std::string> MissingDisplay(const std::vector<std::string>& args,
-                                                 const Environment& env) {
+// command line, else from QT_QPA_PLATFORM, else its default; a choice may
+// list names separated by ';', each with ":options". A choice naming any
+// platform other than X11 (xcb) and Wayland (offscreen, eglfs, vnc, ...) is
+// left for Qt to try. Otherwise the window opens on Wayland when
+// WAYLAND_DISPLAY is set, the plugin is installed and the compositor
+// answers, else on X11 when DISPLAY is set, in the order the choice names
+// them (Wayland first when nothing is chosen); one that cannot be used gives
+// way to the other with a note, and with neither the line names what is
+// missing.
+inline DisplayChoice ChooseDisplay(const std::vector<std::string>& args,
+                                   const DisplayChecks& checks) {
+    const Environment& env = checks.env;
     std::optional<std::string> choice;
+    std::string choiceName = "QT_QPA_PLATFORM";
     for (std::size_t i = 1; i + 1 < args.size(); ++i) {
-        if (args[i] == "-platform" || args[i] == "--platform") choice = args[i + 1];
+        if (args[i] == "-platform" || args[i] == "--platform") {
+            choice = args[i + 1];
+            choiceName = "-platform";
+        }
     }
     if (!choice) choice = env("QT_QPA_PLATFORM");
-    auto set = [&env](const char* name) {
-        const auto value = env(name);
-        return value && !value->empty();
+    const auto value = [&env](const char* name) {
+        const auto v = env(name);
+        return v ? *v : std::string();
     };
+
+    // The entries asked for, each "xcb" or "wayland..." with its options.
+    std::vector<std::string> asked;
     if (choice && !choice->empty()) {
         std::string_view rest = *choice;
         while (!rest.empty()) {
             const auto semicolon = rest.find(';');
             const std::string_view entry = rest.substr(0, semicolon);
             const std::string_view name = entry.substr(0, entry.find(':'));
-            if (!name.empty() && name != "xcb") return std::nullopt;
+            if (!name.empty()) {
+                if (name != "xcb" && name.rfind("wayland", 0) != 0) return {};
+                asked.emplace_back(entry);
+            }
             rest = semicolon == std::string_view::npos ? std::string_view()
                                                        : rest.substr(semicolon + 1);
         }
     }
-    if (set("DISPLAY") || set("WAYLAND_DISPLAY")) return std::nullopt;
-    return std::string(
-        "korvex-tool: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not "
-        "set); korvex-tool --headless runs a scenario without one");
+
+    const std::string display = value("DISPLAY");
+    const std::string wayland = value("WAYLAND_DISPLAY");
+    // Why Wayland cannot be used; empty when it can.
+    std::string waylandMissing;
+    if (wayland.empty()) {
+        waylandMissing = "WAYLAND_DISPLAY is not set";
+    } else if (!checks.waylandPlugin()) {
+        waylandMissing = "Qt's Wayland platform plugin is not installed (package qt6-wayland)";
+    } else {
+        // libwayland's rule: an absolute name is the socket itself, else it
+        // lies in XDG_RUNTIME_DIR.
+        const std::string runtime = value("XDG_RUNTIME_DIR");
+        std::string socket = wayland;
+        if (wayland.front() != '/')
+            socket = runtime.empty() ? std::string() : runtime + "/" + wayland;
+        if (socket.empty()) {
+            waylandMissing = "no Wayland compositor can answer (XDG_RUNTIME_DIR is not set)";
+        } else if (!checks.compositorAnswers(socket)) {
+            waylandMissing = "no Wayland compositor answers on " + socket;
+        }
+    }
+    const bool x11 = !display.empty();
+
+    const auto usable = [&](const std::string& entry) {
+        return entry.rfind("xcb", 0) == 0 ? x11 : waylandMissing.empty();
+    };
+    for (const std::string& entry : asked) {
+        if (usable(entry)) return {entry, std::nullopt, std::nullopt};
+    }
+    DisplayChoice result;
+    if (waylandMissing.empty()) {
+        result.platform = "wayland";
+    } else if (x11) {
+        result.platform = "xcb";
+        if (!wayland.empty()) {
+            result.note = "korvex-tool: " + waylandMissing +
+                          "; the window opens on X11 (DISPLAY=" + display + ")";
+        }
+    }
+    if (result.platform) {
+        if (!asked.empty()) {
+            result.note = "korvex-tool: " + choiceName + " " + *choice + " cannot be used (" +
+                          (x11 ? waylandMissing : std::string("DISPLAY is not set")) +
+                          "); the window opens on " +
+                          (*result.platform == "xcb" ? "X11" : "Wayland");
+        }
+        return result;
+    }
+    if (wayland.empty()) {
+        result.error =
+            "korvex-tool: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not "
+            "set); korvex-tool --headless runs a scenario without one";
+    } else {
+        result.error = "korvex-tool: no display to open the window on: " + waylandMissing +
+                       ", and DISPLAY is not set; korvex-tool --headless runs a scenario without "
+                       "one";
+    }
+    return result;
 }
 
 }  // namespace korvex::app

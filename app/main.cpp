@@ -2,12 +2,14 @@
 // the machine's HID devices (or a simulated shifter); --headless hands the
 // rest of the command line to the scenario runner.
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QScreen>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,9 +47,9 @@ constexpr const char* kHelp =
     "Calibrates, tests and fine-tunes the Korvex Shifter.\n"
     "\n"
     "  -skipseq            show only the eight H8 gate tiles\n"
-    "  --simulate          use a simulated shifter, with the lever pad: a small window\n"
-    "                      whose pad moves the simulated lever (drag the knob), with\n"
-    "                      a button per gate, the mode switch and plug/unplug\n"
+    "  --simulate          use a simulated shifter, with the lever pad beside the\n"
+    "                      dialog: its pad moves the simulated lever (drag the knob),\n"
+    "                      with a button per gate, the mode switch and plug/unplug\n"
     "  --demo              --simulate, with the lever moved through the gates by itself\n"
     "  --sequential        --simulate, with the simulated shifter's mode switch at\n"
     "                      sequential (with --demo the lever works -, N and +)\n"
@@ -64,6 +66,21 @@ constexpr const char* kHelp =
     "  --version, -v, -V\n"
     "  Qt's own options (-platform NAME, -style NAME, -display D, ...) go to the window\n";
 
+// The folders Qt loads platform plugins from.
+std::vector<std::filesystem::path> PlatformPluginDirs() {
+    std::vector<std::filesystem::path> dirs;
+    const auto add = [&dirs](const QString& path) {
+        if (!path.isEmpty()) dirs.emplace_back(path.toStdString());
+    };
+    add(qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH"));
+    for (const QString& dir :
+         qEnvironmentVariable("QT_PLUGIN_PATH").split(':', Qt::SkipEmptyParts)) {
+        add(dir + "/platforms");
+    }
+    add(QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platforms");
+    return dirs;
+}
+
 int RunWindow(int argc, char** argv, const korvex::app::CommandLine& cl) {
     using namespace korvex;
     // On X11 the window's backing store goes to the server as plain image
@@ -79,21 +96,34 @@ int RunWindow(int argc, char** argv, const korvex::app::CommandLine& cl) {
 
     qtwin::SessionOptions options;
     options.skipSeq = cl.skipSeq;
-    qtwin::ScreenDpi(options.dpiX, options.dpiY);
+    unsigned screenDpiX = 96, screenDpiY = 96;
+    qtwin::ScreenDpi(screenDpiX, screenDpiY);
     options.pixelRatio = qtwin::ScreenPixelRatio();
-    if (cl.scale) {
-        double scale = *cl.scale;
+    {
+        // Whichever way the size was asked for (--scale, QT_SCALE_FACTOR,
+        // the screen's DPI), a window larger than the screen is made to fit.
+        qtwin::ScaleRequest request;
+        request.scale = cl.scale;
+        request.screenDpiX = screenDpiX;
+        request.screenDpiY = screenDpiY;
+        request.pixelRatio = options.pixelRatio;
+        request.qtScaleFactor = qEnvironmentVariable("QT_SCALE_FACTOR").toStdString();
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect area = screen->availableGeometry();
-            scale = qtwin::FitScale(scale, area.width(), area.height());
-            if (scale != *cl.scale) {
-                std::fprintf(stderr,
-                             "korvex-tool: --scale %g makes the window larger than the screen "
-                             "(%d x %d); using %g\n",
-                             *cl.scale, area.width(), area.height(), scale);
-            }
+            request.availableWidth = screen->availableGeometry().width();
+            request.availableHeight = screen->availableGeometry().height();
         }
-        options.dpiX = options.dpiY = static_cast<unsigned>(std::lround(96.0 * scale));
+#ifdef KORVEX_HAVE_SIM
+        // The simulator's window also holds the lever pad.
+        if (cl.simulate) {
+            request.extraWidth = [](double scale) {
+                return qtwin::LeverPadWindow::SizeFor(scale).width();
+            };
+        }
+#endif
+        const qtwin::LayoutScale layout = qtwin::FitLayoutScale(request);
+        if (!layout.warning.empty()) std::fprintf(stderr, "%s\n", layout.warning.c_str());
+        options.dpiX = layout.dpiX;
+        options.dpiY = layout.dpiY;
     }
 
     app::StreamDiagnostics diag(cl.verbose);
@@ -135,18 +165,20 @@ int RunWindow(int argc, char** argv, const korvex::app::CommandLine& cl) {
     // its stored gain back and its mode switched off.
     app::QuitSignals quitSignals([&window] { window.close(); });
 
-    window.show();
-
 #ifdef KORVEX_HAVE_SIM
-    std::unique_ptr<qtwin::LeverPadWindow> pad;
+    // Declared after the session: it goes first and gives the dialog back.
+    std::unique_ptr<qtwin::SimulatorWindow> simulator;
     if (simHost) {
         simHost->SetOnDeviceChange([&session] { session.NotifyDeviceChange(); });
-        pad = std::make_unique<qtwin::LeverPadWindow>(*simHost, simPath);
-        pad->move(window.frameGeometry().right() + 8, window.frameGeometry().top());
-        pad->show();
-        QObject::connect(&window, &qtwin::ShifterWindow::Closed, pad.get(), &QWidget::close);
-        if (cl.demo) pad->StartDemo();
+        simulator = std::make_unique<qtwin::SimulatorWindow>(window, *simHost, simPath,
+                                                             options.dpiX / 96.0);
+        simulator->show();
+        if (cl.demo) simulator->Pad().StartDemo();
+    } else {
+        window.show();
     }
+#else
+    window.show();
 #endif
 
     return app.exec();
@@ -189,15 +221,30 @@ int main(int argc, char** argv) {
         return 2;
 #endif
     }
-    const auto noDisplay =
-        korvex::app::MissingDisplay(args, [](const char* name) -> std::optional<std::string> {
-            const char* value = std::getenv(name);
-            if (!value) return std::nullopt;
-            return std::string(value);
-        });
-    if (noDisplay) {
-        std::fprintf(stderr, "%s\n", noDisplay->c_str());
+    korvex::app::DisplayChecks checks;
+    checks.env = [](const char* name) -> std::optional<std::string> {
+        const char* value = std::getenv(name);
+        if (!value) return std::nullopt;
+        return std::string(value);
+    };
+    checks.waylandPlugin = [] { return korvex::app::WaylandPluginIn(PlatformPluginDirs()); };
+    checks.compositorAnswers = korvex::app::SocketAnswers;
+    const korvex::app::DisplayChoice display = korvex::app::ChooseDisplay(args, checks);
+    if (display.error) {
+        std::fprintf(stderr, "%s\n", display.error->c_str());
         return 1;
     }
-    return RunWindow(argc, argv, cl);
+    if (display.note) std::fprintf(stderr, "%s\n", display.note->c_str());
+    // The platform chosen goes to Qt as its own option, which outranks the
+    // environment and Qt's guess from the session type.
+    std::vector<char*> qtArgs(argv, argv + argc);
+    std::string platformOption = "-platform", platform;
+    if (display.platform) {
+        platform = *display.platform;
+        qtArgs.push_back(platformOption.data());
+        qtArgs.push_back(platform.data());
+    }
+    int qtArgc = static_cast<int>(qtArgs.size());
+    qtArgs.push_back(nullptr);
+    return RunWindow(qtArgc, qtArgs.data(), cl);
 }

@@ -4,22 +4,34 @@
 
 find_program(KORVEX_GZIP gzip)
 if(KORVEX_GZIP)
-  # Debian ships manual pages and changelogs compressed, reproducibly (-n).
+  # Debian ships manual pages, changelogs and larger documents compressed,
+  # reproducibly (-n).
   set(_korvex_pkgdoc "${CMAKE_CURRENT_BINARY_DIR}/package-doc")
   add_custom_command(
     OUTPUT ${_korvex_pkgdoc}/korvex-tool.1.gz ${_korvex_pkgdoc}/changelog.gz
+           ${_korvex_pkgdoc}/README.md.gz
     COMMAND ${CMAKE_COMMAND} -E make_directory ${_korvex_pkgdoc}
     COMMAND ${KORVEX_GZIP} -9nc ${CMAKE_CURRENT_SOURCE_DIR}/res/korvex-tool.1 > ${_korvex_pkgdoc}/korvex-tool.1.gz
     COMMAND ${KORVEX_GZIP} -9nc ${CMAKE_CURRENT_SOURCE_DIR}/res/debian/changelog > ${_korvex_pkgdoc}/changelog.gz
+    COMMAND ${KORVEX_GZIP} -9nc ${CMAKE_CURRENT_SOURCE_DIR}/README.md > ${_korvex_pkgdoc}/README.md.gz
     DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/res/korvex-tool.1 ${CMAKE_CURRENT_SOURCE_DIR}/res/debian/changelog
+            ${CMAKE_CURRENT_SOURCE_DIR}/README.md
     VERBATIM)
   add_custom_target(korvex_package_doc ALL
-    DEPENDS ${_korvex_pkgdoc}/korvex-tool.1.gz ${_korvex_pkgdoc}/changelog.gz)
+    DEPENDS ${_korvex_pkgdoc}/korvex-tool.1.gz ${_korvex_pkgdoc}/changelog.gz
+            ${_korvex_pkgdoc}/README.md.gz)
+  # Building the program alone (scripts/run.sh) makes them too, so that
+  # `cmake --install` finds them afterwards.
+  if(TARGET korvex-tool)
+    add_dependencies(korvex-tool korvex_package_doc)
+  endif()
   install(FILES ${_korvex_pkgdoc}/korvex-tool.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES ${_korvex_pkgdoc}/changelog.gz ${CMAKE_CURRENT_SOURCE_DIR}/res/debian/copyright
+  install(FILES ${_korvex_pkgdoc}/changelog.gz ${_korvex_pkgdoc}/README.md.gz
+                ${CMAKE_CURRENT_SOURCE_DIR}/res/debian/copyright
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
 else()
   install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/res/korvex-tool.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 
 set(CPACK_GENERATOR DEB)
@@ -31,6 +43,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "calibrate, test and fine-tune the Korvex 
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "korvex-tool finds the Korvex USB gear shifter and leads the user through its\ncalibration, a test of every gate and the fine-tuning of the boundaries\nbetween the gears, for the H-pattern gate and for the sequential mode.\nFrom a terminal it lists the attached shifters, prints what a shifter\nstores, and saves or restores its calibration as a JSON file.")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+# Without Qt's Wayland platform plugin the window opens only on X11.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

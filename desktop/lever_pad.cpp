@@ -1,12 +1,15 @@
 #include "desktop/lever_pad.h"
 
-#include <QGridLayout>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QVBoxLayout>
+#include <QStackedWidget>
 #include <algorithm>
+#include <cmath>
+
+#include "desktop/shifter_window.h"
 
 namespace korvex::qtwin {
 
@@ -26,11 +29,48 @@ const char* const kDemoRoute[] = {"1", "N", "2", "N", "3", "N", "4", "N",
 // In sequential mode: both ends of the one slot, through its rest position.
 const char* const kSeqDemoRoute[] = {"-", "N", "+", "N"};
 
+// The panel's measures in window coordinates at a scale: every size is
+// fixed, so the panel keeps its size whatever the mode shows.
+struct PadMetrics {
+    explicit PadMetrics(double scale) {
+        const auto at = [scale](double v) {
+            return std::max(1, static_cast<int>(std::lround(v * scale)));
+        };
+        margin = at(8);
+        gap = at(4);
+        area = at(256);
+        buttonHeight = at(24);
+        width = area + 2 * margin;
+        height = margin + area + gap + buttonHeight + gap + buttonHeight + margin;
+    }
+    int margin, gap, area, buttonHeight, width, height;
+};
+
+// The font of the dialog's controls at the same scale (8 points at 96 DPI).
+QFont PadFont(double scale) {
+    QFont f;
+    f.setPixelSize(std::max(6, static_cast<int>(std::lround(8.0 * 96.0 * scale / 72.0))));
+    return f;
+}
+
+// A row of equal buttons across width, gap apart.
+void PlaceRow(const std::vector<QPushButton*>& buttons, int left, int top, int width, int gap,
+              int height) {
+    const int n = static_cast<int>(buttons.size());
+    for (int i = 0; i < n; ++i) {
+        const int x0 = left + i * (width + gap) / n;
+        const int x1 = left + (i + 1) * (width + gap) / n - gap;
+        buttons[i]->setGeometry(x0, top, x1 - x0, height);
+    }
+}
+
 }  // namespace
 
-LeverPadArea::LeverPadArea(std::shared_ptr<sim::SimulatedShifter> shifter, QWidget* parent)
-    : QWidget(parent), m_shifter(std::move(shifter)) {
-    setFixedSize(256, 256);
+LeverPadArea::LeverPadArea(std::shared_ptr<sim::SimulatedShifter> shifter, QWidget* parent,
+                           double scale)
+    : QWidget(parent), m_shifter(std::move(shifter)), m_scale(scale > 0 ? scale : 1.0) {
+    const int side = static_cast<int>(std::lround(256 * m_scale));
+    setFixedSize(side, side);
     setCursor(Qt::OpenHandCursor);
     // The pad is redrawn only when what it shows moved, and looked at only
     // while the lever moves: every move starts here, in this window, so a
@@ -64,6 +104,8 @@ void LeverPadArea::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), QColor(32, 32, 32));
     p.setRenderHint(QPainter::Antialiasing);
+    // Drawn in pad pixels, shown at the window's scale.
+    p.scale(width() / 256.0, height() / 256.0);
     const bool sequential = m_shifter->SequentialMode();
     std::vector<std::string> names;
     if (sequential) {
@@ -92,47 +134,53 @@ void LeverPadArea::paintEvent(QPaintEvent*) {
 
 void LeverPadArea::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
-        m_shifter->MoveLeverTo(ToLever(event->position()), kDragMs);
+        m_shifter->MoveLeverTo(ToLever(event->position() / m_scale), kDragMs);
         Follow();
     }
 }
 
 void LeverPadArea::mouseMoveEvent(QMouseEvent* event) {
     if (event->buttons() & Qt::LeftButton) {
-        m_shifter->MoveLeverTo(ToLever(event->position()), kDragMs);
+        m_shifter->MoveLeverTo(ToLever(event->position() / m_scale), kDragMs);
         Follow();
     }
 }
 
-LeverPadWindow::LeverPadWindow(sim::SimulatedHidHost& host, std::string path, QWidget* parent)
+QSize LeverPadWindow::SizeFor(double scale) {
+    const PadMetrics m(scale);
+    return {m.width, m.height};
+}
+
+LeverPadWindow::LeverPadWindow(sim::SimulatedHidHost& host, std::string path, QWidget* parent,
+                               double scale)
     : QWidget(parent), m_host(host), m_path(std::move(path)), m_shifter(host.Shifter(m_path)) {
+    if (!(scale > 0)) scale = 1.0;
+    const PadMetrics m(scale);
     setWindowTitle("Simulated shifter");
-    auto* layout = new QVBoxLayout(this);
-    m_area = new LeverPadArea(m_shifter, this);
-    layout->addWidget(m_area, 0, Qt::AlignHCenter);
+    setFont(PadFont(scale));
+    setFixedSize(m.width, m.height);
+    m_area = new LeverPadArea(m_shifter, this, scale);
+    m_area->setFixedSize(m.area, m.area);
+    m_area->move(m.margin, m.margin);
 
-    auto* gates = new QGridLayout();
-    int column = 0;
-    for (const char* name : kH8Gates) {
-        auto* b = new QPushButton(name, this);
-        b->setFixedWidth(26);
-        const std::string gate = name;
-        connect(b, &QPushButton::clicked, this, [this, gate] { MoveToGate(gate); });
-        gates->addWidget(b, 0, column++);
-        m_h8Buttons.push_back(b);
+    // One page of gate buttons per mode, on top of each other.
+    m_gates = new QStackedWidget(this);
+    m_gates->setGeometry(m.margin, m.margin + m.area + m.gap, m.area, m.buttonHeight);
+    for (const auto& names :
+         {std::vector<const char*>(std::begin(kH8Gates), std::end(kH8Gates)),
+          std::vector<const char*>(std::begin(kSeqGates), std::end(kSeqGates))}) {
+        auto* page = new QWidget(m_gates);
+        std::vector<QPushButton*> buttons;
+        for (const char* name : names) {
+            auto* b = new QPushButton(name, page);
+            const std::string gate = name;
+            connect(b, &QPushButton::clicked, this, [this, gate] { MoveToGate(gate); });
+            buttons.push_back(b);
+        }
+        PlaceRow(buttons, 0, 0, m.area, m.gap, m.buttonHeight);
+        m_gates->addWidget(page);
     }
-    column = 0;
-    for (const char* name : kSeqGates) {
-        auto* b = new QPushButton(name, this);
-        const std::string gate = name;
-        connect(b, &QPushButton::clicked, this, [this, gate] { MoveToGate(gate); });
-        gates->addWidget(b, 1, column, 1, 3);
-        column += 3;
-        m_seqButtons.push_back(b);
-    }
-    layout->addLayout(gates);
 
-    auto* row = new QHBoxLayout();
     m_mode = new QPushButton(this);
     m_mode->setCheckable(true);
     m_mode->setChecked(m_shifter->SequentialMode());
@@ -141,7 +189,6 @@ LeverPadWindow::LeverPadWindow(sim::SimulatedHidHost& host, std::string path, QW
         m_area->Follow();
         UpdateModeButtons();
     });
-    row->addWidget(m_mode);
     m_plug = new QPushButton(this);
     connect(m_plug, &QPushButton::clicked, this, [this] {
         // The host reports the change to the dialog itself.
@@ -152,8 +199,8 @@ LeverPadWindow::LeverPadWindow(sim::SimulatedHidHost& host, std::string path, QW
         }
         UpdateModeButtons();
     });
-    row->addWidget(m_plug);
-    layout->addLayout(row);
+    PlaceRow({m_mode, m_plug}, m.margin, m.margin + m.area + m.gap + m.buttonHeight + m.gap, m.area,
+             m.gap, m.buttonHeight);
 
     connect(&m_demo, &QTimer::timeout, this, [this] {
         // Round and round, as a user works the lever until the map fills.
@@ -173,14 +220,45 @@ void LeverPadWindow::UpdateModeButtons() {
     const bool sequential = m_shifter->SequentialMode();
     m_mode->setText(sequential ? "Mode: sequential" : "Mode: H8");
     m_plug->setText(m_host.Attached(m_path) ? "Unplug" : "Plug in");
-    for (auto* b : m_h8Buttons) b->setVisible(!sequential);
-    for (auto* b : m_seqButtons) b->setVisible(sequential);
+    m_gates->setCurrentIndex(sequential ? 1 : 0);
 }
 
 void LeverPadWindow::StartDemo() {
     m_demoStep = 0;
     // The link starts a second after the shifter is found; begin after it.
     QTimer::singleShot(1800, this, [this] { m_demo.start(700); });
+}
+
+SimulatorWindow::SimulatorWindow(ShifterWindow& dialog, sim::SimulatedHidHost& host,
+                                 std::string path, double scale)
+    : m_dialog(dialog) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    m_dialog.setParent(this);
+    layout->addWidget(&m_dialog, 0, Qt::AlignTop);
+    m_pad = new LeverPadWindow(host, std::move(path), this, scale);
+    layout->addWidget(m_pad, 0, Qt::AlignTop);
+    setWindowTitle(m_dialog.windowTitle());
+    setWindowIcon(m_dialog.windowIcon());
+    // One window, one look: the pad's controls as light as the dialog's.
+    setPalette(LightPalette());
+    connect(&m_dialog, &QWidget::windowTitleChanged, this, &QWidget::setWindowTitle);
+    // The dialog's Close button (or a signal) closes this window too.
+    connect(&m_dialog, &ShifterWindow::Closed, this, &QWidget::close);
+}
+
+SimulatorWindow::~SimulatorWindow() {
+    // The dialog's session deletes it, not this window.
+    m_dialog.hide();
+    m_dialog.setParent(nullptr);
+}
+
+void SimulatorWindow::closeEvent(QCloseEvent* event) {
+    // The title bar's close runs the dialog's close handler, once.
+    m_dialog.close();
+    event->accept();
 }
 
 }  // namespace korvex::qtwin

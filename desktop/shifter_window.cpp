@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QImage>
 #include <QKeyEvent>
@@ -64,6 +65,31 @@ QFont DialogFont(unsigned dpiY) {
 
 }  // namespace
 
+QPalette LightPalette() {
+    // The drawn panels sit on the dialog's light grey ground and the map,
+    // tiles and step boxes keep their own colours: the controls between them
+    // take the same light palette whatever the desktop's theme, so that a
+    // dark theme does not turn their text light on that ground.
+    const QColor ground(0xF0, 0xF0, 0xF0);
+    QPalette p(ground, ground);
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(group, QPalette::WindowText, Qt::black);
+        p.setColor(group, QPalette::Text, Qt::black);
+        p.setColor(group, QPalette::ButtonText, Qt::black);
+        p.setColor(group, QPalette::Base, Qt::white);
+        p.setColor(group, QPalette::Highlight, QColor(0x00, 0x78, 0xD7));
+        p.setColor(group, QPalette::HighlightedText, Qt::white);
+        p.setColor(group, QPalette::PlaceholderText, QColor(0x6D, 0x6D, 0x6D));
+    }
+    // Greyed text still 4.5:1 against the ground.
+    const QColor greyed(0x6D, 0x6D, 0x6D);
+    p.setColor(QPalette::Disabled, QPalette::WindowText, greyed);
+    p.setColor(QPalette::Disabled, QPalette::Text, greyed);
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, greyed);
+    p.setColor(QPalette::Disabled, QPalette::Base, ground);
+    return p;
+}
+
 ShifterWindow::ShifterWindow(const WindowOptions& options, QWidget* parent)
     : QWidget(parent), m_options(options), m_base(BaseUnitsForDpi(options.dpiX, options.dpiY)) {
     const int width = DluToPixelsX(res::kDialogWidthDlu, m_base);
@@ -75,6 +101,7 @@ ShifterWindow::ShifterWindow(const WindowOptions& options, QWidget* parent)
     setWindowTitle(QString::fromUtf8(res::kTemplateCaption.data(),
                                      static_cast<int>(res::kTemplateCaption.size())));
     setWindowIcon(AppIcon());
+    setPalette(LightPalette());
     setFont(DialogFont(options.dpiY));
     setMouseTracking(true);
     // The surface covers the whole client area: no background erase.
@@ -139,6 +166,10 @@ void ShifterWindow::BuildControls() {
         w->setGeometry(r.left, r.top, r.Width(), r.Height());
         w->setEnabled(c.enabled || c.kind == ControlKind::EditBox);
         if (c.kind == ControlKind::EditBox) m_serialEnabled = c.enabled;
+        if (c.id == res::id::kClose) {
+            m_closeEnabled = c.enabled;
+            w->setEnabled(true);
+        }
         if (!c.visible) w->hide();
         // Tab order is creation order, which is template order; only the
         // template's tab stops take the keyboard focus.
@@ -221,11 +252,18 @@ void ShifterWindow::Enable(int id, bool enabled) {
         m_serialEnabled = enabled;
         return;
     }
+    if (id == res::id::kClose) {
+        // Close only ends the program, which needs no shifter: the button
+        // stays usable when the dialog disables its controls for want of one.
+        m_closeEnabled = enabled;
+        return;
+    }
     if (QWidget* w = Control(id)) w->setEnabled(enabled);
 }
 
 bool ShifterWindow::IsEnabled(int id) {
     if (id == res::id::kSerialEdit) return m_serialEnabled;
+    if (id == res::id::kClose) return m_closeEnabled;
     QWidget* w = Control(id);
     return w && w->isEnabled();
 }
@@ -351,8 +389,18 @@ void ShifterWindow::EnlargeStepGroupBox() {
         const QRect g = w->geometry();
         return PixelRect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
     };
-    const PixelRect r = EnlargedStepGroupRect(rect(group), rect(adjust), rect(reTest),
-                                              FrameOffsetForDpi(m_options.dpiX, m_options.dpiY));
+    PixelRect r = EnlargedStepGroupRect(rect(group), rect(adjust), rect(reTest),
+                                        FrameOffsetForDpi(m_options.dpiX, m_options.dpiY));
+    // The calibration box is drawn over the group's top: the group rises
+    // until its title ends above the box, so that the title stays readable.
+    if (m_dlg) {
+        const int title = QFontMetrics(group->font()).height();
+        for (const panel::Place& p : panel::PanelPlaces(m_dlg->m_dScaleX, m_dlg->m_dScaleY)) {
+            if (p.kind != panel::PlaceKind::CalibrationBox) continue;
+            const int boxTop = static_cast<int>(std::floor(p.rect.top / m_options.pixelRatio));
+            r.top = std::min(r.top, boxTop - title - 1);
+        }
+    }
     group->setGeometry(r.left, r.top, r.Width(), r.Height());
 }
 

@@ -3,6 +3,7 @@
 // from their dialog units, the client surface the dialog draws into, and the
 // routing of clicks, keys, mouse and close to the dialog's handlers.
 #include <QLabel>
+#include <QPalette>
 #include <QRegion>
 #include <QWidget>
 #include <map>
@@ -22,6 +23,9 @@ class CZentraGearShiftDlg;
 namespace korvex::qtwin {
 
 class PanelOverlay;
+
+// The palette of the dialog's controls, whatever the desktop's.
+QPalette LightPalette();
 
 struct WindowOptions {
     unsigned dpiX = 96;  // the layout's DPI, in window coordinates
@@ -119,6 +123,7 @@ private:
     QLabel* m_problem = nullptr;  // the status line
     bool m_problemShown = false;
     bool m_serialEnabled = true;  // the dialog's state of the read-only serial box
+    bool m_closeEnabled = true;   // the dialog's state of Close, always usable
     PanelOverlay* m_overlay = nullptr;
     std::vector<std::pair<panel::Place, QWidget*>> m_regions;
     // What each region and the status line were last given, compared on

@@ -15,6 +15,7 @@
 #include <set>
 #include <string_view>
 
+#include "hidraw/node_lock.h"
 #include "hidraw/node_reader.h"
 #include "link/read_interrupt.h"
 
@@ -35,9 +36,11 @@ bool NodeGone(const std::string& path) { return ::access(path.c_str(), F_OK) != 
 // waiting read; writes go through hidapi.
 class HidapiDevice final : public HidDevice, public ReadInterrupt {
 public:
-    HidapiDevice(std::string path, std::unique_ptr<NodeReader> reader, hid_device* writer,
+    HidapiDevice(std::unique_ptr<NodeLock> lock, std::string path,
+                 std::unique_ptr<NodeReader> reader, hid_device* writer,
                  const ReportLengths& lengths)
-        : m_path(std::move(path)),
+        : m_lock(std::move(lock)),
+          m_path(std::move(path)),
           m_reader(std::move(reader)),
           m_writer(writer),
           m_lengths(lengths) {}
@@ -97,6 +100,8 @@ public:
     }
 
 private:
+    // Held as long as the device lives, released after both handles close.
+    std::unique_ptr<NodeLock> m_lock;
     std::string m_path;
     std::unique_ptr<NodeReader> m_reader;
     hid_device* m_writer;
@@ -196,6 +201,15 @@ HidOpenResult HidapiHost::Open(const std::string& path) {
         return result;
     }
 
+    // One program per shifter: refused before anything is sent to it.
+    NodeLock::Refusal refused;
+    std::unique_ptr<NodeLock> lock = NodeLock::Take(path, refused);
+    if (!lock) {
+        result.inUse = refused.inUse;
+        result.error = refused.message;
+        return result;
+    }
+
     // hidapi's open also checks that this is a hidraw node (descriptor-size
     // ioctl) before the reader opens it on its own.
     hid_device* writer = hid_open_path(path.c_str());
@@ -210,7 +224,8 @@ HidOpenResult HidapiHost::Open(const std::string& path) {
         hid_close(writer);
         return result;
     }
-    result.device = std::make_unique<HidapiDevice>(path, std::move(reader), writer, parsed.lengths);
+    result.device = std::make_unique<HidapiDevice>(std::move(lock), path, std::move(reader), writer,
+                                                   parsed.lengths);
     return result;
 }
 

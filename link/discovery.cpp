@@ -33,6 +33,8 @@ bool OpenLink(CZentraGearShiftDlg& d) {
         const std::string why = opened.error.empty() ? "unknown error" : opened.error;
         d.DebugLine("cannot open the shifter at %s: %s\n", d.m_szDevicePath.c_str(), why.c_str());
         if (opened.permissionDenied) return notLinked(kPermissionAdvice);
+        // Detection goes on; the link forms once the other program lets go.
+        if (opened.inUse) return notLinked(why + "; linking as soon as it is free.");
         return notLinked("The shifter is connected but could not be opened (" + why + ").");
     }
 

@@ -52,6 +52,9 @@ struct HidOpenResult {
     std::unique_ptr<HidDevice> device;  // null on failure
     bool permissionDenied = false;      // present but not accessible to this user
     std::string error;                  // plain words, for the diagnostic line
+    // Another program has the shifter open (its lock on the node); error
+    // then holds the whole message for the user, naming that program.
+    bool inUse = false;
 };
 
 // The machine's HID devices. User-interface thread only.

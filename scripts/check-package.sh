@@ -22,7 +22,8 @@ for f in usr/bin/korvex-tool \
          usr/share/metainfo/org.korvex.korvex_tool.metainfo.xml \
          usr/share/man/man1/korvex-tool.1.gz \
          usr/share/doc/korvex-tool/copyright \
-         usr/share/doc/korvex-tool/changelog.gz; do
+         usr/share/doc/korvex-tool/changelog.gz \
+         usr/share/doc/korvex-tool/README.md.gz; do
   [ -f "$root/$f" ] || { echo "missing in the package: /$f"; fail=1; }
 done
 if find "$root" -path '*/usr/local*' | grep -q .; then
@@ -36,6 +37,10 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libqt6widgets6 libhidapi-hidraw0 libudev1 libc6; do
   grep -q "$lib" <<<"$depends" || { echo "Depends lacks $lib: $depends"; fail=1; }
 done
+
+# Without the Wayland plugin the window opens only on X11.
+recommends=$(dpkg-deb -f "$deb" Recommends)
+grep -q qt6-wayland <<<"$recommends" || { echo "Recommends lacks qt6-wayland: $recommends"; fail=1; }
 
 # The installed program runs (no display needed for these).
 out=$("$root/usr/bin/korvex-tool" --version)
@@ -57,9 +62,11 @@ grep -q 'odd_limit' <<<"$dump" || { echo "--dump --simulate printed: $dump"; fai
 
 appstreamcli validate --no-net "$root/usr/share/metainfo/org.korvex.korvex_tool.metainfo.xml" \
   || { echo "appstreamcli rejects the metainfo"; fail=1; }
-if command -v desktop-file-validate >/dev/null; then
-  desktop-file-validate "$root/usr/share/applications/korvex-tool.desktop" || fail=1
-fi
+# desktop-file-validate ends with 0 on a mere hint (two main categories put
+# the program twice into some menus): any line it prints fails.
+entry=$(desktop-file-validate "$root/usr/share/applications/korvex-tool.desktop" 2>&1) \
+  || { echo "desktop-file-validate rejects the desktop entry"; fail=1; }
+[ -z "$entry" ] || { echo "desktop-file-validate: $entry"; fail=1; }
 
 if command -v lintian >/dev/null; then
   report=$(lintian --tag-display-limit 0 "$deb" 2>&1 || true)

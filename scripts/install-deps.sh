@@ -1,13 +1,25 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the project builds, tests and runs with.
+# Installs the Debian 12 packages the project needs that are missing:
+#   scripts/install-deps.sh --run   building and running the program (scripts/run.sh)
+#   scripts/install-deps.sh         that and every test, the benchmarks and the
+#                                   package check (the test command)
 set -euo pipefail
+# Building and running: the compiler and build tools, Qt with its Wayland
+# platform plugin, the HID libraries, a font.
 pkgs=(build-essential cmake ninja-build pkg-config
-      qt6-base-dev libhidapi-dev libudev-dev nlohmann-json3-dev
-      libgtest-dev libgmock-dev libbenchmark-dev
-      umockdev libumockdev-dev libglib2.0-dev
-      fonts-dejavu-core xvfb xauth imagemagick clang-format
-      clang-14 libclang-rt-14-dev
-      appstream lintian dpkg-dev file ccache)
+      qt6-base-dev qt6-wayland libhidapi-dev libudev-dev nlohmann-json3-dev
+      fonts-dejavu-core)
+if [ "${1:-}" != "--run" ]; then
+  # Tests: GoogleTest, the benchmark library, umockdev for the HID path, a
+  # virtual X server and a headless Wayland compositor for the window, the
+  # formatter, clang for the fuzz targets, the package checkers; qt6ct gives
+  # scripts/screenshot.sh its dark desktop palette.
+  pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev
+         umockdev libumockdev-dev libglib2.0-dev
+         xvfb xauth weston imagemagick clang-format
+         clang-14 libclang-rt-14-dev
+         appstream desktop-file-utils lintian dpkg-dev file ccache qt6ct)
+fi
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -52,6 +52,8 @@ bool LinkSession::Open(const std::string& path) {
     if (!opened.device) {
         m_permissionDenied = opened.permissionDenied;
         if (opened.permissionDenied) return Fail(link_limits::kPermissionAdvice);
+        // Another program's link: its message names the path and the program.
+        if (opened.inUse) return Fail(opened.error);
         return Fail("cannot open " + path + " (" +
                     (opened.error.empty() ? std::string("unknown error") : opened.error) + ")");
     }

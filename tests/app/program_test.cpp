@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,9 +23,8 @@
 
 #include "app/command_line.h"
 #include "app/display_probe.h"
+#include "app/program_runner.h"
 #include "support/temp_folder.h"
-
-extern char** environ;
 
 namespace korvex::app {
 namespace {
@@ -36,137 +37,284 @@ struct ProbeCase {
     const char* name;
     std::vector<std::string> args;
     std::map<std::string, std::string> env;
-    bool missing;  // the program refuses to start the window
+    bool plugin;           // Qt's Wayland plugin is installed
+    bool answers;          // a compositor answers on the socket
+    const char* platform;  // handed to Qt; nullptr: Qt's own choice
+    const char* error;     // a part of the one line; nullptr: the window opens
+    bool note;             // a note says the window opens elsewhere than asked
 };
 
 void PrintTo(const ProbeCase& c, std::ostream* os) { *os << c.name; }
 
 class DisplayProbe : public ::testing::TestWithParam<ProbeCase> {};
 
-TEST_P(DisplayProbe, RefusesOnlyAnXcbChoiceWithoutAnyDisplay) {
+TEST_P(DisplayProbe, ChoosesAUsableDisplayOrSaysWhatIsMissing) {
     const ProbeCase& c = GetParam();
     std::vector<std::string> args{"korvex-tool"};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    const auto line = MissingDisplay(args, [&c](const char* name) -> std::optional<std::string> {
+    std::vector<std::string> asked;  // the sockets the probe tried
+    DisplayChecks checks;
+    checks.env = [&c](const char* name) -> std::optional<std::string> {
         const auto it = c.env.find(name);
         if (it == c.env.end()) return std::nullopt;
         return it->second;
-    });
-    EXPECT_EQ(line.has_value(), c.missing);
-    if (line) {
-        EXPECT_EQ(line->find('\n'), std::string::npos);
-        EXPECT_NE(line->find("--headless"), std::string::npos);
+    };
+    checks.waylandPlugin = [&c] { return c.plugin; };
+    checks.compositorAnswers = [&c, &asked](const std::string& socket) {
+        asked.push_back(socket);
+        return c.answers;
+    };
+    const DisplayChoice choice = ChooseDisplay(args, checks);
+    EXPECT_EQ(choice.platform.value_or("(none)"), c.platform ? c.platform : "(none)");
+    EXPECT_EQ(choice.note.has_value(), c.note) << choice.note.value_or("");
+    ASSERT_EQ(choice.error.has_value(), c.error != nullptr) << choice.error.value_or("");
+    if (choice.error) {
+        EXPECT_EQ(choice.error->find('\n'), std::string::npos);
+        EXPECT_NE(choice.error->find("--headless"), std::string::npos);
+        EXPECT_NE(choice.error->find(c.error), std::string::npos) << *choice.error;
     }
+    if (c.env.count("WAYLAND_DISPLAY") && c.plugin && !asked.empty()) {
+        // libwayland's socket: absolute, or in XDG_RUNTIME_DIR.
+        const std::string& name = c.env.at("WAYLAND_DISPLAY");
+        EXPECT_EQ(asked.front(), name.front() == '/' ? name : "/run/user/7/" + name);
+    }
+}
+
+const std::map<std::string, std::string> kWayland{{"WAYLAND_DISPLAY", "wayland-0"},
+                                                  {"XDG_RUNTIME_DIR", "/run/user/7"}};
+std::map<std::string, std::string> With(std::map<std::string, std::string> env,
+                                        const std::map<std::string, std::string>& more) {
+    for (const auto& [k, v] : more) env[k] = v;
+    return env;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DisplayProbe,
     ::testing::Values(
-        ProbeCase{"NothingSet", {}, {}, true},
-        ProbeCase{"EmptyDisplay", {}, {{"DISPLAY", ""}}, true},
-        ProbeCase{"Display", {}, {{"DISPLAY", ":0"}}, false},
-        ProbeCase{"Wayland", {}, {{"WAYLAND_DISPLAY", "wayland-0"}}, false},
-        ProbeCase{"XcbWithoutDisplay", {}, {{"QT_QPA_PLATFORM", "xcb"}}, true},
-        ProbeCase{"XcbWithOptions", {}, {{"QT_QPA_PLATFORM", "xcb:foo=1"}}, true},
-        ProbeCase{"XcbWithDisplay", {}, {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":1"}}, false},
-        ProbeCase{"EmptyPlatform", {}, {{"QT_QPA_PLATFORM", ""}}, true},
-        ProbeCase{"Offscreen", {}, {{"QT_QPA_PLATFORM", "offscreen"}}, false},
-        ProbeCase{"WaylandChosen", {}, {{"QT_QPA_PLATFORM", "wayland"}}, false},
-        ProbeCase{"ListWithAnother", {}, {{"QT_QPA_PLATFORM", "xcb;offscreen"}}, false},
-        ProbeCase{"PlatformArgument", {"-platform", "offscreen"}, {}, false},
-        ProbeCase{"PlatformArgumentTwoDashes", {"--platform", "vnc"}, {}, false},
+        ProbeCase{"NothingSet", {}, {}, true, true, nullptr, "are not set", false},
+        ProbeCase{"EmptyDisplay", {}, {{"DISPLAY", ""}}, true, true, nullptr, "no display", false},
+        ProbeCase{"Display", {}, {{"DISPLAY", ":0"}}, false, false, "xcb", nullptr, false},
+        ProbeCase{"Wayland", {}, kWayland, true, true, "wayland", nullptr, false},
+        ProbeCase{"WaylandOverX11",
+                  {},
+                  With(kWayland, {{"DISPLAY", ":0"}}),
+                  true,
+                  true,
+                  "wayland",
+                  nullptr,
+                  false},
+        ProbeCase{"WaylandWithoutPlugin", {}, kWayland, false, true, nullptr, "qt6-wayland", false},
+        ProbeCase{"WaylandWithoutCompositor",
+                  {},
+                  kWayland,
+                  true,
+                  false,
+                  nullptr,
+                  "no Wayland compositor answers on /run/user/7/wayland-0",
+                  false},
+        ProbeCase{"WaylandWithoutRuntimeDir",
+                  {},
+                  {{"WAYLAND_DISPLAY", "wayland-0"}},
+                  true,
+                  true,
+                  nullptr,
+                  "XDG_RUNTIME_DIR",
+                  false},
+        ProbeCase{"WaylandAbsoluteSocket",
+                  {},
+                  {{"WAYLAND_DISPLAY", "/tmp/w/wl-1"}},
+                  true,
+                  true,
+                  "wayland",
+                  nullptr,
+                  false},
+        ProbeCase{"WaylandWithoutPluginFallsBackToX11",
+                  {},
+                  With(kWayland, {{"DISPLAY", ":0"}}),
+                  false,
+                  true,
+                  "xcb",
+                  nullptr,
+                  true},
+        ProbeCase{"WaylandWithoutCompositorFallsBackToX11",
+                  {},
+                  With(kWayland, {{"DISPLAY", ":0"}}),
+                  true,
+                  false,
+                  "xcb",
+                  nullptr,
+                  true},
+        ProbeCase{"XcbWithoutDisplay",
+                  {},
+                  {{"QT_QPA_PLATFORM", "xcb"}},
+                  true,
+                  true,
+                  nullptr,
+                  "no display",
+                  false},
+        ProbeCase{"XcbWithOptions",
+                  {},
+                  {{"QT_QPA_PLATFORM", "xcb:foo=1"}, {"DISPLAY", ":1"}},
+                  true,
+                  true,
+                  "xcb:foo=1",
+                  nullptr,
+                  false},
+        ProbeCase{"XcbWithDisplay",
+                  {},
+                  {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":1"}},
+                  true,
+                  true,
+                  "xcb",
+                  nullptr,
+                  false},
+        ProbeCase{"XcbAskedWaylandThere",
+                  {},
+                  With(kWayland, {{"QT_QPA_PLATFORM", "xcb"}}),
+                  true,
+                  true,
+                  "wayland",
+                  nullptr,
+                  true},
+        ProbeCase{"WaylandAskedNoPluginX11There",
+                  {},
+                  With(kWayland, {{"QT_QPA_PLATFORM", "wayland"}, {"DISPLAY", ":0"}}),
+                  false,
+                  true,
+                  "xcb",
+                  nullptr,
+                  true},
+        ProbeCase{"WaylandAskedNothingAnswers",
+                  {},
+                  With(kWayland, {{"QT_QPA_PLATFORM", "wayland"}}),
+                  true,
+                  false,
+                  nullptr,
+                  "no Wayland compositor answers",
+                  false},
+        ProbeCase{"ListInItsOrder",
+                  {},
+                  With(kWayland, {{"QT_QPA_PLATFORM", "xcb;wayland"}, {"DISPLAY", ":0"}}),
+                  true,
+                  true,
+                  "xcb",
+                  nullptr,
+                  false},
+        ProbeCase{"EmptyPlatform",
+                  {},
+                  {{"QT_QPA_PLATFORM", ""}},
+                  true,
+                  true,
+                  nullptr,
+                  "no display",
+                  false},
+        ProbeCase{"Offscreen",
+                  {},
+                  {{"QT_QPA_PLATFORM", "offscreen"}},
+                  false,
+                  false,
+                  nullptr,
+                  nullptr,
+                  false},
+        ProbeCase{"ListWithAnother",
+                  {},
+                  {{"QT_QPA_PLATFORM", "xcb;offscreen"}},
+                  false,
+                  false,
+                  nullptr,
+                  nullptr,
+                  false},
+        ProbeCase{"PlatformArgument",
+                  {"-platform", "offscreen"},
+                  {},
+                  false,
+                  false,
+                  nullptr,
+                  nullptr,
+                  false},
+        ProbeCase{"PlatformArgumentTwoDashes",
+                  {"--platform", "vnc"},
+                  {},
+                  false,
+                  false,
+                  nullptr,
+                  nullptr,
+                  false},
         ProbeCase{"ArgumentOverEnvironment",
                   {"-platform", "xcb"},
                   {{"QT_QPA_PLATFORM", "offscreen"}},
-                  true},
-        ProbeCase{"PlatformWithoutName", {"-platform"}, {}, true}),
+                  true,
+                  true,
+                  nullptr,
+                  "no display",
+                  false},
+        ProbeCase{
+            "PlatformWithoutName", {"-platform"}, {}, true, true, nullptr, "no display", false}),
     [](const ::testing::TestParamInfo<ProbeCase>& p) { return std::string(p.param.name); });
+
+TEST(DisplayProbe, ACompositorAnswersOnlyWhileItListens) {
+    const korvex::testing::TempFolder temp;
+    const std::string path = (temp / "wl-0").string();
+    EXPECT_FALSE(SocketAnswers(path));  // no file
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, path.c_str());
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_FALSE(SocketAnswers(path));  // bound, not listening: a compositor that died
+    ASSERT_EQ(::listen(fd, 4), 0);
+    EXPECT_TRUE(SocketAnswers(path));
+    ::close(fd);
+    EXPECT_FALSE(SocketAnswers(path));  // the file is left behind
+}
+
+TEST(DisplayProbe, FindsAWaylandPluginInAnyPlatformFolder) {
+    const korvex::testing::TempFolder temp;
+    fs::create_directories(temp / "a");
+    fs::create_directories(temp / "b");
+    std::ofstream(temp / "a" / "libqxcb.so") << "";
+    const std::vector<fs::path> dirs{temp / "missing", temp / "a", temp / "b"};
+    EXPECT_FALSE(WaylandPluginIn(dirs));
+    std::ofstream(temp / "b" / "libqwayland-generic.so") << "";
+    EXPECT_TRUE(WaylandPluginIn(dirs));
+}
 
 // ---- the program itself -----------------------------------------------------
 
-struct Outcome {
-    int status = -1;  // exit status, or 128 + signal
-    std::string out, err;
-};
+using korvex::testing::Outcome;
 
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Starts the program with this process's environment less every variable
-// that tells Qt of a display or a platform, plus `set`; output into files of
-// the test's folder. A program still running after a minute is killed.
 Outcome Start(const std::vector<std::string>& args, const std::map<std::string, std::string>& set,
-              const korvex::testing::TempFolder& temp, const std::string& stdoutPath = "") {
-    static const char* const kDisplayVariables[] = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM",
-                                                    "XDG_SESSION_TYPE"};
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        const std::string name = entry.substr(0, entry.find('='));
-        const bool display = std::find(std::begin(kDisplayVariables), std::end(kDisplayVariables),
-                                       name) != std::end(kDisplayVariables);
-        if (!display && !set.count(name)) env.push_back(entry);
-    }
-    for (const auto& [name, value] : set) env.push_back(name + "=" + value);
-
-    std::vector<std::string> argv{KORVEX_TOOL_PATH};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> argvp, envp;
-    for (auto& a : argv) argvp.push_back(a.data());
-    argvp.push_back(nullptr);
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    const std::string outPath = stdoutPath.empty() ? (temp / "stdout").string() : stdoutPath;
-    const std::string errPath = (temp / "stderr").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argvp[0], &actions, nullptr, argvp.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    Outcome outcome;
-    if (spawned != 0) {
-        ADD_FAILURE() << "cannot start " << argvp[0] << ": " << std::strerror(spawned);
-        return outcome;
-    }
-    int wstatus = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (::waitpid(pid, &wstatus, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &wstatus, 0);
-            ADD_FAILURE() << "the program did not end within a minute";
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    outcome.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-    outcome.out = stdoutPath.empty() ? Slurp(outPath) : "";
-    outcome.err = Slurp(errPath);
-    return outcome;
+              const korvex::testing::TempFolder& temp) {
+    return korvex::testing::Start(args, set, temp.Path());
 }
 
 long Lines(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
 
 TEST(ProgramWithoutDisplay, SaysSoInOneLineAndEndsWithStatusOne) {
     const korvex::testing::TempFolder temp;
+    // A Wayland session whose compositor is gone (its socket name set, no
+    // one answering): one line naming the compositor, or the plugin when
+    // Qt's Wayland plugin is not installed, never Qt's abort.
+    const std::string runtime = temp.Path().string();
     for (const auto& set : std::vector<std::map<std::string, std::string>>{
-             {}, {{"QT_QPA_PLATFORM", "xcb"}}, {{"DISPLAY", ""}}}) {
+             {},
+             {{"QT_QPA_PLATFORM", "xcb"}},
+             {{"DISPLAY", ""}},
+             {{"WAYLAND_DISPLAY", "wl-gone"}, {"XDG_RUNTIME_DIR", runtime}},
+             {{"WAYLAND_DISPLAY", "wl-gone"},
+              {"XDG_RUNTIME_DIR", runtime},
+              {"QT_QPA_PLATFORM", "wayland"}}}) {
         for (const auto& args : std::vector<std::vector<std::string>>{{}, {"--simulate"}}) {
             const Outcome o = Start(args, set, temp);
             EXPECT_EQ(o.status, 1) << o.err;
             EXPECT_EQ(Lines(o.err), 1) << o.err;
             EXPECT_NE(o.err.find("no display"), std::string::npos) << o.err;
             EXPECT_NE(o.err.find("--headless"), std::string::npos) << o.err;
+            if (set.count("WAYLAND_DISPLAY")) {
+                EXPECT_TRUE(o.err.find("compositor answers") != std::string::npos ||
+                            o.err.find("qt6-wayland") != std::string::npos)
+                    << o.err;
+            }
             EXPECT_TRUE(o.out.empty()) << o.out;
         }
     }
@@ -202,6 +350,53 @@ TEST(ProgramWithoutDisplay, RunsWhatNeedsNone) {
     EXPECT_TRUE(fs::exists(shots / "s.png"));
 }
 
+// A window that would not fit the screen is made to fit, with one warning
+// naming how its size was asked for; the window then runs, and a signal
+// closes it cleanly. The offscreen platform's screen is 800 x 800, less
+// than the dialog's 807 pixels at 96 DPI with its frame.
+TEST(ProgramOnASmallScreen, FitsTheWindowWithAWarningWhicheverWayItsSizeWasAsked) {
+    const korvex::testing::TempFolder temp;
+    struct Case {
+        std::vector<std::string> args;
+        std::map<std::string, std::string> set;
+        const char* asked;  // named in the warning; nullptr: it fits, no warning
+    };
+    const Case cases[] = {
+        {{"--scale", "0.8"}, {}, nullptr},
+        {{"--scale", "2"}, {}, "--scale 2"},
+        {{}, {}, "the screen's 96 DPI"},
+        {{"--scale", "0.8"}, {{"QT_SCALE_FACTOR", "2"}}, "--scale 0.8"},
+        {{}, {{"QT_SCALE_FACTOR", "2"}}, "QT_SCALE_FACTOR=2"},
+        // The lever pad beside the dialog makes the simulator's window wider.
+        {{"--simulate", "--scale", "0.8"}, {}, "--scale 0.8"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv{KORVEX_TOOL_PATH, "--verbose"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        auto set = c.set;
+        set["QT_QPA_PLATFORM"] = "offscreen";
+        korvex::testing::Process program(argv, set, temp.Path(), "program");
+        ASSERT_TRUE(program.Started());
+        // --verbose says where device changes come from once the window is up.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (program.Running() && program.Err().find("device changes") == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        program.Signal(SIGTERM);
+        EXPECT_EQ(program.Wait(std::chrono::seconds(20)), 0) << program.Err();
+        const std::string err = program.Err();
+        const auto warning = err.find("larger than the screen");
+        if (!c.asked) {
+            EXPECT_EQ(warning, std::string::npos) << err;
+            continue;
+        }
+        ASSERT_NE(warning, std::string::npos) << c.asked << ": " << err;
+        const std::string line = err.substr(0, err.find('\n', warning));
+        EXPECT_NE(line.find(c.asked), std::string::npos) << line;
+    }
+}
+
 // Command lines as a user types them, typos and misuses among them: one
 // policy for every part of the program.
 TEST(ProgramCommandLine, StatusAndBothOutputs) {
@@ -213,9 +408,9 @@ TEST(ProgramCommandLine, StatusAndBothOutputs) {
     struct Row {
         std::vector<std::string> args;
         int status;
-        std::string out;  // a part of standard output; "" : nothing
-        std::string err;  // a part of standard error; "" : nothing
-        std::string stdoutPath = "";
+        std::string out;        // a part of standard output; "" : nothing
+        std::string err;        // a part of standard error; "" : nothing
+        bool fullDisk = false;  // standard output on /dev/full
     };
     const Row rows[] = {
         {{"--dump", "--jsn"},
@@ -271,15 +466,30 @@ TEST(ProgramCommandLine, StatusAndBothOutputs) {
          1,
          "",
          "cannot write to standard output: No space left on device",
-         "/dev/full"},
-        {{"--list", "--simulate"}, 1, "", "cannot write to standard output", "/dev/full"},
-        {{"--help"}, 1, "", "cannot write to standard output", "/dev/full"},
+         true},
+        {{"--list", "--simulate"}, 1, "", "cannot write to standard output", true},
+        {{"--help"}, 1, "", "cannot write to standard output", true},
     };
     for (const Row& row : rows) {
         std::string line;
         for (const auto& a : row.args) line += a.substr(0, 40) + " ";
         SCOPED_TRACE(line);
-        const Outcome o = Start(row.args, {{"QT_QPA_PLATFORM", "offscreen"}}, temp, row.stdoutPath);
+        Outcome o;
+        if (row.fullDisk) {
+            // Standard output opened through a link to the full device.
+            const fs::path fullFolder = temp / "full";
+            fs::create_directories(fullFolder);
+            fs::remove(fullFolder / "program.out");
+            fs::create_symlink("/dev/full", fullFolder / "program.out");
+            std::vector<std::string> argv{KORVEX_TOOL_PATH};
+            argv.insert(argv.end(), row.args.begin(), row.args.end());
+            korvex::testing::Process p(argv, {{"QT_QPA_PLATFORM", "offscreen"}}, fullFolder,
+                                       "program");
+            o.status = p.Wait(std::chrono::minutes(1)).value_or(-1);
+            o.err = p.Err();
+        } else {
+            o = Start(row.args, {{"QT_QPA_PLATFORM", "offscreen"}}, temp);
+        }
         EXPECT_EQ(o.status, row.status) << o.err;
         if (row.out.empty()) {
             EXPECT_EQ(o.out, "");
@@ -294,6 +504,7 @@ TEST(ProgramCommandLine, StatusAndBothOutputs) {
         EXPECT_EQ(o.err.find("json.exception"), std::string::npos) << o.err;
     }
     EXPECT_TRUE(fs::exists(longName));
+    EXPECT_FALSE(fs::exists(temp / "-"));  // --save - made no file of that name
 }
 
 // --help, the README and the man page name every option the program takes,
@@ -304,10 +515,12 @@ TEST(ProgramCommandLine, HelpReadmeAndManPageNameEveryOption) {
     const korvex::testing::TempFolder temp;
     const Outcome help = Start({"--help"}, {}, temp);
     ASSERT_EQ(help.status, 0);
-    std::string man = Slurp(fs::path(source) / "res" / "korvex-tool.1");
+    std::string man = korvex::testing::Slurp(fs::path(source) / "res" / "korvex-tool.1");
     for (std::size_t at; (at = man.find("\\-")) != std::string::npos;) man.replace(at, 2, "-");
     const std::map<std::string, std::string> texts{
-        {"--help", help.out}, {"README.md", Slurp(fs::path(source) / "README.md")}, {"man", man}};
+        {"--help", help.out},
+        {"README.md", korvex::testing::Slurp(fs::path(source) / "README.md")},
+        {"man", man}};
     for (const auto& option : kProgramOptions) {
         if (option.canonical == "qt") continue;
         for (const auto& [where, text] : texts) {

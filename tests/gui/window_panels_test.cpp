@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 
 #include "desktop/desktop_session.h"
@@ -206,6 +209,130 @@ TEST_F(Panels, StatusLineToolTipsAndNamesOfTheDrawnPlaces) {
     EXPECT_NE(std::find(names.begin(), names.end(), "Lever map"), names.end());
     EXPECT_NE(std::find(names.begin(), names.end(), "Calibration step"), names.end());
     EXPECT_NE(std::find(names.begin(), names.end(), "Gate R"), names.end());
+}
+
+// The step group's title ("Calibration, Test and Fine-tune" once enlarged)
+// lies above every drawn panel at every scale, so none paints over it, and
+// below the serial number group.
+TEST_F(Panels, TheStepGroupsTitleStaysClearOfTheDrawnPanels) {
+    for (const auto& [dpi, ratio] :
+         {std::pair{96u, 1.0}, {120u, 1.0}, {144u, 1.0}, {192u, 1.0}, {96u, 2.0}}) {
+        SCOPED_TRACE(std::to_string(dpi) + " DPI, pixel ratio " + std::to_string(ratio));
+        SessionOptions options;
+        options.dpiX = options.dpiY = dpi;
+        options.pixelRatio = ratio;
+        Start(options);
+        Dlg().RefreshDisplay(true, 0, 0);
+        auto* group = qobject_cast<QGroupBox*>(Window().Control(id::kStepGroup));
+        ASSERT_NE(group, nullptr);
+        const QRect title(group->pos(), QSize(group->width(), group->fontMetrics().height()));
+        for (const panel::Place& p : panel::PanelPlaces(Dlg().m_dScaleX, Dlg().m_dScaleY)) {
+            const QRect place(
+                QPoint(static_cast<int>(p.rect.left / ratio), static_cast<int>(p.rect.top / ratio)),
+                QPoint(static_cast<int>((p.rect.right - 1) / ratio),
+                       static_cast<int>((p.rect.bottom - 1) / ratio)));
+            EXPECT_FALSE(title.intersects(place)) << panel::PlaceName(p);
+        }
+        EXPECT_GT(title.top(), Window().Control(id::kSerialGroup)->geometry().bottom());
+        session.reset();
+    }
+}
+
+// The most frequent colour of an image: the ground a text stands on.
+QRgb Ground(const QImage& image) {
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y) & 0xFFFFFF];
+    }
+    return std::max_element(counts.begin(), counts.end(),
+                            [](const auto& a, const auto& b) { return a.second < b.second; })
+        ->first;
+}
+
+// A desktop with a dark theme: Qt hands every widget a dark palette with
+// light text. The window keeps its light ground, and every label and group
+// title on it stays readable (4.5:1), in both the blank window and a linked
+// one whose status line speaks.
+TEST_F(Panels, UnderADarkDesktopPaletteEveryLabelStaysReadableOnTheLightGround) {
+    const QPalette desktop = QApplication::palette();
+    QPalette dark(QColor(0x35, 0x35, 0x35), QColor(0x2A, 0x2A, 0x2A));
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        dark.setColor(group, QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE));
+        dark.setColor(group, QPalette::Text, QColor(0xEE, 0xEE, 0xEE));
+        dark.setColor(group, QPalette::ButtonText, QColor(0xEE, 0xEE, 0xEE));
+        dark.setColor(group, QPalette::Base, QColor(0x1E, 0x1E, 0x1E));
+    }
+    QApplication::setPalette(dark);
+    struct Restore {
+        QPalette palette;
+        ~Restore() { QApplication::setPalette(palette); }
+    } restore{desktop};
+
+    for (unsigned dpi : {96u, 144u}) {
+        SCOPED_TRACE(dpi);
+        SessionOptions options;
+        options.dpiX = options.dpiY = dpi;
+        Start(options);
+        Dlg().RefreshDisplay(true, 0, 0);
+        ShifterWindow& w = Window();
+        const QImage shown = w.grab().toImage();
+        std::vector<QRect> panels;
+        for (const panel::Place& p : panel::PanelPlaces(Dlg().m_dScaleX, Dlg().m_dScaleY)) {
+            panels.emplace_back(QPoint(p.rect.left, p.rect.top),
+                                QPoint(p.rect.right - 1, p.rect.bottom - 1));
+        }
+
+        int texts = 0;
+        for (QWidget* widget : w.findChildren<QWidget*>()) {
+            if (widget->parentWidget() != &w || widget->isHidden()) continue;
+            QRect at;
+            QString text;
+            if (auto* l = qobject_cast<QLabel*>(widget)) {
+                text = l->text();
+                at = l->geometry();
+            } else if (auto* g = qobject_cast<QGroupBox*>(widget)) {
+                // The title's strip, where the frame's top line gives way.
+                text = g->title();
+                at = QRect(g->x(), g->y(), g->width(), g->fontMetrics().height());
+            }
+            if (text.isEmpty()) continue;
+            // What a drawn panel covers is the panel's, not the label's.
+            QRegion own(at & shown.rect());
+            for (const QRect& p : panels) own -= p;
+            const QRect part = own.boundingRect();
+            if (part.isEmpty() || own.rectCount() != 1) continue;
+            ++texts;
+            const QImage crop = shown.copy(part);
+            const QRgb ground = Ground(crop);
+            EXPECT_EQ(ground, 0xF0F0F0u) << text.toStdString();
+            double best = 0;
+            for (int y = 0; y < crop.height(); ++y) {
+                for (int x = 0; x < crop.width(); ++x) {
+                    best = std::max(best, Contrast(crop.pixel(x, y), ground));
+                }
+            }
+            EXPECT_GE(best, 4.5) << text.toStdString();
+        }
+        EXPECT_GE(texts, 10);
+
+        // The ground just outside every panel is the dialog's light grey or
+        // a group box's frame, never dark.
+        for (const QRect& p : panels) {
+            for (const QPoint at :
+                 {QPoint(p.left() - 3, p.center().y()), QPoint(p.right() + 3, p.center().y()),
+                  QPoint(p.center().x(), p.bottom() + 3)}) {
+                if (!shown.rect().contains(at)) continue;
+                if (std::any_of(panels.begin(), panels.end(),
+                                [&](const QRect& q) { return q.contains(at); })) {
+                    continue;
+                }
+                EXPECT_LT(Contrast(shown.pixel(at), 0xF0F0F0), 1.6)
+                    << at.x() << "," << at.y() << " is "
+                    << QColor(shown.pixel(at)).name().toStdString();
+            }
+        }
+        session.reset();
+    }
 }
 
 }  // namespace

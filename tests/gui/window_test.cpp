@@ -289,6 +289,27 @@ TEST_F(ManualWindow, MouseOutsideAFineTuneStepChangesNothing) {
     EXPECT_FALSE(d.m_bTuneEdited);
 }
 
+TEST_F(ManualWindow, CloseWorksWithNoShifterAndOnlyEndsTheProgram) {
+    // No shifter at all, and one the user may not open: the dialog disables
+    // its controls, Close stays usable.
+    FakeHost denied;
+    for (HidHost* host : {static_cast<HidHost*>(nullptr), static_cast<HidHost*>(&denied)}) {
+        Start(host);
+        ShifterWindow& w = Window();
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        session->DeliverTimer(kTimerDetect);
+        ASSERT_FALSE(Dlg().LinkOpen());
+        EXPECT_FALSE(w.IsEnabled(id::kAdjust));
+        EXPECT_TRUE(w.Control(id::kClose)->isEnabled());
+        QTest::mouseClick(w.Control(id::kClose), Qt::LeftButton);
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_TRUE(Dlg().Closed());
+        EXPECT_EQ(w.CloseHandlerRuns(), 1);
+        session.reset();
+    }
+}
+
 TEST_F(ManualWindow, PermissionProblemIsShownInPlainWords) {
     FakeHost host;
     Start(&host);

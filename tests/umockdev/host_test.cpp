@@ -56,11 +56,12 @@ TEST_P(ReportLengths, ListsTheShifterOnceAndOpensBothHandles) {
     ASSERT_NE(opened.device, nullptr) << opened.error;
     EXPECT_EQ(opened.device->InputReportLength(), 16u);
     EXPECT_EQ(opened.device->OutputReportLength(), 12u);
-    // One open for the writer's handle and one for the reader, and one more
-    // when the descriptor had to be read through the node. The testbed counts
+    // One open for the lock that keeps other programs off the shifter, one
+    // for the writer's handle and one for the reader, and one more when the
+    // descriptor had to be read through the node. The testbed counts
     // an open on its own thread, and the reader's open asks nothing of it
     // that would wait for that.
-    const int opens = GetParam().descriptorInSysfs ? 2 : 3;
+    const int opens = GetParam().descriptorInSysfs ? 3 : 4;
     EXPECT_TRUE(WaitUntil([&] { return shifter.Opens() >= opens; }, std::chrono::seconds(2)));
     EXPECT_EQ(shifter.Opens(), opens);
     EXPECT_EQ(shifter.DescriptorReads(), GetParam().descriptorInSysfs ? 0 : 1);
