@@ -420,7 +420,9 @@ TEST_F(FileCases, RestoreRefusesEveryBadFileWithStatus2AndWritesNothing) {
         const std::string said = err.str();
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
         EXPECT_EQ(out.str(), "");
-        if (regular) EXPECT_EQ(Read(path), text);
+        if (regular) {
+            EXPECT_EQ(Read(path), text);
+        }
         EXPECT_EQ(StoreReports(*shifter), 0u);
     }
     EXPECT_EQ(shifter->Stored().h8, before.h8);
