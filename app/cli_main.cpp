@@ -14,10 +14,7 @@
 
 namespace korvex::app {
 
-std::optional<int> RunCliAction(const std::vector<std::string>& args, const char* version) {
-    const cli::CliRequest request = cli::ParseCliRequest(args);
-    if (request.action == cli::Action::None && request.error.empty()) return std::nullopt;
-
+int RunCliAction(const cli::CliRequest& request, const char* version) {
     session::SteadyClock clock;
     StreamDiagnostics diag(request.verbose);
     hid::HidapiHost hidapi;
@@ -28,7 +25,9 @@ std::optional<int> RunCliAction(const std::vector<std::string>& args, const char
     std::unique_ptr<sim::SimulatedHidHost> simHost;
     if (request.simulate) {
         simHost = std::make_unique<sim::SimulatedHidHost>(clock);
-        simHost->Add(std::make_shared<sim::SimulatedShifter>(sim::ShifterConfig{}, clock));
+        sim::ShifterConfig config;
+        config.sequentialMode = request.sequential;
+        simHost->Add(std::make_shared<sim::SimulatedShifter>(config, clock));
         host = simHost.get();
     }
 #else
@@ -38,6 +37,7 @@ std::optional<int> RunCliAction(const std::vector<std::string>& args, const char
     }
 #endif
     cli::CliContext context{*host, clock, &diag, std::cout, std::cerr, version};
+    context.in = &std::cin;
     return cli::RunCliRequest(request, context);
 }
 
