@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/cli_main.h"
+#include "app/close_on_exit.h"
 #include "app/command_line.h"
 #include "app/device_watch.h"
 #include "app/display_probe.h"
@@ -181,6 +182,15 @@ int RunWindow(int argc, char** argv, const korvex::app::CommandLine& cl) {
     window.show();
 #endif
 
+    // Losing the display ends the program through exit() (Qt's X11
+    // platform), past everything below: close the link as Close does first.
+    // Registered last, so it runs before anything Qt set up for exit.
+    app::CloseOnExit closeOnExit([&session] {
+        CZentraGearShiftDlg& dlg = session.Dialog();
+        if (dlg.Closed()) return;
+        std::fputs("korvex-tool: the display connection is gone; closing the link\n", stderr);
+        dlg.OnClose();
+    });
     return app.exec();
 }
 
