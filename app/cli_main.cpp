@@ -1,12 +1,17 @@
 #include "app/cli_main.h"
 
+#include <signal.h>
+
+#include <csignal>
 #include <iostream>
+#include <iterator>
 #include <memory>
 
 #include "app/stream_diagnostics.h"
 #include "cli/actions.h"
 #include "hidraw/hidapi_host.h"
 #include "platform/steady_clock.h"
+#include "session/interruption.h"
 
 #ifdef KORVEX_HAVE_SIM
 #include "simulated_shifter/simulated_shifter.h"
@@ -14,10 +19,55 @@
 
 namespace korvex::app {
 
-std::optional<int> RunCliAction(const std::vector<std::string>& args, const char* version) {
-    const cli::CliRequest request = cli::ParseCliRequest(args);
-    if (request.action == cli::Action::None && request.error.empty()) return std::nullopt;
+namespace {
 
+constexpr int kEnding[] = {SIGINT, SIGTERM, SIGHUP};
+volatile std::sig_atomic_t g_signal = 0;
+
+// The first signal asks the action to stop and close its link as Close
+// does; a second one ends the program at once.
+extern "C" void OnEndingSignal(int sig) {
+    if (g_signal != 0) {
+        ::signal(sig, SIG_DFL);
+        ::raise(sig);
+        return;
+    }
+    g_signal = sig;
+    session::RequestInterruption();
+}
+
+// While it lives, SIGINT, SIGTERM and SIGHUP interrupt the action instead of
+// killing the program between two reports (a group of register writes
+// without its commit, the mode left on). Signals the caller ignores stay
+// ignored.
+class EndingSignals {
+public:
+    EndingSignals() {
+        for (std::size_t i = 0; i < std::size(kEnding); ++i) {
+            struct sigaction act {};
+            act.sa_handler = OnEndingSignal;
+            sigemptyset(&act.sa_mask);
+            m_installed[i] = ::sigaction(kEnding[i], nullptr, &m_old[i]) == 0 &&
+                             m_old[i].sa_handler != SIG_IGN &&
+                             ::sigaction(kEnding[i], &act, nullptr) == 0;
+        }
+    }
+    ~EndingSignals() {
+        for (std::size_t i = 0; i < std::size(kEnding); ++i) {
+            if (m_installed[i]) ::sigaction(kEnding[i], &m_old[i], nullptr);
+        }
+    }
+    EndingSignals(const EndingSignals&) = delete;
+    EndingSignals& operator=(const EndingSignals&) = delete;
+
+private:
+    bool m_installed[std::size(kEnding)]{};
+    struct sigaction m_old[std::size(kEnding)]{};
+};
+
+}  // namespace
+
+int RunCliAction(const cli::CliRequest& request, const char* version) {
     SteadyClock clock;
     StreamDiagnostics diag(request.verbose);
     hid::HidapiHost hidapi;
@@ -28,7 +78,9 @@ std::optional<int> RunCliAction(const std::vector<std::string>& args, const char
     std::unique_ptr<sim::SimulatedHidHost> simHost;
     if (request.simulate) {
         simHost = std::make_unique<sim::SimulatedHidHost>(clock);
-        simHost->Add(std::make_shared<sim::SimulatedShifter>(sim::ShifterConfig{}, clock));
+        sim::ShifterConfig config;
+        config.sequentialMode = request.sequential;
+        simHost->Add(std::make_shared<sim::SimulatedShifter>(config, clock));
         host = simHost.get();
     }
 #else
@@ -38,7 +90,20 @@ std::optional<int> RunCliAction(const std::vector<std::string>& args, const char
     }
 #endif
     cli::CliContext context{*host, clock, &diag, std::cout, std::cerr, version};
-    return cli::RunCliRequest(request, context);
+    context.in = &std::cin;
+    int status = 0;
+    {
+        EndingSignals ending;
+        status = cli::RunCliRequest(request, context);
+    }
+    if (g_signal != 0) {
+        // The link is closed; end as the signal asked, so the caller sees it.
+        std::cout.flush();
+        std::cerr.flush();
+        ::signal(g_signal, SIG_DFL);
+        ::raise(g_signal);
+    }
+    return status;
 }
 
 }  // namespace korvex::app

@@ -1,7 +1,8 @@
 #include "cli/actions.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <iomanip>
 #include <sstream>
 #include <vector>
@@ -162,7 +163,7 @@ int RunDump(const CliRequest& r, CliContext& c) {
     const bool sequential = s.SequentialMode();
     s.Close();
     if (r.json) {
-        c.out << FormatDumpJson(s.Identity(), values);
+        c.out << FormatDumpJson(s.Identity(), values, sequential);
     } else {
         PrintDump(c.out, s.Identity(), values, sequential);
     }
@@ -170,6 +171,14 @@ int RunDump(const CliRequest& r, CliContext& c) {
 }
 
 int RunSave(const CliRequest& r, CliContext& c) {
+    // A path that can take no file is refused before the shifter is asked.
+    const bool toOut = r.file == "-";
+    if (!toOut) {
+        if (const WriteResult judged = CheckWriteTarget(r.file); !judged.Ok()) {
+            return Problem(c, judged.kind == WriteResult::Kind::Refused ? kRefused : kFailed,
+                           judged.message + "; nothing was written");
+        }
+    }
     int status = kDone;
     const auto path = ChooseShifter(c, r, status);
     if (!path) return status;
@@ -185,27 +194,54 @@ int RunSave(const CliRequest& r, CliContext& c) {
     f.serial = id.serial.value_or(0);
     f.firmware = id.firmware.value_or(0);
     f.values = values;
-    const std::string problem = WriteFileSafely(r.file, FormatCalibrationFile(f));
-    if (!problem.empty()) return Problem(c, kFailed, "cannot save " + r.file + ": " + problem);
+    const std::string text = FormatCalibrationFile(f);
+    // Standard output is checked by the caller, as every action's output.
+    if (toOut) {
+        c.out << text;
+        return kDone;
+    }
+    const WriteResult written = WriteFileSafely(r.file, text);
+    if (!written.Ok()) {
+        return Problem(c, written.kind == WriteResult::Kind::Refused ? kRefused : kFailed,
+                       "cannot save to " + r.file + ": " + written.message);
+    }
     c.out << "Saved the calibration of the shifter " << session::SerialDisplay(id.serial) << " at "
           << id.path << " to " << r.file << "\n";
     return kDone;
 }
 
+// What an interrupted restore left in the shifter, by the store groups it
+// sent whole.
+std::string RestoreInterruptedText(int groupsStored) {
+    const char* closed = "; the link was closed (stored gain back, mode off)";
+    if (groupsStored <= 0) {
+        return std::string("interrupted before anything was written: the shifter is unchanged") +
+               closed;
+    }
+    if (groupsStored == 1) {
+        return std::string(
+                   "interrupted: the shifter now holds the file's H8 values, H8 gain and analog "
+                   "mode, but still its old sequential boundaries and sequential gain") +
+               closed;
+    }
+    return std::string("interrupted after every value was written, before they were read back") +
+           closed;
+}
+
 int RunRestore(const CliRequest& r, CliContext& c) {
     // The whole file is judged before any shifter is touched.
-    std::ifstream in(r.file, std::ios::binary);
-    if (!in) return Problem(c, kRefused, "cannot read " + r.file + "; nothing was written");
-    std::ostringstream text;
-    text << in.rdbuf();
-    auto parsed = ParseCalibrationFile(text.str());
+    const std::string name = r.file == "-" ? "standard input" : r.file;
+    std::string problem;
+    const auto text = ReadCalibrationText(r.file, c.in, problem);
+    if (!text) return Problem(c, kRefused, name + " " + problem + "; nothing was written");
+    auto parsed = ParseCalibrationFile(*text);
     if (auto* why = std::get_if<std::string>(&parsed)) {
-        return Problem(c, kRefused, r.file + ": " + *why + "; nothing was written");
+        return Problem(c, kRefused, name + ", " + *why + "; nothing was written");
     }
     const CalibrationFile& f = std::get<CalibrationFile>(parsed);
     // Values the window would never store are refused, --force or not.
     if (const std::string rule = BrokenRestoreRule(f); !rule.empty()) {
-        return Problem(c, kRefused, r.file + ": " + rule + "; nothing was written");
+        return Problem(c, kRefused, name + ": " + rule + "; nothing was written");
     }
 
     int status = kDone;
@@ -234,7 +270,12 @@ int RunRestore(const CliRequest& r, CliContext& c) {
     }
     StoredSet readBack;
     if (!s.TakeOver() || !s.WriteStored(f.values) || !s.ReadStored(readBack)) {
-        return Problem(c, kFailed, s.Error());
+        if (!s.Interrupted()) return Problem(c, kFailed, s.Error());
+        // Close first: it sends what of a queued group is still waiting,
+        // commit included, so what is said here holds.
+        const int groups = s.StoreGroupsQueued();
+        s.Close();
+        return Problem(c, kFailed, RestoreInterruptedText(groups));
     }
     s.Close();
     const std::string difference = session::FirstDifference(f.values, readBack);
@@ -254,19 +295,34 @@ int RunCliRequest(const CliRequest& request, CliContext& context) {
                     << "\n(korvex-tool --help lists the options)\n";
         return kRefused;
     }
+    int status = kRefused;
     switch (request.action) {
         case Action::List:
-            return RunList(request, context);
+            status = RunList(request, context);
+            break;
         case Action::Dump:
-            return RunDump(request, context);
+            status = RunDump(request, context);
+            break;
         case Action::Save:
-            return RunSave(request, context);
+            status = RunSave(request, context);
+            break;
         case Action::Restore:
-            return RunRestore(request, context);
+            status = RunRestore(request, context);
+            break;
         case Action::None:
             break;
     }
-    return kRefused;
+    // What was printed must have arrived: a full disk or a closed pipe
+    // behind standard output is a failure, not a silent success.
+    errno = 0;
+    context.out.flush();
+    if (!context.out) {
+        const int error = errno;
+        context.err << "korvex-tool: cannot write to standard output"
+                    << (error ? std::string(": ") + std::strerror(error) : std::string()) << "\n";
+        return kFailed;
+    }
+    return status;
 }
 
 }  // namespace korvex::cli

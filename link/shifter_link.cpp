@@ -95,7 +95,8 @@ QueueResult ShifterLink::QueueCommand(Command row, bool alternative, std::span<c
 }
 
 bool ShifterLink::QueueGroup(std::span<const StoreStep> group, const StoreValues& v,
-                             bool alternative, const std::function<void(Command)>& afterRow) {
+                             bool alternative, const std::function<void(Command)>& afterRow,
+                             GroupFailure onFailure) {
     bool all = true;
     for (const StoreStep& step : group) {
         if (step.pauseMs != 0) {
@@ -119,6 +120,7 @@ bool ShifterLink::QueueGroup(std::span<const StoreStep> group, const StoreValues
                 break;
         }
         all = all && result == QueueResult::Queued;
+        if (!all && onFailure == GroupFailure::Stop) return false;
         if (afterRow) afterRow(step.row);
     }
     return all;

@@ -103,6 +103,9 @@ struct OpenOutcome {
     std::size_t outputLength = 0;
 };
 
+// What a store group does after a row that could not be queued.
+enum class GroupFailure { GoOn, Stop };
+
 // How the owner hears of each command the link queues (its diagnostics).
 struct CommandListener {
     // Before the report goes on the ring.
@@ -148,9 +151,11 @@ public:
     // Queues one raw report (class and operands).
     QueueResult QueueReport(std::uint8_t reportClass, std::span<const std::uint8_t> operands);
     // Queues a store group; afterRow runs after each row queued. False when
-    // a row could not be queued (the rest is still tried).
+    // a row could not be queued; the rest is still tried (the window's
+    // groups) or, with Stop, left out so no commit follows a lost write.
     bool QueueGroup(std::span<const StoreStep> group, const StoreValues& values, bool alternative,
-                    const std::function<void(Command)>& afterRow = {});
+                    const std::function<void(Command)>& afterRow = {},
+                    GroupFailure onFailure = GroupFailure::GoOn);
 
     // Hands every waiting input report, oldest first, to take, then gives its
     // slot back.

@@ -34,6 +34,9 @@ allowed=(
   "zones/step_tiles.cpp -> shell/gear_shift_dlg.h"
   # The fine-tune edit refreshes the calibration labels of the panel.
   "zones/fine_tune.cpp -> display/panel.h"
+  # The terminal actions' options are read with the program's command-line
+  # helpers.
+  "cli/cli_options.cpp -> app/command_line.h"
 )
 
 declare -A isAllowed=()

@@ -3,6 +3,7 @@
 #include "link/link_limits.h"
 #include "link/output_queue.h"
 #include "link/shifter_contract.h"
+#include "session/interruption.h"
 
 namespace korvex::session {
 
@@ -38,6 +39,8 @@ bool LinkSession::Open(const std::string& path) {
     m_identity.path = path;
     m_error.clear();
     m_permissionDenied = false;
+    m_interrupted = false;
+    m_groupsQueued = 0;
     m_statusSeen = false;
     m_sequential = false;
     m_gainsKnown = false;
@@ -113,20 +116,30 @@ bool LinkSession::ReadStored(StoredSet& out) {
 
 bool LinkSession::WriteStored(const StoredSet& v) {
     const bool alternative = m_identity.Alternative();
-    // The analog-mode write is closed by the first group's commit. The store
-    // groups are the dialog's: the H8 values row is left out of its group
-    // when the limits are equal (a file holding such a block is refused
-    // before anything is written).
-    bool queued = Queue(Command::AnalogModeWrite, {v.analogModeOn ? 0 : 1});
-    if (queued) {
-        queued = m_link.QueueGroup(store::kH8, {v.h8Gain, v.h8, {}}, alternative) &&
-                 m_link.QueueGroup(store::kSequential, {v.sequentialGain, {}, v.sequential},
-                                   alternative);
-    }
+    m_groupsQueued = 0;
+    if (session::InterruptionRequested()) return Interrupt();
     // As after the dialog's stores: the gains read before are no longer the
     // shifter's own until they are read again.
     m_gainsKnown = false;
-    return queued && WaitForWriter();
+    // The analog-mode write is closed by the first group's commit. Each group
+    // is sent whole before the next is queued: an interruption then leaves
+    // whole groups, never writes waiting for a commit. The groups are the
+    // dialog's store groups (the H8 values row is left out while the limits
+    // are equal; a file with such limits is refused before this).
+    if (!(Queue(Command::AnalogModeWrite, {v.analogModeOn ? 0 : 1}) &&
+          m_link.QueueGroup(store::kH8, {v.h8Gain, v.h8, {}}, alternative, {},
+                            GroupFailure::Stop))) {
+        return false;
+    }
+    m_groupsQueued = 1;
+    if (!WaitForWriter()) return false;
+    if (session::InterruptionRequested()) return Interrupt();
+    if (!m_link.QueueGroup(store::kSequential, {v.sequentialGain, {}, v.sequential}, alternative,
+                           {}, GroupFailure::Stop)) {
+        return false;
+    }
+    m_groupsQueued = 2;
+    return WaitForWriter();
 }
 
 void LinkSession::Close() {
@@ -141,6 +154,10 @@ void LinkSession::Close() {
                 static_cast<std::uint8_t>(m_sequential ? m_stored.sequentialGain : m_stored.h8Gain);
             m_gainsKnown = false;
         }
+        // Both must have left before the threads stop, and with them what
+        // an interrupted write had queued; an interruption does not cut the
+        // link's wait for the writer short (a second signal ends the program
+        // at once).
         m_link.Close(farewell);
     } else {
         m_link.Close(std::nullopt);
@@ -222,9 +239,17 @@ void LinkSession::Take(const RegisterReply& r) {
     }
 }
 
-bool LinkSession::WaitFor(const std::function<bool()>& done, const std::string& what) {
+bool LinkSession::Interrupt() {
+    m_interrupted = true;
+    return Fail("interrupted by a signal; the shifter is handed back as on Close");
+}
+
+bool LinkSession::WaitFor(const std::function<bool()>& done, const std::string& what,
+                          bool interruptible) {
     const std::uint32_t start = m_clock.TimeGetTime();
     for (;;) {
+        // Before anything else: once asked to stop, no wait counts as done.
+        if (interruptible && session::InterruptionRequested()) return Interrupt();
         Pump();
         if (done()) return true;
         if (m_lost.load(std::memory_order_acquire)) {
@@ -238,8 +263,8 @@ bool LinkSession::WaitFor(const std::function<bool()>& done, const std::string& 
     }
 }
 
-bool LinkSession::WaitForWriter() {
-    return WaitFor([this] { return m_link.Output().Empty(); }, "commands not sent");
+bool LinkSession::WaitForWriter(bool interruptible) {
+    return WaitFor([this] { return m_link.Output().Empty(); }, "commands not sent", interruptible);
 }
 
 }  // namespace korvex::session
