@@ -56,7 +56,8 @@ inline constexpr cli::OptionSpec kProgramOptions[] = {
     {"--dump", "", false, "", true},
     {"--json", "", false, "", true},
     {"--save", "", true, "FILE (- for standard output)", true},
-    {"--restore", "", true, "FILE (- for standard input)", true},
+    {"--restore", "", true, "FILE (- for standard input, previous for the newest backup)", true},
+    {"--backups", "", false, "", true},
     {"--force", "", false, "", true},
     {"--device", "", true, "PATH (as --list shows it)", true},
     // Qt's, with one dash or two; the first group takes a value.
@@ -159,6 +160,7 @@ inline CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         if (g.name == "--dump") a = cli::Action::Dump;
         if (g.name == "--save") a = cli::Action::Save;
         if (g.name == "--restore") a = cli::Action::Restore;
+        if (g.name == "--backups") a = cli::Action::Backups;
         if (a == cli::Action::None) continue;
         if (std::find(actions.begin(), actions.end(), g.name) == actions.end()) {
             actions.push_back(g.name);
@@ -168,7 +170,8 @@ inline CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
     if (actions.size() > 1) {
         refuse(actions[0] + " and " + actions[1] +
-               " cannot go together: one of --list, --dump, --save and --restore at a time");
+               " cannot go together: one of --list, --dump, --save, --restore and --backups at a "
+               "time");
     }
     r.json = p.Has("--json");
     r.force = p.Has("--force");
@@ -179,7 +182,7 @@ inline CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (r.json && r.action != cli::Action::Dump) refuse("--json goes with --dump");
     if (r.force && r.action != cli::Action::Restore) refuse("--force goes with --restore");
     if (!r.device.empty() && r.action == cli::Action::None) {
-        refuse("--device goes with --list, --dump, --save or --restore");
+        refuse("--device goes with --list, --dump, --save, --restore or --backups");
     }
     if (r.action != cli::Action::None) {
         const std::string action = actions.front();
