@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "recording/recording_options.h"
+
 namespace korvex::app {
 
 struct CommandLine {
@@ -127,7 +129,7 @@ inline CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             }
             cl.scale = f;
             scaleText = value;
-        } else if (IsToolkitOption(a, takesValue)) {
+        } else if (IsToolkitOption(a, takesValue) || recording::IsRecordingOption(a, takesValue)) {
             if (takesValue) ++i;
         } else {
             cl.unknown.push_back(a);

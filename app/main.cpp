@@ -17,6 +17,7 @@
 #include "app/command_line.h"
 #include "app/device_watch.h"
 #include "app/display_probe.h"
+#include "app/link_recording.h"
 #include "app/quit_signals.h"
 #include "app/stream_diagnostics.h"
 #include "desktop/desktop_session.h"
@@ -59,6 +60,9 @@ constexpr const char* kHelp =
     "                      open the shifter (save it as "
     "/etc/udev/rules.d/70-korvex-shifter.rules,\n"
     "                      then run 'udevadm control --reload' and replug)\n"
+    "  --record FILE       record what the link exchanges with the shifter (also\n"
+    "                      with the terminal actions; see docs/recording.md)\n"
+    "  --replay FILE       a simulated shifter that plays a recording\n"
     "  --headless ...      run a scenario without a window (--headless --help)\n"
     "  --help, -h\n"
     "  --version, -v, -V\n";
@@ -78,7 +82,8 @@ std::vector<std::filesystem::path> PlatformPluginDirs() {
     return dirs;
 }
 
-int RunWindow(int argc, char** argv, const korvex::app::CommandLine& cl) {
+int RunWindow(int argc, char** argv, const korvex::app::CommandLine& cl,
+              korvex::app::LinkRecording& linkRecording) {
     using namespace korvex;
     // On X11 the window's backing store goes to the server as plain image
     // requests, not through shared memory: every tick repaints the same small
@@ -135,7 +140,9 @@ int RunWindow(int argc, char** argv, const korvex::app::CommandLine& cl) {
         simHost = std::make_unique<sim::SimulatedHidHost>(clock, &hidapi);
         sim::ShifterConfig config;
         config.sequentialMode = cl.sequential;
-        simPath = simHost->Add(std::make_shared<sim::SimulatedShifter>(config, clock));
+        auto shifter = std::make_shared<sim::SimulatedShifter>(config, clock);
+        shifter->SetReplay(linkRecording.Replay());
+        simPath = simHost->Add(std::move(shifter));
         host = simHost.get();
     }
 #else
@@ -145,6 +152,7 @@ int RunWindow(int argc, char** argv, const korvex::app::CommandLine& cl) {
     }
 #endif
 
+    host = linkRecording.Wrap(host);
     qtwin::DesktopSession session(host, diag, options, &clock);
     qtwin::ShifterWindow& window = session.Window();
 
@@ -186,7 +194,7 @@ int RunWindow(int argc, char** argv, const korvex::app::CommandLine& cl) {
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv, argv + argc);
     if (const auto status = korvex::app::RunCliAction(args, KORVEX_VERSION)) return *status;
-    const korvex::app::CommandLine cl = korvex::app::ParseCommandLine(args);
+    korvex::app::CommandLine cl = korvex::app::ParseCommandLine(args);
     for (const std::string& option : cl.unknown) {
         std::fprintf(stderr,
                      "korvex-tool: unknown option \"%s\" ignored (--help lists the options)\n",
@@ -218,6 +226,9 @@ int main(int argc, char** argv) {
         return 2;
 #endif
     }
+    korvex::app::LinkRecording linkRecording;
+    if (!korvex::app::SetUpLinkRecording(args, linkRecording)) return 2;
+    if (linkRecording.Replay()) cl.simulate = true;  // only a simulated shifter replays
     korvex::app::DisplayChecks checks;
     checks.env = [](const char* name) -> std::optional<std::string> {
         const char* value = std::getenv(name);
@@ -243,5 +254,5 @@ int main(int argc, char** argv) {
     }
     int qtArgc = static_cast<int>(qtArgs.size());
     qtArgs.push_back(nullptr);
-    return RunWindow(qtArgc, qtArgs.data(), cl);
+    return RunWindow(qtArgc, qtArgs.data(), cl, linkRecording);
 }

@@ -11,6 +11,7 @@ const char* const kHeadlessUsage =
     "  --scenario FILE       the scenario to run (JSON, see docs/scenarios.md)\n"
     "  --events FILE         write the event log there (default: standard output)\n"
     "  --snapshots DIR       write snapshot steps as DIR/NAME.png (created if missing)\n"
+    "  --record FILE         record the run's links there (docs/recording.md)\n"
     "  --scale F             display scale, DPI = 96 x F, from 0.5 to 4 (default 1)\n"
     "  --fit-candidates N    seeding candidates per gear-zone fit, 1 to 100000 (default 60)\n"
     "  --verbose             diagnostic lines also to standard error\n"
@@ -59,8 +60,8 @@ bool ParseHeadlessArgs(const std::vector<std::string>& args, HeadlessArgs& out,
             result.skipSeq = true;
             continue;
         }
-        static const std::set<std::string> kWithValue{"--scenario", "--events", "--snapshots",
-                                                      "--scale", "--fit-candidates"};
+        static const std::set<std::string> kWithValue{
+            "--scenario", "--events", "--snapshots", "--scale", "--fit-candidates", "--record"};
         if (!kWithValue.count(name)) {
             error = "unknown argument \"" + args[i] + "\"";
             return false;
@@ -86,6 +87,8 @@ bool ParseHeadlessArgs(const std::vector<std::string>& args, HeadlessArgs& out,
             result.events = value;
         } else if (name == "--snapshots") {
             result.snapshots = value;
+        } else if (name == "--record") {
+            result.record = value;
         } else if (name == "--scale") {
             if (!ParseDouble(value, result.scale) ||
                 !(result.scale >= 0.5 && result.scale <= 4.0)) {
