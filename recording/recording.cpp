@@ -189,6 +189,7 @@ bool ParseRecording(std::string_view text, Recording& out, RecordingError& error
     Recording result;
     bool sawIdentity = false;
     std::uint64_t lastTime = 0;
+    std::string path;  // from a "# path" comment, for the next R: line
     int line = 0;
     while (!text.empty()) {
         ++line;
@@ -206,6 +207,7 @@ bool ParseRecording(std::string_view text, Recording& out, RecordingError& error
             return false;
         }
         const bool output = l.rfind("#O:", 0) == 0;
+        if (l.rfind("# path ", 0) == 0) path = std::string(l.substr(7));
         if (l.front() == '#' && !output) continue;
         if (!output && (l.size() < 2 || l[1] != ':')) {
             error = {line, "not a recording line (\"X: ...\" or a \"#\" comment)"};
@@ -220,6 +222,8 @@ bool ParseRecording(std::string_view text, Recording& out, RecordingError& error
             }
             RecordedLink link;
             link.line = line;
+            link.identity.path = std::move(path);
+            path.clear();
             if (!p.Bytes(link.identity.descriptor, kMaxDescriptorBytes, false)) return false;
             result.links.push_back(std::move(link));
             sawIdentity = false;
