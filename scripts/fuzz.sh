@@ -4,13 +4,13 @@
 # target finds a crash, a sanitizer report, a time-out or a memory blow-up;
 # the input that did it is kept under build/fuzz/findings/<target>/.
 #   scripts/fuzz.sh [SECONDS] [TARGET...]     targets: report_descriptor
-#                                             scenario dialog_reports
+#                                             scenario dialog_reports recording
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-((${#targets[@]})) || targets=(report_descriptor scenario dialog_reports)
+((${#targets[@]})) || targets=(report_descriptor scenario dialog_reports recording)
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)" >/dev/null
