@@ -5,11 +5,19 @@
 // "P: <phys>", "I: <bus> <vendor> <product>" (hexadecimal) and
 // "E: <seconds>.<microseconds> <size> <bytes>", bytes as two lower-case
 // hexadecimal digits each, sizes in decimal matching the bytes that follow.
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
 
 namespace korvex::testing {
+
+inline std::string SlurpText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 // Empty when the line is valid, else why not.
 inline std::string HidRecorderLineFault(const std::string& line) {
