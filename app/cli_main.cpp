@@ -3,7 +3,6 @@
 #include <iostream>
 #include <memory>
 
-#include "app/link_recording.h"
 #include "app/stream_diagnostics.h"
 #include "cli/actions.h"
 #include "hidraw/hidapi_host.h"
@@ -15,12 +14,8 @@
 
 namespace korvex::app {
 
-std::optional<int> RunCliAction(const std::vector<std::string>& args, const char* version) {
-    const cli::CliRequest request = cli::ParseCliRequest(args);
-    if (request.action == cli::Action::None && request.error.empty()) return std::nullopt;
-    LinkRecording linkRecording;
-    if (!SetUpLinkRecording(args, linkRecording)) return 2;
-
+int RunCliAction(const cli::CliRequest& request, const char* version,
+                 LinkRecording& linkRecording) {
     session::SteadyClock clock;
     StreamDiagnostics diag(request.verbose);
     hid::HidapiHost hidapi;
@@ -29,21 +24,24 @@ std::optional<int> RunCliAction(const std::vector<std::string>& args, const char
     // One simulated shifter with its factory values, alone on its host: a
     // --simulate action never reaches real hardware.
     std::unique_ptr<sim::SimulatedHidHost> simHost;
-    if (request.simulate || linkRecording.Replay()) {
+    if (request.simulate) {
         simHost = std::make_unique<sim::SimulatedHidHost>(clock);
-        auto shifter = std::make_shared<sim::SimulatedShifter>(sim::ShifterConfig{}, clock);
+        sim::ShifterConfig config;
+        config.sequentialMode = request.sequential;
+        auto shifter = std::make_shared<sim::SimulatedShifter>(config, clock);
         shifter->SetReplay(linkRecording.Replay());
         simHost->Add(std::move(shifter));
         host = simHost.get();
     }
 #else
-    if (request.simulate || linkRecording.Replay()) {
+    if (request.simulate) {
         std::cerr << "korvex-tool: this build has no simulated shifter\n";
         return 2;
     }
 #endif
     host = linkRecording.Wrap(host);
     cli::CliContext context{*host, clock, &diag, std::cout, std::cerr, version};
+    context.in = &std::cin;
     return cli::RunCliRequest(request, context);
 }
 

@@ -1,9 +1,8 @@
 #pragma once
 // The command-line actions (--list, --dump, --save, --restore) of the
 // program: found before the window's options are looked at.
-#include <optional>
-#include <string>
-#include <vector>
+#include "app/link_recording.h"
+#include "cli/cli_options.h"
 
 namespace korvex::app {
 
@@ -13,14 +12,20 @@ inline constexpr const char* kActionHelp =
     "Actions without the window (exit status 0 done, 1 failed, 2 refused):\n"
     "  --list              list every shifter: path, product, serial, firmware, access\n"
     "  --dump [--json]     print the values the shifter stores\n"
-    "  --save FILE         save them into a calibration file (JSON)\n"
-    "  --restore FILE      write a calibration file back, read back and compare\n"
+    "  --save FILE         save them into a calibration file (JSON); - for FILE is\n"
+    "                      standard output\n"
+    "  --restore FILE      write a calibration file back, read back and compare; -\n"
+    "                      for FILE is standard input\n"
     "    --force           ... even to a shifter with another serial number\n"
     "  --device PATH       the shifter to use when several are attached\n"
-    "  (with --simulate they run against a simulated shifter)\n";
+    "  (with --simulate, --demo or --sequential they run against a simulated shifter)\n"
+    "\n"
+    "An unknown option, a missing or malformed value, an operand, or options that\n"
+    "do not go together are a usage error (status 2); --help and --version win\n"
+    "over everything else; -- ends the options.\n";
 
-// The exit status when the command line asks for an action (or misuses one
-// of its options); nullopt when the window or the headless runner goes on.
-std::optional<int> RunCliAction(const std::vector<std::string>& args, const char* version);
+// Runs the action the command line asks for, its link recorded or replayed
+// as linkRecording says; returns the exit status.
+int RunCliAction(const cli::CliRequest& request, const char* version, LinkRecording& linkRecording);
 
 }  // namespace korvex::app

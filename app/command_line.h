@@ -1,12 +1,15 @@
 #pragma once
 // The program's command line, parsed without side effects so it can be
-// checked on its own.
+// checked on its own: the window's options, the terminal actions' and Qt's
+// own, read by the one option parser every part of the program uses.
 #include <cstdlib>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "recording/recording_options.h"
+#include "cli/cli_options.h"
+#include "cli/option_parser.h"
 
 namespace korvex::app {
 
@@ -27,121 +30,196 @@ struct CommandLine {
     // The runner's arguments: the shared flags given before --headless, then
     // everything after it.
     std::vector<std::string> headlessArgs;
-    std::string error;  // non-empty: refuse to start
-    // Options the program does not know: ignored, as they always were, but
-    // each is named in a warning so that a typo does not go unnoticed.
-    std::vector<std::string> unknown;
+    // The window's and the terminal actions' link recorded there / a
+    // simulated shifter playing this recording (empty: none).
+    std::string record;
+    std::string replay;
+    // A terminal action (Action::None: the window or the runner).
+    cli::CliRequest request;
+    std::string error;  // non-empty: a usage error, refuse to start (status 2)
 };
 
-// Options Qt's application object takes from the command line itself; the
-// first group takes a value.
-inline bool IsToolkitOption(const std::string& a, bool& takesValue) {
-    static const char* const kWithValue[] = {"-platform",        "-platformpluginpath",
-                                             "-platformtheme",   "-plugin",
-                                             "-qwindowgeometry", "-qwindowicon",
-                                             "-qwindowtitle",    "-style",
-                                             "-stylesheet",      "-display",
-                                             "-geometry",        "-session",
-                                             "-qmljsdebugger"};
-    static const char* const kFlags[] = {"-reverse", "-widgetcount", "-nograb", "-dograb", "-sync"};
-    for (const char* o : kWithValue) {
-        const std::string name(o);
-        if (a == name || a == "-" + name) {
-            takesValue = true;
-            return true;
-        }
-        if (a.rfind(name + "=", 0) == 0 || a.rfind("-" + name + "=", 0) == 0) {
-            takesValue = false;
-            return true;
-        }
-    }
-    for (const char* o : kFlags) {
-        if (a == o) {
-            takesValue = false;
-            return true;
-        }
-    }
-    return false;
-}
+// Every option of the program before --headless. Qt's application object
+// takes its own options from the command line itself; they are known here
+// so that they are neither refused nor suggested for a typo of ours.
+inline constexpr cli::OptionSpec kProgramOptions[] = {
+    {"-skipseq", "", false, "", true},
+    {"--help", "", false, "", true},
+    {"-h", "--help", false, "", false},
+    {"--version", "", false, "", true},
+    {"-v", "--version", false, "", false},
+    {"-V", "--version", false, "", false},
+    {"--simulate", "", false, "", true},
+    {"--demo", "", false, "", true},
+    {"--sequential", "", false, "", true},
+    {"--print-udev-rule", "", false, "", true},
+    {"--verbose", "", false, "", true},
+    {"--scale", "", true, "factor, for example --scale 1.5", true},
+    {"--headless", "", false, "", true},
+    {"--list", "", false, "", true},
+    {"--dump", "", false, "", true},
+    {"--json", "", false, "", true},
+    {"--save", "", true, "FILE (- for standard output)", true},
+    {"--restore", "", true, "FILE (- for standard input)", true},
+    {"--force", "", false, "", true},
+    {"--device", "", true, "PATH (as --list shows it)", true},
+    {"--record", "", true, "FILE to record the link into", true},
+    {"--replay", "", true, "FILE (a recording)", true},
+    // Qt's, with one dash or two; the first group takes a value.
+    {"-platform", "qt", true, "", false},
+    {"-platformpluginpath", "qt", true, "", false},
+    {"-platformtheme", "qt", true, "", false},
+    {"-plugin", "qt", true, "", false},
+    {"-qwindowgeometry", "qt", true, "", false},
+    {"-qwindowicon", "qt", true, "", false},
+    {"-qwindowtitle", "qt", true, "", false},
+    {"-style", "qt", true, "", false},
+    {"-stylesheet", "qt", true, "", false},
+    {"-display", "qt", true, "", false},
+    {"-geometry", "qt", true, "", false},
+    {"-session", "qt", true, "", false},
+    {"-qmljsdebugger", "qt", true, "", false},
+    {"--platform", "qt", true, "", false},
+    {"--platformpluginpath", "qt", true, "", false},
+    {"--platformtheme", "qt", true, "", false},
+    {"--plugin", "qt", true, "", false},
+    {"--qwindowgeometry", "qt", true, "", false},
+    {"--qwindowicon", "qt", true, "", false},
+    {"--qwindowtitle", "qt", true, "", false},
+    {"--style", "qt", true, "", false},
+    {"--stylesheet", "qt", true, "", false},
+    {"--display", "qt", true, "", false},
+    {"--geometry", "qt", true, "", false},
+    {"--session", "qt", true, "", false},
+    {"--qmljsdebugger", "qt", true, "", false},
+    {"-reverse", "qt", false, "", false},
+    {"-widgetcount", "qt", false, "", false},
+    {"-nograb", "qt", false, "", false},
+    {"-dograb", "qt", false, "", false},
+    {"-sync", "qt", false, "", false},
+};
 
 constexpr double kMinScale = 0.5;
 constexpr double kMaxScale = 4.0;
 
-// args[0] is the program path. Unknown arguments are ignored, as they always
-// were, and listed in `unknown`; a malformed value of a known option is an error. Everything after
-// --headless belongs to the runner; the flags it shares with the window
-// (-skipseq, --scale, --verbose) count in every position, so those given
-// before --headless are handed to it too, first, so that a runner option
-// missing its value at the end still finds none.
+// A display scale, or nullopt when the text is none from 0.5 to 4.
+inline std::optional<double> ParseScale(const std::string& value) {
+    char* end = nullptr;
+    const double f = std::strtod(value.c_str(), &end);
+    if (value.empty() || end != value.c_str() + value.size() || !(f >= kMinScale) ||
+        !(f <= kMaxScale)) {
+        return std::nullopt;
+    }
+    return f;
+}
+
+// args[0] is the program path. Everything after --headless belongs to the
+// runner, which reads it with the same rules; the flags it shares with the
+// window (-skipseq, --scale, --verbose) count in every position, so those
+// given before --headless are handed to it too, first, so that a runner
+// option missing its value at the end still finds none.
 inline CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     CommandLine cl;
-    bool skipSeqBefore = false;
-    std::string scaleText;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "-skipseq") skipSeqBefore = true;
-        if (i == 0) continue;
-        if (a == "--headless") {
-            cl.headless = true;
-            for (std::size_t k = i + 1; k < args.size(); ++k) {
-                if (args[k] == "-skipseq") cl.skipSeq = true;
-                cl.headlessArgs.push_back(args[k]);
-            }
+    std::size_t end = args.size();
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--") break;
+        if (args[i] == "--headless") {
+            end = i;
             break;
         }
-        bool takesValue = false;
-        if (a == "-skipseq") {
-            // Taken above.
-        } else if (a == "--help" || a == "-h") {
-            cl.help = true;
-        } else if (a == "--version" || a == "-v" || a == "-V") {
-            cl.version = true;
-        } else if (a == "--simulate") {
-            cl.simulate = true;
-        } else if (a == "--demo") {
-            cl.simulate = true;
-            cl.demo = true;
-        } else if (a == "--sequential") {
-            // Only a simulated shifter's switch can be set from here.
-            cl.simulate = true;
-            cl.sequential = true;
-        } else if (a == "--print-udev-rule") {
-            cl.printUdevRule = true;
-        } else if (a == "--verbose") {
-            cl.verbose = true;
-        } else if (a == "--scale" || a.rfind("--scale=", 0) == 0) {
-            std::string value;
-            if (a == "--scale") {
-                if (i + 1 >= args.size()) {
-                    cl.error = "--scale needs a factor, for example --scale 1.5";
-                    continue;
-                }
-                value = args[++i];
-            } else {
-                value = a.substr(8);
-            }
-            char* end = nullptr;
-            const double f = std::strtod(value.c_str(), &end);
-            if (value.empty() || end != value.c_str() + value.size() || !(f >= kMinScale) ||
-                !(f <= kMaxScale)) {
-                cl.error = "--scale takes a factor from 0.5 to 4, not \"" + value + "\"";
-                continue;
-            }
-            cl.scale = f;
-            scaleText = value;
-        } else if (IsToolkitOption(a, takesValue) || recording::IsRecordingOption(a, takesValue)) {
-            if (takesValue) ++i;
+    }
+    const cli::ParsedOptions p = cli::ParseOptions(args, 1, end, kProgramOptions);
+    cl.error = p.error;
+    auto refuse = [&cl](std::string message) {
+        if (cl.error.empty()) cl.error = std::move(message);
+    };
+
+    cl.help = p.Has("--help");
+    cl.version = p.Has("--version");
+    cl.skipSeq = (!args.empty() && args[0] == "-skipseq") || p.Has("-skipseq");
+    cl.verbose = p.Has("--verbose");
+    cl.demo = p.Has("--demo");
+    cl.sequential = p.Has("--sequential");
+    // Only a simulated shifter's lever and switch can be set from here.
+    cl.simulate = p.Has("--simulate") || cl.demo || cl.sequential;
+    // Only a simulated shifter replays.
+    if (const auto* r = p.Last("--replay")) cl.replay = r->value;
+    if (const auto* r = p.Last("--record")) cl.record = r->value;
+    if (!cl.replay.empty()) cl.simulate = true;
+    cl.printUdevRule = p.Has("--print-udev-rule");
+    for (const char* once :
+         {"--scale", "--save", "--restore", "--device", "--record", "--replay"}) {
+        if (p.Count(once) > 1) refuse(std::string(once) + " given twice");
+    }
+    std::string scaleText;
+    if (const auto* s = p.Last("--scale")) {
+        cl.scale = ParseScale(s->value);
+        if (cl.scale) {
+            scaleText = s->value;
         } else {
-            cl.unknown.push_back(a);
+            refuse("--scale takes a factor from 0.5 to 4, not \"" + s->value + "\"");
         }
     }
-    if (skipSeqBefore) cl.skipSeq = true;
-    if (cl.headless) {
+
+    // The terminal actions.
+    cli::CliRequest& r = cl.request;
+    std::vector<std::string> actions;
+    for (const auto& g : p.given) {
+        cli::Action a = cli::Action::None;
+        if (g.name == "--list") a = cli::Action::List;
+        if (g.name == "--dump") a = cli::Action::Dump;
+        if (g.name == "--save") a = cli::Action::Save;
+        if (g.name == "--restore") a = cli::Action::Restore;
+        if (a == cli::Action::None) continue;
+        if (std::find(actions.begin(), actions.end(), g.name) == actions.end()) {
+            actions.push_back(g.name);
+        }
+        r.action = a;
+        if (a == cli::Action::Save || a == cli::Action::Restore) r.file = g.value;
+    }
+    if (actions.size() > 1) {
+        refuse(actions[0] + " and " + actions[1] +
+               " cannot go together: one of --list, --dump, --save and --restore at a time");
+    }
+    r.json = p.Has("--json");
+    r.force = p.Has("--force");
+    r.simulate = cl.simulate;
+    r.sequential = cl.sequential;
+    r.verbose = cl.verbose;
+    if (const auto* d = p.Last("--device")) r.device = d->value;
+    if (r.json && r.action != cli::Action::Dump) refuse("--json goes with --dump");
+    if (r.force && r.action != cli::Action::Restore) refuse("--force goes with --restore");
+    if (!r.device.empty() && r.action == cli::Action::None) {
+        refuse("--device goes with --list, --dump, --save or --restore");
+    }
+    if (r.action != cli::Action::None) {
+        const std::string action = actions.front();
+        if (end < args.size()) refuse(action + " and --headless cannot go together");
+        if (cl.scale) refuse("--scale is for the window; it does not go with " + action);
+        if (cl.printUdevRule) refuse(action + " and --print-udev-rule cannot go together");
+    }
+    // Handed on so that a terminal action refuses to start as the window does.
+    r.error = cl.error;
+
+    if (!cl.record.empty() && cl.record == cl.replay) {
+        refuse("--record and --replay name the same file");
+    }
+    if (end < args.size()) {
+        cl.headless = true;
+        if (cl.printUdevRule) refuse("--print-udev-rule and --headless cannot go together");
+        // The runner records with its own --record; a scenario names its replay.
+        if (!cl.record.empty()) refuse("--record goes after --headless for a scenario run");
+        if (!cl.replay.empty())
+            refuse("--replay does not go with --headless: a scenario names its recording");
         std::vector<std::string> before;
-        if (skipSeqBefore) before.push_back("-skipseq");
+        if (cl.skipSeq) before.push_back("-skipseq");
         if (cl.scale) before.push_back("--scale=" + scaleText);
         if (cl.verbose) before.push_back("--verbose");
-        cl.headlessArgs.insert(cl.headlessArgs.begin(), before.begin(), before.end());
+        cl.headlessArgs = before;
+        for (std::size_t k = end + 1; k < args.size(); ++k) {
+            if (args[k] == "-skipseq") cl.skipSeq = true;
+            cl.headlessArgs.push_back(args[k]);
+        }
     }
     return cl;
 }

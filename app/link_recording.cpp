@@ -6,15 +6,16 @@
 
 namespace korvex::app {
 
-bool LinkRecording::SetUp(const recording::RecordingOptions& options, std::string& error) {
-    if (!options.replay.empty()) {
+bool LinkRecording::SetUp(const std::string& record, const std::string& replay,
+                          std::string& error) {
+    if (!replay.empty()) {
         auto loaded = std::make_shared<recording::Recording>();
-        if (!recording::LoadRecording(options.replay, *loaded, error)) return false;
+        if (!recording::LoadRecording(replay, *loaded, error)) return false;
         m_replay = std::move(loaded);
     }
-    if (!options.record.empty()) {
+    if (!record.empty()) {
         m_sink = recording::RecordingSink::Create(
-            options.record, recording::kDefaultLimitBytes, &recording::SteadyMicros,
+            record, recording::kDefaultLimitBytes, &recording::SteadyMicros,
             [](const std::string& notice) {
                 // Any thread: one whole line, written at once.
                 std::fprintf(stderr, "korvex-tool: %s\n", PrintableText(notice).c_str());
@@ -31,10 +32,10 @@ HidHost* LinkRecording::Wrap(HidHost* host) {
     return m_host.get();
 }
 
-bool SetUpLinkRecording(const std::vector<std::string>& args, LinkRecording& recording) {
-    const recording::RecordingOptions options = recording::ParseRecordingOptions(args);
-    std::string error = options.error;
-    if (error.empty() && recording.SetUp(options, error)) return true;
+bool SetUpLinkRecording(const std::string& record, const std::string& replay,
+                        LinkRecording& recording) {
+    std::string error;
+    if (recording.SetUp(record, replay, error)) return true;
     std::fprintf(stderr, "korvex-tool: %s\n", PrintableText(error).c_str());
     return false;
 }

@@ -3,12 +3,10 @@
 // wrapped in a recorder, and the recording the simulated shifter plays.
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/hid_host.h"
 #include "recording/recording.h"
 #include "recording/recording_host.h"
-#include "recording/recording_options.h"
 
 namespace korvex::app {
 
@@ -17,7 +15,7 @@ public:
     // Loads the --replay file and creates the --record file. False, with a
     // message naming the file (and the line of a bad recording), when
     // either fails; nothing is created then.
-    bool SetUp(const recording::RecordingOptions& options, std::string& error);
+    bool SetUp(const std::string& record, const std::string& replay, std::string& error);
     // The recording to play, or null.
     std::shared_ptr<const recording::Recording> Replay() const { return m_replay; }
     // host itself, or the recorder wrapped around it (for as long as this
@@ -30,8 +28,9 @@ private:
     std::unique_ptr<recording::RecordingHost> m_host;
 };
 
-// Parses and sets up both options; false after saying why on standard error
+// Sets up --record and --replay; false after saying why on standard error
 // (exit status 2).
-bool SetUpLinkRecording(const std::vector<std::string>& args, LinkRecording& recording);
+bool SetUpLinkRecording(const std::string& record, const std::string& replay,
+                        LinkRecording& recording);
 
 }  // namespace korvex::app

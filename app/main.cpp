@@ -4,9 +4,11 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QScreen>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "app/cli_main.h"
+#include "app/close_on_exit.h"
 #include "app/command_line.h"
 #include "app/device_watch.h"
 #include "app/display_probe.h"
@@ -61,11 +64,12 @@ constexpr const char* kHelp =
     "/etc/udev/rules.d/70-korvex-shifter.rules,\n"
     "                      then run 'udevadm control --reload' and replug)\n"
     "  --record FILE       record what the link exchanges with the shifter (also\n"
-    "                      with the terminal actions; see docs/recording.md)\n"
+    "                      with the actions below; see docs/recording.md)\n"
     "  --replay FILE       a simulated shifter that plays a recording\n"
     "  --headless ...      run a scenario without a window (--headless --help)\n"
     "  --help, -h\n"
-    "  --version, -v, -V\n";
+    "  --version, -v, -V\n"
+    "  Qt's own options (-platform NAME, -style NAME, -display D, ...) go to the window\n";
 
 // The folders Qt loads platform plugins from.
 std::vector<std::filesystem::path> PlatformPluginDirs() {
@@ -168,7 +172,7 @@ int RunWindow(int argc, char** argv, const korvex::app::CommandLine& cl,
 
     // A signal closes the window like its Close button: the shifter gets
     // its stored gain back and its mode switched off.
-    app::QuitSignals quitSignals([&window] { window.close(); });
+    app::QuitSignals quitSignals([&window] { window.CloseWithoutAsking(); });
 
 #ifdef KORVEX_HAVE_SIM
     // Declared after the session: it goes first and gives the dialog back.
@@ -186,37 +190,50 @@ int RunWindow(int argc, char** argv, const korvex::app::CommandLine& cl,
     window.show();
 #endif
 
+    // Losing the display ends the program through exit() (Qt's X11
+    // platform), past everything below: close the link as Close does first.
+    // Registered last, so it runs before anything Qt set up for exit.
+    app::CloseOnExit closeOnExit([&session] {
+        CZentraGearShiftDlg& dlg = session.Dialog();
+        if (dlg.Closed()) return;
+        std::fputs("korvex-tool: the display connection is gone; closing the link\n", stderr);
+        dlg.OnClose();
+    });
     return app.exec();
+}
+
+// Text for standard output, checked: a write that fails (a full disk, a
+// closed pipe) is status 1 with a message, not a silent 0.
+int PutOut(const std::string& text) {
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
+        std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "korvex-tool: cannot write to standard output: %s\n",
+                     std::strerror(errno));
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv, argv + argc);
-    if (const auto status = korvex::app::RunCliAction(args, KORVEX_VERSION)) return *status;
-    korvex::app::CommandLine cl = korvex::app::ParseCommandLine(args);
-    for (const std::string& option : cl.unknown) {
-        std::fprintf(stderr,
-                     "korvex-tool: unknown option \"%s\" ignored (--help lists the options)\n",
-                     option.c_str());
-    }
+    const korvex::app::CommandLine cl = korvex::app::ParseCommandLine(args);
+    // --help and --version win over everything else on the line.
+    if (cl.help) return PutOut(std::string(kHelp) + korvex::app::kActionHelp);
+    if (cl.version) return PutOut(std::string("korvex-tool ") + KORVEX_VERSION + "\n");
     if (!cl.error.empty()) {
         std::fprintf(stderr, "korvex-tool: %s\n(korvex-tool --help lists the options)\n",
                      korvex::PrintableText(cl.error).c_str());
         return 2;
     }
-    if (cl.help) {
-        std::fputs(kHelp, stdout);
-        std::fputs(korvex::app::kActionHelp, stdout);
-        return 0;
+    if (cl.printUdevRule) return PutOut(std::string(korvex::hid::kUdevRule));
+    korvex::app::LinkRecording linkRecording;
+    if (!cl.headless && !korvex::app::SetUpLinkRecording(cl.record, cl.replay, linkRecording)) {
+        return 2;
     }
-    if (cl.version) {
-        std::printf("korvex-tool %s\n", KORVEX_VERSION);
-        return 0;
-    }
-    if (cl.printUdevRule) {
-        std::fwrite(korvex::hid::kUdevRule.data(), 1, korvex::hid::kUdevRule.size(), stdout);
-        return 0;
+    if (cl.request.action != korvex::cli::Action::None) {
+        return korvex::app::RunCliAction(cl.request, KORVEX_VERSION, linkRecording);
     }
     if (cl.headless) {
 #ifdef KORVEX_HAVE_HEADLESS
@@ -226,9 +243,6 @@ int main(int argc, char** argv) {
         return 2;
 #endif
     }
-    korvex::app::LinkRecording linkRecording;
-    if (!korvex::app::SetUpLinkRecording(args, linkRecording)) return 2;
-    if (linkRecording.Replay()) cl.simulate = true;  // only a simulated shifter replays
     korvex::app::DisplayChecks checks;
     checks.env = [](const char* name) -> std::optional<std::string> {
         const char* value = std::getenv(name);

@@ -1,7 +1,8 @@
 #include "cli/actions.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <iomanip>
 #include <sstream>
 #include <vector>
@@ -162,7 +163,7 @@ int RunDump(const CliRequest& r, CliContext& c) {
     const bool sequential = s.SequentialMode();
     s.Close();
     if (r.json) {
-        c.out << FormatDumpJson(s.Identity(), values);
+        c.out << FormatDumpJson(s.Identity(), values, sequential);
     } else {
         PrintDump(c.out, s.Identity(), values, sequential);
     }
@@ -170,6 +171,14 @@ int RunDump(const CliRequest& r, CliContext& c) {
 }
 
 int RunSave(const CliRequest& r, CliContext& c) {
+    // A path that can take no file is refused before the shifter is asked.
+    const bool toOut = r.file == "-";
+    if (!toOut) {
+        if (const WriteResult judged = CheckWriteTarget(r.file); !judged.Ok()) {
+            return Problem(c, judged.kind == WriteResult::Kind::Refused ? kRefused : kFailed,
+                           judged.message + "; nothing was written");
+        }
+    }
     int status = kDone;
     const auto path = ChooseShifter(c, r, status);
     if (!path) return status;
@@ -185,8 +194,17 @@ int RunSave(const CliRequest& r, CliContext& c) {
     f.serial = id.serial.value_or(0);
     f.firmware = id.firmware.value_or(0);
     f.values = values;
-    const std::string problem = WriteFileSafely(r.file, FormatCalibrationFile(f));
-    if (!problem.empty()) return Problem(c, kFailed, "cannot save " + r.file + ": " + problem);
+    const std::string text = FormatCalibrationFile(f);
+    // Standard output is checked by the caller, as every action's output.
+    if (toOut) {
+        c.out << text;
+        return kDone;
+    }
+    const WriteResult written = WriteFileSafely(r.file, text);
+    if (!written.Ok()) {
+        return Problem(c, written.kind == WriteResult::Kind::Refused ? kRefused : kFailed,
+                       "cannot save to " + r.file + ": " + written.message);
+    }
     c.out << "Saved the calibration of the shifter " << session::SerialDisplay(id.serial) << " at "
           << id.path << " to " << r.file << "\n";
     return kDone;
@@ -194,18 +212,18 @@ int RunSave(const CliRequest& r, CliContext& c) {
 
 int RunRestore(const CliRequest& r, CliContext& c) {
     // The whole file is judged before any shifter is touched.
-    std::ifstream in(r.file, std::ios::binary);
-    if (!in) return Problem(c, kRefused, "cannot read " + r.file + "; nothing was written");
-    std::ostringstream text;
-    text << in.rdbuf();
-    auto parsed = ParseCalibrationFile(text.str());
+    const std::string name = r.file == "-" ? "standard input" : r.file;
+    std::string problem;
+    const auto text = ReadCalibrationText(r.file, c.in, problem);
+    if (!text) return Problem(c, kRefused, name + " " + problem + "; nothing was written");
+    auto parsed = ParseCalibrationFile(*text);
     if (auto* why = std::get_if<std::string>(&parsed)) {
-        return Problem(c, kRefused, r.file + ": " + *why + "; nothing was written");
+        return Problem(c, kRefused, name + ", " + *why + "; nothing was written");
     }
     const CalibrationFile& f = std::get<CalibrationFile>(parsed);
     // Values the window would never store are refused, --force or not.
     if (const std::string rule = BrokenRestoreRule(f); !rule.empty()) {
-        return Problem(c, kRefused, r.file + ": " + rule + "; nothing was written");
+        return Problem(c, kRefused, name + ": " + rule + "; nothing was written");
     }
 
     int status = kDone;
@@ -254,19 +272,34 @@ int RunCliRequest(const CliRequest& request, CliContext& context) {
                     << "\n(korvex-tool --help lists the options)\n";
         return kRefused;
     }
+    int status = kRefused;
     switch (request.action) {
         case Action::List:
-            return RunList(request, context);
+            status = RunList(request, context);
+            break;
         case Action::Dump:
-            return RunDump(request, context);
+            status = RunDump(request, context);
+            break;
         case Action::Save:
-            return RunSave(request, context);
+            status = RunSave(request, context);
+            break;
         case Action::Restore:
-            return RunRestore(request, context);
+            status = RunRestore(request, context);
+            break;
         case Action::None:
             break;
     }
-    return kRefused;
+    // What was printed must have arrived: a full disk or a closed pipe
+    // behind standard output is a failure, not a silent success.
+    errno = 0;
+    context.out.flush();
+    if (!context.out) {
+        const int error = errno;
+        context.err << "korvex-tool: cannot write to standard output"
+                    << (error ? std::string(": ") + std::strerror(error) : std::string()) << "\n";
+        return kFailed;
+    }
+    return status;
 }
 
 }  // namespace korvex::cli

@@ -1,9 +1,11 @@
 #pragma once
 // The command-line actions against a HID host (the machine's, or simulated
 // shifters). Results go to out, messages to err; the return value is the
-// exit status: 0 done, 1 the shifter could not be reached or does not hold
-// what was written, 2 a usage error or a refused file (nothing written).
+// exit status: 0 done, 1 the shifter could not be reached, a file or the
+// output could not be written, or the shifter does not hold what was
+// written, 2 a usage error or a refused file (nothing written).
 #include <cstdint>
+#include <istream>
 #include <ostream>
 #include <string>
 
@@ -22,6 +24,7 @@ struct CliContext {
     std::ostream& err;
     std::string toolVersion;  // "1.0.15"
     std::uint32_t replyTimeoutMs = 2000;
+    std::istream* in = nullptr;  // --restore -; null: standard input is not offered
 };
 
 int RunCliRequest(const CliRequest& request, CliContext& context);

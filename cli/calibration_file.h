@@ -1,7 +1,9 @@
 #pragma once
 // The calibration file: a versioned JSON record of what one shifter stores,
 // written by --save and read by --restore (format in docs/calibration-file.md).
+#include <cstddef>
 #include <cstdint>
+#include <istream>
 #include <optional>
 #include <string>
 #include <variant>
@@ -12,6 +14,10 @@ namespace korvex::cli {
 
 constexpr int kCalibrationFormatVersion = 1;
 constexpr const char* kCalibrationFormatName = "korvex-tool calibration";
+// A saved file is about 600 bytes; anything near this is not one.
+constexpr std::size_t kMaxCalibrationFileBytes = 64 * 1024;
+// A saved file nests two levels deep.
+constexpr int kMaxCalibrationDepth = 16;
 
 struct CalibrationFile {
     int formatVersion = kCalibrationFormatVersion;
@@ -21,17 +27,27 @@ struct CalibrationFile {
     std::uint32_t serial = 0;  // 0 or 0xFFFFFFFF: none
     int firmware = 0;          // major * 256 + minor
     session::StoredSet values;
+
+    bool operator==(const CalibrationFile&) const = default;
 };
 
 // The file's text (pretty JSON, values in device order, ending in '\n').
 std::string FormatCalibrationFile(const CalibrationFile& file);
 
-// The JSON of --dump --json: the same fields without the saving ones, plus
-// the path.
-std::string FormatDumpJson(const session::ShifterIdentity& id, const session::StoredSet& values);
+// The JSON of --dump --json: every field of the text dump (the mode switch
+// too), without the saving ones.
+std::string FormatDumpJson(const session::ShifterIdentity& id, const session::StoredSet& values,
+                           bool sequentialMode);
 
-// The file read back, or plain words saying why it is refused.
+// The file read back, or plain words saying why it is refused: "line L,
+// column C: " and what was expected, or the field at fault.
 std::variant<CalibrationFile, std::string> ParseCalibrationFile(const std::string& text);
+
+// The text of the calibration file at path ("-": read from in), or nullopt
+// with why in problem: not there, a folder, not a regular file (a FIFO or a
+// device is never read from), larger than kMaxCalibrationFileBytes.
+std::optional<std::string> ReadCalibrationText(const std::string& path, std::istream* in,
+                                               std::string& problem);
 
 // Now, as the file writes it ("2026-12-15T11:50:00Z").
 std::string UtcTimestamp();

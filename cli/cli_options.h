@@ -1,7 +1,8 @@
 #pragma once
 // The command-line actions that work on a shifter without the window:
 // --list, --dump [--json], --save FILE, --restore FILE [--force], each with
-// --device PATH, --simulate and --verbose. Parsed without side effects.
+// --device PATH, --simulate and --verbose. The whole command line is read
+// by app/command_line.h; this is its part for the actions.
 #include <string>
 #include <vector>
 
@@ -14,15 +15,16 @@ struct CliRequest {
     bool json = false;   // --dump --json
     bool force = false;  // --restore despite another serial number
     bool simulate = false;
+    bool sequential = false;  // the simulated shifter's mode switch at sequential
     bool verbose = false;
-    std::string file;    // --save / --restore
+    std::string file;    // --save / --restore; "-": standard output / input
     std::string device;  // --device PATH
     std::string error;   // non-empty: a usage error (exit status 2)
 };
 
-// args[0] is the program path; everything after --headless belongs to the
-// scenario runner and is not looked at. Action stays None (and error empty)
-// when no action option is given: the window starts then.
+// The command line's action part (args[0] is the program path). Action
+// stays None (and error empty) when no action option is given: the window
+// or the headless runner starts then.
 CliRequest ParseCliRequest(const std::vector<std::string>& args);
 
 }  // namespace korvex::cli

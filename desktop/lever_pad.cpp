@@ -256,8 +256,13 @@ SimulatorWindow::~SimulatorWindow() {
 }
 
 void SimulatorWindow::closeEvent(QCloseEvent* event) {
-    // The title bar's close runs the dialog's close handler, once.
-    m_dialog.close();
+    // The title bar's close runs the dialog's close handler, once; the
+    // dialog may keep itself open (lines not yet applied), and this window
+    // with it.
+    if (!m_dialog.close()) {
+        event->ignore();
+        return;
+    }
     event->accept();
 }
 

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -531,7 +532,46 @@ void ShifterWindow::mouseReleaseEvent(QMouseEvent* event) {
     AfterDialogEvent();
 }
 
+namespace {
+UnappliedLines AskAboutUnappliedLines(QWidget* parent) {
+    QMessageBox box(QMessageBox::Question, parent->windowTitle(),
+                    "Some boundary lines were moved but are not stored in the shifter yet.",
+                    QMessageBox::NoButton, parent);
+    box.setInformativeText(
+        "Apply stores them before closing, Discard closes without them, Stay goes back.");
+    QPushButton* apply = box.addButton("Apply", QMessageBox::AcceptRole);
+    QPushButton* discard = box.addButton("Discard", QMessageBox::DestructiveRole);
+    QPushButton* stay = box.addButton("Stay", QMessageBox::RejectRole);
+    box.setDefaultButton(stay);
+    box.setEscapeButton(stay);
+    box.exec();
+    if (box.clickedButton() == apply) return UnappliedLines::Apply;
+    if (box.clickedButton() == discard) return UnappliedLines::Discard;
+    return UnappliedLines::Stay;
+}
+}  // namespace
+
+void ShifterWindow::CloseWithoutAsking() {
+    m_askBeforeClose = false;
+    close();
+}
+
 void ShifterWindow::closeEvent(QCloseEvent* event) {
+    // Moved lines wait for Apply (as the dialog enables it, read from its
+    // state now rather than from a button a tick may not have updated yet):
+    // closing would drop them, so the user chooses.
+    const bool linesWait =
+        m_dlg && m_dlg->LinkOpen() && m_dlg->m_bTuneEdited &&
+        (m_dlg->H8Step() >= STEP_H8_FINE_TUNE || m_dlg->SeqStep() >= STEP_SEQ_FINE_TUNE);
+    if (!m_closed && m_askBeforeClose && linesWait) {
+        const UnappliedLines choice =
+            m_askUnapplied ? m_askUnapplied() : AskAboutUnappliedLines(this);
+        if (choice == UnappliedLines::Stay) {
+            event->ignore();
+            return;
+        }
+        if (choice == UnappliedLines::Apply) Click(res::id::kApply);
+    }
     // The Close button, the title bar and the window manager's close all
     // come here; the dialog's close handler runs once.
     if (!m_closed) {

@@ -6,6 +6,7 @@
 #include <QPalette>
 #include <QRegion>
 #include <QWidget>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -26,6 +27,10 @@ class PanelOverlay;
 
 // The palette of the dialog's controls, whatever the desktop's.
 QPalette LightPalette();
+
+// What to do with boundary lines moved but not yet applied when the window
+// is closed.
+enum class UnappliedLines { Apply, Discard, Stay };
 
 struct WindowOptions {
     unsigned dpiX = 96;  // the layout's DPI, in window coordinates
@@ -83,6 +88,12 @@ public:
     const std::vector<std::pair<panel::Place, QWidget*>>& Regions() const { return m_regions; }
     double PixelRatio() const { return m_options.pixelRatio; }
     int CloseHandlerRuns() const { return m_closeRuns; }
+    // Asked when the user closes the window while moved lines wait for Apply;
+    // by default a message box (Escape stays). Tests answer for the user.
+    void SetUnappliedQuestion(std::function<UnappliedLines()> ask) { m_askUnapplied = ask; }
+    // Closes without asking anything: a signal or a lost display has nobody
+    // to answer, and the link must still be closed properly.
+    void CloseWithoutAsking();
 
 signals:
     void Closed();
@@ -136,6 +147,8 @@ private:
     bool m_invalidated = true;  // the dialog must redraw before showing
     bool m_handCursor = false;
     bool m_closed = false;
+    bool m_askBeforeClose = true;
+    std::function<UnappliedLines()> m_askUnapplied;
     int m_closeRuns = 0;
 };
 

@@ -1,13 +1,15 @@
 #include "headless/arguments.h"
 
 #include <charconv>
-#include <set>
+
+#include "cli/option_parser.h"
 
 namespace korvex::headless {
 
 const char* const kHeadlessUsage =
     "usage: korvex-tool --headless --scenario FILE [--events FILE] [--snapshots DIR]\n"
-    "                   [--scale F] [--fit-candidates N] [--verbose] [-skipseq]\n"
+    "                   [--record FILE] [--scale F] [--fit-candidates N] [--verbose]\n"
+    "                   [-skipseq]\n"
     "  --scenario FILE       the scenario to run (JSON, see docs/scenarios.md)\n"
     "  --events FILE         write the event log there (default: standard output)\n"
     "  --snapshots DIR       write snapshot steps as DIR/NAME.png (created if missing)\n"
@@ -18,6 +20,21 @@ const char* const kHeadlessUsage =
     "  -skipseq              show only the eight H8 gate tiles\n";
 
 namespace {
+
+constexpr cli::OptionSpec kRunnerOptions[] = {
+    // The program's own switch, should a caller pass it along.
+    {"--headless", "", false, "", false},
+    {"--help", "", false, "", true},
+    {"-h", "--help", false, "", false},
+    {"--verbose", "", false, "", true},
+    {"-skipseq", "", false, "", true},
+    {"--scenario", "", true, "FILE", true},
+    {"--events", "", true, "FILE", true},
+    {"--snapshots", "", true, "DIR", true},
+    {"--record", "", true, "FILE", true},
+    {"--scale", "", true, "number from 0.5 to 4", true},
+    {"--fit-candidates", "", true, "whole number from 1 to 100000", true},
+};
 
 bool ParseDouble(const std::string& s, double& value) {
     const char* end = s.data() + s.size();
@@ -35,79 +52,47 @@ bool ParseInt(const std::string& s, int& value) {
 
 bool ParseHeadlessArgs(const std::vector<std::string>& args, HeadlessArgs& out,
                        std::string& error) {
+    const cli::ParsedOptions p = cli::ParseOptions(args, 0, args.size(), kRunnerOptions);
     HeadlessArgs result;
-    std::set<std::string> seen;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string name = args[i];
-        std::string value;
-        bool hasValue = false;
-        if (const auto eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
-            value = name.substr(eq + 1);
-            name = name.substr(0, eq);
-            hasValue = true;
-        }
-        // The program's own switch, should a caller pass it along.
-        if (name == "--headless" && !hasValue) continue;
-        if (name == "--help" || name == "-h") {
-            result.help = true;
-            continue;
-        }
-        if (name == "--verbose" && !hasValue) {
-            result.verbose = true;
-            continue;
-        }
-        if (name == "-skipseq") {
-            result.skipSeq = true;
-            continue;
-        }
-        static const std::set<std::string> kWithValue{
-            "--scenario", "--events", "--snapshots", "--scale", "--fit-candidates", "--record"};
-        if (!kWithValue.count(name)) {
-            error = "unknown argument \"" + args[i] + "\"";
-            return false;
-        }
-        if (!seen.insert(name).second) {
-            error = name + " given twice";
-            return false;
-        }
-        if (!hasValue) {
-            if (i + 1 >= args.size()) {
-                error = name + " needs a value";
-                return false;
-            }
-            value = args[++i];
-        }
-        if (value.empty()) {
-            error = name + " needs a value";
-            return false;
-        }
-        if (name == "--scenario") {
-            result.scenario = value;
-        } else if (name == "--events") {
-            result.events = value;
-        } else if (name == "--snapshots") {
-            result.snapshots = value;
-        } else if (name == "--record") {
-            result.record = value;
-        } else if (name == "--scale") {
-            if (!ParseDouble(value, result.scale) ||
+    result.help = p.Has("--help");
+    result.verbose = p.Has("--verbose");
+    result.skipSeq = p.Has("-skipseq");
+    // --help wins over everything else, as for the program.
+    if (result.help) {
+        out = std::move(result);
+        return true;
+    }
+    error = p.error;
+    auto refuse = [&error](std::string message) {
+        if (error.empty()) error = std::move(message);
+    };
+    for (const auto& g : p.given) {
+        if (g.value.empty()) continue;
+        if (p.Count(g.name) > 1) {
+            refuse(g.name + " given twice");
+        } else if (g.name == "--scenario") {
+            result.scenario = g.value;
+        } else if (g.name == "--events") {
+            result.events = g.value;
+        } else if (g.name == "--snapshots") {
+            result.snapshots = g.value;
+        } else if (g.name == "--record") {
+            result.record = g.value;
+        } else if (g.name == "--scale") {
+            if (!ParseDouble(g.value, result.scale) ||
                 !(result.scale >= 0.5 && result.scale <= 4.0)) {
-                error = "--scale needs a number from 0.5 to 4, not \"" + value + "\"";
-                return false;
+                refuse("--scale needs a number from 0.5 to 4, not \"" + g.value + "\"");
             }
-        } else if (name == "--fit-candidates") {
-            if (!ParseInt(value, result.fitCandidates) || result.fitCandidates < 1 ||
+        } else if (g.name == "--fit-candidates") {
+            if (!ParseInt(g.value, result.fitCandidates) || result.fitCandidates < 1 ||
                 result.fitCandidates > 100000) {
-                error =
-                    "--fit-candidates needs a whole number from 1 to 100000, not \"" + value + "\"";
-                return false;
+                refuse("--fit-candidates needs a whole number from 1 to 100000, not \"" + g.value +
+                       "\"");
             }
         }
     }
-    if (result.scenario.empty() && !result.help) {
-        error = "--scenario FILE is required";
-        return false;
-    }
+    if (result.scenario.empty()) refuse("--scenario FILE is required");
+    if (!error.empty()) return false;
     out = std::move(result);
     return true;
 }

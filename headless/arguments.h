@@ -19,10 +19,11 @@ struct HeadlessArgs {
 
 extern const char* const kHeadlessUsage;
 
-// Options may be written "--opt value" or "--opt=value", in any order, and
-// "-skipseq" anywhere, as for the window. Returns false with a reason for an
-// unknown or repeated option, a missing or bad value, or a missing
-// --scenario.
+// Read by the program's one option parser (cli/option_parser.h): "--opt
+// value" or "--opt=value" in any order, "-skipseq" anywhere, "--" ends the
+// options. Returns false with a reason for an unknown (with the nearest
+// known one) or repeated option, a missing or bad value, an operand or a
+// missing --scenario; --help wins over all of these.
 bool ParseHeadlessArgs(const std::vector<std::string>& args, HeadlessArgs& out, std::string& error);
 
 }  // namespace korvex::headless

@@ -4,13 +4,14 @@
 # target finds a crash, a sanitizer report, a time-out or a memory blow-up;
 # the input that did it is kept under build/fuzz/findings/<target>/.
 #   scripts/fuzz.sh [SECONDS] [TARGET...]     targets: report_descriptor
-#                                             scenario dialog_reports recording
+#                                             scenario dialog_reports
+#                                             calibration_file recording
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-((${#targets[@]})) || targets=(report_descriptor scenario dialog_reports recording)
+((${#targets[@]})) || targets=(report_descriptor scenario dialog_reports calibration_file recording)
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)" >/dev/null
@@ -27,6 +28,7 @@ for t in "${targets[@]}"; do
   extra=()
   case $t in
     scenario) extra+=(-dict=fuzz/scenario.dict) ;;
+    calibration_file) extra+=(-dict=fuzz/calibration.dict) ;;
     # One dialog serves every input, so memory it keeps from one input to
     # the next would look like a leak of that input.
     dialog_reports) extra+=(-detect_leaks=0) ;;

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/display_probe.h"
 #include "app/program_runner.h"
 #include "support/temp_folder.h"
@@ -393,6 +394,144 @@ TEST(ProgramOnASmallScreen, FitsTheWindowWithAWarningWhicheverWayItsSizeWasAsked
         ASSERT_NE(warning, std::string::npos) << c.asked << ": " << err;
         const std::string line = err.substr(0, err.find('\n', warning));
         EXPECT_NE(line.find(c.asked), std::string::npos) << line;
+    }
+}
+
+// Command lines as a user types them, typos and misuses among them: one
+// policy for every part of the program.
+TEST(ProgramCommandLine, StatusAndBothOutputs) {
+    const korvex::testing::TempFolder temp;
+    const std::string bad = (temp / "bad.json").string();
+    std::ofstream(bad) << "{\"format\": \"korvex-tool calibration\", \"x\": 1e400}";
+    const std::string longName = (temp / (std::string(245, 'n') + ".json")).string();
+    const std::string folder = temp.Path().string();
+    struct Row {
+        std::vector<std::string> args;
+        int status;
+        std::string out;        // a part of standard output; "" : nothing
+        std::string err;        // a part of standard error; "" : nothing
+        bool fullDisk = false;  // standard output on /dev/full
+    };
+    const Row rows[] = {
+        {{"--dump", "--jsn"},
+         2,
+         "",
+         "korvex-tool: unknown option \"--jsn\"; did you mean --json?\n"},
+        {{"--", "--dump"}, 2, "", "unexpected argument \"--dump\" after \"--\""},
+        {{"--restore", bad, "--froce"}, 2, "", "unknown option \"--froce\"; did you mean --force?"},
+        {{"--list", "--simualte"},
+         2,
+         "",
+         "unknown option \"--simualte\"; did you mean --simulate?"},
+        {{"--dump", "--help"}, 0, "Usage: korvex-tool", ""},
+        {{"--version", "--dump", "--simulate"}, 0, "korvex-tool 1.", ""},
+        {{"--dump", "--jsn", "--version"}, 0, "korvex-tool 1.", ""},
+        {{"--scale", "abc", "--list"}, 2, "", "--scale takes a factor from 0.5 to 4, not \"abc\""},
+        {{"--scale", "2", "--list", "--simulate"}, 2, "", "--scale is for the window"},
+        {{"--save"}, 2, "", "--save needs a FILE"},
+        {{"--device", "--list"}, 2, "", "--device needs a PATH"},
+        {{"--dump", "--save", "f.json", "--simulate"},
+         2,
+         "",
+         "--dump and --save cannot go together"},
+        {{"--json"}, 2, "", "--json goes with --dump"},
+        {{"--json", "--list", "--simulate"}, 2, "", "--json goes with --dump"},
+        {{"--force", "--dump"}, 2, "", "--force goes with --restore"},
+        {{"--print-udev-rule", "--dump"}, 2, "", "--dump and --print-udev-rule cannot go together"},
+        {{"--dump", "--headless", "--scenario", bad},
+         2,
+         "",
+         "--dump and --headless cannot go together"},
+        {{"--headless", "--scenari", bad},
+         2,
+         "",
+         "unknown option \"--scenari\"; did you mean --scenario?"},
+        {{"--headless", "--help", "--jsn"}, 0, "--scenario FILE", ""},
+        {{"--simulate", "stray"}, 2, "", "unexpected argument \"stray\""},
+        {{"-platform", "offscreen", "--help"}, 0, "--restore FILE", ""},
+        {{"--list", "--simulate"}, 0, "sim:shifter0  main (0xC17B)", ""},
+        {{"--demo", "--dump"}, 0, "path            sim:shifter0", ""},
+        {{"--sequential", "--dump"}, 0, "mode switch     sequential", ""},
+        {{"--sequential", "--dump", "--json"}, 0, "\"mode_switch\": \"sequential\"", ""},
+        {{"--save", "-", "--simulate"}, 0, "\"format\": \"korvex-tool calibration\"", ""},
+        {{"--save", longName, "--simulate"}, 0, "Saved the calibration", ""},
+        {{"--save", folder, "--simulate"}, 2, "", "is a folder, not a file; nothing was written"},
+        {{"--restore", folder, "--simulate"}, 2, "", "is a folder, not a calibration file"},
+        {{"--restore", "-", "--simulate"}, 2, "", "standard input, the file is empty"},
+        {{"--restore", bad, "--simulate"},
+         2,
+         "",
+         "line 1, column 44: the number 1e400 is out of range"},
+        {{"--dump", "--json", "--simulate"},
+         1,
+         "",
+         "cannot write to standard output: No space left on device",
+         true},
+        {{"--list", "--simulate"}, 1, "", "cannot write to standard output", true},
+        {{"--help"}, 1, "", "cannot write to standard output", true},
+    };
+    for (const Row& row : rows) {
+        std::string line;
+        for (const auto& a : row.args) line += a.substr(0, 40) + " ";
+        SCOPED_TRACE(line);
+        Outcome o;
+        if (row.fullDisk) {
+            // Standard output opened through a link to the full device.
+            const fs::path fullFolder = temp / "full";
+            fs::create_directories(fullFolder);
+            fs::remove(fullFolder / "program.out");
+            fs::create_symlink("/dev/full", fullFolder / "program.out");
+            std::vector<std::string> argv{KORVEX_TOOL_PATH};
+            argv.insert(argv.end(), row.args.begin(), row.args.end());
+            korvex::testing::Process p(argv, {{"QT_QPA_PLATFORM", "offscreen"}}, fullFolder,
+                                       "program");
+            o.status = p.Wait(std::chrono::minutes(1)).value_or(-1);
+            o.err = p.Err();
+        } else {
+            o = Start(row.args, {{"QT_QPA_PLATFORM", "offscreen"}}, temp);
+        }
+        EXPECT_EQ(o.status, row.status) << o.err;
+        if (row.out.empty()) {
+            EXPECT_EQ(o.out, "");
+        } else {
+            EXPECT_NE(o.out.find(row.out), std::string::npos) << o.out;
+        }
+        if (row.err.empty()) {
+            EXPECT_EQ(o.err, "");
+        } else {
+            EXPECT_NE(o.err.find(row.err), std::string::npos) << o.err;
+        }
+        EXPECT_EQ(o.err.find("json.exception"), std::string::npos) << o.err;
+    }
+    EXPECT_TRUE(fs::exists(longName));
+    EXPECT_FALSE(fs::exists(temp / "-"));  // --save - made no file of that name
+}
+
+// --help, the README and the man page name every option the program takes,
+// and the exit statuses.
+TEST(ProgramCommandLine, HelpReadmeAndManPageNameEveryOption) {
+    const char* source = std::getenv("KORVEX_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const korvex::testing::TempFolder temp;
+    const Outcome help = Start({"--help"}, {}, temp);
+    ASSERT_EQ(help.status, 0);
+    std::string man = korvex::testing::Slurp(fs::path(source) / "res" / "korvex-tool.1");
+    for (std::size_t at; (at = man.find("\\-")) != std::string::npos;) man.replace(at, 2, "-");
+    const std::map<std::string, std::string> texts{
+        {"--help", help.out},
+        {"README.md", korvex::testing::Slurp(fs::path(source) / "README.md")},
+        {"man", man}};
+    for (const auto& option : kProgramOptions) {
+        if (option.canonical == "qt") continue;
+        for (const auto& [where, text] : texts) {
+            EXPECT_NE(text.find(std::string(option.name)), std::string::npos)
+                << where << " does not name " << option.name;
+        }
+    }
+    for (const auto& [where, text] : texts) {
+        for (const char* words : {"standard output", "standard input", "-platform"}) {
+            EXPECT_NE(text.find(words), std::string::npos) << where << ": " << words;
+        }
     }
 }
 

@@ -44,6 +44,7 @@ protected:
         out.str({});
         err.str({});
         CliContext context{host, clock, nullptr, out, err, "9.9.9", timeoutMs};
+        context.in = in;
         return RunCliRequest(ParseCliRequest(args), context);
     }
 
@@ -66,6 +67,7 @@ protected:
     std::ostringstream out;
     std::ostringstream err;
     std::uint32_t timeoutMs = 2000;
+    std::istream* in = nullptr;  // standard input for "--restore -"
 };
 
 }  // namespace korvex::cli::testing

@@ -138,10 +138,10 @@ TEST_F(Restore, RefusedFilesWriteNothingAndExitWithStatus2) {
          },
          "is not a korvex-tool calibration"},
         {"truncated", [&goodText](Json) { return goodText.substr(0, goodText.size() / 2); },
-         "truncated or is not valid JSON"},
-        {"empty", [](Json) { return std::string(); }, "truncated or is not valid JSON"},
+         ": expected "},
+        {"empty", [](Json) { return std::string(); }, "the file is empty"},
         {"malformed", [](Json) { return std::string("{\"format\": korvex}"); },
-         "truncated or is not valid JSON"},
+         "line 1, column 12: expected a value"},
         // Values the window would never store.
         {"boundaries out of order",
          [](Json j) {
@@ -214,7 +214,7 @@ TEST_F(Restore, RefusedFilesWriteNothingAndExitWithStatus2) {
     EXPECT_EQ(StoreReports(*shifter), storesBefore);
     // A file that is not there at all.
     EXPECT_EQ(Run({"--restore", File("missing.json")}), 2);
-    EXPECT_NE(err.str().find("cannot read"), std::string::npos);
+    EXPECT_NE(err.str().find("cannot be read: No such file"), std::string::npos) << err.str();
     EXPECT_EQ(StoreReports(*shifter), storesBefore);
 }
 

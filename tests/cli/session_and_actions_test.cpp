@@ -135,10 +135,10 @@ struct BadCommandLine {
 
 TEST(CliOptions, MisusedOptionsAreUsageErrors) {
     const std::vector<BadCommandLine> rows{
-        {{"--list", "--dump"}, "only one of"},
-        {{"--dump", "--json", "--save", "f"}, "only one of"},
-        {{"--save"}, "--save needs a value"},
-        {{"--restore", "--force"}, "--restore needs a value"},
+        {{"--list", "--dump"}, "one of --list, --dump, --save and --restore at a time"},
+        {{"--dump", "--json", "--save", "f"}, "--dump and --save cannot go together"},
+        {{"--save"}, "--save needs a FILE"},
+        {{"--restore", "--force"}, "--restore needs a FILE"},
         {{"--list", "--json"}, "--json goes with --dump"},
         {{"--dump", "--force"}, "--force goes with --restore"},
         {{"--device", "/dev/hidraw1"}, "--device goes with"},
@@ -171,11 +171,11 @@ TEST(CliOptions, ActionsAndTheirValues) {
 TEST_F(Session, SafeWriteReplacesWholeFilesAndLeavesNoTemporaryBehind) {
     const std::string path = File("cal.json");
     Write(path, "old contents");
-    EXPECT_EQ(WriteFileSafely(path, "new"), "");
+    EXPECT_TRUE(WriteFileSafely(path, "new").Ok());
     EXPECT_EQ(Read(path), "new");
     // A folder that does not exist: the failure is named, nothing appears.
-    EXPECT_NE(WriteFileSafely(File("no/such/cal.json"), "x"), "");
-    EXPECT_NE(WriteFileSafely(dir + "/", "x"), "");
+    EXPECT_FALSE(WriteFileSafely(File("no/such/cal.json"), "x").Ok());
+    EXPECT_FALSE(WriteFileSafely(dir + "/", "x").Ok());
     int entries = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++entries;
     EXPECT_EQ(entries, 1);

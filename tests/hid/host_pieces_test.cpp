@@ -190,7 +190,7 @@ TEST(CommandLine, SkipSeqIsAnyArgumentSpelledExactly) {
     const CommandLineRow rows[] = {
         {{"korvex-tool"}, false},
         {{"korvex-tool", "-skipseq"}, true},
-        {{"korvex-tool", "foo", "-skipseq", "bar"}, true},
+        {{"korvex-tool", "--verbose", "-skipseq", "--simulate"}, true},
         {{"-skipseq"}, true},  // the program path counts too
         {{"korvex-tool", "-SKIPSEQ"}, false},
         {{"korvex-tool", "-SkipSeq"}, false},
@@ -205,13 +205,14 @@ TEST(CommandLine, SkipSeqIsAnyArgumentSpelledExactly) {
         std::string joined;
         for (const auto& a : r.args) joined += a + " ";
         EXPECT_EQ(cl.skipSeq, r.skipSeq) << joined;
-        EXPECT_TRUE(cl.error.empty()) << joined;
+        // Any other spelling is an option the program does not know.
+        EXPECT_EQ(cl.error.empty(), r.skipSeq || r.args.size() == 1) << joined;
     }
 }
 
 TEST(CommandLine, OptionsOfTheDesktopProgram) {
     auto cl = app::ParseCommandLine(
-        {"korvex-tool", "--simulate", "--verbose", "--scale", "1.5", "--unknown", "-skipseq"});
+        {"korvex-tool", "--simulate", "--verbose", "--scale", "1.5", "-skipseq"});
     EXPECT_TRUE(cl.simulate);
     EXPECT_TRUE(cl.verbose);
     EXPECT_TRUE(cl.skipSeq);
@@ -233,7 +234,7 @@ TEST(CommandLine, OptionsOfTheDesktopProgram) {
     EXPECT_TRUE(cl.sequential);
     EXPECT_TRUE(cl.simulate);
     EXPECT_FALSE(cl.demo);
-    EXPECT_TRUE(cl.unknown.empty());
+    EXPECT_TRUE(cl.error.empty());
     cl = app::ParseCommandLine({"korvex-tool", "--demo", "--sequential"});
     EXPECT_TRUE(cl.sequential);
     EXPECT_TRUE(cl.demo);
@@ -244,23 +245,30 @@ TEST(CommandLine, OptionsOfTheDesktopProgram) {
     EXPECT_TRUE(cl.version);
 }
 
-TEST(CommandLine, UnknownOptionsAreListedForAWarning) {
+TEST(CommandLine, UnknownOptionsAreUsageErrorsNamingTheNearestOne) {
     struct Row {
         std::vector<std::string> args;
-        std::vector<std::string> unknown;
+        std::string error;  // a part of the error; empty: none
     };
     const Row rows[] = {
-        {{"korvex-tool", "--simualte"}, {"--simualte"}},
-        {{"korvex-tool", "-skipse", "--verbose", "x"}, {"-skipse", "x"}},
-        {{"korvex-tool", "-skipseq", "--scale", "2"}, {}},
+        {{"korvex-tool", "--simualte"}, "unknown option \"--simualte\"; did you mean --simulate?"},
+        {{"korvex-tool", "-skipse", "--verbose"}, "did you mean -skipseq?"},
+        {{"korvex-tool", "--verbose", "x"}, "unexpected argument \"x\""},
+        {{"korvex-tool", "--zzzzzz"}, "unknown option \"--zzzzzz\"\n"},
+        {{"korvex-tool", "-skipseq", "--scale", "2"}, ""},
         // Qt's own options, with their values, are the toolkit's.
-        {{"korvex-tool", "-platform", "offscreen", "-style=fusion", "-reverse"}, {}},
-        {{"korvex-tool", "--platform", "xcb", "--bogus"}, {"--bogus"}},
+        {{"korvex-tool", "-platform", "offscreen", "-style=fusion", "-reverse"}, ""},
+        {{"korvex-tool", "--platform", "xcb", "-display", ":1"}, ""},
+        {{"korvex-tool", "--platform", "xcb", "--bogus"}, "unknown option \"--bogus\""},
     };
     for (const auto& r : rows) {
         const auto cl = app::ParseCommandLine(r.args);
-        EXPECT_EQ(cl.unknown, r.unknown) << r.args[1];
-        EXPECT_TRUE(cl.error.empty()) << r.args[1];
+        if (r.error.empty()) {
+            EXPECT_EQ(cl.error, "") << r.args[1];
+        } else {
+            // "\n" marks the end: no suggestion follows.
+            EXPECT_NE((cl.error + "\n").find(r.error), std::string::npos) << cl.error;
+        }
     }
     for (const char* v : {"-v", "-V", "--version"}) {
         EXPECT_TRUE(app::ParseCommandLine({"korvex-tool", v}).version) << v;

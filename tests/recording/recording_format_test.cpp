@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "recording/recording.h"
-#include "recording/recording_options.h"
 #include "tests/recording/hid_recorder_grammar.h"
 
 namespace korvex::recording {
@@ -122,33 +122,37 @@ TEST(RecordingFormat, HidRecorderFilesWithoutOurCommentsAreRead) {
     EXPECT_EQ(r.links[0].reports[0].line, 9);
 }
 
-TEST(RecordingOptionsTest, ParsesBothOptionsAndRefusesWhatCannotWork) {
+// The program's command line takes both options for the window and the
+// terminal actions, and refuses what cannot work.
+TEST(RecordingCommandLine, TakesBothOptionsAndRefusesWhatCannotWork) {
     struct Case {
         std::vector<std::string> args;
         std::string record, replay, error;
+        bool simulate = false;
     };
     const std::vector<Case> cases = {
         {{"p", "--dump", "--record", "a.rec"}, "a.rec", "", ""},
-        {{"p", "--replay=b.rec", "--dump"}, "", "b.rec", ""},
-        {{"p", "--record", "a", "--replay", "b"}, "a", "b", ""},
-        {{"p", "--record"}, "", "", "--record needs a file name"},
-        {{"p", "--record", "--dump"}, "", "", "--record needs a file name"},
-        {{"p", "--replay="}, "", "", "--replay needs a file name"},
+        {{"p", "--replay=b.rec", "--dump"}, "", "b.rec", "", true},
+        {{"p", "--record", "a", "--replay", "b"}, "a", "b", "", true},
+        {{"p", "--record"}, "", "", "--record needs a FILE"},
+        {{"p", "--record", "--dump"}, "", "", "--record needs a FILE"},
         {{"p", "--record", "a", "--record", "b"}, "", "", "--record given twice"},
         {{"p", "--record", "a", "--replay", "a"}, "", "", "same file"},
-        // The runner's own --record is not the window's.
-        {{"p", "--headless", "--record", "a"}, "", "", ""},
+        {{"p", "--record", "a", "--headless", "--scenario", "s"}, "", "", "after --headless"},
+        {{"p", "--replay", "a", "--headless", "--scenario", "s"}, "", "", "a scenario names"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.args.back());
-        const RecordingOptions o = ParseRecordingOptions(c.args);
+        SCOPED_TRACE(c.args[1] + " " + c.args.back());
+        const app::CommandLine cl = app::ParseCommandLine(c.args);
         if (!c.error.empty()) {
-            EXPECT_NE(o.error.find(c.error), std::string::npos) << o.error;
+            EXPECT_NE(cl.error.find(c.error), std::string::npos) << cl.error;
             continue;
         }
-        EXPECT_EQ(o.error, "");
-        EXPECT_EQ(o.record, c.record);
-        EXPECT_EQ(o.replay, c.replay);
+        EXPECT_EQ(cl.error, "");
+        EXPECT_EQ(cl.record, c.record);
+        EXPECT_EQ(cl.replay, c.replay);
+        EXPECT_EQ(cl.simulate, c.simulate) << "only a simulated shifter replays";
+        EXPECT_EQ(cl.request.simulate, c.simulate);
     }
 }
 

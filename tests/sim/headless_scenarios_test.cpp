@@ -529,7 +529,7 @@ TEST(HeadlessMain, MessagesEscapeControlBytesAndInvalidUtf8) {
 
     r = Main({"--scenario", scenario.string(), "--\x1b]0;title\x07"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.errors.find("unknown argument \"--\\u001b]0;title\\u0007\""), std::string::npos)
+    EXPECT_NE(r.errors.find("unknown option \"--\\u001b]0;title\\u0007\""), std::string::npos)
         << r.errors;
 }
 
