@@ -66,6 +66,7 @@ ReplayPlan PlanLink(const recording::RecordedLink& link) {
     ReplayPlan plan;
     std::deque<Asked> asked;  // register reads not yet answered, oldest first
     for (const auto& r : link.reports) {
+        if (r.bytes.empty()) continue;  // the reader refuses them; a hand-made recording may not
         const std::uint32_t ms = Millis(r.micros);
         if (r.output) {
             if (r.bytes.size() >= 3 && r.bytes[0] == contract::kOutputReportId &&
