@@ -6,6 +6,7 @@
 #include "app/stream_diagnostics.h"
 #include "cli/actions.h"
 #include "hidraw/hidapi_host.h"
+#include "link/shifter_contract.h"
 #include "session/steady_clock.h"
 
 #ifdef KORVEX_HAVE_SIM
@@ -16,8 +17,14 @@ namespace korvex::app {
 
 int RunCliAction(const cli::CliRequest& request, const char* version,
                  LinkRecording& linkRecording) {
-    session::SteadyClock clock;
     StreamDiagnostics diag(request.verbose);
+    return RunCliActionOn(request, version, linkRecording, std::cout, std::cerr, diag);
+}
+
+int RunCliActionOn(const cli::CliRequest& request, const char* version,
+                   LinkRecording& linkRecording, std::ostream& out, std::ostream& err,
+                   Diagnostics& diag, std::vector<std::string>* nodes) {
+    session::SteadyClock clock;
     hid::HidapiHost hidapi;
     HidHost* host = &hidapi;
 #ifdef KORVEX_HAVE_SIM
@@ -35,12 +42,17 @@ int RunCliAction(const cli::CliRequest& request, const char* version,
     }
 #else
     if (request.simulate) {
-        std::cerr << "korvex-tool: this build has no simulated shifter\n";
+        err << "korvex-tool: this build has no simulated shifter\n";
         return 2;
     }
 #endif
     host = linkRecording.Wrap(host);
-    cli::CliContext context{*host, clock, &diag, std::cout, std::cerr, version};
+    if (nodes) {
+        for (const auto& info : host->Enumerate(contract::kVendorId, contract::kProductId)) {
+            nodes->push_back(info.path);
+        }
+    }
+    cli::CliContext context{*host, clock, &diag, out, err, version};
     context.in = &std::cin;
     return cli::RunCliRequest(request, context);
 }

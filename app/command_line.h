@@ -34,6 +34,7 @@ struct CommandLine {
     // simulated shifter playing this recording (empty: none).
     std::string record;
     std::string replay;
+    std::string bugReport;  // --bug-report FILE (empty: none)
     // A terminal action (Action::None: the window or the runner).
     cli::CliRequest request;
     std::string error;  // non-empty: a usage error, refuse to start (status 2)
@@ -65,6 +66,7 @@ inline constexpr cli::OptionSpec kProgramOptions[] = {
     {"--device", "", true, "PATH (as --list shows it)", true},
     {"--record", "", true, "FILE to record the link into", true},
     {"--replay", "", true, "FILE (a recording)", true},
+    {"--bug-report", "", true, "FILE to write the report into", true},
     // Qt's, with one dash or two; the first group takes a value.
     {"-platform", "qt", true, "", false},
     {"-platformpluginpath", "qt", true, "", false},
@@ -146,9 +148,10 @@ inline CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (const auto* r = p.Last("--replay")) cl.replay = r->value;
     if (const auto* r = p.Last("--record")) cl.record = r->value;
     if (!cl.replay.empty()) cl.simulate = true;
+    if (const auto* b = p.Last("--bug-report")) cl.bugReport = b->value;
     cl.printUdevRule = p.Has("--print-udev-rule");
     for (const char* once :
-         {"--scale", "--save", "--restore", "--device", "--record", "--replay"}) {
+         {"--scale", "--save", "--restore", "--device", "--record", "--replay", "--bug-report"}) {
         if (p.Count(once) > 1) refuse(std::string(once) + " given twice");
     }
     std::string scaleText;
@@ -201,6 +204,13 @@ inline CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     // Handed on so that a terminal action refuses to start as the window does.
     r.error = cl.error;
 
+    if (!cl.bugReport.empty()) {
+        if (r.action != cli::Action::None) refuse("--bug-report runs --list and --dump itself");
+        if (end < args.size()) refuse("--bug-report and --headless cannot go together");
+        if (cl.bugReport == cl.record || cl.bugReport == cl.replay) {
+            refuse("--bug-report names the recording's file");
+        }
+    }
     if (!cl.record.empty() && cl.record == cl.replay) {
         refuse("--record and --replay name the same file");
     }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/bug_report.h"
 #include "app/cli_main.h"
 #include "app/close_on_exit.h"
 #include "app/command_line.h"
@@ -66,6 +67,9 @@ constexpr const char* kHelp =
     "  --record FILE       record what the link exchanges with the shifter (also\n"
     "                      with the actions below; see docs/recording.md)\n"
     "  --replay FILE       a simulated shifter that plays a recording\n"
+    "  --bug-report FILE   write a plain text report to attach to a bug report:\n"
+    "                      versions, session, --list, --dump --json (the serial\n"
+    "                      number among it), udev rule, node permissions\n"
     "  --headless ...      run a scenario without a window (--headless --help)\n"
     "  --help, -h\n"
     "  --version, -v, -V\n"
@@ -232,6 +236,7 @@ int main(int argc, char** argv) {
     if (!cl.headless && !korvex::app::SetUpLinkRecording(cl.record, cl.replay, linkRecording)) {
         return 2;
     }
+    if (!cl.bugReport.empty()) return korvex::app::RunBugReport(cl, linkRecording, KORVEX_VERSION);
     if (cl.request.action != korvex::cli::Action::None) {
         return korvex::app::RunCliAction(cl.request, KORVEX_VERSION, linkRecording);
     }

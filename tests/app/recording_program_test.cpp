@@ -73,5 +73,29 @@ TEST(RecordingProgram, ABadRecordingIsNamedWithItsLineAndNothingElseHappens) {
     EXPECT_NE(unwritable.err.find("cannot write the recording"), std::string::npos);
 }
 
+TEST(BugReport, AgainstTheSimulatorHoldsEverythingItSaysAndNothingIsLeftBehind) {
+    const korvex::testing::TempFolder temp;
+    const std::string file = (temp / "report.txt").string();
+    const Outcome o =
+        Tool({"--bug-report", file, "--simulate", "--record", (temp / "r.rec").string()}, temp);
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("serial number"), std::string::npos) << o.out;
+    const std::string text = Slurp(file);
+    for (const char* part :
+         {"SERIAL NUMBER", "== Versions\nkorvex-tool 1.", "\nQt 6.", "\nhidapi ", "\nkernel ",
+          "== Desktop session\nXDG_SESSION_TYPE", "== --list (exit status 0)\nPATH",
+          "sim:shifter0  main (0xC17B)  729K117B000123", "== --dump --json (exit status 0)\n{",
+          "\"serial\": \"729K117B000123\"", "== udev rule\n", "== Shifter nodes\nsim:shifter0",
+          "== Link recording", "\nI: 3 3a5e c17b\n", "\n#O: ", "== Diagnostic lines\n"}) {
+        EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+    }
+    EXPECT_FALSE(std::filesystem::exists(file + ".part"));
+
+    // It runs --list and --dump itself.
+    const Outcome refused = Tool({"--bug-report", file, "--dump", "--simulate"}, temp);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("--bug-report"), std::string::npos) << refused.err;
+}
+
 }  // namespace
 }  // namespace korvex::app
