@@ -210,6 +210,24 @@ int RunSave(const CliRequest& r, CliContext& c) {
     return kDone;
 }
 
+// What an interrupted restore left in the shifter, by the store groups it
+// sent whole.
+std::string RestoreInterruptedText(int groupsStored) {
+    const char* closed = "; the link was closed (stored gain back, mode off)";
+    if (groupsStored <= 0) {
+        return std::string("interrupted before anything was written: the shifter is unchanged") +
+               closed;
+    }
+    if (groupsStored == 1) {
+        return std::string(
+                   "interrupted: the shifter now holds the file's H8 values, H8 gain and analog "
+                   "mode, but still its old sequential boundaries and sequential gain") +
+               closed;
+    }
+    return std::string("interrupted after every value was written, before they were read back") +
+           closed;
+}
+
 int RunRestore(const CliRequest& r, CliContext& c) {
     // The whole file is judged before any shifter is touched.
     const std::string name = r.file == "-" ? "standard input" : r.file;
@@ -252,7 +270,12 @@ int RunRestore(const CliRequest& r, CliContext& c) {
     }
     StoredSet readBack;
     if (!s.TakeOver() || !s.WriteStored(f.values) || !s.ReadStored(readBack)) {
-        return Problem(c, kFailed, s.Error());
+        if (!s.Interrupted()) return Problem(c, kFailed, s.Error());
+        // Close first: it sends what of a queued group is still waiting,
+        // commit included, so what is said here holds.
+        const int groups = s.StoreGroupsQueued();
+        s.Close();
+        return Problem(c, kFailed, RestoreInterruptedText(groups));
     }
     s.Close();
     const std::string difference = session::FirstDifference(f.values, readBack);

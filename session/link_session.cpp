@@ -3,6 +3,7 @@
 #include "link/link_limits.h"
 #include "link/output_queue.h"
 #include "link/shifter_contract.h"
+#include "session/interruption.h"
 
 namespace korvex::session {
 
@@ -44,6 +45,8 @@ bool LinkSession::Open(const std::string& path) {
     m_identity.path = path;
     m_error.clear();
     m_permissionDenied = false;
+    m_interrupted = false;
+    m_groupsQueued = 0;
     m_statusSeen = false;
     m_sequential = false;
     m_gainsKnown = false;
@@ -122,19 +125,30 @@ bool LinkSession::ReadStored(StoredSet& out) {
 
 bool LinkSession::WriteStored(const StoredSet& v) {
     const auto& h = v.h8;
-    // The analog-mode write is closed by the first group's commit.
-    const bool queued =
-        Queue(Command::AnalogModeWrite, {v.analogModeOn ? 0 : 1}) &&
-        Queue(Command::H8GainStore, {v.h8Gain}) && Queue(Command::H8RegisterQ) &&
-        Queue(Command::H8CalibrationWrite, {h[0], h[1], h[2], h[3], h[4], h[5], h[6], h[7]}) &&
-        Queue(Command::Commit) && Queue(Command::SeqGainStore, {v.sequentialGain}) &&
-        Queue(Command::SeqRegisterI) &&
-        Queue(Command::SeqBoundariesWrite, {v.sequential[0], v.sequential[1]}) &&
-        Queue(Command::Commit);
+    m_groupsQueued = 0;
+    if (session::InterruptionRequested()) return Interrupt();
     // As after the dialog's stores: the gains read before are no longer the
     // shifter's own until they are read again.
     m_gainsKnown = false;
-    return queued && WaitForWriter();
+    // The analog-mode write is closed by the first group's commit. Each group
+    // is sent whole before the next is queued: an interruption then leaves
+    // whole groups, never writes waiting for a commit.
+    if (!(Queue(Command::AnalogModeWrite, {v.analogModeOn ? 0 : 1}) &&
+          Queue(Command::H8GainStore, {v.h8Gain}) && Queue(Command::H8RegisterQ) &&
+          Queue(Command::H8CalibrationWrite, {h[0], h[1], h[2], h[3], h[4], h[5], h[6], h[7]}) &&
+          Queue(Command::Commit))) {
+        return false;
+    }
+    m_groupsQueued = 1;
+    if (!WaitForWriter()) return false;
+    if (session::InterruptionRequested()) return Interrupt();
+    if (!(Queue(Command::SeqGainStore, {v.sequentialGain}) && Queue(Command::SeqRegisterI) &&
+          Queue(Command::SeqBoundariesWrite, {v.sequential[0], v.sequential[1]}) &&
+          Queue(Command::Commit))) {
+        return false;
+    }
+    m_groupsQueued = 2;
+    return WaitForWriter();
 }
 
 void LinkSession::Close() {
@@ -148,8 +162,10 @@ void LinkSession::Close() {
         }
         m_clock.Sleep(kRestorePauseMs);
         Queue(Command::ModeSwitchOff);
-        // Both must have left before the threads stop.
-        WaitForWriter();
+        // Both must have left before the threads stop, and with them what
+        // an interrupted write had queued; an interruption does not cut
+        // this wait short (a second signal ends the program at once).
+        WaitForWriter(false);
     }
     m_tookOver = false;
     m_transport.RequestStop();
@@ -232,9 +248,17 @@ void LinkSession::Take(const RegisterReply& r) {
     }
 }
 
-bool LinkSession::WaitFor(const std::function<bool()>& done, const std::string& what) {
+bool LinkSession::Interrupt() {
+    m_interrupted = true;
+    return Fail("interrupted by a signal; the shifter is handed back as on Close");
+}
+
+bool LinkSession::WaitFor(const std::function<bool()>& done, const std::string& what,
+                          bool interruptible) {
     const std::uint32_t start = m_clock.TimeGetTime();
     for (;;) {
+        // Before anything else: once asked to stop, no wait counts as done.
+        if (interruptible && session::InterruptionRequested()) return Interrupt();
         Pump();
         if (done()) return true;
         if (m_lost.load(std::memory_order_acquire)) {
@@ -248,8 +272,8 @@ bool LinkSession::WaitFor(const std::function<bool()>& done, const std::string& 
     }
 }
 
-bool LinkSession::WaitForWriter() {
-    return WaitFor([this] { return m_output.Empty(); }, "commands not sent");
+bool LinkSession::WaitForWriter(bool interruptible) {
+    return WaitFor([this] { return m_output.Empty(); }, "commands not sent", interruptible);
 }
 
 }  // namespace korvex::session

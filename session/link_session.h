@@ -48,7 +48,9 @@ public:
     // Reads the stored calibration blocks, gains and analog mode afresh.
     bool ReadStored(StoredSet& out);
     // Writes every stored value in the store groups (register writes closed
-    // by a commit) and waits until the writer has sent them.
+    // by a commit) and waits until the writer has sent them. The H8 group
+    // (analog mode, H8 gain, H8 block) goes first, then the sequential one
+    // (sequential gain and boundaries).
     bool WriteStored(const StoredSet& values);
     // Gain restore and mode off when the session took the shifter over; then
     // stops the threads and closes the device. Safe to repeat.
@@ -61,17 +63,26 @@ public:
     bool PermissionDenied() const { return m_permissionDenied; }
     // The mode switch position from the status reports (false until seen).
     bool SequentialMode() const { return m_sequential; }
+    // A wait ended because an interruption was requested.
+    bool Interrupted() const { return m_interrupted; }
+    // Store groups of the last WriteStored queued whole: Close sends what of
+    // them is still waiting, commit included, so after Close the shifter
+    // holds exactly these groups' values (0, 1: the H8 group, 2: both).
+    int StoreGroupsQueued() const { return m_groupsQueued; }
 
 private:
     bool Fail(std::string message);
+    bool Interrupt();
     bool Queue(Command row, std::initializer_list<int> values = {});
     // Drains the input ring: status reports give the mode, replies fill
     // what they carry.
     void Pump();
     void Take(const RegisterReply& reply);
-    // Pumps until done() holds, the time-out passes or the device goes.
-    bool WaitFor(const std::function<bool()>& done, const std::string& what);
-    bool WaitForWriter();
+    // Pumps until done() holds, the time-out passes, the device goes or (when
+    // interruptible) an interruption is requested.
+    bool WaitFor(const std::function<bool()>& done, const std::string& what,
+                 bool interruptible = true);
+    bool WaitForWriter(bool interruptible = true);
     void Line(const std::string& text);
 
     HidHost& m_host;
@@ -90,6 +101,8 @@ private:
     std::string m_error;
     bool m_permissionDenied = false;
     bool m_tookOver = false;
+    bool m_interrupted = false;
+    int m_groupsQueued = 0;
     bool m_statusSeen = false;
     bool m_sequential = false;
 
