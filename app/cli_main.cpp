@@ -10,6 +10,7 @@
 #include "app/stream_diagnostics.h"
 #include "cli/actions.h"
 #include "hidraw/hidapi_host.h"
+#include "link/shifter_contract.h"
 #include "platform/steady_clock.h"
 #include "session/interruption.h"
 
@@ -67,9 +68,16 @@ private:
 
 }  // namespace
 
-int RunCliAction(const cli::CliRequest& request, const char* version) {
-    SteadyClock clock;
+int RunCliAction(const cli::CliRequest& request, const char* version,
+                 LinkRecording& linkRecording) {
     StreamDiagnostics diag(request.verbose);
+    return RunCliActionOn(request, version, linkRecording, std::cout, std::cerr, diag);
+}
+
+int RunCliActionOn(const cli::CliRequest& request, const char* version,
+                   LinkRecording& linkRecording, std::ostream& out, std::ostream& err,
+                   Diagnostics& diag, std::vector<std::string>* nodes) {
+    SteadyClock clock;
     hid::HidapiHost hidapi;
     HidHost* host = &hidapi;
 #ifdef KORVEX_HAVE_SIM
@@ -80,16 +88,24 @@ int RunCliAction(const cli::CliRequest& request, const char* version) {
         simHost = std::make_unique<sim::SimulatedHidHost>(clock);
         sim::ShifterConfig config;
         config.sequentialMode = request.sequential;
-        simHost->Add(std::make_shared<sim::SimulatedShifter>(config, clock));
+        auto shifter = std::make_shared<sim::SimulatedShifter>(config, clock);
+        shifter->SetReplay(linkRecording.Replay());
+        simHost->Add(std::move(shifter));
         host = simHost.get();
     }
 #else
     if (request.simulate) {
-        std::cerr << "korvex-tool: this build has no simulated shifter\n";
+        err << "korvex-tool: this build has no simulated shifter\n";
         return 2;
     }
 #endif
-    cli::CliContext context{*host, clock, &diag, std::cout, std::cerr, version};
+    host = linkRecording.Wrap(host);
+    if (nodes) {
+        for (const auto& info : host->Enumerate(contract::kVendorId, contract::kProductId)) {
+            nodes->push_back(info.path);
+        }
+    }
+    cli::CliContext context{*host, clock, &diag, out, err, version};
     context.in = &std::cin;
     int status = 0;
     {
@@ -98,8 +114,8 @@ int RunCliAction(const cli::CliRequest& request, const char* version) {
     }
     if (g_signal != 0) {
         // The link is closed; end as the signal asked, so the caller sees it.
-        std::cout.flush();
-        std::cerr.flush();
+        out.flush();
+        err.flush();
         ::signal(g_signal, SIG_DFL);
         ::raise(g_signal);
     }

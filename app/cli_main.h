@@ -1,7 +1,13 @@
 #pragma once
 // The command-line actions (--list, --dump, --save, --restore) of the
 // program: found before the window's options are looked at.
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/link_recording.h"
 #include "cli/cli_options.h"
+#include "platform/diagnostics.h"
 
 namespace korvex::app {
 
@@ -14,8 +20,9 @@ inline constexpr const char* kActionHelp =
     "  --save FILE         save them into a calibration file (JSON); - for FILE is\n"
     "                      standard output\n"
     "  --restore FILE      write a calibration file back, read back and compare; -\n"
-    "                      for FILE is standard input\n"
+    "                      for FILE is standard input, previous the newest backup\n"
     "    --force           ... even to a shifter with another serial number\n"
+    "  --backups           list the backups kept before each restore, newest first\n"
     "  --device PATH       the shifter to use when several are attached\n"
     "  (with --simulate, --demo or --sequential they run against a simulated shifter)\n"
     "\n"
@@ -23,7 +30,14 @@ inline constexpr const char* kActionHelp =
     "do not go together are a usage error (status 2); --help and --version win\n"
     "over everything else; -- ends the options.\n";
 
-// Runs the action the command line asks for; returns the exit status.
-int RunCliAction(const cli::CliRequest& request, const char* version);
+// Runs the action the command line asks for, its link recorded or replayed
+// as linkRecording says; returns the exit status.
+int RunCliAction(const cli::CliRequest& request, const char* version, LinkRecording& linkRecording);
+// The same with its output, errors and diagnostic lines where the caller
+// says (the bug report); nodes, when given, gets the paths of the shifters
+// found.
+int RunCliActionOn(const cli::CliRequest& request, const char* version,
+                   LinkRecording& linkRecording, std::ostream& out, std::ostream& err,
+                   Diagnostics& diag, std::vector<std::string>* nodes = nullptr);
 
 }  // namespace korvex::app

@@ -30,6 +30,11 @@ struct CommandLine {
     // The runner's arguments: the shared flags given before --headless, then
     // everything after it.
     std::vector<std::string> headlessArgs;
+    // The window's and the terminal actions' link recorded there / a
+    // simulated shifter playing this recording (empty: none).
+    std::string record;
+    std::string replay;
+    std::string bugReport;  // --bug-report FILE (empty: none)
     // A terminal action (Action::None: the window or the runner).
     cli::CliRequest request;
     std::string error;  // non-empty: a usage error, refuse to start (status 2)
@@ -56,9 +61,13 @@ inline constexpr cli::OptionSpec kProgramOptions[] = {
     {"--dump", "", false, "", true},
     {"--json", "", false, "", true},
     {"--save", "", true, "FILE (- for standard output)", true},
-    {"--restore", "", true, "FILE (- for standard input)", true},
+    {"--restore", "", true, "FILE (- for standard input, previous for the newest backup)", true},
+    {"--backups", "", false, "", true},
     {"--force", "", false, "", true},
     {"--device", "", true, "PATH (as --list shows it)", true},
+    {"--record", "", true, "FILE to record the link into", true},
+    {"--replay", "", true, "FILE (a recording)", true},
+    {"--bug-report", "", true, "FILE to write the report into", true},
     // Qt's, with one dash or two; the first group takes a value.
     {"-platform", "qt", true, "", false},
     {"-platformpluginpath", "qt", true, "", false},
@@ -136,8 +145,14 @@ inline CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     cl.sequential = p.Has("--sequential");
     // Only a simulated shifter's lever and switch can be set from here.
     cl.simulate = p.Has("--simulate") || cl.demo || cl.sequential;
+    // Only a simulated shifter replays.
+    if (const auto* r = p.Last("--replay")) cl.replay = r->value;
+    if (const auto* r = p.Last("--record")) cl.record = r->value;
+    if (!cl.replay.empty()) cl.simulate = true;
+    if (const auto* b = p.Last("--bug-report")) cl.bugReport = b->value;
     cl.printUdevRule = p.Has("--print-udev-rule");
-    for (const char* once : {"--scale", "--save", "--restore", "--device"}) {
+    for (const char* once :
+         {"--scale", "--save", "--restore", "--device", "--record", "--replay", "--bug-report"}) {
         if (p.Count(once) > 1) refuse(std::string(once) + " given twice");
     }
     std::string scaleText;
@@ -159,6 +174,7 @@ inline CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         if (g.name == "--dump") a = cli::Action::Dump;
         if (g.name == "--save") a = cli::Action::Save;
         if (g.name == "--restore") a = cli::Action::Restore;
+        if (g.name == "--backups") a = cli::Action::Backups;
         if (a == cli::Action::None) continue;
         if (std::find(actions.begin(), actions.end(), g.name) == actions.end()) {
             actions.push_back(g.name);
@@ -168,7 +184,8 @@ inline CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
     if (actions.size() > 1) {
         refuse(actions[0] + " and " + actions[1] +
-               " cannot go together: one of --list, --dump, --save and --restore at a time");
+               " cannot go together: one of --list, --dump, --save, --restore and --backups at a "
+               "time");
     }
     r.json = p.Has("--json");
     r.force = p.Has("--force");
@@ -179,7 +196,7 @@ inline CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (r.json && r.action != cli::Action::Dump) refuse("--json goes with --dump");
     if (r.force && r.action != cli::Action::Restore) refuse("--force goes with --restore");
     if (!r.device.empty() && r.action == cli::Action::None) {
-        refuse("--device goes with --list, --dump, --save or --restore");
+        refuse("--device goes with --list, --dump, --save, --restore or --backups");
     }
     if (r.action != cli::Action::None) {
         const std::string action = actions.front();
@@ -190,9 +207,23 @@ inline CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     // Handed on so that a terminal action refuses to start as the window does.
     r.error = cl.error;
 
+    if (!cl.bugReport.empty()) {
+        if (r.action != cli::Action::None) refuse("--bug-report runs --list and --dump itself");
+        if (end < args.size()) refuse("--bug-report and --headless cannot go together");
+        if (cl.bugReport == cl.record || cl.bugReport == cl.replay) {
+            refuse("--bug-report names the recording's file");
+        }
+    }
+    if (!cl.record.empty() && cl.record == cl.replay) {
+        refuse("--record and --replay name the same file");
+    }
     if (end < args.size()) {
         cl.headless = true;
         if (cl.printUdevRule) refuse("--print-udev-rule and --headless cannot go together");
+        // The runner records with its own --record; a scenario names its replay.
+        if (!cl.record.empty()) refuse("--record goes after --headless for a scenario run");
+        if (!cl.replay.empty())
+            refuse("--replay does not go with --headless: a scenario names its recording");
         std::vector<std::string> before;
         if (cl.skipSeq) before.push_back("-skipseq");
         if (cl.scale) before.push_back("--scale=" + scaleText);

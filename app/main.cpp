@@ -15,11 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "app/bug_report.h"
 #include "app/cli_main.h"
 #include "app/close_on_exit.h"
 #include "app/command_line.h"
 #include "app/device_watch.h"
 #include "app/display_probe.h"
+#include "app/link_recording.h"
 #include "app/quit_signals.h"
 #include "app/stream_diagnostics.h"
 #include "desktop/desktop_session.h"
@@ -62,6 +64,12 @@ constexpr const char* kHelp =
     "                      open the shifter (save it as "
     "/etc/udev/rules.d/70-korvex-shifter.rules,\n"
     "                      then run 'udevadm control --reload' and replug)\n"
+    "  --record FILE       record what the link exchanges with the shifter (also\n"
+    "                      with the actions below; see docs/recording.md)\n"
+    "  --replay FILE       a simulated shifter that plays a recording\n"
+    "  --bug-report FILE   write a plain text report to attach to a bug report:\n"
+    "                      versions, session, --list, --dump --json (the serial\n"
+    "                      number among it), udev rule, node permissions\n"
     "  --headless ...      run a scenario without a window (--headless --help)\n"
     "  --help, -h\n"
     "  --version, -v, -V\n"
@@ -82,7 +90,8 @@ std::vector<std::filesystem::path> PlatformPluginDirs() {
     return dirs;
 }
 
-int RunWindow(int argc, char** argv, const korvex::app::CommandLine& cl) {
+int RunWindow(int argc, char** argv, const korvex::app::CommandLine& cl,
+              korvex::app::LinkRecording& linkRecording) {
     using namespace korvex;
     // On X11 the window's backing store goes to the server as plain image
     // requests, not through shared memory: every tick repaints the same small
@@ -139,7 +148,9 @@ int RunWindow(int argc, char** argv, const korvex::app::CommandLine& cl) {
         simHost = std::make_unique<sim::SimulatedHidHost>(clock, &hidapi);
         sim::ShifterConfig config;
         config.sequentialMode = cl.sequential;
-        simPath = simHost->Add(std::make_shared<sim::SimulatedShifter>(config, clock));
+        auto shifter = std::make_shared<sim::SimulatedShifter>(config, clock);
+        shifter->SetReplay(linkRecording.Replay());
+        simPath = simHost->Add(std::move(shifter));
         host = simHost.get();
     }
 #else
@@ -149,6 +160,7 @@ int RunWindow(int argc, char** argv, const korvex::app::CommandLine& cl) {
     }
 #endif
 
+    host = linkRecording.Wrap(host);
     qtwin::DesktopSession session(host, diag, options, &clock);
     qtwin::ShifterWindow& window = session.Window();
 
@@ -220,8 +232,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (cl.printUdevRule) return PutOut(std::string(korvex::hid::kUdevRule));
+    korvex::app::LinkRecording linkRecording;
+    if (!cl.headless && !korvex::app::SetUpLinkRecording(cl.record, cl.replay, linkRecording)) {
+        return 2;
+    }
+    if (!cl.bugReport.empty()) return korvex::app::RunBugReport(cl, linkRecording, KORVEX_VERSION);
     if (cl.request.action != korvex::cli::Action::None) {
-        return korvex::app::RunCliAction(cl.request, KORVEX_VERSION);
+        return korvex::app::RunCliAction(cl.request, KORVEX_VERSION, linkRecording);
     }
     if (cl.headless) {
 #ifdef KORVEX_HAVE_HEADLESS
@@ -256,5 +273,5 @@ int main(int argc, char** argv) {
     }
     int qtArgc = static_cast<int>(qtArgs.size());
     qtArgs.push_back(nullptr);
-    return RunWindow(qtArgc, qtArgs.data(), cl);
+    return RunWindow(qtArgc, qtArgs.data(), cl, linkRecording);
 }

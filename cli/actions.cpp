@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "cli/backups.h"
 #include "cli/calibration_file.h"
 #include "cli/restore_rules.h"
 #include "cli/safe_write.h"
@@ -228,20 +229,39 @@ std::string RestoreInterruptedText(int groupsStored) {
            closed;
 }
 
+// The calibration file of what a shifter holds now.
+CalibrationFile FileOf(const CliContext& c, const session::ShifterIdentity& id,
+                       const StoredSet& values) {
+    CalibrationFile f;
+    f.savedAt = UtcTimestamp();
+    f.savedBy = "korvex-tool " + c.toolVersion;
+    f.productId = id.productId;
+    f.serial = id.serial.value_or(0);
+    f.firmware = id.firmware.value_or(0);
+    f.values = values;
+    return f;
+}
+
 int RunRestore(const CliRequest& r, CliContext& c) {
-    // The whole file is judged before any shifter is touched.
-    const std::string name = r.file == "-" ? "standard input" : r.file;
-    std::string problem;
-    const auto text = ReadCalibrationText(r.file, c.in, problem);
-    if (!text) return Problem(c, kRefused, name + " " + problem + "; nothing was written");
-    auto parsed = ParseCalibrationFile(*text);
-    if (auto* why = std::get_if<std::string>(&parsed)) {
-        return Problem(c, kRefused, name + ", " + *why + "; nothing was written");
-    }
-    const CalibrationFile& f = std::get<CalibrationFile>(parsed);
-    // Values the window would never store are refused, --force or not.
-    if (const std::string rule = BrokenRestoreRule(f); !rule.empty()) {
-        return Problem(c, kRefused, name + ": " + rule + "; nothing was written");
+    // "previous" is the shifter's newest backup, known once the shifter is;
+    // a file of that name is "./previous".
+    const bool previous = r.file == "previous";
+    std::string name = r.file == "-" ? "standard input" : r.file;
+    CalibrationFile f;
+    if (!previous) {
+        // The whole file is judged before any shifter is touched.
+        std::string problem;
+        const auto text = ReadCalibrationText(r.file, c.in, problem);
+        if (!text) return Problem(c, kRefused, name + " " + problem + "; nothing was written");
+        auto parsed = ParseCalibrationFile(*text);
+        if (auto* why = std::get_if<std::string>(&parsed)) {
+            return Problem(c, kRefused, name + ", " + *why + "; nothing was written");
+        }
+        f = std::get<CalibrationFile>(parsed);
+        // Values the window would never store are refused, --force or not.
+        if (const std::string rule = BrokenRestoreRule(f); !rule.empty()) {
+            return Problem(c, kRefused, name + ": " + rule + "; nothing was written");
+        }
     }
 
     int status = kDone;
@@ -250,17 +270,31 @@ int RunRestore(const CliRequest& r, CliContext& c) {
     LinkSession s(c.host, c.clock, c.diag, c.replyTimeoutMs);
     if (!s.Open(*path) || !s.ReadIdentity()) return Problem(c, kFailed, s.Error());
     const auto& id = s.Identity();
+    const auto root = BackupsRoot(c.dataHome);
+    if (previous) {
+        const auto backups = ListBackups(root, id);
+        if (backups.empty()) {
+            return Problem(c, kRefused,
+                           "no backup of the shifter " + session::SerialDisplay(id.serial) +
+                               " in " + (root / ShifterFolderName(id)).string() +
+                               "; nothing was written");
+        }
+        name = backups.front().path.string();
+        f = backups.front().file;
+        if (const std::string rule = BrokenRestoreRule(f); !rule.empty()) {
+            return Problem(c, kRefused, name + ": " + rule + "; nothing was written");
+        }
+    }
     if (id.productId != f.productId) {
-        return Problem(c, kRefused,
-                       r.file + " holds a calibration of the " +
-                           std::string(session::ProductName(f.productId)) +
-                           " product, but the shifter at " + id.path + " is the " +
-                           std::string(session::ProductName(id.productId)) +
-                           " product; nothing was written");
+        return Problem(
+            c, kRefused,
+            name + " holds a calibration of the " + std::string(session::ProductName(f.productId)) +
+                " product, but the shifter at " + id.path + " is the " +
+                std::string(session::ProductName(id.productId)) + " product; nothing was written");
     }
     const std::uint32_t serial = id.serial.value_or(0);
     if (serial != f.serial) {
-        c.err << "korvex-tool: warning: " << r.file << " was saved from the shifter "
+        c.err << "korvex-tool: warning: " << name << " was saved from the shifter "
               << session::SerialDisplay(f.serial) << ", this one is "
               << session::SerialDisplay(id.serial) << "\n";
         if (!r.force) {
@@ -268,8 +302,24 @@ int RunRestore(const CliRequest& r, CliContext& c) {
                            "nothing was written; add --force to restore it to this shifter anyway");
         }
     }
+    // What the shifter holds now is kept before anything overwrites it; a
+    // backup that cannot be written stops the restore.
+    StoredSet now;
+    if (!s.TakeOver() || !s.ReadStored(now)) {
+        if (!s.Interrupted()) return Problem(c, kFailed, s.Error());
+        s.Close();
+        return Problem(c, kFailed, RestoreInterruptedText(0));
+    }
+    const BackupResult kept = KeepBackup(root, FileOf(c, id, now), id, UtcTimestamp());
+    if (!kept.ok) {
+        return Problem(c, kFailed,
+                       "cannot keep a backup of what the shifter holds now (" + kept.message +
+                           "); nothing was written");
+    }
+    c.out << "The shifter's values before the restore are kept in " << kept.path.string()
+          << (kept.repeated ? " (unchanged since that backup)" : "") << "\n";
     StoredSet readBack;
-    if (!s.TakeOver() || !s.WriteStored(f.values) || !s.ReadStored(readBack)) {
+    if (!s.WriteStored(f.values) || !s.ReadStored(readBack)) {
         if (!s.Interrupted()) return Problem(c, kFailed, s.Error());
         // Close first: it sends what of a queued group is still waiting,
         // commit included, so what is said here holds.
@@ -282,8 +332,38 @@ int RunRestore(const CliRequest& r, CliContext& c) {
     if (!difference.empty()) {
         return Problem(c, kFailed, "the shifter does not hold what was written: " + difference);
     }
-    c.out << "Restored " << r.file << " to the shifter " << session::SerialDisplay(id.serial)
+    c.out << "Restored " << name << " to the shifter " << session::SerialDisplay(id.serial)
           << " at " << id.path << "; every value read back matches\n";
+    return kDone;
+}
+
+// Lists the shifter's backups, newest first, with what each would change in
+// the shifter's values now.
+int RunBackups(const CliRequest& r, CliContext& c) {
+    int status = kDone;
+    const auto path = ChooseShifter(c, r, status);
+    if (!path) return status;
+    LinkSession s(c.host, c.clock, c.diag, c.replyTimeoutMs);
+    StoredSet now;
+    if (!ReadAll(c, s, *path, now)) return kFailed;
+    s.Close();
+    const auto& id = s.Identity();
+    const auto root = BackupsRoot(c.dataHome);
+    const auto backups = ListBackups(root, id);
+    const std::string folder = (root / ShifterFolderName(id)).string();
+    if (backups.empty()) {
+        c.out << "No backup of the shifter " << session::SerialDisplay(id.serial) << " in "
+              << folder << "\n";
+        return kDone;
+    }
+    c.out << "Backups of the shifter " << session::SerialDisplay(id.serial) << " in " << folder
+          << ", newest first (korvex-tool --restore previous takes the first):\n";
+    for (const Backup& b : backups) {
+        const std::string changes = Differences(now, b.file.values);
+        c.out << "  " << b.path.filename().string() << "  " << b.file.savedAt << "  "
+              << (changes.empty() ? "the same as the shifter now" : "would change " + changes)
+              << "\n";
+    }
     return kDone;
 }
 
@@ -308,6 +388,9 @@ int RunCliRequest(const CliRequest& request, CliContext& context) {
             break;
         case Action::Restore:
             status = RunRestore(request, context);
+            break;
+        case Action::Backups:
+            status = RunBackups(request, context);
             break;
         case Action::None:
             break;

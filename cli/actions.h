@@ -25,6 +25,8 @@ struct CliContext {
     std::string toolVersion;  // "1.0.15"
     std::uint32_t replyTimeoutMs = 2000;
     std::istream* in = nullptr;  // --restore -; null: standard input is not offered
+    // Where backups go: empty for $XDG_DATA_HOME (or ~/.local/share).
+    std::string dataHome = {};
 };
 
 int RunCliRequest(const CliRequest& request, CliContext& context);

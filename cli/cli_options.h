@@ -1,14 +1,14 @@
 #pragma once
 // The command-line actions that work on a shifter without the window:
-// --list, --dump [--json], --save FILE, --restore FILE [--force], each with
-// --device PATH, --simulate and --verbose. The whole command line is read
+// --list, --dump [--json], --save FILE, --restore FILE|previous [--force],
+// --backups, each with --device PATH, --simulate and --verbose. The whole command line is read
 // by app/command_line.h; this is its part for the actions.
 #include <string>
 #include <vector>
 
 namespace korvex::cli {
 
-enum class Action { None, List, Dump, Save, Restore };
+enum class Action { None, List, Dump, Save, Restore, Backups };
 
 struct CliRequest {
     Action action = Action::None;
@@ -17,7 +17,8 @@ struct CliRequest {
     bool simulate = false;
     bool sequential = false;  // the simulated shifter's mode switch at sequential
     bool verbose = false;
-    std::string file;    // --save / --restore; "-": standard output / input
+    std::string file;    // --save / --restore; "-": standard output / input;
+                         // --restore previous: the shifter's newest backup
     std::string device;  // --device PATH
     std::string error;   // non-empty: a usage error (exit status 2)
 };

@@ -8,10 +8,12 @@ namespace korvex::headless {
 
 const char* const kHeadlessUsage =
     "usage: korvex-tool --headless --scenario FILE [--events FILE] [--snapshots DIR]\n"
-    "                   [--scale F] [--fit-candidates N] [--verbose] [-skipseq]\n"
+    "                   [--record FILE] [--scale F] [--fit-candidates N] [--verbose]\n"
+    "                   [-skipseq]\n"
     "  --scenario FILE       the scenario to run (JSON, see docs/scenarios.md)\n"
     "  --events FILE         write the event log there (default: standard output)\n"
     "  --snapshots DIR       write snapshot steps as DIR/NAME.png (created if missing)\n"
+    "  --record FILE         record the run's links there (docs/recording.md)\n"
     "  --scale F             display scale, DPI = 96 x F, from 0.5 to 4 (default 1)\n"
     "  --fit-candidates N    seeding candidates per gear-zone fit, 1 to 100000 (default 60)\n"
     "  --verbose             diagnostic lines also to standard error\n"
@@ -29,6 +31,7 @@ constexpr cli::OptionSpec kRunnerOptions[] = {
     {"--scenario", "", true, "FILE", true},
     {"--events", "", true, "FILE", true},
     {"--snapshots", "", true, "DIR", true},
+    {"--record", "", true, "FILE", true},
     {"--scale", "", true, "number from 0.5 to 4", true},
     {"--fit-candidates", "", true, "whole number from 1 to 100000", true},
 };
@@ -73,6 +76,8 @@ bool ParseHeadlessArgs(const std::vector<std::string>& args, HeadlessArgs& out,
             result.events = g.value;
         } else if (g.name == "--snapshots") {
             result.snapshots = g.value;
+        } else if (g.name == "--record") {
+            result.record = g.value;
         } else if (g.name == "--scale") {
             if (!ParseDouble(g.value, result.scale) ||
                 !(result.scale >= 0.5 && result.scale <= 4.0)) {

@@ -9,6 +9,7 @@ struct HeadlessArgs {
     std::string scenario;
     std::string events;     // empty: standard output
     std::string snapshots;  // empty: snapshot steps do nothing
+    std::string record;     // empty: no recording of the run's links
     double scale = 1.0;
     int fitCandidates = 0;  // 0: the runner's default
     bool verbose = false;

@@ -16,6 +16,8 @@
 #include "headless/scenario.h"
 #include "headless/virtual_run.h"
 #include "platform/text_escape.h"
+#include "recording/recording.h"
+#include "recording/recording_host.h"
 
 namespace korvex::headless {
 
@@ -82,6 +84,7 @@ int RunHeadlessMain(const std::vector<std::string>& args) {
         return 0;
     }
 
+    namespace fs = std::filesystem;
     // Every check comes before anything is written or created.
     std::string text;
     std::string reason;
@@ -102,11 +105,22 @@ int RunHeadlessMain(const std::vector<std::string>& args) {
                   << "\n";
         return 2;
     }
+    std::shared_ptr<const recording::Recording> replay;
+    if (!scenario.replay.empty()) {
+        // Relative to the scenario, like any file a document names.
+        fs::path file(scenario.replay);
+        if (file.is_relative()) file = fs::path(options.scenario).parent_path() / file;
+        auto loaded = std::make_shared<recording::Recording>();
+        if (!recording::LoadRecording(file.string(), *loaded, reason)) {
+            Complain(reason);
+            return 2;
+        }
+        replay = std::move(loaded);
+    }
     if (!options.events.empty() && SameFile(options.events, options.scenario)) {
         Complain("the event log " + options.events + " is the scenario file itself");
         return 2;
     }
-    namespace fs = std::filesystem;
     std::error_code ec;
     if (!options.snapshots.empty() && fs::exists(options.snapshots, ec) &&
         !fs::is_directory(options.snapshots, ec)) {
@@ -115,6 +129,17 @@ int RunHeadlessMain(const std::vector<std::string>& args) {
         return 2;
     }
 
+    RunOptions run;
+    // The last check: creating the recording is the first thing written.
+    if (!options.record.empty()) {
+        run.record = recording::RecordingSink::Create(
+            options.record, recording::kDefaultLimitBytes, [] { return std::uint64_t{0}; },
+            [](const std::string& notice) { Complain(notice); }, reason);
+        if (!run.record) {
+            Complain(reason);
+            return 2;
+        }
+    }
     std::ofstream eventsFile;
     bool eventsCreated = false;
     if (!options.events.empty()) {
@@ -137,8 +162,8 @@ int RunHeadlessMain(const std::vector<std::string>& args) {
     }
     std::ostream& events = options.events.empty() ? std::cout : eventsFile;
 
+    run.replay = replay;
     EnsureGuiApplication();
-    RunOptions run;
     run.scale = options.scale;
     if (options.fitCandidates > 0) run.fitCandidates = options.fitCandidates;
     run.snapshotsDir = options.snapshots;

@@ -449,6 +449,12 @@ bool ParseScenario(std::string_view text, Scenario& scenario, ScenarioError& err
         if (!root.IsObject()) Wrong(root, "(the scenario)", "an object");
         Fields f(root, "");
         if (auto* s = f.Get("shifter")) ParseShifter(*s, result.shifter);
+        if (auto* r = f.Get("replay")) {
+            if (!r->IsString() || r->text.empty() || r->text.find('\0') != std::string::npos) {
+                Wrong(*r, "\"replay\"", "the name of a recording file");
+            }
+            result.replay = r->text;
+        }
         const JsonValue* steps = f.Get("steps");
         if (!steps) Throw(root.line, "missing field \"steps\" (the list of actions)");
         if (!steps->IsArray()) Wrong(*steps, "\"steps\"", "a list of actions");

@@ -43,6 +43,9 @@ struct Action {
 
 struct Scenario {
     sim::ShifterConfig shifter;
+    // A recording the simulated shifter plays (docs/recording.md), as
+    // written in the file: relative to the scenario's folder. Empty: none.
+    std::string replay;
     // Drags are expanded here into a press, moves every 10 ms and a release.
     std::vector<Action> actions;
 };

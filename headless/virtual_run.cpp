@@ -97,6 +97,7 @@ private:
                                                            .Int("sequential_gain", v.sequentialGain)
                                                            .Finish()));
         });
+        if (m_options.replay) m_shifter->SetReplay(m_options.replay);
         m_path = m_host.Add(m_shifter);
         m_host.SetOnDeviceChange([this] {
             if (m_dlg && !m_dlg->Closed()) {
@@ -110,7 +111,15 @@ private:
         dialogOptions.dpiY = m_size.dpi;
         dialogOptions.fitCandidates = m_options.fitCandidates;
         dialogOptions.skipSeq = m_options.skipSeq;
-        DialogPorts ports{m_clock,  m_timers, m_controls,           m_diag, &m_host,
+        HidHost* host = &m_host;
+        if (m_options.record) {
+            // Virtual time: a recording of a run replays into the same run.
+            m_options.record->SetClock([this] { return m_now * 1000; });
+            m_recordingHost = std::make_unique<recording::RecordingHost>(
+                m_host, m_options.record, &recording::DefaultIdentity);
+            host = m_recordingHost.get();
+        }
+        DialogPorts ports{m_clock,  m_timers, m_controls,           m_diag, host,
                           m_window, text,     &MakePumpedTransport, nullptr};
         m_dlg = std::make_unique<CZentraGearShiftDlg>(ports, dialogOptions);
         m_dlg->OnInitDialog();
@@ -380,6 +389,7 @@ private:
     MemoryWindow m_window;
     std::unique_ptr<QtTextRenderer> m_ownText;
     sim::SimulatedHidHost m_host;
+    std::unique_ptr<recording::RecordingHost> m_recordingHost;  // outlives the dialog
     std::shared_ptr<sim::SimulatedShifter> m_shifter;
     std::string m_path;
     // Last: the dialog goes first, while the device it holds still exists.

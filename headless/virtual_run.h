@@ -1,11 +1,14 @@
 #pragma once
 // Runs a scenario against the whole program (the dialog object, its link and
 // a simulated shifter) in virtual time, and writes the event log.
+#include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 
 #include "headless/scenario.h"
 #include "platform/text_renderer.h"
+#include "recording/recording_host.h"
 
 namespace korvex::headless {
 
@@ -22,6 +25,11 @@ struct RunOptions {
     bool skipSeq = false;      // "-skipseq": only the eight H8 gate tiles
     // Text of the panels; null: text through Qt (needs a QGuiApplication).
     TextRenderer* text = nullptr;
+    // Played by the simulated shifter (the scenario's "replay", loaded).
+    std::shared_ptr<const recording::Recording> replay;
+    // Non-null: every link of the run is recorded there, timed by the run's
+    // virtual clock.
+    std::shared_ptr<recording::RecordingSink> record;
 };
 
 // Client area in pixels at a display scale, as the dialog computes its

@@ -5,13 +5,13 @@
 # the input that did it is kept under build/fuzz/findings/<target>/.
 #   scripts/fuzz.sh [SECONDS] [TARGET...]     targets: report_descriptor
 #                                             scenario dialog_reports
-#                                             calibration_file
+#                                             calibration_file recording
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-((${#targets[@]})) || targets=(report_descriptor scenario dialog_reports calibration_file)
+((${#targets[@]})) || targets=(report_descriptor scenario dialog_reports calibration_file recording)
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)" >/dev/null

@@ -42,6 +42,60 @@ std::vector<std::uint8_t> Sized(std::span<const std::uint8_t> report, std::size_
     return out;
 }
 
+struct TimedBytes {
+    std::uint32_t ms;  // since the link opened, or after the request
+    std::vector<std::uint8_t> bytes;
+};
+
+// One recorded link, sorted for playing: the input reports that come at
+// their own times, and the register replies by the register asked.
+struct ReplayPlan {
+    std::vector<TimedBytes> scheduled;
+    std::map<std::uint8_t, std::deque<TimedBytes>> replies;
+};
+
+std::uint32_t Millis(std::uint64_t micros) {
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(micros / 1000, 0x7FFFFFFF));
+}
+
+ReplayPlan PlanLink(const recording::RecordedLink& link) {
+    struct Asked {
+        std::uint8_t reg;
+        std::uint32_t ms;
+    };
+    ReplayPlan plan;
+    std::deque<Asked> asked;  // register reads not yet answered, oldest first
+    for (const auto& r : link.reports) {
+        if (r.bytes.empty()) continue;  // the reader refuses them; a hand-made recording may not
+        const std::uint32_t ms = Millis(r.micros);
+        if (r.output) {
+            if (r.bytes.size() >= 3 && r.bytes[0] == contract::kOutputReportId &&
+                r.bytes[1] == cls::kRegisterRead) {
+                asked.push_back({r.bytes[2], ms});
+            }
+            continue;
+        }
+        if (r.bytes[0] != contract::kRegisterReplyId || asked.empty()) {
+            plan.scheduled.push_back({ms, r.bytes});
+            continue;
+        }
+        // A reply answers the oldest read of its register (reply code =
+        // register + 8), else the oldest read: a read the shifter never
+        // answered must not shift every later reply.
+        auto it = asked.begin();
+        if (r.bytes.size() > static_cast<std::size_t>(contract::reply::kCode)) {
+            const auto code = r.bytes[contract::reply::kCode];
+            const auto match = std::find_if(asked.begin(), asked.end(), [code](const Asked& a) {
+                return static_cast<std::uint8_t>(a.reg + 8) == code;
+            });
+            if (match != asked.end()) it = match;
+        }
+        plan.replies[it->reg].push_back({ms - it->ms, r.bytes});
+        asked.erase(it);
+    }
+    return plan;
+}
+
 }  // namespace
 
 std::map<std::string, LeverPoint> DefaultGates() {
@@ -80,7 +134,7 @@ struct SimulatedShifter::State {
 
     struct PendingReply {
         std::uint32_t due;
-        Reply bytes;
+        std::vector<std::uint8_t> bytes;
     };
 
     RegisterMemory memory;
@@ -105,6 +159,13 @@ struct SimulatedShifter::State {
     std::function<void(std::uint32_t, const StoredValues&)> onCommit;
     std::condition_variable wake;
     std::uint64_t wakeCount = 0;
+
+    // Replay: one plan per recorded link, the one of the link now open.
+    std::vector<ReplayPlan> plans;
+    std::size_t linksOpened = 0;
+    std::optional<ReplayPlan> replay;  // the open link's, being used up
+    std::size_t replayNext = 0;        // next scheduled report
+    std::uint32_t replayStart = 0;     // when the link opened
 };
 
 namespace {
@@ -194,6 +255,18 @@ std::size_t SimulatedShifter::OutputReportLength() {
     return m_state->outputLength;
 }
 
+// ---- replay --------------------------------------------------------------------
+
+void SimulatedShifter::SetReplay(std::shared_ptr<const recording::Recording> recording) {
+    std::vector<ReplayPlan> plans;
+    if (recording) {
+        for (const auto& link : recording->links) plans.push_back(PlanLink(link));
+    }
+    std::lock_guard lock(m_mutex);
+    m_state->plans = std::move(plans);
+    m_state->linksOpened = 0;
+}
+
 // ---- device side ---------------------------------------------------------------
 
 std::optional<std::vector<std::uint8_t>> SimulatedShifter::TakeDueReport() {
@@ -201,9 +274,16 @@ std::optional<std::vector<std::uint8_t>> SimulatedShifter::TakeDueReport() {
     State& s = *m_state;
     const std::uint32_t now = m_clock.TimeGetTime();
     if (!s.replies.empty() && Reached(now, s.replies.front().due)) {
-        const Reply reply = s.replies.front().bytes;
+        const std::vector<std::uint8_t> reply = std::move(s.replies.front().bytes);
         s.replies.pop_front();
         return Sized(reply, s.inputLength);
+    }
+    if (s.linked && s.replay) {
+        if (s.replayNext >= s.replay->scheduled.size()) return std::nullopt;
+        const TimedBytes& next = s.replay->scheduled[s.replayNext];
+        if (!Reached(now, s.replayStart + next.ms)) return std::nullopt;
+        ++s.replayNext;
+        return Sized(next.bytes, s.inputLength);
     }
     if (!s.linked || !Reached(now, s.nextStatus)) return std::nullopt;
 
@@ -260,7 +340,14 @@ std::uint32_t SimulatedShifter::NextEventTimeLocked(std::uint32_t now) const {
         return static_cast<std::int32_t>(a - now) < static_cast<std::int32_t>(b - now);
     };
     if (!s.replies.empty() && earlier(s.replies.front().due, next)) next = s.replies.front().due;
-    if (s.linked && earlier(s.nextStatus, next)) next = s.nextStatus;
+    if (s.linked && s.replay) {
+        if (s.replayNext < s.replay->scheduled.size()) {
+            const std::uint32_t due = s.replayStart + s.replay->scheduled[s.replayNext].ms;
+            if (earlier(due, next)) next = due;
+        }
+    } else if (s.linked && earlier(s.nextStatus, next)) {
+        next = s.nextStatus;
+    }
     return next;
 }
 
@@ -303,7 +390,19 @@ bool SimulatedShifter::InterpretLocked(std::span<const std::uint8_t> report, std
         case cls::kRegisterRead: {
             if (!has(3)) return false;
             if (s.dropReplies) return false;
-            s.replies.push_back({now + s.replyDelay, s.memory.ReadReply(report[2])});
+            if (s.replay) {
+                auto& recorded = s.replay->replies[report[2]];
+                if (!recorded.empty()) {
+                    s.replies.push_back(
+                        {now + recorded.front().ms, std::move(recorded.front().bytes)});
+                    recorded.pop_front();
+                    ++s.wakeCount;
+                    s.wake.notify_all();
+                    return false;
+                }
+            }
+            const Reply reply = s.memory.ReadReply(report[2]);
+            s.replies.push_back({now + s.replyDelay, {reply.begin(), reply.end()}});
             ++s.wakeCount;
             s.wake.notify_all();
             return false;
@@ -357,6 +456,13 @@ void SimulatedShifter::SetLinked(bool linked) {
     s.linked = linked;
     if (linked) {
         s.nextStatus = m_clock.TimeGetTime();
+        s.replay.reset();
+        if (s.linksOpened < s.plans.size()) {
+            s.replay = s.plans[s.linksOpened];
+            s.replayNext = 0;
+            s.replayStart = s.nextStatus;
+        }
+        ++s.linksOpened;
         return;
     }
     s.replies.clear();

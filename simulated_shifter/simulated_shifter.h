@@ -24,6 +24,7 @@
 
 #include "platform/clock.h"
 #include "platform/hid_host.h"
+#include "recording/recording.h"
 
 namespace korvex::sim {
 
@@ -108,6 +109,16 @@ public:
     void SetReportLengths(std::size_t input, std::size_t output);
     std::size_t InputReportLength();
     std::size_t OutputReportLength();
+
+    // ---- replaying a recording ----------------------------------------------
+    // From the next link on, the n-th link opened plays the n-th link of the
+    // recording: its input reports at their recorded times after the link
+    // opened, instead of the lever's status reports; a register read gets
+    // the recorded reply to the same register (the next one not yet given,
+    // after the recorded delay), and the simulated memory's reply once the
+    // recording has none left. Output reports still act on the memory.
+    // Links past the recording's last one are simulated as usual.
+    void SetReplay(std::shared_ptr<const recording::Recording> recording);
 
     // ---- device side (called through its HidDevice) ------------------------
     // The next input report due at the clock's current time, if any.

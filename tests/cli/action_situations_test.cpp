@@ -73,6 +73,8 @@ protected:
         args.insert(args.end(), row.extra.begin(), row.extra.end());
         args.insert(args.begin(), "korvex-tool");
         CliContext context{*on, clock, nullptr, out, err, "9.9.9", timeoutMs};
+        // Backups go to this test's own folder, never the user's.
+        context.dataHome = dir + "/data";
         return RunCliRequest(ParseCliRequest(args), context);
     }
 
@@ -247,7 +249,21 @@ TEST_P(RestoreIn, Situation) {
     Write(File("cal.json"), text);
     const int status = RunRow({"--restore", File("cal.json")});
     CheckOutputs(status);
-    EXPECT_EQ(FilesLeft(), std::vector<std::string>{"cal.json"});
+    // A restore that writes first keeps the shifter's values in the data
+    // folder; one refused before that leaves nothing but its file.
+    if (GetParam().status == 0) {
+        EXPECT_EQ(FilesLeft(), (std::vector<std::string>{"cal.json", "data"}));
+        int backups = 0;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(File("data"))) {
+            backups += e.is_regular_file();
+        }
+        EXPECT_EQ(backups, 1);
+    } else {
+        const auto left = FilesLeft();
+        ASSERT_FALSE(left.empty());
+        EXPECT_EQ(left.front(), "cal.json");
+        EXPECT_LE(left.size(), 2u);
+    }
     EXPECT_EQ(Read(File("cal.json")), text);
     if (GetParam().status != 0) {
         // Unplugged mid-read, the values went out before the read-back

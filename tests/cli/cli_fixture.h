@@ -44,6 +44,8 @@ protected:
         out.str({});
         err.str({});
         CliContext context{host, clock, nullptr, out, err, "9.9.9", timeoutMs};
+        // Backups go to this test's own folder, never the user's.
+        context.dataHome = dir + "/data";
         context.in = in;
         return RunCliRequest(ParseCliRequest(args), context);
     }

@@ -469,6 +469,8 @@ TEST_F(FileCases, AnOutputThatCannotBeWrittenIsStatus1) {
         std::ostream failing(&full);
         std::ostringstream e;
         CliContext context{host, clock, nullptr, failing, e, "9.9.9", timeoutMs};
+        // Backups go to this test's own folder, never the user's.
+        context.dataHome = dir + "/data";
         std::vector<std::string> line{"korvex-tool"};
         line.insert(line.end(), args.begin(), args.end());
         EXPECT_EQ(RunCliRequest(ParseCliRequest(line), context), 1);
@@ -520,6 +522,8 @@ TEST_F(FileCases, FilesWithoutInformationOrWithABlankSerialAreRestored) {
         Write(File("cal.json"), j.dump(2));
         std::ostringstream o, e;
         CliContext context{own, clock, nullptr, o, e, "9.9.9", timeoutMs};
+        // Backups go to this test's own folder, never the user's.
+        context.dataHome = dir + "/data";
         EXPECT_EQ(
             RunCliRequest(ParseCliRequest({"korvex-tool", "--restore", File("cal.json")}), context),
             row.status)
@@ -542,6 +546,8 @@ TEST_F(FileCases, BlankSerialsAreSavedAsTheirValue) {
         own.Add(std::make_shared<sim::SimulatedShifter>(config, clock));
         std::ostringstream o, e;
         CliContext context{own, clock, nullptr, o, e, "9.9.9", timeoutMs};
+        // Backups go to this test's own folder, never the user's.
+        context.dataHome = dir + "/data";
         ASSERT_EQ(
             RunCliRequest(ParseCliRequest({"korvex-tool", "--save", File("s.json")}), context), 0)
             << e.str();

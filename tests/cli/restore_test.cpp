@@ -274,6 +274,8 @@ TEST_F(Restore, ValueTheShifterDoesNotKeepIsNamedWithStatus1) {
     MisstoringHost misstoring(host);
     std::ostringstream o, e;
     CliContext context{misstoring, clock, nullptr, o, e, "9.9.9", timeoutMs};
+    // Backups go to this test's own folder, never the user's.
+    context.dataHome = dir + "/data";
     const int status =
         RunCliRequest(ParseCliRequest({"korvex-tool", "--restore", File("cal.json")}), context);
     EXPECT_EQ(status, 1);

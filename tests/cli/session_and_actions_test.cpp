@@ -101,6 +101,8 @@ TEST_F(Session, ListShowsEveryShifterAndTheFixWhenOneCannotBeOpened) {
     LockedHost locked;
     std::ostringstream o, e;
     CliContext context{locked, clock, nullptr, o, e, "9.9.9", timeoutMs};
+    // Backups go to this test's own folder, never the user's.
+    context.dataHome = dir + "/data";
     EXPECT_EQ(RunCliRequest(ParseCliRequest({"korvex-tool", "--list"}), context), 0);
     EXPECT_NE(o.str().find("/dev/hidraw9"), std::string::npos);
     EXPECT_NE(o.str().find("no: install the udev rule"), std::string::npos) << o.str();
@@ -135,7 +137,7 @@ struct BadCommandLine {
 
 TEST(CliOptions, MisusedOptionsAreUsageErrors) {
     const std::vector<BadCommandLine> rows{
-        {{"--list", "--dump"}, "one of --list, --dump, --save and --restore at a time"},
+        {{"--list", "--dump"}, "one of --list, --dump, --save, --restore and --backups at a time"},
         {{"--dump", "--json", "--save", "f"}, "--dump and --save cannot go together"},
         {{"--save"}, "--save needs a FILE"},
         {{"--restore", "--force"}, "--restore needs a FILE"},

@@ -37,6 +37,7 @@ protected:
         std::ostringstream out;
         err.str({});
         cli::CliContext context{host, clock, nullptr, out, err, "test"};
+        context.dataHome = dir + "/data";
         return cli::RunCliRequest(cli::ParseCliRequest(args), context);
     }
 

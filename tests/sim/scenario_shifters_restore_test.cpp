@@ -50,10 +50,11 @@ std::vector<Shifter> EveryScenarioShifter() {
 }
 
 int RunTool(sim::SimulatedHidHost& host, SteadyClock& clock, std::vector<std::string> args,
-            std::string& err) {
+            const std::string& dataHome, std::string& err) {
     args.insert(args.begin(), "korvex-tool");
     std::ostringstream out, errors;
     cli::CliContext context{host, clock, nullptr, out, errors, "9.9.9", 2000};
+    context.dataHome = dataHome;
     const int status = cli::RunCliRequest(cli::ParseCliRequest(args), context);
     err = errors.str();
     return status;
@@ -70,10 +71,11 @@ TEST(ScenarioShifters, WhatTheShifterHoldsRestores) {
         host.Add(shifter);
         testing::TempFolder folder;
         const std::string file = (folder / "cal.json").string();
+        const std::string data = (folder / "data").string();
         std::string err;
-        ASSERT_EQ(RunTool(host, clock, {"--save", file}, err), 0) << err;
+        ASSERT_EQ(RunTool(host, clock, {"--save", file}, data, err), 0) << err;
         const auto before = shifter->Stored();
-        EXPECT_EQ(RunTool(host, clock, {"--restore", file}, err), 0) << err;
+        EXPECT_EQ(RunTool(host, clock, {"--restore", file}, data, err), 0) << err;
         const auto after = shifter->Stored();
         EXPECT_EQ(after.h8, before.h8);
         EXPECT_EQ(after.sequential, before.sequential);

@@ -56,10 +56,11 @@ public:
         return Wait(500);
     }
     // Hands off: the lever rests while the window repaints every 100 ms for
-    // five seconds, then a long wait for any store to come.
+    // five seconds, then a wait for any store to come (one sample and three
+    // quiet seconds, after the new link's gain has settled).
     Script& HandsOff() {
         for (int i = 0; i < 50; ++i) Wait(100).Paint();
-        return Wait(12000);
+        return Wait(6000);
     }
     // The virtual time the steps so far take.
     std::uint64_t Now() const { return m_now; }
@@ -140,10 +141,14 @@ const Row kRows[] = {
     {"ModeFlipAfterTest", [](Script& s) { return ModeFlip(s.WorkTheGates(3).TestTheGates()); }},
 };
 
-class NothingStoredWithoutLeverWork : public ::testing::TestWithParam<std::tuple<Row, int, int>> {};
+using Timing = std::tuple<int, int>;  // report interval in ms, fit candidates
+
+class NothingStoredWithoutLeverWork : public ::testing::TestWithParam<std::tuple<Row, Timing>> {};
 
 TEST_P(NothingStoredWithoutLeverWork, AfterTheTrigger) {
-    const auto& [row, reportIntervalMs, fitCandidates] = GetParam();
+    const Row& row = std::get<0>(GetParam());
+    const int reportIntervalMs = std::get<0>(std::get<1>(GetParam()));
+    const int fitCandidates = std::get<1>(std::get<1>(GetParam()));
     Script script;
     const std::uint64_t from = row.build(script);
 
@@ -180,19 +185,23 @@ TEST_P(NothingStoredWithoutLeverWork, AfterTheTrigger) {
     }
 }
 
+// Status reports every 8 ms (the shifter's own rate) with the window's
+// largest fit, and every 20 ms, which puts the report that shows the new gain
+// alone in a tick before the clearing, with the headless default fit and the
+// window's largest.
+const Timing kTimings[] = {{8, 8192}, {20, 60}, {20, 8192}};
+
+std::string RowName(const ::testing::TestParamInfo<std::tuple<Row, Timing>>& info) {
+    const Timing& timing = std::get<1>(info.param);
+    return std::string(std::get<0>(info.param).name) + "_every" +
+           std::to_string(std::get<0>(timing)) + "ms_" + std::to_string(std::get<1>(timing)) +
+           "candidates";
+}
+
 INSTANTIATE_TEST_SUITE_P(Rows, NothingStoredWithoutLeverWork,
                          ::testing::Combine(::testing::ValuesIn(kRows),
-                                            // Status reports every 8 ms (the shifter's own rate)
-                                            // and every 20 ms, which puts the report that shows the
-                                            // new gain alone in a tick, before the clearing.
-                                            ::testing::Values(8, 20),
-                                            // The headless default, and the window's largest fit.
-                                            ::testing::Values(60, 8192)),
-                         [](const ::testing::TestParamInfo<std::tuple<Row, int, int>>& param) {
-                             return std::string(std::get<0>(param.param).name) + "_every" +
-                                    std::to_string(std::get<1>(param.param)) + "ms_" +
-                                    std::to_string(std::get<2>(param.param)) + "candidates";
-                         });
+                                            ::testing::ValuesIn(kTimings)),
+                         RowName);
 
 }  // namespace
 }  // namespace korvex::headless

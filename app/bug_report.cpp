@@ -1,0 +1,174 @@
+#include "app/bug_report.h"
+
+#include <hidapi.h>
+#include <sys/stat.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <QtGlobal>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "app/cli_main.h"
+#include "hidraw/udev_rule.h"
+#include "recording/recording.h"
+
+namespace korvex::app {
+
+namespace {
+
+// Diagnostic lines kept for the report, each with the milliseconds since
+// the report began.
+class CapturedDiagnostics final : public Diagnostics {
+public:
+    void OutputDebugString(std::string_view text) override { m_text.append(text); }
+    const std::string& Text() const { return m_text; }
+
+private:
+    std::string m_text;
+};
+
+std::string Env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string("(not set)");
+}
+
+std::string Kernel() {
+    struct utsname u {};
+    if (::uname(&u) != 0) return "(unknown)";
+    return std::string(u.sysname) + " " + u.release + " " + u.version + " " + u.machine;
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    if (in) text << in.rdbuf();
+    return text.str();
+}
+
+std::string UdevRuleState() {
+    std::string out;
+    for (const char* dir : {"/etc/udev/rules.d/", "/lib/udev/rules.d/", "/usr/lib/udev/rules.d/",
+                            "/run/udev/rules.d/"}) {
+        const std::string path = std::string(dir) + std::string(hid::kUdevRuleFileName);
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0) continue;
+        out += path + ": installed, " +
+               (ReadText(path) == hid::kUdevRule ? "the same as --print-udev-rule"
+                                                 : "differs from --print-udev-rule") +
+               "\n";
+    }
+    if (out.empty()) out = "not installed (korvex-tool --print-udev-rule shows it)\n";
+    return out;
+}
+
+std::string NodeState(const std::string& path) {
+    struct stat info {};
+    if (path.rfind("/dev/", 0) != 0) return path + ": simulated, no device node\n";
+    if (::stat(path.c_str(), &info) != 0) return path + ": cannot be looked at\n";
+    char mode[16];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+    const bool readWrite = ::access(path.c_str(), R_OK | W_OK) == 0;
+    return path + ": mode " + mode + ", owner " + std::to_string(info.st_uid) + ", group " +
+           std::to_string(info.st_gid) + ", this user may " +
+           (readWrite ? "read and write it" : "not open it") + "\n";
+}
+
+}  // namespace
+
+std::string LastMinuteOfRecording(const std::string& text) {
+    recording::Recording r;
+    recording::RecordingError error;
+    // A recording cut short by a crash still has its whole lines.
+    const std::string whole = text.substr(0, text.rfind('\n') + 1);
+    if (!recording::ParseRecording(whole, r, error) || r.links.empty()) return whole;
+    const auto& link = r.links.back();
+    if (link.reports.empty()) return whole.substr(0, 0) + "(no report in the last link)\n";
+    const std::uint64_t last = link.reports.back().micros;
+    const std::uint64_t from = last > 60000000 ? last - 60000000 : 0;
+    std::istringstream in(whole);
+    std::string out;
+    int n = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++n;
+        if (n < link.line) continue;
+        bool keep = n < link.reports.front().line;  // the link's header
+        for (const auto& report : link.reports) {
+            if (report.line == n) keep = report.micros >= from;
+        }
+        if (keep) out += line + "\n";
+    }
+    return out;
+}
+
+int RunBugReport(const CommandLine& cl, LinkRecording& linkRecording, const char* version) {
+    const std::string& file = cl.bugReport;
+    std::ostringstream report;
+    report << "korvex-tool bug report\n"
+              "This file holds: the versions of korvex-tool, Qt, hidapi and the kernel; the\n"
+              "desktop session type; the shifters found (--list) and what the shifter stores\n"
+              "(--dump --json), which include the SHIFTER'S SERIAL NUMBER; whether the udev\n"
+              "rule is installed and the permissions of the shifter's node;\n";
+    if (!cl.record.empty())
+        report << "the last minute of the link recording " << cl.record << ";\n";
+    report << "and the program's diagnostic lines while it made this report.\n"
+              "Read it before you send it.\n";
+    report << "\n== Versions\nkorvex-tool " << version << "\nQt " << qVersion() << "\nhidapi "
+           << hid_version_str() << "\nkernel " << Kernel() << "\n";
+    report << "\n== Desktop session\nXDG_SESSION_TYPE " << Env("XDG_SESSION_TYPE")
+           << "\nWAYLAND_DISPLAY " << Env("WAYLAND_DISPLAY") << "\nDISPLAY " << Env("DISPLAY")
+           << "\n";
+
+    CapturedDiagnostics diag;
+    std::vector<std::string> nodes;
+    cli::CliRequest request = cl.request;
+    request.verbose = true;
+    request.action = cli::Action::List;
+    std::ostringstream listOut, listErr;
+    const int listStatus =
+        RunCliActionOn(request, version, linkRecording, listOut, listErr, diag, &nodes);
+    report << "\n== --list (exit status " << listStatus << ")\n" << listOut.str() << listErr.str();
+    request.action = cli::Action::Dump;
+    request.json = true;
+    std::ostringstream dumpOut, dumpErr;
+    const int dumpStatus = RunCliActionOn(request, version, linkRecording, dumpOut, dumpErr, diag);
+    report << "\n== --dump --json (exit status " << dumpStatus << ")\n"
+           << dumpOut.str() << dumpErr.str();
+
+    report << "\n== udev rule\n" << UdevRuleState();
+    report << "\n== Shifter nodes\n";
+    if (nodes.empty()) report << "no shifter found\n";
+    for (const auto& node : nodes) report << NodeState(node);
+
+    if (!cl.record.empty()) {
+        report << "\n== Link recording " << cl.record << ", its last minute\n"
+               << LastMinuteOfRecording(ReadText(cl.record));
+    }
+    report << "\n== Diagnostic lines\n" << diag.Text();
+
+    const std::string temporary = file + ".part";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << report.str();
+        out.flush();
+        if (!out) {
+            std::remove(temporary.c_str());
+            std::fprintf(stderr, "korvex-tool: cannot write the bug report %s\n", file.c_str());
+            return 2;
+        }
+    }
+    if (std::rename(temporary.c_str(), file.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        std::fprintf(stderr, "korvex-tool: cannot write the bug report %s\n", file.c_str());
+        return 2;
+    }
+    std::printf(
+        "Wrote the bug report %s; it holds the shifter's serial number: read it before "
+        "you send it\n",
+        file.c_str());
+    return 0;
+}
+
+}  // namespace korvex::app

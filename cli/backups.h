@@ -1,0 +1,54 @@
+#pragma once
+// Backups of what a shifter stored, kept on the machine before anything
+// overwrites it: one calibration file per backup, in a folder per shifter
+// under $XDG_DATA_HOME/korvex-tool/backups/ (default ~/.local/share), named
+// by the UTC time it was taken. Identical consecutive backups are not
+// repeated; the folder keeps the newest kKeepNewest backups and, beyond
+// them, the first backup of each day.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli/calibration_file.h"
+#include "session/shifter_values.h"
+
+namespace korvex::cli {
+
+inline constexpr std::size_t kKeepNewest = 100;
+
+// The backups folder of all shifters: dataHome (when not empty), else
+// $XDG_DATA_HOME when it is an absolute path, else $HOME/.local/share, each
+// followed by korvex-tool/backups. Empty when none of them is known.
+std::filesystem::path BackupsRoot(const std::string& dataHome);
+
+// The folder of one shifter: its serial text, or, for a shifter without a
+// serial number, its product and path ("main-dev-hidraw4").
+std::string ShifterFolderName(const session::ShifterIdentity& id);
+
+struct Backup {
+    std::filesystem::path path;
+    CalibrationFile file;
+};
+
+struct BackupResult {
+    bool ok = false;
+    bool repeated = false;       // identical to the newest backup: none written
+    std::filesystem::path path;  // the backup holding these values
+    std::string message;         // why it failed, in plain words
+};
+
+// Keeps values (what the shifter holds now) before they are overwritten.
+// now is the UTC time as the file writes it ("2026-12-15T11:50:00Z").
+BackupResult KeepBackup(const std::filesystem::path& root, const CalibrationFile& values,
+                        const session::ShifterIdentity& id, const std::string& now);
+
+// The shifter's backups, newest first; files that do not read as calibration
+// files are left out.
+std::vector<Backup> ListBackups(const std::filesystem::path& root,
+                                const session::ShifterIdentity& id);
+
+// Every value that differs, as "h8.boundary_1_3 150 -> 160", joined by ", ";
+// empty when the sets are equal.
+std::string Differences(const session::StoredSet& from, const session::StoredSet& to);
+
+}  // namespace korvex::cli

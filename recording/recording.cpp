@@ -1,0 +1,325 @@
+#include "recording/recording.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace korvex::recording {
+
+namespace {
+
+constexpr char kHex[] = "0123456789abcdef";
+
+void AppendHexBytes(std::string& out, const std::uint8_t* bytes, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) {
+        out += ' ';
+        out += kHex[bytes[i] >> 4];
+        out += kHex[bytes[i] & 0xF];
+    }
+}
+
+// Names and paths go on one line each: a line break or other control byte
+// would start a line of its own.
+std::string OneLine(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? '?' : c;
+    }
+    return out;
+}
+
+char* Hex4(char* p, std::uint16_t v) {
+    std::snprintf(p, 5, "%04x", v);
+    return p;
+}
+
+}  // namespace
+
+std::string FormatLinkHeader(const DeviceIdentity& id, int linkNumber) {
+    std::string out;
+    out += "# korvex-tool recording, link " + std::to_string(linkNumber) + "\n";
+    out += "# path " + OneLine(id.path) + "\n";
+    out += "R: " + std::to_string(id.descriptor.size());
+    AppendHexBytes(out, id.descriptor.data(), id.descriptor.size());
+    out += "\nN: " + OneLine(id.name) + "\n";
+    out += "P: " + OneLine(id.phys) + "\n";
+    char bus[8], vid[8], pid[8];
+    std::snprintf(bus, sizeof bus, "%x", id.bus);
+    out += std::string("I: ") + bus + " " + Hex4(vid, id.vendorId) + " " + Hex4(pid, id.productId) +
+           "\n";
+    return out;
+}
+
+std::string FormatReport(std::uint64_t micros, bool output, const std::uint8_t* bytes,
+                         std::size_t size) {
+    char head[64];
+    std::snprintf(head, sizeof head, "%s %06llu.%06llu %zu",
+                  output ? "#O:" : "E:", static_cast<unsigned long long>(micros / 1000000),
+                  static_cast<unsigned long long>(micros % 1000000), size);
+    std::string out = head;
+    AppendHexBytes(out, bytes, size);
+    out += '\n';
+    return out;
+}
+
+namespace {
+
+class LineParser {
+public:
+    LineParser(std::string_view rest, int line, RecordingError& error)
+        : m_rest(rest), m_line(line), m_error(error) {}
+
+    bool Fail(const std::string& message) {
+        m_error = {m_line, message};
+        return false;
+    }
+    bool AtEnd() const { return m_rest.empty(); }
+
+    // One space, then a field up to the next space or the end.
+    bool Field(std::string_view& field, const char* what) {
+        if (m_rest.empty() || m_rest.front() != ' ') return Fail(std::string("missing ") + what);
+        m_rest.remove_prefix(1);
+        const std::size_t end = std::min(m_rest.find(' '), m_rest.size());
+        field = m_rest.substr(0, end);
+        m_rest.remove_prefix(end);
+        if (field.empty()) return Fail(std::string("missing ") + what);
+        return true;
+    }
+
+    bool Decimal(std::uint64_t& v, const char* what, std::uint64_t max) {
+        std::string_view f;
+        if (!Field(f, what)) return false;
+        return DecimalText(f, v, what, max);
+    }
+
+    bool DecimalText(std::string_view f, std::uint64_t& v, const char* what, std::uint64_t max) {
+        const auto [p, ec] = std::from_chars(f.data(), f.data() + f.size(), v);
+        if (ec != std::errc() || p != f.data() + f.size() || f.front() == '+' || v > max) {
+            return Fail(std::string(what) + " is not a whole number up to " + std::to_string(max) +
+                        ": \"" + std::string(f) + "\"");
+        }
+        return true;
+    }
+
+    bool Hex(std::uint16_t& v, const char* what, std::size_t maxDigits) {
+        std::string_view f;
+        if (!Field(f, what)) return false;
+        unsigned value = 0;
+        const auto [p, ec] = std::from_chars(f.data(), f.data() + f.size(), value, 16);
+        if (f.size() > maxDigits || ec != std::errc() || p != f.data() + f.size() ||
+            value > 0xFFFF) {
+            return Fail(std::string(what) + " is not a hexadecimal number: \"" + std::string(f) +
+                        "\"");
+        }
+        v = static_cast<std::uint16_t>(value);
+        return true;
+    }
+
+    // "N b1 b2 ... bN": a decimal count, then exactly that many hex bytes.
+    bool Bytes(std::vector<std::uint8_t>& out, std::size_t maxCount, bool allowEmpty) {
+        std::uint64_t count = 0;
+        if (!Decimal(count, "byte count", maxCount)) return false;
+        if (count == 0 && !allowEmpty) return Fail("a report of 0 bytes");
+        out.clear();
+        out.reserve(count);
+        for (std::uint64_t i = 0; i < count; ++i) {
+            std::string_view f;
+            if (m_rest.empty()) {
+                return Fail("the count says " + std::to_string(count) + " bytes, the line has " +
+                            std::to_string(i));
+            }
+            if (!Field(f, "byte")) return false;
+            unsigned b = 0;
+            const auto [p, ec] = std::from_chars(f.data(), f.data() + f.size(), b, 16);
+            if (f.size() != 2 || ec != std::errc() || p != f.data() + f.size()) {
+                return Fail("byte " + std::to_string(i + 1) + " is not two hexadecimal digits: \"" +
+                            std::string(f) + "\"");
+            }
+            out.push_back(static_cast<std::uint8_t>(b));
+        }
+        if (!m_rest.empty()) {
+            return Fail("the count says " + std::to_string(count) + " bytes, the line has more");
+        }
+        return true;
+    }
+
+    // "SECONDS.MICROSECONDS", six digits after the point.
+    bool Time(std::uint64_t& micros) {
+        std::string_view f;
+        if (!Field(f, "time")) return false;
+        const std::size_t dot = f.find('.');
+        if (dot == std::string_view::npos || dot == 0 || f.size() - dot - 1 != 6) {
+            return Fail("the time is not SECONDS.MICROSECONDS (six digits): \"" + std::string(f) +
+                        "\"");
+        }
+        std::uint64_t s = 0, us = 0;
+        // About 31 years: enough for any link, and no overflow below.
+        if (!DecimalText(f.substr(0, dot), s, "the seconds", 999999999)) return false;
+        if (!DecimalText(f.substr(dot + 1), us, "the microseconds", 999999)) return false;
+        micros = s * 1000000 + us;
+        return true;
+    }
+
+    std::string_view Rest() {
+        if (!m_rest.empty() && m_rest.front() == ' ') m_rest.remove_prefix(1);
+        return m_rest;
+    }
+
+private:
+    std::string_view m_rest;
+    int m_line;
+    RecordingError& m_error;
+};
+
+bool CheckLinkComplete(const RecordedLink& link, bool sawIdentity, RecordingError& error) {
+    if (!sawIdentity) {
+        error = {link.line, "the device of this R: line has no I: line (bus, vendor, product)"};
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ParseRecording(std::string_view text, Recording& out, RecordingError& error) {
+    Recording result;
+    bool sawIdentity = false;
+    std::uint64_t lastTime = 0;
+    std::string path;  // from a "# path" comment, for the next R: line
+    int line = 0;
+    while (!text.empty()) {
+        ++line;
+        const std::size_t nl = text.find('\n');
+        if (nl == std::string_view::npos) {
+            error = {line, "the last line is cut short (no end of line): the file is truncated"};
+            return false;
+        }
+        std::string_view l = text.substr(0, nl);
+        text.remove_prefix(nl + 1);
+        if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+        if (l.empty()) continue;
+        if (l.find('\0') != std::string_view::npos) {
+            error = {line, "a NUL byte in the line"};
+            return false;
+        }
+        const bool output = l.rfind("#O:", 0) == 0;
+        if (l.rfind("# path ", 0) == 0) path = std::string(l.substr(7));
+        if (l.front() == '#' && !output) continue;
+        if (!output && (l.size() < 2 || l[1] != ':')) {
+            error = {line, "not a recording line (\"X: ...\" or a \"#\" comment)"};
+            return false;
+        }
+        const char kind = output ? 'O' : l[0];
+        LineParser p(l.substr(output ? 3 : 2), line, error);
+        if (kind == 'R') {
+            if (!result.links.empty() &&
+                !CheckLinkComplete(result.links.back(), sawIdentity, error)) {
+                return false;
+            }
+            RecordedLink link;
+            link.line = line;
+            link.identity.path = std::move(path);
+            path.clear();
+            if (!p.Bytes(link.identity.descriptor, kMaxDescriptorBytes, false)) return false;
+            result.links.push_back(std::move(link));
+            sawIdentity = false;
+            lastTime = 0;
+            continue;
+        }
+        if (kind == 'D') {  // device number of hid-recorder's multi-device files
+            std::uint64_t d = 0;
+            if (!p.Decimal(d, "device number", 255) || !p.AtEnd()) {
+                if (error.message.empty()) error = {line, "more after the device number"};
+                return false;
+            }
+            continue;
+        }
+        if (kind != 'N' && kind != 'P' && kind != 'I' && kind != 'E' && kind != 'O') {
+            error = {line, std::string("unknown line kind \"") + kind + ":\""};
+            return false;
+        }
+        if (result.links.empty()) {
+            error = {line, std::string(output ? "#O" : std::string(1, kind)) +
+                               ": line before the first R: line"};
+            return false;
+        }
+        RecordedLink& link = result.links.back();
+        if (kind == 'N') {
+            link.identity.name = std::string(p.Rest());
+        } else if (kind == 'P') {
+            link.identity.phys = std::string(p.Rest());
+        } else if (kind == 'I') {
+            if (!p.Hex(link.identity.bus, "bus", 4) ||
+                !p.Hex(link.identity.vendorId, "vendor id", 4) ||
+                !p.Hex(link.identity.productId, "product id", 4)) {
+                return false;
+            }
+            if (!p.AtEnd()) {
+                error = {line, "more after the product id"};
+                return false;
+            }
+            sawIdentity = true;
+        } else {
+            RecordedReport report;
+            report.output = output;
+            report.line = line;
+            if (!p.Time(report.micros) || !p.Bytes(report.bytes, kMaxReportBytes, false)) {
+                return false;
+            }
+            if (report.micros < lastTime) {
+                error = {line, "the time goes back (earlier than the line before)"};
+                return false;
+            }
+            lastTime = report.micros;
+            link.reports.push_back(std::move(report));
+        }
+    }
+    if (result.links.empty()) {
+        error = {line, "no R: line: the file holds no device"};
+        return false;
+    }
+    if (!CheckLinkComplete(result.links.back(), sawIdentity, error)) return false;
+    out = std::move(result);
+    return true;
+}
+
+bool LoadRecording(const std::string& path, Recording& out, std::string& error) {
+    struct stat info {};
+    const bool found = ::stat(path.c_str(), &info) == 0;
+    if (!found || S_ISDIR(info.st_mode)) {
+        error = "cannot read the recording " + path + " (" + std::strerror(found ? EISDIR : errno) +
+                ")";
+        return false;
+    }
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!file) {
+        error = "cannot read the recording " + path + " (" + std::strerror(errno) + ")";
+        return false;
+    }
+    std::string text;
+    char buffer[65536];
+    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get())) {
+        if (text.size() + n > kDefaultLimitBytes) {
+            error = "the recording " + path + " is larger than " +
+                    std::to_string(kDefaultLimitBytes >> 20) + " MiB";
+            return false;
+        }
+        text.append(buffer, n);
+    }
+    if (std::ferror(file.get())) {
+        error = "cannot read the recording " + path;
+        return false;
+    }
+    RecordingError bad;
+    if (!ParseRecording(text, out, bad)) {
+        error = path + ":" + std::to_string(bad.line) + ": " + bad.message;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace korvex::recording

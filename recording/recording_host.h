@@ -1,0 +1,99 @@
+#pragma once
+// A HID host that records every link it opens: it wraps the host the program
+// would use otherwise, and each device it opens writes the device's identity,
+// then every report its Read returns (reader thread) and every report Write
+// sends (writer thread), to one recording file, a line at a time, flushed at
+// once. Past the size limit it writes a last comment line saying so, tells
+// the program once, and records nothing more; the link itself goes on.
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/hid_host.h"
+#include "recording/recording.h"
+
+namespace korvex::recording {
+
+// The recording file, shared by the host and every device it opened: it is
+// closed when the last of them goes (a device goes only after the link's
+// threads have been joined). Any thread.
+class RecordingSink {
+public:
+    // Microseconds on a clock that does not go back.
+    using MicroClock = std::function<std::uint64_t()>;
+    // Told once, from whichever thread wrote last, when recording stops early.
+    using Notice = std::function<void(const std::string&)>;
+
+    ~RecordingSink();
+    // Null, with a reason, when the file cannot be created.
+    static std::shared_ptr<RecordingSink> Create(const std::string& path, std::size_t limitBytes,
+                                                 MicroClock clock, Notice notice,
+                                                 std::string& error);
+
+    // The start of a link: its header; returns the link's start time.
+    std::uint64_t BeginLink(const DeviceIdentity& identity);
+    // One report of the link that began at start; the time is taken here, under
+    // the lock, so the lines of a link never go back in time.
+    void Report(std::uint64_t start, bool output, const std::uint8_t* bytes, std::size_t size);
+
+    // Replaces the clock (a run in virtual time times its links by that).
+    void SetClock(MicroClock clock);
+
+    bool Stopped() const;
+    std::size_t BytesWritten() const;
+
+private:
+    RecordingSink() = default;
+    void AppendLocked(const std::string& text);
+
+    mutable std::mutex m_mutex;
+    std::FILE* m_file = nullptr;
+    std::string m_path;
+    std::size_t m_limit = 0;
+    std::size_t m_written = 0;
+    bool m_stopped = false;
+    int m_links = 0;
+    MicroClock m_clock;
+    Notice m_notice;
+};
+
+// What the recording says of a device the host opened: its name, bus,
+// physical path and report descriptor. Called on the user-interface thread.
+// The report lengths are the opened device's.
+using IdentityLookup = std::function<DeviceIdentity(const HidDeviceInfo&, std::size_t inputLength,
+                                                    std::size_t outputLength)>;
+
+class RecordingHost final : public HidHost {
+public:
+    RecordingHost(HidHost& inner, std::shared_ptr<RecordingSink> sink, IdentityLookup identify);
+    ~RecordingHost() override;
+
+    std::vector<HidDeviceInfo> Enumerate(std::uint16_t vendorId, std::uint16_t productId) override;
+    HidOpenResult Open(const std::string& path) override;
+
+private:
+    HidHost& m_inner;
+    std::shared_ptr<RecordingSink> m_sink;
+    IdentityLookup m_identify;
+    std::map<std::string, HidDeviceInfo> m_seen;  // from the last enumerations
+};
+
+// The identity of a device by its path: a simulated shifter ("sim:...") gets
+// the descriptor of its reports (lengths from the device); a hidraw node gets
+// its name, bus, physical path and descriptor from sysfs.
+DeviceIdentity DefaultIdentity(const HidDeviceInfo& info, std::size_t inputLength,
+                               std::size_t outputLength);
+
+// A vendor-page descriptor with input reports 1 and 2 and output report 1,
+// each of length - 1 data bytes: what the simulated shifter would describe.
+std::vector<std::uint8_t> SimulatedShifterDescriptor(std::size_t inputLength,
+                                                     std::size_t outputLength);
+
+// Microseconds of the steady clock since the first call.
+std::uint64_t SteadyMicros();
+
+}  // namespace korvex::recording

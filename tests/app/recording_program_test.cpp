@@ -1,0 +1,101 @@
+// --record and --replay on the built program, as a user types them.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/program_runner.h"
+#include "support/temp_folder.h"
+
+namespace korvex::app {
+namespace {
+
+using korvex::testing::Outcome;
+using korvex::testing::Slurp;
+
+Outcome Tool(const std::vector<std::string>& args, const korvex::testing::TempFolder& temp) {
+    return korvex::testing::Start(args, {}, temp.Path());
+}
+
+TEST(RecordingProgram, ADumpRecordedFromTheSimulatorReplaysToTheSameDump) {
+    const korvex::testing::TempFolder temp;
+    const std::string file = (temp / "dump.rec").string();
+    const Outcome recorded = Tool({"--dump", "--simulate", "--record", file}, temp);
+    ASSERT_EQ(recorded.status, 0) << recorded.err;
+    const std::string text = Slurp(file);
+    EXPECT_NE(text.find("\nI: 3 3a5e c17b\n"), std::string::npos) << text.substr(0, 400);
+    EXPECT_NE(text.find("\n#O: "), std::string::npos);
+    EXPECT_NE(text.find("\nE: "), std::string::npos);
+
+    const Outcome replayed = Tool({"--replay=" + file, "--dump"}, temp);
+    ASSERT_EQ(replayed.status, 0) << replayed.err;
+    EXPECT_EQ(replayed.out, recorded.out);
+}
+
+TEST(RecordingProgram, ABadRecordingIsNamedWithItsLineAndNothingElseHappens) {
+    const korvex::testing::TempFolder temp;
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {"truncated", "R: 1 06\nI: 3 3a5e c17b\nE: 000000.000000 12 01 00", "bad.rec:3: "},
+        {"malformed", "R: 1 06\nI: 3 3a5e c17b\nE: 000000.000000 2 01\n", "bad.rec:3: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(temp / "bad.rec", std::ios::binary | std::ios::trunc) << c.text;
+        // A scenario names its recording relative to its own folder.
+        std::ofstream(temp / "s.json") << R"({"replay": "bad.rec", "steps": [{"wait": 10}]})";
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"--replay", (temp / "bad.rec").string(), "--dump"},
+              std::vector<std::string>{"--replay", (temp / "bad.rec").string(), "--list"},
+              std::vector<std::string>{"--headless", "--scenario", (temp / "s.json").string(),
+                                       "--record", (temp / "out.rec").string()}}) {
+            const Outcome o = Tool(args, temp);
+            EXPECT_EQ(o.status, 2);
+            EXPECT_EQ(o.out, "");
+            EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+            EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+            EXPECT_FALSE(std::filesystem::exists(temp / "out.rec"));
+        }
+    }
+    const Outcome missing = Tool({"--replay", (temp / "none.rec").string(), "--dump"}, temp);
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.err.find("cannot read the recording"), std::string::npos) << missing.err;
+    // Nothing is created for a --record whose folder is missing.
+    const Outcome unwritable =
+        Tool({"--dump", "--simulate", "--record", (temp / "no" / "x.rec").string()}, temp);
+    EXPECT_EQ(unwritable.status, 2);
+    EXPECT_EQ(unwritable.out, "");
+    EXPECT_NE(unwritable.err.find("cannot write the recording"), std::string::npos);
+}
+
+TEST(BugReport, AgainstTheSimulatorHoldsEverythingItSaysAndNothingIsLeftBehind) {
+    const korvex::testing::TempFolder temp;
+    const std::string file = (temp / "report.txt").string();
+    const Outcome o =
+        Tool({"--bug-report", file, "--simulate", "--record", (temp / "r.rec").string()}, temp);
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("serial number"), std::string::npos) << o.out;
+    const std::string text = Slurp(file);
+    for (const char* part :
+         {"SERIAL NUMBER", "== Versions\nkorvex-tool 1.", "\nQt 6.", "\nhidapi ", "\nkernel ",
+          "== Desktop session\nXDG_SESSION_TYPE", "== --list (exit status 0)\nPATH",
+          "sim:shifter0  main (0xC17B)  729K117B000123", "== --dump --json (exit status 0)\n{",
+          "\"serial\": \"729K117B000123\"", "== udev rule\n", "== Shifter nodes\nsim:shifter0",
+          "== Link recording", "\nI: 3 3a5e c17b\n", "\n#O: ", "== Diagnostic lines\n"}) {
+        EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+    }
+    EXPECT_FALSE(std::filesystem::exists(file + ".part"));
+
+    // It runs --list and --dump itself.
+    const Outcome refused = Tool({"--bug-report", file, "--dump", "--simulate"}, temp);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("--bug-report"), std::string::npos) << refused.err;
+}
+
+}  // namespace
+}  // namespace korvex::app

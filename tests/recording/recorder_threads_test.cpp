@@ -1,0 +1,210 @@
+// The recorder between the link's two threads: every report of both, whole
+// and in order, with the threads racing; the size limit; the file outliving
+// the host; a stop request still reaching the wrapped device.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "link/read_interrupt.h"
+#include "recording/recording_host.h"
+#include "tests/recording/hid_recorder_grammar.h"
+#include "tests/support/temp_folder.h"
+
+namespace korvex::recording {
+namespace {
+
+std::string Slurp(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Counts its reports in bytes 1-2 so that a lost, doubled or torn line shows.
+class CountingDevice : public HidDevice {
+public:
+    std::size_t InputReportLength() const override { return 12; }
+    std::size_t OutputReportLength() const override { return 12; }
+    HidIo Read(std::span<std::uint8_t> buf, int) override {
+        const unsigned n = m_reads++;
+        std::fill(buf.begin(), buf.end(), std::uint8_t{0});
+        buf[0] = 1;
+        buf[1] = static_cast<std::uint8_t>(n & 0xFF);
+        buf[2] = static_cast<std::uint8_t>(n >> 8);
+        return {HidStatus::Ok, 12};
+    }
+    HidIo Write(std::span<const std::uint8_t> report) override {
+        ++m_writes;
+        return {HidStatus::Ok, report.size()};
+    }
+    std::atomic<unsigned> m_reads{0}, m_writes{0};
+};
+
+class InterruptibleDevice final : public CountingDevice, public ReadInterrupt {
+public:
+    void InterruptReads() override { ++interrupts; }
+    void ResumeReads() override { ++resumes; }
+    std::atomic<int> interrupts{0}, resumes{0};
+};
+
+// A host with one device of the kind asked for, kept for inspection.
+class OneDeviceHost final : public HidHost {
+public:
+    explicit OneDeviceHost(bool withInterrupt) : m_interruptible(withInterrupt) {}
+    std::vector<HidDeviceInfo> Enumerate(std::uint16_t, std::uint16_t) override {
+        return {{"/dev/hidraw-test", 0x3A5E, 0xC17B}};
+    }
+    HidOpenResult Open(const std::string&) override {
+        HidOpenResult r;
+        if (m_interruptible) {
+            auto d = std::make_unique<InterruptibleDevice>();
+            interruptible = d.get();
+            r.device = std::move(d);
+        } else {
+            r.device = std::make_unique<CountingDevice>();
+        }
+        return r;
+    }
+    InterruptibleDevice* interruptible = nullptr;
+
+private:
+    bool m_interruptible;
+};
+
+DeviceIdentity FixedIdentity(const HidDeviceInfo& info, std::size_t in, std::size_t out) {
+    DeviceIdentity id = DefaultIdentity({"sim:x", info.vendorId, info.productId}, in, out);
+    id.path = info.path;
+    return id;
+}
+
+struct Recorder {
+    explicit Recorder(std::size_t limit, bool interruptible = false) : inner(interruptible) {
+        std::string error;
+        sink =
+            RecordingSink::Create((folder / "link.rec").string(), limit, [this] { return ++ticks; },
+                                  [this](const std::string&) { ++notices; }, error);
+        EXPECT_TRUE(sink) << error;
+        host = std::make_unique<RecordingHost>(inner, sink, &FixedIdentity);
+        host->Enumerate(0, 0);
+    }
+    std::string File() const { return Slurp(folder / "link.rec"); }
+
+    testing::TempFolder folder;
+    OneDeviceHost inner;
+    std::atomic<std::uint64_t> ticks{0};
+    std::atomic<int> notices{0};
+    std::shared_ptr<RecordingSink> sink;
+    std::unique_ptr<RecordingHost> host;
+};
+
+// Reader and writer at the same time, as the link runs them.
+void RunBothThreads(HidDevice& device, int reads, int writes) {
+    std::thread reader([&] {
+        std::uint8_t buf[12];
+        for (int i = 0; i < reads; ++i) ASSERT_EQ(device.Read(buf, 0).status, HidStatus::Ok);
+    });
+    std::thread writer([&] {
+        for (int i = 0; i < writes; ++i) {
+            const std::uint8_t report[12] = {1, 4, static_cast<std::uint8_t>(i & 0xFF),
+                                             static_cast<std::uint8_t>(i >> 8)};
+            ASSERT_EQ(device.Write(report).status, HidStatus::Ok);
+        }
+    });
+    reader.join();
+    writer.join();
+}
+
+TEST(RecorderThreads, EveryReportOfBothThreadsIsRecordedWholeAndInOrder) {
+    constexpr int kReads = 3000, kWrites = 2000;
+    Recorder r(kDefaultLimitBytes);
+    {
+        HidOpenResult opened = r.host->Open("/dev/hidraw-test");
+        ASSERT_TRUE(opened.device);
+        RunBothThreads(*opened.device, kReads, kWrites);
+    }
+    const std::string text = r.File();
+    EXPECT_EQ(testing::HidRecorderFileFault(text), "");
+    Recording rec;
+    RecordingError error;
+    ASSERT_TRUE(ParseRecording(text, rec, error)) << error.line << ": " << error.message;
+    ASSERT_EQ(rec.links.size(), 1u);
+    EXPECT_EQ(rec.links[0].identity.path, "/dev/hidraw-test");
+    EXPECT_EQ(rec.links[0].identity.vendorId, 0x3A5E);
+    int in = 0, out = 0;
+    for (const auto& report : rec.links[0].reports) {
+        ASSERT_EQ(report.bytes.size(), 12u);
+        const int n = report.bytes[2] | report.bytes[3] << 8;
+        const int count = report.output ? out++ : in++;
+        EXPECT_EQ(report.output ? n : (report.bytes[1] | report.bytes[2] << 8), count)
+            << "line " << report.line;
+    }
+    EXPECT_EQ(in, kReads);
+    EXPECT_EQ(out, kWrites);
+    EXPECT_EQ(r.notices.load(), 0);
+}
+
+TEST(RecorderThreads, AtTheLimitItSaysSoOnceAndTheLinkGoesOn) {
+    constexpr std::size_t kLimit = 4000;
+    Recorder r(kLimit);
+    HidOpenResult opened = r.host->Open("/dev/hidraw-test");
+    ASSERT_TRUE(opened.device);
+    RunBothThreads(*opened.device, 500, 500);
+    // Past the limit the reports still flow; only the file stops.
+    std::uint8_t buf[12];
+    EXPECT_EQ(opened.device->Read(buf, 0).status, HidStatus::Ok);
+    EXPECT_EQ(r.inner.interruptible, nullptr);
+
+    const std::string text = r.File();
+    EXPECT_LE(text.size(), kLimit);
+    EXPECT_EQ(r.notices.load(), 1);
+    EXPECT_TRUE(r.sink->Stopped());
+    const std::size_t last = text.rfind('\n', text.size() - 2);
+    EXPECT_NE(text.find("size limit", last), std::string::npos) << text.substr(last);
+    Recording rec;
+    RecordingError error;
+    EXPECT_TRUE(ParseRecording(text, rec, error)) << error.line << ": " << error.message;
+    EXPECT_EQ(testing::HidRecorderFileFault(text), "");
+}
+
+TEST(RecorderThreads, TheFileLastsAsLongAsAnOpenDeviceAndStopsStillReachIt) {
+    auto r = std::make_unique<Recorder>(kDefaultLimitBytes, true);
+    HidOpenResult opened = r->host->Open("/dev/hidraw-test");
+    ASSERT_TRUE(opened.device);
+    InterruptibleDevice* inner = r->inner.interruptible;
+    ASSERT_NE(inner, nullptr);
+    // The link's threads find the wrapped device's interrupt through the
+    // recorder, or the reader would wait out its long time-out on a stop.
+    auto* interrupt = dynamic_cast<ReadInterrupt*>(opened.device.get());
+    ASSERT_NE(interrupt, nullptr);
+    std::thread reader([&] {
+        std::uint8_t buf[12];
+        for (int i = 0; i < 200; ++i) opened.device->Read(buf, 0);
+    });
+    interrupt->InterruptReads();
+    reader.join();
+    interrupt->ResumeReads();
+    EXPECT_EQ(inner->interrupts.load(), 1);
+    EXPECT_EQ(inner->resumes.load(), 1);
+
+    // The host and the program's own handle go first, the device last.
+    const auto path = r->folder / "link.rec";
+    std::weak_ptr<RecordingSink> sink = r->sink;
+    r->host.reset();
+    r->sink.reset();
+    std::uint8_t buf[12];
+    ASSERT_EQ(opened.device->Read(buf, 0).status, HidStatus::Ok);
+    EXPECT_FALSE(sink.expired());
+    opened.device.reset();
+    EXPECT_TRUE(sink.expired());
+    Recording rec;
+    RecordingError error;
+    ASSERT_TRUE(ParseRecording(Slurp(path), rec, error)) << error.line << ": " << error.message;
+    EXPECT_EQ(rec.links[0].reports.size(), 201u);
+}
+
+}  // namespace
+}  // namespace korvex::recording

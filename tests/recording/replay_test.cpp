@@ -1,0 +1,194 @@
+// Replaying a recording in the simulated shifter: the device side on its own,
+// then whole headless runs recorded and replayed.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "headless/gui_application.h"
+#include "headless/scenario.h"
+#include "headless/virtual_run.h"
+#include "link/shifter_contract.h"
+#include "manual_ports/manual_clock.h"
+#include "recording/recording_host.h"
+#include "simulated_shifter/simulated_shifter.h"
+#include "tests/recording/hid_recorder_grammar.h"
+#include "tests/support/temp_folder.h"
+
+namespace korvex {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+std::string Slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+Bytes Sized(Bytes b) {
+    b.resize(12, 0);
+    return b;
+}
+
+recording::RecordedReport At(std::uint64_t ms, bool output, Bytes bytes) {
+    return {ms * 1000, output, Sized(std::move(bytes)), 0};
+}
+
+Bytes ReadRegister(std::uint8_t reg) { return Sized({1, contract::cls::kRegisterRead, reg}); }
+
+// One recorded link: status reports at 0 and 10 ms, the firmware register
+// asked at 5 ms and answered (9.9, not the simulated 1.2) at 7 ms, and a
+// reply the program never asked for at 12 ms.
+std::shared_ptr<recording::Recording> OneLink() {
+    auto r = std::make_shared<recording::Recording>();
+    r->links.resize(1);
+    r->links[0].reports = {
+        At(0, false, {1, 0, 0, 0x11}),
+        At(5, true, ReadRegister(contract::reg::kFirmware)),
+        At(7, false, {2, 0, contract::reply::kFirmware, contract::reply::kFirmwareQualifier, 9, 9}),
+        At(10, false, {1, 0, 0, 0x22}),
+        At(12, false, {2, 0, 0x55}),
+    };
+    return r;
+}
+
+struct ReplayedShifter : ::testing::Test {
+    ReplayedShifter() : clock(1000), shifter(sim::ShifterConfig{}, clock) {
+        shifter.SetReplay(OneLink());
+        shifter.SetLinked(true);
+    }
+    std::optional<Bytes> Take() { return shifter.TakeDueReport(); }
+    void At(std::uint32_t ms) { clock.Set(1000 + ms); }
+
+    ManualClock clock;
+    sim::SimulatedShifter shifter;
+};
+
+TEST_F(ReplayedShifter, PlaysInputsAtTheirTimesAndRepliesToTheSameRegister) {
+    EXPECT_EQ(Take(), Sized({1, 0, 0, 0x11}));
+    EXPECT_EQ(Take(), std::nullopt);  // no status of the lever's own
+    EXPECT_EQ(shifter.NextEventTime(), 1010u);
+
+    At(6);
+    shifter.ReceiveOutputReport(ReadRegister(contract::reg::kFirmware));
+    EXPECT_EQ(Take(), std::nullopt) << "the recorded reply came 2 ms after the request";
+    At(8);
+    EXPECT_EQ(Take(),
+              Sized({2, 0, contract::reply::kFirmware, contract::reply::kFirmwareQualifier, 9, 9}));
+    // Asked again: the recording has no second answer, the memory has.
+    shifter.ReceiveOutputReport(ReadRegister(contract::reg::kFirmware));
+    const auto fromMemory = Take();
+    ASSERT_TRUE(fromMemory);
+    EXPECT_EQ((*fromMemory)[contract::reply::kData], 2);  // 1.2: minor, then major
+    EXPECT_EQ((*fromMemory)[contract::reply::kData + 1], 1);
+
+    At(10);
+    EXPECT_EQ(Take(), Sized({1, 0, 0, 0x22}));
+    At(12);
+    EXPECT_EQ(Take(), Sized({2, 0, 0x55})) << "an unasked reply plays at its own time";
+    At(500);
+    EXPECT_EQ(Take(), std::nullopt) << "the recording is over";
+}
+
+TEST_F(ReplayedShifter, ALinkPastTheRecordingIsSimulatedAgain) {
+    shifter.SetLinked(false);
+    At(100);
+    shifter.SetLinked(true);
+    const auto status = Take();
+    ASSERT_TRUE(status);
+    EXPECT_EQ((*status)[contract::status::kX1], 128) << "the lever's own status report";
+}
+
+// ---- whole runs ------------------------------------------------------------
+
+fs::path SourceDir() {
+    if (const char* dir = std::getenv("KORVEX_SOURCE_DIR")) return dir;
+    return fs::path(__FILE__).parent_path().parent_path().parent_path();
+}
+
+headless::Scenario Load(const std::string& name) {
+    headless::Scenario s;
+    headless::ScenarioError error;
+    EXPECT_TRUE(
+        headless::ParseScenario(Slurp(SourceDir() / "scenarios" / (name + ".json")), s, error))
+        << name << ":" << error.line << ": " << error.message;
+    return s;
+}
+
+std::string RunLog(const headless::Scenario& s, headless::RunOptions options) {
+    headless::EnsureGuiApplication();
+    std::ostringstream events, errors;
+    EXPECT_EQ(headless::RunScenario(s, options, events, errors), 0) << errors.str();
+    return events.str();
+}
+
+std::string FirstDifference(const std::string& a, const std::string& b) {
+    std::istringstream x(a), y(b);
+    std::string lx, ly;
+    for (int line = 1;; ++line) {
+        const bool mx = static_cast<bool>(std::getline(x, lx));
+        const bool my = static_cast<bool>(std::getline(y, ly));
+        if (!mx && !my) return "no difference in lines";
+        if (!mx || !my || lx != ly) {
+            return "line " + std::to_string(line) + "\n  recorded: " + (mx ? lx : "(end)") +
+                   "\n  replayed: " + (my ? ly : "(end)");
+        }
+    }
+}
+
+// The same steps with the lever left alone and another shifter's jitter:
+// whatever the program sees of the lever can then come only from a replay.
+headless::Scenario WithoutLever(headless::Scenario s, bool& leverMoved) {
+    using K = headless::Action::Kind;
+    leverMoved = false;
+    for (auto& a : s.actions) {
+        if (a.kind == K::LeverGate || a.kind == K::LeverPoint) {
+            a.kind = K::Wait;
+            leverMoved = true;
+        }
+    }
+    s.shifter.seed += 1000;
+    s.shifter.noise = 3;
+    return s;
+}
+
+TEST(ReplayedRun, GivesTheEventLogOfTheRunThatWasRecorded) {
+    for (const std::string name : {"h8-calibration", "fine-tune-apply", "sequential-calibration"}) {
+        SCOPED_TRACE(name);
+        testing::TempFolder folder;
+        const headless::Scenario scenario = Load(name);
+        headless::RunOptions recordOptions;
+        std::string error;
+        recordOptions.record = recording::RecordingSink::Create(
+            (folder / "run.rec").string(), recording::kDefaultLimitBytes,
+            [] { return std::uint64_t{0}; }, nullptr, error);
+        ASSERT_TRUE(recordOptions.record) << error;
+        const std::string recorded = RunLog(scenario, recordOptions);
+        recordOptions.record.reset();
+
+        const std::string file = Slurp(folder / "run.rec");
+        EXPECT_EQ(testing::HidRecorderFileFault(file), "");
+        auto loaded = std::make_shared<recording::Recording>();
+        ASSERT_TRUE(recording::LoadRecording((folder / "run.rec").string(), *loaded, error))
+            << error;
+        ASSERT_FALSE(loaded->links.empty());
+
+        bool leverMoved = false;
+        const headless::Scenario replayed = WithoutLever(scenario, leverMoved);
+        headless::RunOptions replayOptions;
+        replayOptions.replay = loaded;
+        const std::string replayedLog = RunLog(replayed, replayOptions);
+        EXPECT_TRUE(replayedLog == recorded) << FirstDifference(recorded, replayedLog);
+        // Where the lever moved, the same steps without the recording give
+        // another log: the replay is what the equality above rests on.
+        if (leverMoved) {
+            EXPECT_FALSE(RunLog(replayed, headless::RunOptions{}) == recorded);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace korvex
