@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -38,8 +41,18 @@ TEST(DisplayLoss, ClosesTheLinkBeforeTheProgramEnds) {
     ASSERT_TRUE(WaitUntil([&] { return fs::exists(socket); }, std::chrono::seconds(20)))
         << xvfb.Err();
 
-    Process program({KORVEX_TOOL_PATH, "--simulate", "--verbose"}, {{"DISPLAY", display}},
-                    temp.Path(), "program");
+    // Under the address sanitizer: libxkbcommon-x11 (not ours, not built
+    // with the sanitizer) reads past an X reply while Qt loads Xvfb's keymap;
+    // only reports through that library are suppressed.
+    std::map<std::string, std::string> env{{"DISPLAY", display}};
+    {
+        const fs::path suppressions = temp / "asan-suppressions.txt";
+        std::ofstream(suppressions) << "interceptor_via_lib:libxkbcommon-x11.so\n";
+        const char* options = std::getenv("ASAN_OPTIONS");
+        env["ASAN_OPTIONS"] = std::string(options ? options : "") + (options ? ":" : "") +
+                              "suppressions=" + suppressions.string();
+    }
+    Process program({KORVEX_TOOL_PATH, "--simulate", "--verbose"}, env, temp.Path(), "program");
     ASSERT_TRUE(program.Started());
     // Linked and at work: the link start has set the intensity.
     ASSERT_TRUE(WaitUntil(
