@@ -171,6 +171,19 @@ int RunDump(const CliRequest& r, CliContext& c) {
     return kDone;
 }
 
+// The calibration file of what a shifter holds now.
+CalibrationFile FileOf(const CliContext& c, const session::ShifterIdentity& id,
+                       const StoredSet& values) {
+    CalibrationFile f;
+    f.savedAt = UtcTimestamp();
+    f.savedBy = "korvex-tool " + c.toolVersion;
+    f.productId = id.productId;
+    f.serial = id.serial.value_or(0);
+    f.firmware = id.firmware.value_or(0);
+    f.values = values;
+    return f;
+}
+
 int RunSave(const CliRequest& r, CliContext& c) {
     // A path that can take no file is refused before the shifter is asked.
     const bool toOut = r.file == "-";
@@ -188,14 +201,7 @@ int RunSave(const CliRequest& r, CliContext& c) {
     if (!ReadAll(c, s, *path, values)) return kFailed;
     s.Close();
     const auto& id = s.Identity();
-    CalibrationFile f;
-    f.savedAt = UtcTimestamp();
-    f.savedBy = "korvex-tool " + c.toolVersion;
-    f.productId = id.productId;
-    f.serial = id.serial.value_or(0);
-    f.firmware = id.firmware.value_or(0);
-    f.values = values;
-    const std::string text = FormatCalibrationFile(f);
+    const std::string text = FormatCalibrationFile(FileOf(c, id, values));
     // Standard output is checked by the caller, as every action's output.
     if (toOut) {
         c.out << text;
@@ -227,19 +233,6 @@ std::string RestoreInterruptedText(int groupsStored) {
     }
     return std::string("interrupted after every value was written, before they were read back") +
            closed;
-}
-
-// The calibration file of what a shifter holds now.
-CalibrationFile FileOf(const CliContext& c, const session::ShifterIdentity& id,
-                       const StoredSet& values) {
-    CalibrationFile f;
-    f.savedAt = UtcTimestamp();
-    f.savedBy = "korvex-tool " + c.toolVersion;
-    f.productId = id.productId;
-    f.serial = id.serial.value_or(0);
-    f.firmware = id.firmware.value_or(0);
-    f.values = values;
-    return f;
 }
 
 int RunRestore(const CliRequest& r, CliContext& c) {
