@@ -103,6 +103,46 @@ std::string LastMinuteOfRecording(const std::string& text) {
     return out;
 }
 
+namespace {
+
+std::string VersionsAndSession(const char* version) {
+    std::ostringstream report;
+    report << "\n== Versions\nkorvex-tool " << version << "\nQt " << qVersion() << "\nhidapi "
+           << hid_version_str() << "\nkernel " << Kernel() << "\n";
+    report << "\n== Desktop session\nXDG_SESSION_TYPE " << Env("XDG_SESSION_TYPE")
+           << "\nWAYLAND_DISPLAY " << Env("WAYLAND_DISPLAY") << "\nDISPLAY " << Env("DISPLAY")
+           << "\n";
+    return report.str();
+}
+
+std::string RecordingSection(const std::string& record) {
+    if (record.empty()) return {};
+    return "\n== Link recording " + record + ", its last minute\n" +
+           LastMinuteOfRecording(ReadText(record));
+}
+
+// Through a temporary file renamed over the target, so a failed write
+// leaves no half report. False when it could not be written.
+bool WriteReportFile(const std::string& file, const std::string& text) {
+    const std::string temporary = file + ".part";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.flush();
+        if (!out) {
+            std::remove(temporary.c_str());
+            return false;
+        }
+    }
+    if (std::rename(temporary.c_str(), file.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 int RunBugReport(const CommandLine& cl, LinkRecording& linkRecording, const char* version) {
     const std::string& file = cl.bugReport;
     std::ostringstream report;
@@ -115,11 +155,7 @@ int RunBugReport(const CommandLine& cl, LinkRecording& linkRecording, const char
         report << "the last minute of the link recording " << cl.record << ";\n";
     report << "and the program's diagnostic lines while it made this report.\n"
               "Read it before you send it.\n";
-    report << "\n== Versions\nkorvex-tool " << version << "\nQt " << qVersion() << "\nhidapi "
-           << hid_version_str() << "\nkernel " << Kernel() << "\n";
-    report << "\n== Desktop session\nXDG_SESSION_TYPE " << Env("XDG_SESSION_TYPE")
-           << "\nWAYLAND_DISPLAY " << Env("WAYLAND_DISPLAY") << "\nDISPLAY " << Env("DISPLAY")
-           << "\n";
+    report << VersionsAndSession(version);
 
     CapturedDiagnostics diag;
     std::vector<std::string> nodes;
@@ -142,25 +178,10 @@ int RunBugReport(const CommandLine& cl, LinkRecording& linkRecording, const char
     if (nodes.empty()) report << "no shifter found\n";
     for (const auto& node : nodes) report << NodeState(node);
 
-    if (!cl.record.empty()) {
-        report << "\n== Link recording " << cl.record << ", its last minute\n"
-               << LastMinuteOfRecording(ReadText(cl.record));
-    }
+    report << RecordingSection(cl.record);
     report << "\n== Diagnostic lines\n" << diag.Text();
 
-    const std::string temporary = file + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << report.str();
-        out.flush();
-        if (!out) {
-            std::remove(temporary.c_str());
-            std::fprintf(stderr, "korvex-tool: cannot write the bug report %s\n", file.c_str());
-            return 2;
-        }
-    }
-    if (std::rename(temporary.c_str(), file.c_str()) != 0) {
-        std::remove(temporary.c_str());
+    if (!WriteReportFile(file, report.str())) {
         std::fprintf(stderr, "korvex-tool: cannot write the bug report %s\n", file.c_str());
         return 2;
     }
@@ -169,6 +190,54 @@ int RunBugReport(const CommandLine& cl, LinkRecording& linkRecording, const char
         "you send it\n",
         file.c_str());
     return 0;
+}
+
+bool WriteWindowBugReport(const std::string& file, const WindowFacts& facts,
+                          const std::string& record, const std::string& diagnostics,
+                          const char* version) {
+    std::ostringstream report;
+    report << "korvex-tool bug report, from the window\n"
+              "This file holds: the versions of korvex-tool, Qt, hidapi and the kernel; the\n"
+              "desktop session type; the shifter the window is linked to, with the SHIFTER'S\n"
+              "SERIAL NUMBER; whether the udev rule is installed and the permissions of the\n"
+              "shifter's node;\n";
+    if (!record.empty()) report << "the last minute of the link recording " << record << ";\n";
+    report << "and the window's diagnostic lines of the last minute.\n"
+              "Read it before you send it.\n";
+    report << VersionsAndSession(version);
+    // The window holds the shifter (its lock): --list and --dump would only
+    // find it in use, and a second link would switch its mode off. What the
+    // window itself read of it goes here instead.
+    report << "\n== The window's shifter (--list and --dump are not run: the window holds it)\n";
+    if (facts.path.empty()) {
+        report << "no shifter found yet\n";
+    } else {
+        report << "path            " << facts.path << "\n"
+               << "linked          " << (facts.linked ? "yes" : "no") << "\n";
+        if (facts.linked) {
+            char product[16];
+            std::snprintf(product, sizeof product, "0x%04X", facts.productId);
+            report << "product         " << product << "\n"
+                   << "serial          " << facts.serial << "\n";
+            if (facts.firmware >= 0) {
+                report << "firmware        " << ((facts.firmware >> 8) & 0xFF) << "."
+                       << (facts.firmware & 0xFF) << "\n";
+            } else {
+                report << "firmware        (not read yet)\n";
+            }
+            report << "mode switch     " << (facts.sequential ? "sequential" : "H8") << "\n";
+        }
+    }
+    report << "\n== udev rule\n" << UdevRuleState();
+    report << "\n== Shifter nodes\n";
+    if (facts.path.empty()) {
+        report << "no shifter found\n";
+    } else {
+        report << NodeState(facts.path);
+    }
+    report << RecordingSection(record);
+    report << "\n== Diagnostic lines, the last minute\n" << diagnostics;
+    return WriteReportFile(file, report.str());
 }
 
 }  // namespace korvex::app

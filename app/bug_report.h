@@ -1,5 +1,6 @@
 #pragma once
 // --bug-report FILE: one plain text file a user can attach to a bug report.
+#include <cstdint>
 #include <string>
 
 #include "app/command_line.h"
@@ -12,6 +13,24 @@ namespace korvex::app {
 // The shifter is found as the terminal actions find it (--simulate,
 // --device); with --record its last minute goes into the report too.
 int RunBugReport(const CommandLine& cl, LinkRecording& linkRecording, const char* version);
+
+// What the window knows of its shifter, for its bug report.
+struct WindowFacts {
+    std::string path;  // empty: no shifter found yet
+    bool linked = false;
+    std::uint16_t productId = 0;
+    std::string serial;
+    int firmware = -1;  // major << 8 | minor; -1: not read yet
+    bool sequential = false;
+};
+
+// The bug report the window writes (it holds the shifter, so it tells what
+// it read of it instead of running --list and --dump), with the last minute
+// of the recording, if record names one, and the diagnostic lines given.
+// False when the file could not be written.
+bool WriteWindowBugReport(const std::string& file, const WindowFacts& facts,
+                          const std::string& record, const std::string& diagnostics,
+                          const char* version);
 
 // The lines of a recording whose time is within the last minute of its last
 // link, after that link's header (the whole text when it holds no report).

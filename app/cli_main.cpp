@@ -88,6 +88,7 @@ int RunCliActionOn(const cli::CliRequest& request, const char* version,
         simHost = std::make_unique<sim::SimulatedHidHost>(clock);
         sim::ShifterConfig config;
         config.sequentialMode = request.sequential;
+        if (request.reportRateHz != 0) config.reportRateHz = request.reportRateHz;
         auto shifter = std::make_shared<sim::SimulatedShifter>(config, clock);
         shifter->SetReplay(linkRecording.Replay());
         simHost->Add(std::move(shifter));

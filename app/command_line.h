@@ -2,6 +2,8 @@
 // The program's command line, parsed without side effects so it can be
 // checked on its own: the window's options, the terminal actions' and Qt's
 // own, read by the one option parser every part of the program uses.
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <span>
@@ -35,6 +37,8 @@ struct CommandLine {
     std::string record;
     std::string replay;
     std::string bugReport;  // --bug-report FILE (empty: none)
+    // The simulated shifter's status reports a second (--report-rate).
+    std::optional<std::uint32_t> reportRateHz;
     // A terminal action (Action::None: the window or the runner).
     cli::CliRequest request;
     std::string error;  // non-empty: a usage error, refuse to start (status 2)
@@ -68,6 +72,7 @@ inline constexpr cli::OptionSpec kProgramOptions[] = {
     {"--record", "", true, "FILE to record the link into", true},
     {"--replay", "", true, "FILE (a recording)", true},
     {"--bug-report", "", true, "FILE to write the report into", true},
+    {"--report-rate", "", true, "HZ, status reports a second from 1 to 1000", true},
     // Qt's, with one dash or two; the first group takes a value.
     {"-platform", "qt", true, "", false},
     {"-platformpluginpath", "qt", true, "", false},
@@ -116,6 +121,20 @@ inline std::optional<double> ParseScale(const std::string& value) {
     return f;
 }
 
+constexpr std::uint32_t kMinReportRate = 1;
+constexpr std::uint32_t kMaxReportRate = 1000;
+
+// A report rate, or nullopt when the text is no whole number from 1 to 1000.
+inline std::optional<std::uint32_t> ParseReportRate(const std::string& value) {
+    if (value.empty() || value.size() > 4 ||
+        !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    const auto hz = static_cast<std::uint32_t>(std::stoul(value));
+    if (hz < kMinReportRate || hz > kMaxReportRate) return std::nullopt;
+    return hz;
+}
+
 // args[0] is the program path. Everything after --headless belongs to the
 // runner, which reads it with the same rules; the flags it shares with the
 // window (-skipseq, --scale, --verbose) count in every position, so those
@@ -149,10 +168,12 @@ inline CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (const auto* r = p.Last("--replay")) cl.replay = r->value;
     if (const auto* r = p.Last("--record")) cl.record = r->value;
     if (!cl.replay.empty()) cl.simulate = true;
+    // Only a simulated shifter's rate can be set.
+    if (p.Has("--report-rate")) cl.simulate = true;
     if (const auto* b = p.Last("--bug-report")) cl.bugReport = b->value;
     cl.printUdevRule = p.Has("--print-udev-rule");
-    for (const char* once :
-         {"--scale", "--save", "--restore", "--device", "--record", "--replay", "--bug-report"}) {
+    for (const char* once : {"--scale", "--save", "--restore", "--device", "--record", "--replay",
+                             "--bug-report", "--report-rate"}) {
         if (p.Count(once) > 1) refuse(std::string(once) + " given twice");
     }
     std::string scaleText;
@@ -162,6 +183,14 @@ inline CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             scaleText = s->value;
         } else {
             refuse("--scale takes a factor from 0.5 to 4, not \"" + s->value + "\"");
+        }
+    }
+
+    if (const auto* rate = p.Last("--report-rate")) {
+        cl.reportRateHz = ParseReportRate(rate->value);
+        if (!cl.reportRateHz) {
+            refuse("--report-rate takes a whole number of reports a second from 1 to 1000, not \"" +
+                   rate->value + "\"");
         }
     }
 
@@ -191,6 +220,7 @@ inline CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     r.force = p.Has("--force");
     r.simulate = cl.simulate;
     r.sequential = cl.sequential;
+    r.reportRateHz = cl.reportRateHz.value_or(0);
     r.verbose = cl.verbose;
     if (const auto* d = p.Last("--device")) r.device = d->value;
     if (r.json && r.action != cli::Action::Dump) refuse("--json goes with --dump");
@@ -224,6 +254,11 @@ inline CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         if (!cl.record.empty()) refuse("--record goes after --headless for a scenario run");
         if (!cl.replay.empty())
             refuse("--replay does not go with --headless: a scenario names its recording");
+        if (p.Has("--report-rate")) {
+            refuse(
+                "--report-rate does not go with --headless: a scenario gives its "
+                "\"report_rate_hz\"");
+        }
         std::vector<std::string> before;
         if (cl.skipSeq) before.push_back("-skipseq");
         if (cl.scale) before.push_back("--scale=" + scaleText);

@@ -21,15 +21,18 @@
 #include "app/command_line.h"
 #include "app/device_watch.h"
 #include "app/display_probe.h"
+#include "app/kept_diagnostics.h"
 #include "app/link_recording.h"
 #include "app/quit_signals.h"
 #include "app/stream_diagnostics.h"
+#include "desktop/bug_report_key.h"
 #include "desktop/desktop_session.h"
 #include "hidraw/device_monitor.h"
 #include "hidraw/hidapi_host.h"
 #include "hidraw/udev_rule.h"
 #include "link/shifter_contract.h"
 #include "platform/text_escape.h"
+#include "res/dialog_template.h"
 
 #ifdef KORVEX_HAVE_HEADLESS
 #include "headless/headless_main.h"
@@ -67,9 +70,12 @@ constexpr const char* kHelp =
     "  --record FILE       record what the link exchanges with the shifter (also\n"
     "                      with the actions below; see docs/recording.md)\n"
     "  --replay FILE       a simulated shifter that plays a recording\n"
+    "  --report-rate HZ    --simulate, with the simulated shifter sending HZ status\n"
+    "                      reports a second (1 to 1000, default 125)\n"
     "  --bug-report FILE   write a plain text report to attach to a bug report:\n"
     "                      versions, session, --list, --dump --json (the serial\n"
-    "                      number among it), udev rule, node permissions\n"
+    "                      number among it), udev rule, node permissions; in the\n"
+    "                      window, Ctrl+Shift+B writes one too\n"
     "  --headless ...      run a scenario without a window (--headless --help)\n"
     "  --help, -h\n"
     "  --version, -v, -V\n"
@@ -136,7 +142,9 @@ int RunWindow(int argc, char** argv, const korvex::app::CommandLine& cl,
         options.dpiY = layout.dpiY;
     }
 
-    app::StreamDiagnostics diag(cl.verbose);
+    app::StreamDiagnostics stream(cl.verbose);
+    // The last minute of them goes into a bug report written from the window.
+    app::KeptDiagnostics diag(stream);
     qtwin::SteadyClock clock;
     hid::HidapiHost hidapi;
     HidHost* host = &hidapi;
@@ -148,6 +156,7 @@ int RunWindow(int argc, char** argv, const korvex::app::CommandLine& cl,
         simHost = std::make_unique<sim::SimulatedHidHost>(clock, &hidapi);
         sim::ShifterConfig config;
         config.sequentialMode = cl.sequential;
+        if (cl.reportRateHz) config.reportRateHz = *cl.reportRateHz;
         auto shifter = std::make_shared<sim::SimulatedShifter>(config, clock);
         shifter->SetReplay(linkRecording.Replay());
         simPath = simHost->Add(std::move(shifter));
@@ -173,6 +182,20 @@ int RunWindow(int argc, char** argv, const korvex::app::CommandLine& cl,
         std::fprintf(stderr, "korvex-tool: device changes from %s\n",
                      watch.UsesUdev() ? "udev" : "a rescan every second");
     }
+
+    // Ctrl+Shift+B: the bug report --bug-report writes, from what the window
+    // holds (owned by the window).
+    new qtwin::BugReportKey(window, [&session, &window, &diag, &cl](const std::string& file) {
+        CZentraGearShiftDlg& dlg = session.Dialog();
+        app::WindowFacts facts;
+        facts.path = dlg.m_szDevicePath;
+        facts.linked = dlg.LinkOpen();
+        facts.productId = dlg.m_wBootPID;
+        facts.serial = window.GetText(res::id::kSerialEdit);
+        facts.firmware = dlg.m_nFirmwareVersion;
+        facts.sequential = dlg.SequentialMode();
+        return app::WriteWindowBugReport(file, facts, cl.record, diag.LastMinute(), KORVEX_VERSION);
+    });
 
     // A signal closes the window like its Close button: the shifter gets
     // its stored gain back and its mode switched off.

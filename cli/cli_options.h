@@ -3,6 +3,7 @@
 // --list, --dump [--json], --save FILE, --restore FILE|previous [--force],
 // --backups, each with --device PATH, --simulate and --verbose. The whole command line is read
 // by app/command_line.h; this is its part for the actions.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,8 @@ struct CliRequest {
     bool json = false;   // --dump --json
     bool force = false;  // --restore despite another serial number
     bool simulate = false;
-    bool sequential = false;  // the simulated shifter's mode switch at sequential
+    bool sequential = false;         // the simulated shifter's mode switch at sequential
+    std::uint32_t reportRateHz = 0;  // the simulated shifter's report rate; 0: its default
     bool verbose = false;
     std::string file;    // --save / --restore; "-": standard output / input;
                          // --restore previous: the shifter's newest backup

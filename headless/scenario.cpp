@@ -227,7 +227,17 @@ void ParseShifter(const JsonValue& v, sim::ShifterConfig& config) {
     }
     if (auto* n = f.Get("noise"))
         config.noise = static_cast<int>(Integer(*n, f.Path("noise"), 0, 64));
+    const JsonValue* rate = f.Get("report_rate_hz");
+    if (rate) {
+        config.reportRateHz = static_cast<std::uint32_t>(
+            Integer(*rate, f.Path("report_rate_hz"), 1, sim::kMaxReportRateHz));
+    }
     if (auto* r = f.Get("report_interval_ms")) {
+        if (rate) {
+            Throw(r->line,
+                  "\"shifter.report_interval_ms\" and \"shifter.report_rate_hz\" cannot go "
+                  "together: give one of them");
+        }
         config.reportIntervalMs =
             static_cast<std::uint32_t>(Integer(*r, f.Path("report_interval_ms"), 1, 1000));
     }

@@ -22,6 +22,10 @@ namespace korvex {
 // slot (WakeToken, then WaitForWake); AdvanceWrite and WakeConsumer wake it.
 // The wake-up is a futex on a counter of its own, not a lock: neither side
 // ever waits for the other to leave the ring.
+//
+// A report the producer had to drop because the ring was full is counted
+// (CountOverflow, producer side only), so a loss is never silent; the count
+// is stored release and loaded acquire like the indices.
 template <int N>
 class ReportRing {
 public:
@@ -34,6 +38,7 @@ public:
         m_bytes.assign(slotBytes * N, 0);
         m_write.store(0, std::memory_order_relaxed);
         m_read.store(0, std::memory_order_relaxed);
+        m_overflows.store(0, std::memory_order_relaxed);
     }
     // Frees the slots. Only while no thread uses the ring.
     void Release() {
@@ -42,6 +47,7 @@ public:
         m_slotBytes = 0;
         m_write.store(0, std::memory_order_relaxed);
         m_read.store(0, std::memory_order_relaxed);
+        m_overflows.store(0, std::memory_order_relaxed);
     }
     bool Allocated() const { return m_slotBytes != 0; }
     std::size_t SlotBytes() const { return m_slotBytes; }
@@ -66,6 +72,14 @@ public:
         WakeConsumer();
     }
 
+    // Producer side: one report dropped because the ring was full.
+    void CountOverflow() {
+        m_overflows.store(m_overflows.load(std::memory_order_relaxed) + 1,
+                          std::memory_order_release);
+    }
+    // Any thread: reports dropped since the last Reset.
+    std::uint64_t Overflows() const { return m_overflows.load(std::memory_order_acquire); }
+
     // Any thread: ends a consumer's WaitForWake (a stop request uses it).
     void WakeConsumer() {
         m_bell.fetch_add(1, std::memory_order_release);
@@ -89,6 +103,7 @@ private:
     std::atomic<int> m_write{0};
     std::atomic<int> m_read{0};
     std::atomic<std::uint32_t> m_bell{0};  // counts hand-overs and wake requests
+    std::atomic<std::uint64_t> m_overflows{0};
 };
 
 using InputRing = ReportRing<256>;

@@ -60,6 +60,7 @@ OpenOutcome ShifterLink::Open(HidHost& host, const std::string& path,
     m_nOutputReportLength = out.outputLength;
     m_ppInputRing.Reset(out.inputLength);
     m_ppOutputRing.Reset(out.outputLength);
+    m_nReportedOverflows = 0;
     m_transport = makeTransport ? makeTransport() : nullptr;
     if (!m_transport) m_transport = std::make_unique<ThreadedTransport>();
     m_transport->Start({m_hDevice.get(), &m_ppInputRing, &m_ppOutputRing, std::move(onDeviceLost)});
@@ -74,6 +75,7 @@ void ShifterLink::OpenRingsOnly(std::size_t inputLength, std::size_t outputLengt
     m_nOutputReportLength = outputLength;
     m_ppInputRing.Reset(inputLength);
     m_ppOutputRing.Reset(outputLength);
+    m_nReportedOverflows = 0;
 }
 
 QueueResult ShifterLink::QueueReport(std::uint8_t reportClass,

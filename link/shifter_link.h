@@ -167,6 +167,20 @@ public:
         }
     }
 
+    // Input reports dropped because the input ring was full, counted since
+    // the last call (or since this link opened): how many, and the link's
+    // whole count so far. Zero new ones when nothing was lost.
+    struct InputLoss {
+        std::uint64_t since = 0;
+        std::uint64_t total = 0;
+    };
+    InputLoss TakeInputLoss() {
+        const std::uint64_t total = m_ppInputRing.Overflows();
+        const InputLoss loss{total - m_nReportedOverflows, total};
+        m_nReportedOverflows = total;
+        return loss;
+    }
+
     // Waits (pauses on the clock) while a running transport has reports
     // left to send, at most maxMs. True when nothing is left.
     bool AwaitWriter(std::uint32_t maxMs);
@@ -204,6 +218,7 @@ private:
     std::size_t m_nOutputReportLength = 0;
     InputRing m_ppInputRing;
     OutputRing m_ppOutputRing;
+    std::uint64_t m_nReportedOverflows = 0;  // the input ring's, told so far
 };
 
 }  // namespace korvex

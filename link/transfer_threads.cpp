@@ -2,6 +2,7 @@
 #include "link/transfer_threads.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace korvex {
 
@@ -67,47 +68,72 @@ void ThreadedTransport::Join() {
     m_interrupt = nullptr;
 }
 
-void ThreadedTransport::ReaderLoop() {
-    StopSignal& stop = *m_readerStop;
+ThreadedTransport::ReadOutcome ThreadedTransport::ReadOne(std::span<std::uint8_t> spill,
+                                                          int timeoutMs) {
     InputRing& ring = *m_input;
+    const bool full = ring.Full();
+    // A failed read hands over this slot as it is: all zeros, report id 0,
+    // which the tick skips.
+    const std::span<std::uint8_t> slot = full ? spill : ring.ProducerSlot();
+    std::fill(slot.begin(), slot.end(), std::uint8_t{0});
+    const HidIo io = m_device->Read(slot, timeoutMs);
+    switch (io.status) {
+        case HidStatus::Ok:
+            if (full) {
+                ring.CountOverflow();
+            } else {
+                ring.AdvanceWrite();
+            }
+            return ReadOutcome::Took;
+        case HidStatus::Timeout:
+            // Nothing to hand over. The short time-out (or the interrupt)
+            // lets a stop through promptly.
+            return ReadOutcome::Nothing;
+        case HidStatus::Error:
+            if (!full) ring.AdvanceWrite();
+            return ReadOutcome::Failed;
+        case HidStatus::Disconnected:
+            if (!full) ring.AdvanceWrite();
+            return ReadOutcome::Lost;
+    }
+    return ReadOutcome::Failed;
+}
+
+void ThreadedTransport::ReaderLoop() {
+    using Steady = std::chrono::steady_clock;
+    StopSignal& stop = *m_readerStop;
     const int readTimeoutMs = m_interrupt ? kInterruptibleReadTimeoutMs : kReadTimeoutMs;
+    std::vector<std::uint8_t> spill(m_input->SlotBytes());
+    Steady::time_point lastBatch = Steady::now() - kBatchPace;
     while (!stop.IsSet()) {
-        if (ring.Full()) {
-            // 255 reports wait for the tick: issue no read until it takes
-            // one, and look again every few ms.
-            if (stop.WaitFor(kIdleWait)) break;
+        // Waits for the first report, then takes those already queued
+        // behind it without waiting.
+        ReadOutcome outcome = ReadOne(spill, readTimeoutMs);
+        int taken = 0;
+        while (outcome == ReadOutcome::Took && ++taken < kMaxBatch && !stop.IsSet()) {
+            outcome = ReadOne(spill, 0);
+        }
+        if (outcome == ReadOutcome::Lost) {
+            // Once per link: further reads would only fail the same way,
+            // and signalling again on every failure would keep pushing the
+            // lost-device timer out so the link might never close. From
+            // here on the reader only waits for its stop.
+            m_lost.store(true, std::memory_order_release);
+            if (m_onDeviceLost) m_onDeviceLost();
+            stop.Wait();
+            return;
+        }
+        if (outcome == ReadOutcome::Failed) {
+            // A device that fails every read at once would otherwise fill
+            // the ring with empty slots as fast as the CPU allows.
+            if (stop.WaitFor(kIdleWait)) return;
             continue;
         }
-        // A failed read hands over this slot as it is: all zeros, report
-        // id 0, which the tick skips.
-        auto slot = ring.ProducerSlot();
-        std::fill(slot.begin(), slot.end(), std::uint8_t{0});
-        const HidIo io = m_device->Read(slot, readTimeoutMs);
-        switch (io.status) {
-            case HidStatus::Ok:
-                ring.AdvanceWrite();
-                break;
-            case HidStatus::Timeout:
-                // The transfer is still pending: nothing to hand over. The
-                // short time-out (or the interrupt) lets a stop through promptly.
-                break;
-            case HidStatus::Error:
-                ring.AdvanceWrite();
-                // A device that fails every read at once would otherwise fill
-                // the ring with empty slots as fast as the CPU allows.
-                if (stop.WaitFor(kIdleWait)) return;
-                break;
-            case HidStatus::Disconnected:
-                ring.AdvanceWrite();
-                // Once per link: further reads would only fail the same way,
-                // and signalling again on every failure would keep pushing the
-                // lost-device timer out so the link might never close. From
-                // here on the reader only waits for its stop.
-                m_lost.store(true, std::memory_order_release);
-                if (m_onDeviceLost) m_onDeviceLost();
-                stop.Wait();
-                return;
-        }
+        if (taken == 0) continue;
+        const Steady::time_point now = Steady::now();
+        const bool fast = taken > 1 || now - lastBatch < kBatchPace / 2;
+        lastBatch = now;
+        if (fast && stop.WaitFor(kBatchPace)) return;
     }
 }
 

@@ -13,6 +13,15 @@
 // quiet, where it can be woken instead: the writer sleeps on the output
 // ring's wake counter, and the reader of a device with ReadInterrupt waits
 // in Read until a report comes or a stop request interrupts it.
+//
+// Each time the reader wakes it takes every report the device has queued,
+// not just one. While reports come faster than kBatchPace / 2 apart, it
+// sleeps kBatchPace between batches instead of waking for each report: at
+// 1,000 reports a second that is 125 wake-ups, not 1,000, and a report
+// waits at most kBatchPace, well inside the 40 ms tick. A report that
+// finds the input ring full is still read (left in the device it would be
+// lost there unseen once the device's own queue overflows) and counted as
+// the ring's overflow.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -54,9 +63,14 @@ public:
     // silent device then costs a wake-up every half second, not 500 a
     // second. Only a bound in case a device fails to wake its reader.
     static constexpr int kInterruptibleReadTimeoutMs = 500;
-    // Poll period of the reader while the input ring is full, and its
-    // back-off after a failed read. (The writer sleeps until woken.)
+    // The reader's back-off after a failed read. (The writer sleeps until
+    // woken.)
     static constexpr std::chrono::milliseconds kIdleWait{5};
+    // The reader's sleep between batches while reports come fast.
+    static constexpr std::chrono::milliseconds kBatchPace{8};
+    // Most reports taken in one batch: a device that always has one ready
+    // still lets the reader sleep.
+    static constexpr int kMaxBatch = InputRing::kSlots;
 
     ThreadedTransport() = default;
     // Stops and joins the threads if the owner did not.
@@ -75,6 +89,10 @@ public:
     bool DeviceLost() const { return m_lost.load(std::memory_order_acquire); }
 
 private:
+    enum class ReadOutcome { Took, Nothing, Failed, Lost };
+    // One read into the ring's free slot, or, when the ring is full, into
+    // spill and counted as an overflow.
+    ReadOutcome ReadOne(std::span<std::uint8_t> spill, int timeoutMs);
     void ReaderLoop();
     void WriterLoop();
 

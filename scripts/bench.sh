@@ -7,7 +7,9 @@
 #    drawing through a DrawFn, with their ratio;
 #  - headless lever work in H8 and sequential mode, as times real time
 #    (KORVEX_BENCH_MINUTES of virtual time, default 10);
-#  - with --window, also the window's CPU share (scripts/window-cpu.sh).
+#  - with --window, also the window's CPU share (scripts/window-cpu.sh),
+#    first with the lever still at 125 and at 1,000 reports a second
+#    against their goals (1 % and 2 % of a core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset release >/dev/null
@@ -15,7 +17,16 @@ cmake --build --preset release -j "$(nproc)" --target korvex_bench korvex-tool >
 build/release/korvex_bench \
   --benchmark_filter='FastAgainstReference|InlinedAgainstDrawFn|HeadlessLeverWork' --benchmark_min_time=2
 if [ "${1:-}" = "--window" ]; then
-  echo "lever still, H8:";         scripts/window-cpu.sh -- --simulate
+  # The idle window at both report rates of the simulated shifter, against
+  # its goal: the reader's wake-ups grow with the rate.
+  for row in "125 1" "1000 2"; do
+    set -- $row
+    share=$(scripts/window-cpu.sh -- --simulate --report-rate "$1" |
+      sed -n 's/^window CPU: \([0-9.]*\) %.*/\1/p')
+    awk -v rate="$1" -v goal="$2" -v share="${share:-nan}" 'BEGIN {
+      printf "lever still, H8, %4d reports a second: %s %% of a core (goal: at most %s %%, %s)\n",
+        rate, share, goal, (share + 0 <= goal + 0 && share != "nan") ? "met" : "NOT met" }'
+  done
   echo "calibration (--demo):";    scripts/window-cpu.sh -- --simulate --demo
   echo "lever still, sequential:"; scripts/window-cpu.sh -- --sequential
   echo "no shifter:";              scripts/window-cpu.sh

@@ -188,6 +188,10 @@ bool LinkSession::Queued(Command row, QueueResult result) {
 }
 
 void LinkSession::Pump() {
+    if (const ShifterLink::InputLoss loss = m_link.TakeInputLoss(); loss.since != 0) {
+        Line("session: input ring full: " + std::to_string(loss.since) +
+             " input reports dropped (" + std::to_string(loss.total) + " on this link)\n");
+    }
     m_link.DrainInput([this](std::span<const std::uint8_t> slot) {
         if (slot[0] == contract::kStatusReportId) {
             m_statusSeen = true;

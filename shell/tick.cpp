@@ -50,6 +50,12 @@ void CZentraGearShiftDlg::Tick() {
     m_ports.timers.KillTimer(kTimerTick);
 
     auto& ring = m_link.Input();
+    // Reports the reader had to drop: the tick fell behind by a whole ring.
+    if (const ShifterLink::InputLoss loss = m_link.TakeInputLoss(); loss.since != 0) {
+        DebugLine("input ring full: %llu input reports dropped (%llu on this link)\n",
+                  static_cast<unsigned long long>(loss.since),
+                  static_cast<unsigned long long>(loss.total));
+    }
     if (ring.Empty()) {
         if (LinkOpen()) {
             RefreshDisplay(false, m_nLastX, m_nLastY);

@@ -128,9 +128,18 @@ struct SimulatedShifter::State {
           inputLength(config.inputReportLength),
           outputLength(config.outputReportLength),
           noise(std::clamp(config.noise, 0, kMaxNoise)),
-          interval(std::max<std::uint32_t>(1, config.reportIntervalMs)),
+          periodMs(config.reportIntervalMs != 0 ? config.reportIntervalMs : 1000),
+          periodReports(config.reportIntervalMs != 0
+                            ? 1
+                            : std::clamp<std::uint32_t>(config.reportRateHz, 1, kMaxReportRateHz)),
           rng(config.seed),
+          statusStart(now),
           nextStatus(now) {}
+
+    // When the n-th status report of the link falls due.
+    std::uint32_t StatusDue(std::uint64_t n) const {
+        return statusStart + static_cast<std::uint32_t>(n * periodMs / periodReports);
+    }
 
     struct PendingReply {
         std::uint32_t due;
@@ -149,11 +158,16 @@ struct SimulatedShifter::State {
     std::size_t inputLength;
     std::size_t outputLength;
     int noise;
-    std::uint32_t interval;
+    // Status reports come periodReports every periodMs ms.
+    std::uint64_t periodMs;
+    std::uint64_t periodReports;
     std::mt19937 rng;
     std::deque<PendingReply> replies;
     bool linked = false;
-    std::uint32_t nextStatus;
+    std::uint32_t statusStart;      // when the link opened
+    std::uint64_t statusIndex = 0;  // of the next status report
+    std::uint32_t nextStatus;       // StatusDue(statusIndex)
+    StatusReportCount statusCount;
     std::vector<ReceivedReport> received;
     std::function<void(const ReceivedReport&)> onReceived;
     std::function<void(std::uint32_t, const StoredValues&)> onCommit;
@@ -287,10 +301,19 @@ std::optional<std::vector<std::uint8_t>> SimulatedShifter::TakeDueReport() {
     }
     if (!s.linked || !Reached(now, s.nextStatus)) return std::nullopt;
 
-    const std::uint32_t behind = (now - s.nextStatus) / s.interval;
-    if (behind >= kStatusBacklog) s.nextStatus += (behind - kStatusBacklog + 1) * s.interval;
-    const std::uint32_t at = s.nextStatus;
-    s.nextStatus += s.interval;
+    // The last report due by now; those more than the backlog before it
+    // are lost, as from a device queue nobody read.
+    const std::uint64_t elapsed = now - s.statusStart;
+    const std::uint64_t lastDue = ((elapsed + 1) * s.periodReports - 1) / s.periodMs;
+    if (lastDue >= s.statusIndex + kStatusBacklog) {
+        const std::uint64_t keep = lastDue - kStatusBacklog + 1;
+        s.statusCount.lost += keep - s.statusIndex;
+        s.statusIndex = keep;
+    }
+    const std::uint32_t at = s.StatusDue(s.statusIndex);
+    ++s.statusIndex;
+    s.nextStatus = s.StatusDue(s.statusIndex);
+    ++s.statusCount.sent;
 
     const LeverPoint p = s.lever.At(at);
     const std::uint8_t gain = GainByteLocked();
@@ -455,7 +478,9 @@ void SimulatedShifter::SetLinked(bool linked) {
     if (linked == s.linked) return;
     s.linked = linked;
     if (linked) {
-        s.nextStatus = m_clock.TimeGetTime();
+        s.statusStart = m_clock.TimeGetTime();
+        s.statusIndex = 0;
+        s.nextStatus = s.statusStart;
         s.replay.reset();
         if (s.linksOpened < s.plans.size()) {
             s.replay = s.plans[s.linksOpened];
@@ -500,6 +525,11 @@ void SimulatedShifter::Wake() {
 }
 
 // ---- observation ---------------------------------------------------------------
+
+StatusReportCount SimulatedShifter::StatusReports() {
+    std::lock_guard lock(m_mutex);
+    return m_state->statusCount;
+}
 
 std::vector<ReceivedReport> SimulatedShifter::Received() {
     std::lock_guard lock(m_mutex);

@@ -33,6 +33,9 @@ struct LeverPoint {
     double y = 128.0;
 };
 
+inline constexpr std::uint32_t kDefaultReportRateHz = 125;
+inline constexpr std::uint32_t kMaxReportRateHz = 1000;
+
 struct ShifterConfig {
     bool alternative = false;          // product id 0xC19D instead of 0xC17B
     std::uint32_t serial = 117250123;  // 0 = none
@@ -50,7 +53,11 @@ struct ShifterConfig {
     // Lever positions at 100 % gain of "1".."7", "R", "N", "-", "+".
     std::map<std::string, LeverPoint> gates;  // empty: a default H gate
     int noise = 1;                            // at most this many units of jitter
-    std::uint32_t reportIntervalMs = 8;
+    // Status reports a second, 1 to 1000; the n-th of a link falls due
+    // n x 1000 / rate ms (rounded down) after the link opened.
+    std::uint32_t reportRateHz = kDefaultReportRateHz;
+    // When not 0, the time between status reports in ms instead of the rate.
+    std::uint32_t reportIntervalMs = 0;
     std::uint32_t seed = 1;
     bool attached = true;
     std::size_t inputReportLength = 12;
@@ -69,6 +76,13 @@ ShifterConfig AlternativeProductConfig();
 struct ReceivedReport {
     std::uint32_t time = 0;
     std::vector<std::uint8_t> bytes;
+};
+
+// Status reports of the open links so far: handed to a reader, and lost
+// because the reader left them past the backlog a device keeps.
+struct StatusReportCount {
+    std::uint64_t sent = 0;
+    std::uint64_t lost = 0;
 };
 
 // The stored values after a commit.
@@ -140,6 +154,7 @@ public:
     void Wake();
 
     // ---- observation -------------------------------------------------------
+    StatusReportCount StatusReports();
     std::vector<ReceivedReport> Received();
     StoredValues Stored();
     // The gain byte of the status reports: the main product's live gain

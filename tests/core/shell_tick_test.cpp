@@ -2,6 +2,9 @@
 // capture restart.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "res/dialog_template.h"
 #include "support/shell_fixture.h"
 
@@ -45,6 +48,27 @@ TEST_F(Tick, DrainsEverythingAndDrawsTheLastPosition) {
     EXPECT_EQ(controls.GetText(res::id::kGain), "Gain: 100.0 %");
     EXPECT_EQ(clock.TotalSlept(), 2u) << "one pause before the last report";
     EXPECT_EQ(timers.Period(kTimerTick), 40u);
+}
+
+// A report the reader dropped on a full ring is told once, by the next
+// tick, with the link's running count; a tick with no new loss says nothing.
+TEST_F(Tick, DroppedReportsAreToldOnceByTheNextTick) {
+    auto lossLines = [this] {
+        std::vector<std::string> lines;
+        for (const auto& l : diag.Lines()) {
+            if (l.rfind("input ring full", 0) == 0) lines.push_back(l);
+        }
+        return lines;
+    };
+    Feed(Status(0, 100, 110, 9));
+    for (int i = 0; i < 3; ++i) D().m_link.Input().CountOverflow();
+    D().Tick();
+    D().Tick();
+    for (int i = 0; i < 2; ++i) D().m_link.Input().CountOverflow();
+    D().Tick();  // an empty ring: the loss is still told
+    EXPECT_EQ(lossLines(), (std::vector<std::string>{
+                               "input ring full: 3 input reports dropped (3 on this link)\n",
+                               "input ring full: 2 input reports dropped (5 on this link)\n"}));
 }
 
 TEST_F(Tick, OnlyRepliesDoNotRedrawOrRelabel) {

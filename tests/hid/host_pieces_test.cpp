@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/kept_diagnostics.h"
 #include "app/stream_diagnostics.h"
 #include "hidraw/device_monitor.h"
 #include "hidraw/hidapi_host.h"
 #include "hidraw/udev_rule.h"
+#include "manual_ports/recording_diagnostics.h"
 
 namespace korvex {
 namespace {
@@ -293,6 +295,25 @@ TEST(VerboseLines, RepeatsAreFoldedAndEveryLineIsStamped) {
               " 1234568 ms  no line feed\n"
               " 1234569 ms  ... repeated 1 times\n");
     EXPECT_EQ(lines.Flush(), "");
+}
+
+// The window keeps the last minute of its diagnostic lines for a bug report
+// (folded as --verbose folds them) and still passes each one on.
+TEST(VerboseLines, TheWindowKeepsTheLastMinuteAndPassesEveryLineOn) {
+    RecordingDiagnostics behind;
+    app::KeptDiagnostics kept(behind);
+    kept.Keep("first\n", 1000);
+    kept.Keep("skip\n", 30000);
+    kept.Keep("skip\n", 30040);
+    kept.Keep("bell \x07\n", 61001);
+    EXPECT_EQ(kept.LastMinute(),
+              "   30000 ms  skip\n"
+              "   30040 ms  ... repeated 1 times\n"
+              "   61001 ms  bell \\u0007\n")
+        << "a line of more than a minute before the newest is gone";
+    kept.OutputDebugString("passed on\n");
+    EXPECT_EQ(behind.Lines().back(), "passed on\n");
+    EXPECT_NE(kept.LastMinute().find("passed on"), std::string::npos);
 }
 
 TEST(CommandLine, BadScaleIsRefusedInPlainWords) {

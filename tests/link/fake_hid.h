@@ -69,6 +69,9 @@ public:
     // ---- what happened -------------------------------------------------
     int Reads() const { return m_reads.load(); }
     int DisconnectedReads() const { return m_disconnectedReads.load(); }
+    // Reads that found nothing, waited and were woken by a report: the
+    // reader's wake-ups by the device.
+    int WaitedReads() const { return m_waitedReads.load(); }
     bool InRead() const { return m_inRead.load(); }
     bool Destroyed() const { return m_destroyed.load(); }
     // A handle was destroyed while a thread was still inside Read or Write.
@@ -100,8 +103,9 @@ public:
         m_inRead = true;
         ++m_reads;
         std::unique_lock lock(m_mutex);
-        m_cv.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                      [&] { return m_unplugged || !m_script.empty() || !m_endless.empty(); });
+        const auto ready = [&] { return m_unplugged || !m_script.empty() || !m_endless.empty(); };
+        const bool readyAtOnce = ready();
+        m_cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
         HidIo io;
         if (!m_script.empty()) {
             ReadStep step = std::move(m_script.front());
@@ -115,6 +119,7 @@ public:
             io.status = HidStatus::Timeout;
         }
         if (io.status == HidStatus::Disconnected) ++m_disconnectedReads;
+        if (io.status == HidStatus::Ok && !readyAtOnce) ++m_waitedReads;
         m_inRead = false;
         return io;
     }
@@ -157,6 +162,7 @@ private:
     std::vector<WrittenReport> m_writes;
     std::atomic<int> m_reads{0};
     std::atomic<int> m_disconnectedReads{0};
+    std::atomic<int> m_waitedReads{0};
     std::atomic<bool> m_inRead{false};
     std::atomic<bool> m_inWrite{false};
     std::atomic<bool> m_destroyed{false};

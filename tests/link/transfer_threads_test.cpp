@@ -1,6 +1,7 @@
 // The reader and writer threads against a scripted device. The dialog only
 // hosts the rings here: detection is called directly and no tick runs, so the
 // test thread plays the tick's part on the input ring.
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -86,47 +87,81 @@ TEST_F(Transfer, LostDeviceIsSignalledOnceAndReadingStops) {
 TEST_F(Transfer, RingWrapsAroundInOrderAndShortReportsLeaveNoOldBytes) {
     auto dev = OpenLink();
     constexpr int kReports = 700;  // well past two turns of the 256 slots
-    for (int n = 0; n < kReports; ++n) {
-        // Every 50th report is short: the slot it lands in held a full
-        // report of an earlier turn, which must not show through.
-        Bytes r = Numbered(n, 12);
-        if (n % 50 == 49) r.resize(3);
-        dev->PushReport(r);
-    }
+    // Pushed a hundred at a time, each hundred taken before the next comes:
+    // a tick that keeps up, so nothing is dropped on a full ring.
+    constexpr int kChunk = 100;
     int next = 0;
-    ASSERT_TRUE(FakeDeviceState::WaitUntil([&] {
-        while (!Input().Empty() && next < kReports) {
-            Bytes got = Take();
-            Bytes want = Numbered(next, 12);
-            if (next % 50 == 49) want = Padded({want[0], want[1], want[2]});
-            EXPECT_EQ(got, want) << "report " << next;
-            ++next;
+    for (int from = 0; from < kReports; from += kChunk) {
+        for (int n = from; n < std::min(from + kChunk, kReports); ++n) {
+            // Every 50th report is short: the slot it lands in held a full
+            // report of an earlier turn, which must not show through.
+            Bytes r = Numbered(n, 12);
+            if (n % 50 == 49) r.resize(3);
+            dev->PushReport(r);
         }
-        return next == kReports;
-    }));
+        ASSERT_TRUE(FakeDeviceState::WaitUntil([&] {
+            while (!Input().Empty() && next < kReports) {
+                Bytes got = Take();
+                Bytes want = Numbered(next, 12);
+                if (next % 50 == 49) want = Padded({want[0], want[1], want[2]});
+                EXPECT_EQ(got, want) << "report " << next;
+                ++next;
+            }
+            return next == std::min(from + kChunk, kReports);
+        }));
+    }
+    EXPECT_EQ(Input().Overflows(), 0u);
 }
 
-TEST_F(Transfer, FullInputRingIssuesNoReadUntilTheTickTakesOne) {
+// A report that finds the ring full is still read, so the device's own
+// queue never overflows unseen, and counted: the oldest 255 stay in order.
+TEST_F(Transfer, FullInputRingDropsFurtherReportsAndCountsEach) {
     auto dev = OpenLink();
+    constexpr int kReports = 300;
+    for (int n = 0; n < kReports; ++n) dev->PushReport(Numbered(n, 12));
+    ASSERT_TRUE(FakeDeviceState::WaitUntil([&] { return Input().Overflows() == 45; }))
+        << Input().Overflows();
+    EXPECT_EQ(Input().Count(), 255);
+    for (int n = 0; n < 255; ++n) ASSERT_EQ(Take(), Numbered(n, 12)) << "report " << n;
+
+    // With room again a report goes into the ring, not into the count.
+    dev->PushReport(Numbered(kReports, 12));
+    ASSERT_TRUE(WaitForInput(1));
+    EXPECT_EQ(Take(), Numbered(kReports, 12));
+    EXPECT_EQ(Input().Overflows(), 45u);
+
+    // A stop is still seen by a reader on an always-talking device with
+    // its ring full.
     dev->SetEndlessReport(Numbered(5, 12));
     ASSERT_TRUE(WaitForInput(255));
-    EXPECT_TRUE(Input().Full());
-    // Reads that timed out before the device began to talk count too.
-    const int reads = dev->Reads();
-
-    // Give a faulty reader every chance to read into the free slot.
-    std::this_thread::sleep_for(30ms);
-    EXPECT_EQ(dev->Reads(), reads);
-    EXPECT_EQ(Input().Count(), 255);
-
-    Take();
-    ASSERT_TRUE(FakeDeviceState::WaitUntil([&] { return Input().Full(); }));
-    EXPECT_EQ(dev->Reads(), reads + 1);
-
-    // A stop is still seen while the reader waits for room.
     Transport()->RequestStop();
     Transport()->Join();
-    EXPECT_EQ(dev->Reads(), reads + 1);
+}
+
+// Reports coming every ms wake the reader about once per kBatchPace, each
+// time taking all that queued meanwhile, rather than once per report; every
+// report still arrives, in order, none dropped.
+TEST_F(Transfer, FastReportsAreTakenInBatchesNotAWakeUpEach) {
+    auto dev = OpenLink();
+    constexpr int kReports = 300;
+    std::thread feeder([&] {
+        for (int n = 0; n < kReports; ++n) {
+            dev->PushReport(Numbered(n, 12));
+            std::this_thread::sleep_for(1ms);
+        }
+    });
+    int next = 0;
+    int wrong = 0;
+    const bool all = FakeDeviceState::WaitUntil([&] {
+        while (!Input().Empty()) wrong += Take() != Numbered(next++, 12);
+        return next >= kReports;
+    });
+    feeder.join();
+    EXPECT_TRUE(all) << next << " of " << kReports;
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(Input().Overflows(), 0u);
+    // One wake-up per report would be 300.
+    EXPECT_LT(dev->WaitedReads(), kReports / 3);
 }
 
 TEST_F(Transfer, WriterSendsInQueueOrderOneWholeSlotEach) {

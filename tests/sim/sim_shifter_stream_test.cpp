@@ -67,7 +67,44 @@ TEST_F(ShifterTest, AReaderFarBehindGetsOnlyTheNewestReports) {
     last = shifter->NextEventTime();
     EXPECT_EQ(count, 64);
     EXPECT_EQ(last, 1000u + 8 * 1001);
+    // Due at 1000, 1008, ..., 9000: 1,001 reports, the newest 64 taken.
+    EXPECT_EQ(shifter->StatusReports().sent, 64u);
+    EXPECT_EQ(shifter->StatusReports().lost, 1001u - 64u);
 }
+
+// A rate that does not divide a second still gives exactly that many
+// reports a second, each at its own ms rounded down, never drifting.
+struct RateCase {
+    std::uint32_t hz;
+    std::vector<std::uint32_t> firstTimes;  // after the link opened
+};
+
+class ShifterRate : public ShifterTest, public ::testing::WithParamInterface<RateCase> {};
+
+TEST_P(ShifterRate, ReportsFallDueAtTheirShareOfASecond) {
+    const RateCase& c = GetParam();
+    ShifterConfig config = QuietConfig();
+    config.reportRateHz = c.hz;
+    Make(config);
+    std::vector<std::uint32_t> times;
+    for (std::uint32_t ms = 0; ms < 3000; ++ms) {
+        while (shifter->TakeDueReport()) times.push_back(clock.TimeGetTime() - 1000);
+        clock.Advance(1);
+    }
+    EXPECT_EQ(times.size(), 3u * c.hz);
+    ASSERT_GE(times.size(), c.firstTimes.size());
+    EXPECT_EQ(std::vector<std::uint32_t>(times.begin(), times.begin() + c.firstTimes.size()),
+              c.firstTimes);
+    EXPECT_EQ(shifter->StatusReports().lost, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, ShifterRate,
+                         ::testing::Values(RateCase{1, {0, 1000, 2000}},
+                                           RateCase{125, {0, 8, 16, 24}},
+                                           RateCase{300, {0, 3, 6, 10, 13, 16, 20}},
+                                           RateCase{1000, {0, 1, 2, 3, 4, 5}},
+                                           RateCase{999, {0, 1, 2, 3}}),
+                         [](const auto& rate) { return "Hz" + std::to_string(rate.param.hz); });
 
 TEST_F(ShifterTest, JitterIsBoundedAndComesFromTheSeed) {
     auto run = [this](std::uint32_t seed, int noise) {
