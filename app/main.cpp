@@ -183,6 +183,10 @@ int RunWindow(int argc, char** argv, const korvex::app::CommandLine& cl,
                      watch.UsesUdev() ? "udev" : "a rescan every second");
     }
 
+    // A signal closes the window like its Close button: the shifter gets
+    // its stored gain back and its mode switched off.
+    app::QuitSignals quitSignals([&window] { window.CloseWithoutAsking(); });
+
     // Ctrl+Shift+B: the bug report --bug-report writes, from what the window
     // holds (owned by the window).
     new qtwin::BugReportKey(window, [&session, &window, &diag, &cl](const std::string& file) {
@@ -196,10 +200,6 @@ int RunWindow(int argc, char** argv, const korvex::app::CommandLine& cl,
         facts.sequential = dlg.SequentialMode();
         return app::WriteWindowBugReport(file, facts, cl.record, diag.LastMinute(), KORVEX_VERSION);
     });
-
-    // A signal closes the window like its Close button: the shifter gets
-    // its stored gain back and its mode switched off.
-    app::QuitSignals quitSignals([&window] { window.CloseWithoutAsking(); });
 
 #ifdef KORVEX_HAVE_SIM
     // Declared after the session: it goes first and gives the dialog back.
