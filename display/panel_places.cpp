@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "display/gate_test.h"
+#include "i18n/translate.h"
 #include "res/step_pictures.h"
 #include "shell/gear_shift_dlg.h"
 
@@ -56,17 +57,17 @@ std::vector<Place> PanelPlaces(double sx, double sy) {
 std::string PlaceName(const Place& place) {
     switch (place.kind) {
         case PlaceKind::Map:
-            return "Lever map";
+            return N_("Lever map");
         case PlaceKind::GateTile:
             return std::string("Gate ") + gates::TileLabel(place.index);
         case PlaceKind::CalibrationBox:
-            return "Calibration step";
+            return N_("Calibration step");
         case PlaceKind::TestBox:
-            return "Test step";
+            return N_("Test step");
         case PlaceKind::FineTuneBox:
-            return "Fine-tune step";
+            return N_("Fine-tune step");
         case PlaceKind::Firmware:
-            return "Firmware version";
+            return N_("Firmware version");
         case PlaceKind::StepPicture:
             return "Step picture " + std::to_string(place.index + 1);
     }
@@ -78,25 +79,25 @@ std::string PlaceState(const CZentraGearShiftDlg& d, const Place& place) {
     switch (place.kind) {
         case PlaceKind::Map: {
             char text[64];
-            std::snprintf(text, sizeof text, "lever at %d, %d", d.m_nLastX, d.m_nLastY);
-            return d.LinkOpen() ? text : "empty";
+            std::snprintf(text, sizeof text, N_("lever at %d, %d"), d.m_nLastX, d.m_nLastY);
+            return d.LinkOpen() ? text : N_("empty");
         }
         case PlaceKind::GateTile: {
             const int g = place.index;
-            if (d.m_nTestLine[static_cast<std::size_t>(g)] >= 2) return "passed";
-            if ((sequential && g < 8) || (!sequential && g >= 8)) return "other mode";
-            return g == d.m_nTestProgress ? "engage it now" : "not yet passed";
+            if (d.m_nTestLine[static_cast<std::size_t>(g)] >= 2) return N_("passed");
+            if ((sequential && g < 8) || (!sequential && g >= 8)) return N_("other mode");
+            return g == d.m_nTestProgress ? N_("engage it now") : N_("not yet passed");
         }
         case PlaceKind::CalibrationBox:
-            if (sequential ? d.m_nSeqBound[0] != 0 : d.m_nCalibSamples == 8) return "done";
-            return "calibrating";
+            if (sequential ? d.m_nSeqBound[0] != 0 : d.m_nCalibSamples == 8) return N_("done");
+            return N_("calibrating");
         case PlaceKind::TestBox:
-            return d.m_nTestProgress > (sequential ? 9 : 7) ? "done" : "not done";
+            return d.m_nTestProgress > (sequential ? 9 : 7) ? N_("done") : N_("not done");
         case PlaceKind::FineTuneBox:
-            if (d.m_bTuneEdited) return "edited, not applied";
-            return d.m_bTuneSaved ? "saved" : "not edited";
+            if (d.m_bTuneEdited) return N_("edited, not applied");
+            return d.m_bTuneSaved ? N_("saved") : N_("not edited");
         case PlaceKind::Firmware:
-            if (d.m_nFirmwareVersion < 0 || !d.LinkOpen()) return "not known";
+            if (d.m_nFirmwareVersion < 0 || !d.LinkOpen()) return N_("not known");
             return std::to_string((d.m_nFirmwareVersion >> 8) & 0xFF) + "." +
                    std::to_string(d.m_nFirmwareVersion & 0xFF);
         case PlaceKind::StepPicture:

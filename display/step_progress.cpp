@@ -2,6 +2,7 @@
 #include "display/gate_test.h"
 #include "display/palette.h"
 #include "display/panel.h"
+#include "i18n/translate.h"
 #include "res/dialog_template.h"
 #include "shell/gear_shift_dlg.h"
 
@@ -38,20 +39,20 @@ void SequentialSteps(CZentraGearShiftDlg& d, PanelPainter& p) {
         DrawBox(p, kCalibrationTop, Look::Done, "CALIBRATE OK");
         if (d.m_nTestProgress > 9) {
             DrawBox(p, kTestTop, Look::Done, "Test +/- OK");
-            c.SetText(res::id::kReTest, "ReTest");
+            c.SetText(res::id::kReTest, N_("ReTest"));
             d.SetStepSeq(STEP_SEQ_FINE_TUNE);
         } else {
             DrawBox(p, kTestTop, Look::Awaiting, "Test +/-");
-            c.SetText(res::id::kReTest, "Skip");
+            c.SetText(res::id::kReTest, N_("Skip"));
             d.SetStepSeq(STEP_SEQ_TEST);
         }
-        d.UpdateLabel(res::id::kAdjust, "Adjust");
+        d.UpdateLabel(res::id::kAdjust, N_("Adjust"));
     } else {
         d.SetStepSeq(STEP_SEQ_CALIBRATION);
         DrawBox(p, kCalibrationTop, Look::Awaiting, "Calibrate && wait");
         DrawBox(p, kTestTop, Look::Idle, "Test +/-");
-        c.SetText(res::id::kReTest, "Skip");
-        d.UpdateLabel(res::id::kAdjust, "Skip");
+        c.SetText(res::id::kReTest, N_("Skip"));
+        d.UpdateLabel(res::id::kAdjust, N_("Skip"));
     }
 }
 
@@ -67,23 +68,23 @@ void H8Steps(CZentraGearShiftDlg& d, PanelPainter& p) {
             if (d.m_nTestProgress < 8) d.m_nTestProgress = 8;
         } else if (d.m_nTestProgress > 7) {
             DrawBox(p, kTestTop, Look::Done, "Test H8 - OK");
-            c.SetText(res::id::kReTest, "ReTest");
+            c.SetText(res::id::kReTest, N_("ReTest"));
             d.SetStepH8(STEP_H8_FINE_TUNE);
         } else {
             DrawBox(p, kTestTop, Look::Awaiting, "Test H8");
             d.SetStepH8(STEP_H8_TEST);
         }
-        d.UpdateLabel(res::id::kAdjust, "Adjust");
+        d.UpdateLabel(res::id::kAdjust, N_("Adjust"));
     } else {
-        d.UpdateLabel(res::id::kAdjust, "Skip");
+        d.UpdateLabel(res::id::kAdjust, N_("Skip"));
         d.SetStepH8(STEP_H8_CALIBRATION);
         DrawBox(p, kCalibrationTop, Look::Awaiting, "Calibrate...");
         if (d.m_nTestProgress > 7) {
             DrawBox(p, kTestTop, Look::Done, "Test H8 - OK");
-            c.SetText(res::id::kReTest, "ReTest");
+            c.SetText(res::id::kReTest, N_("ReTest"));
         } else {
             DrawBox(p, kTestTop, Look::Idle, "Test H8");
-            c.SetText(res::id::kReTest, "Skip");
+            c.SetText(res::id::kReTest, N_("Skip"));
         }
     }
 }
