@@ -36,21 +36,21 @@ void DrawBox(PanelPainter& p, int top, Look look, std::string_view text) {
 void SequentialSteps(CZentraGearShiftDlg& d, PanelPainter& p) {
     Controls& c = d.m_ports.controls;
     if (d.m_nSeqBound[0] != 0) {
-        DrawBox(p, kCalibrationTop, Look::Done, "CALIBRATE OK");
+        DrawBox(p, kCalibrationTop, Look::Done, N_("CALIBRATE OK"));
         if (d.m_nTestProgress > 9) {
-            DrawBox(p, kTestTop, Look::Done, "Test +/- OK");
+            DrawBox(p, kTestTop, Look::Done, N_("Test +/- OK"));
             c.SetText(res::id::kReTest, N_("ReTest"));
             d.SetStepSeq(STEP_SEQ_FINE_TUNE);
         } else {
-            DrawBox(p, kTestTop, Look::Awaiting, "Test +/-");
+            DrawBox(p, kTestTop, Look::Awaiting, N_("Test +/-"));
             c.SetText(res::id::kReTest, N_("Skip"));
             d.SetStepSeq(STEP_SEQ_TEST);
         }
         d.UpdateLabel(res::id::kAdjust, N_("Adjust"));
     } else {
         d.SetStepSeq(STEP_SEQ_CALIBRATION);
-        DrawBox(p, kCalibrationTop, Look::Awaiting, "Calibrate && wait");
-        DrawBox(p, kTestTop, Look::Idle, "Test +/-");
+        DrawBox(p, kCalibrationTop, Look::Awaiting, N_("Calibrate && wait"));
+        DrawBox(p, kTestTop, Look::Idle, N_("Test +/-"));
         c.SetText(res::id::kReTest, N_("Skip"));
         d.UpdateLabel(res::id::kAdjust, N_("Skip"));
     }
@@ -59,7 +59,7 @@ void SequentialSteps(CZentraGearShiftDlg& d, PanelPainter& p) {
 void H8Steps(CZentraGearShiftDlg& d, PanelPainter& p) {
     Controls& c = d.m_ports.controls;
     if (d.m_nCalibSamples == 8) {
-        DrawBox(p, kCalibrationTop, Look::Done, "CALIBRATE OK");
+        DrawBox(p, kCalibrationTop, Look::Done, N_("CALIBRATE OK"));
         if (d.H8Step() == 0) {
             // The step sequence is elsewhere (still in the sequential steps):
             // the H8 gates count as done and there is nothing to retest.
@@ -67,23 +67,23 @@ void H8Steps(CZentraGearShiftDlg& d, PanelPainter& p) {
             c.Enable(res::id::kReTest, false);
             if (d.m_nTestProgress < 8) d.m_nTestProgress = 8;
         } else if (d.m_nTestProgress > 7) {
-            DrawBox(p, kTestTop, Look::Done, "Test H8 - OK");
+            DrawBox(p, kTestTop, Look::Done, N_("Test H8 - OK"));
             c.SetText(res::id::kReTest, N_("ReTest"));
             d.SetStepH8(STEP_H8_FINE_TUNE);
         } else {
-            DrawBox(p, kTestTop, Look::Awaiting, "Test H8");
+            DrawBox(p, kTestTop, Look::Awaiting, N_("Test H8"));
             d.SetStepH8(STEP_H8_TEST);
         }
         d.UpdateLabel(res::id::kAdjust, N_("Adjust"));
     } else {
         d.UpdateLabel(res::id::kAdjust, N_("Skip"));
         d.SetStepH8(STEP_H8_CALIBRATION);
-        DrawBox(p, kCalibrationTop, Look::Awaiting, "Calibrate...");
+        DrawBox(p, kCalibrationTop, Look::Awaiting, N_("Calibrate..."));
         if (d.m_nTestProgress > 7) {
-            DrawBox(p, kTestTop, Look::Done, "Test H8 - OK");
+            DrawBox(p, kTestTop, Look::Done, N_("Test H8 - OK"));
             c.SetText(res::id::kReTest, N_("ReTest"));
         } else {
-            DrawBox(p, kTestTop, Look::Idle, "Test H8");
+            DrawBox(p, kTestTop, Look::Idle, N_("Test H8"));
             c.SetText(res::id::kReTest, N_("Skip"));
         }
     }
@@ -93,11 +93,11 @@ void H8Steps(CZentraGearShiftDlg& d, PanelPainter& p) {
 
 void StepBoxes(CZentraGearShiftDlg& d, PanelPainter& p) {
     if (d.m_bTuneEdited) {
-        DrawBox(p, kFineTuneTop, Look::Awaiting, "Fine-Tune");
+        DrawBox(p, kFineTuneTop, Look::Awaiting, N_("Fine-Tune"));
     } else if (d.m_bTuneSaved) {
-        DrawBox(p, kFineTuneTop, Look::Done, "Fine-Tune Saved");
+        DrawBox(p, kFineTuneTop, Look::Done, N_("Fine-Tune Saved"));
     } else {
-        DrawBox(p, kFineTuneTop, Look::Idle, "Fine-Tune");
+        DrawBox(p, kFineTuneTop, Look::Idle, N_("Fine-Tune"));
     }
     const bool fineTuneStep = d.H8Step() >= STEP_H8_FINE_TUNE || d.SeqStep() >= STEP_SEQ_FINE_TUNE;
     d.m_ports.controls.Enable(res::id::kApply, fineTuneStep && d.m_bTuneEdited);

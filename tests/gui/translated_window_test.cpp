@@ -7,18 +7,22 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "desktop/desktop_session.h"
+#include "display/box_images.h"
 #include "i18n/shown_text.h"
 #include "i18n/translate.h"
 #include "manual_ports/manual_clock.h"
 #include "manual_ports/manual_timers.h"
 #include "manual_ports/recording_diagnostics.h"
+#include "qt_text/qt_text_renderer.h"
 #include "res/dialog_template.h"
+#include "res/step_pictures.h"
 
 #ifndef KORVEX_BUILD_LOCALEDIR
 #error "the tests need the build's compiled catalogues"
@@ -104,9 +108,45 @@ const char* const kStatusTexts[] = {
 
 // Texts whose translation is rightly the same as the English.
 bool SameInLanguage(const std::string& language, const std::string& english) {
-    if (language == "de") return english == "Status" || english.rfind("Gain: ", 0) == 0;
+    const bool test = english.rfind("Test", 0) == 0;  // the same word in both
+    if (language == "de") return english == "Status" || english.rfind("Gain: ", 0) == 0 || test;
+    if (language == "fr") return test;
     return false;
 }
+
+// Draws nothing itself: for every text drawn through it, measures the ink
+// of the translated text drawn unclipped and notes each one wider than the
+// rectangle it was given (less a pixel of air each side).
+class MeasuringRenderer final : public TextRenderer {
+public:
+    void DrawText(PixelSurface&, const TextRect& rect, std::string_view text, int pointTenths,
+                  double dpiY, Rgb, std::optional<Rgb>) override {
+        const std::string shown = i18n::TranslateShown(text);
+        drawn.emplace_back(text);
+        constexpr Rgb kGround = 0x123456;
+        const int height = rect.bottom - rect.top;
+        PixelSurface scratch(4000, height, kGround);
+        m_qt.DrawText(scratch, {0, 0, scratch.Width(), height}, shown, pointTenths, dpiY, 0xFFFFFF,
+                      std::nullopt);
+        int left = scratch.Width(), right = -1;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < scratch.Width(); ++x) {
+                if (scratch.Pixel(x, y) == kGround) continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+        const int ink = right < left ? 0 : right - left + 1;
+        if (ink > rect.right - rect.left - 2) {
+            tooWide.push_back("\"" + shown + "\" is " + std::to_string(ink) + " px in " +
+                              std::to_string(rect.right - rect.left));
+        }
+    }
+    std::vector<std::string> drawn, tooWide;
+
+private:
+    QtTextRenderer m_qt;
+};
 
 class TranslatedWindow : public ::testing::TestWithParam<const char*> {
 protected:
@@ -192,6 +232,28 @@ TEST_P(TranslatedWindow, TooltipsTitleAndLeverPadSpeakTheLanguage) {
     EXPECT_NE(Window().windowTitle().toStdString(), std::string(res::kWindowTitle));
     EXPECT_EQ(Window().windowTitle().toStdString(),
               i18n::TranslateShown(std::string(res::kWindowTitle)));
+}
+
+TEST_P(TranslatedWindow, DrawnTextsFitTheirBoxesAndPictures) {
+    MeasuringRenderer measuring;
+    // The step boxes, as the panel draws them at 96 DPI.
+    const double scaleY = 96 * 0.985 / 96;
+    for (const char* text :
+         {"CALIBRATE OK", "Calibrate && wait", "Calibrate...", "Test +/-", "Test +/- OK", "Test H8",
+          "Test H8 - OK", "Fine-Tune", "Fine-Tune Saved"}) {
+        const BoxLook look{180, 28, 0, 0, text, static_cast<int>(160 / scaleY), 96.0};
+        PixelSurface box(look.width, look.height);
+        BoxImages::Render(measuring, look, box);
+        Translated(text);
+    }
+    for (int id : res::kStepPictureIds) res::MakeStepPicture(id, measuring);
+    for (const char* word : {"Sequential", "Calibration", "Fine-tune"}) {
+        EXPECT_NE(std::find(measuring.drawn.begin(), measuring.drawn.end(), word),
+                  measuring.drawn.end())
+            << word;
+        Translated(word);
+    }
+    for (const std::string& wide : measuring.tooWide) ADD_FAILURE() << wide;
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TranslatedWindow, ::testing::Values("de", "fr", "es"),
