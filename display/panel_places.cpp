@@ -5,7 +5,6 @@
 #include "display/gate_test.h"
 #include "i18n/translate.h"
 #include "res/step_pictures.h"
-#include "shell/gear_shift_dlg.h"
 
 namespace korvex::panel {
 namespace {
@@ -74,32 +73,32 @@ std::string PlaceName(const Place& place) {
     return {};
 }
 
-std::string PlaceState(const CZentraGearShiftDlg& d, const Place& place) {
-    const bool sequential = d.SequentialMode();
+std::string PlaceState(const PanelView& v, const Place& place) {
+    const bool sequential = v.sequential;
     switch (place.kind) {
         case PlaceKind::Map: {
             char text[64];
-            std::snprintf(text, sizeof text, N_("lever at %d, %d"), d.m_nLastX, d.m_nLastY);
-            return d.LinkOpen() ? text : N_("empty");
+            std::snprintf(text, sizeof text, N_("lever at %d, %d"), v.lastX, v.lastY);
+            return v.linkOpen ? text : N_("empty");
         }
         case PlaceKind::GateTile: {
             const int g = place.index;
-            if (d.m_nTestLine[static_cast<std::size_t>(g)] >= 2) return N_("passed");
+            if (v.testLine[static_cast<std::size_t>(g)] >= 2) return N_("passed");
             if ((sequential && g < 8) || (!sequential && g >= 8)) return N_("other mode");
-            return g == d.m_nTestProgress ? N_("engage it now") : N_("not yet passed");
+            return g == v.testProgress ? N_("engage it now") : N_("not yet passed");
         }
         case PlaceKind::CalibrationBox:
-            if (sequential ? d.m_nSeqBound[0] != 0 : d.m_nCalibSamples == 8) return N_("done");
+            if (sequential ? v.seqBound[0] != 0 : v.calibSamples == 8) return N_("done");
             return N_("calibrating");
         case PlaceKind::TestBox:
-            return d.m_nTestProgress > (sequential ? 9 : 7) ? N_("done") : N_("not done");
+            return v.testProgress > (sequential ? 9 : 7) ? N_("done") : N_("not done");
         case PlaceKind::FineTuneBox:
-            if (d.m_bTuneEdited) return N_("edited, not applied");
-            return d.m_bTuneSaved ? N_("saved") : N_("not edited");
+            if (v.tuneEdited) return N_("edited, not applied");
+            return v.tuneSaved ? N_("saved") : N_("not edited");
         case PlaceKind::Firmware:
-            if (d.m_nFirmwareVersion < 0 || !d.LinkOpen()) return N_("not known");
-            return std::to_string((d.m_nFirmwareVersion >> 8) & 0xFF) + "." +
-                   std::to_string(d.m_nFirmwareVersion & 0xFF);
+            if (v.firmwareVersion < 0 || !v.linkOpen) return N_("not known");
+            return std::to_string((v.firmwareVersion >> 8) & 0xFF) + "." +
+                   std::to_string(v.firmwareVersion & 0xFF);
         case PlaceKind::StepPicture:
             break;
     }

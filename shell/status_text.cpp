@@ -39,10 +39,10 @@ int GatesPassed(const CZentraGearShiftDlg& d, int first, int last) {
 StatusLines FineTune(const CZentraGearShiftDlg& d) {
     StatusLines s;
     s.step = N_("Step 3 of 3: fine-tune");
-    s.next = d.m_bTuneEdited ? N_("Click Apply to store the moved lines in the shifter")
-                             : N_("Drag a green line on the map to move it, if needed");
-    s.progress = d.m_bTuneSaved ? N_("Fine-tune saved in the shifter")
-                                : N_("Calibration stored in the shifter");
+    s.next = d.m_tuneEditor.Edited() ? N_("Click Apply to store the moved lines in the shifter")
+                                     : N_("Drag a green line on the map to move it, if needed");
+    s.progress = d.m_tuneEditor.Saved() ? N_("Fine-tune saved in the shifter")
+                                        : N_("Calibration stored in the shifter");
     return s;
 }
 

@@ -93,8 +93,11 @@ TEST_P(DialogTexts, EveryStatusLineIsTranslated) {
                             d.m_nTestLine[static_cast<std::size_t>(progress)] = flag ? 1 : 0;
                             d.m_nCalibSamples = samples;
                             d.m_nCalibUpdates = flag ? 1 : 0;
-                            d.m_bTuneEdited = flag;
-                            d.m_bTuneSaved = !flag;
+                            if (flag) {
+                                d.m_tuneEditor.MarkEdited();
+                            } else {
+                                d.m_tuneEditor.MarkSaved();
+                            }
                         });
                     }
                 }
