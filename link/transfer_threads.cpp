@@ -79,10 +79,15 @@ ThreadedTransport::ReadOutcome ThreadedTransport::ReadOne(std::span<std::uint8_t
     const HidIo io = m_device->Read(slot, timeoutMs);
     switch (io.status) {
         case HidStatus::Ok:
-            if (full) {
-                ring.CountOverflow();
-            } else {
+            if (!full) {
                 ring.AdvanceWrite();
+            } else if (!ring.Full()) {
+                // The tick made room while the read waited: not lost.
+                const std::span<std::uint8_t> free = ring.ProducerSlot();
+                std::copy(slot.begin(), slot.end(), free.begin());
+                ring.AdvanceWrite();
+            } else {
+                ring.CountOverflow();
             }
             return ReadOutcome::Took;
         case HidStatus::Timeout:
