@@ -36,7 +36,7 @@ inline void WalkIntoH8FineTune(qtwin::ShifterWindow& w, CZentraGearShiftDlg& d, 
 inline void RaiseBoundary13ByTen(qtwin::ShifterWindow& w, CZentraGearShiftDlg& d) {
     const int before = d.m_nTune[7];
     for (int i = 0; i < 3; ++i) QTest::keyClick(&w, Qt::Key_Backtab, Qt::ShiftModifier);
-    ASSERT_EQ(d.m_nSelLine, 5);
+    ASSERT_EQ(d.m_tuneEditor.SelectedLine(), 5);
     QTest::keyClick(&w, Qt::Key_Left, Qt::ShiftModifier);
     ASSERT_EQ(d.m_nTune[7], before + 10);
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.IsEnabled(res::id::kApply); }, 5000));
