@@ -38,6 +38,7 @@
 #include "platform/text_renderer.h"
 #include "platform/timers.h"
 #include "platform/window.h"
+#include "shell/push_count.h"
 #include "zones/gear_zone.h"
 #include "zones/lcg15.h"
 
@@ -211,7 +212,8 @@ public:
     // A key in a fine-tune step: Tab/Shift+Tab or a first arrow select a
     // line, arrows move it (by 10 with shift) under the drag's limit rules,
     // Enter presses Apply, Escape drops the selection. False outside the
-    // fine-tune steps (the key is not taken).
+    // fine-tune steps, and for Tab past the last line or Shift+Tab before the
+    // first (the selection is dropped and the key goes on to the buttons).
     bool OnTuneKey(TuneKey key, bool shift);
 
     // ---- diagnostics -------------------------------------------------------
@@ -265,6 +267,9 @@ public:
     int m_nSeqRestX = 0;
     int m_nSeqRestY = 0;
     std::uint32_t m_dwSeqRestTime = 0;
+    // Pushes toward each end since the capture last started over, for the
+    // status line.
+    PushCount m_seqPushes;
 
     // link
     HidHost* m_pDirectInput = nullptr;         // the device enumerator

@@ -13,6 +13,12 @@ constexpr std::uint32_t kRestMs = 2000;
 }  // namespace
 
 void CZentraGearShiftDlg::SequentialCapture(int x, int y) {
+    // Minimum above maximum: the capture started over since the last report.
+    if (m_nSeqMin > m_nSeqMax) {
+        m_seqPushes.Restart(y);
+    } else {
+        m_seqPushes.See(y);
+    }
     if (y < m_nSeqMin) m_nSeqMin = y;
     if (y > m_nSeqMax) m_nSeqMax = y;
     m_nSeqY = y;

@@ -37,20 +37,42 @@ int GatesPassed(const CZentraGearShiftDlg& d, int first, int last) {
 StatusLines FineTune(const CZentraGearShiftDlg& d) {
     StatusLines s;
     s.step = "Step 3 of 3: fine-tune";
-    s.next = d.m_bTuneEdited ? "Click Apply to store the moved lines in the shifter"
-                             : "Drag a green line on the map to move it, if needed";
-    s.progress =
-        d.m_bTuneSaved ? "Fine-tune saved in the shifter" : "Calibration stored in the shifter";
+    // Moved lines are what the shifter does not hold yet, whatever it held
+    // before: the lines below must not say otherwise.
+    if (d.m_bTuneEdited) {
+        s.next = "Click Apply to store the moved lines in the shifter";
+        s.progress = "The moved lines are not stored yet";
+    } else {
+        s.next = "Drag a green line on the map to move it, if needed";
+        s.progress =
+            d.m_bTuneSaved ? "Fine-tune saved in the shifter" : "Calibration stored in the shifter";
+    }
+    s.keys = "Keys: Tab picks a line, arrows move it, Enter applies";
     return s;
+}
+
+// Whether auto-intensity still lowers the gain at the ends of the travel.
+std::string GainSearch(const CZentraGearShiftDlg& d) {
+    if (d.m_nCalibUpdates != 0) return {};
+    return "; finding the gain (" + GainLabelText(d.m_gain, d.AlternativeProduct()) + ")";
 }
 
 StatusLines Sequential(const CZentraGearShiftDlg& d) {
     StatusLines s;
     switch (d.SeqStep()) {
-        case STEP_SEQ_CALIBRATION:
+        case STEP_SEQ_CALIBRATION: {
             s.step = "Step 1 of 3: sequential calibration";
-            s.next = "Push the lever to - and to + a few times, then let it rest";
+            // Minimum above maximum: the capture started over and has not
+            // seen the lever since, so neither has the count.
+            const bool restarted = d.m_nSeqMin > d.m_nSeqMax;
+            const int minus = restarted ? 0 : d.m_seqPushes.Pushes(PushCount::kMinus);
+            const int plus = restarted ? 0 : d.m_seqPushes.Pushes(PushCount::kPlus);
+            s.next = minus > 0 && plus > 0
+                         ? "Let the lever rest to finish, or push it again"
+                         : "Push the lever to - and to + a few times, then let it rest";
+            s.progress = Format("Pushes seen: %d to -, %d to +", minus, plus) + GainSearch(d);
             break;
+        }
         case STEP_SEQ_TEST:
             s.step = "Step 2 of 3: sequential test";
             s.next = EngageNext(d, 8, 9);
@@ -74,12 +96,7 @@ StatusLines H8(const CZentraGearShiftDlg& d) {
             } else {
                 s.next = "Hold the lever still to finish, or go on through the gears";
             }
-            s.progress = Format("Samples taken: %d of 8", d.m_nCalibSamples);
-            if (d.m_nCalibUpdates == 0) {
-                // Auto-intensity still lowers the gain at the ends of the travel.
-                s.progress +=
-                    "; finding the gain (" + GainLabelText(d.m_gain, d.AlternativeProduct()) + ")";
-            }
+            s.progress = Format("Samples taken: %d of 8", d.m_nCalibSamples) + GainSearch(d);
             break;
         case STEP_H8_TEST:
             s.step = "Step 2 of 3: H8 test";
@@ -98,7 +115,7 @@ StatusLines H8(const CZentraGearShiftDlg& d) {
 
 std::string StatusLines::Text() const {
     std::string text;
-    for (const std::string* line : {&step, &next, &progress}) {
+    for (const std::string* line : {&step, &next, &progress, &keys}) {
         if (line->empty()) continue;
         if (!text.empty()) text += '\n';
         text += *line;
@@ -117,7 +134,10 @@ StatusLines DialogStatus(const CZentraGearShiftDlg& d) {
         }
         return s;
     }
-    if (d.SerialByte() == SERIAL_STATE_NONE) {
+    // A mode change clears the serial byte along with the word and sets the
+    // new mode's first step at once: the steps run without it.
+    const std::uint8_t modeStep = d.SequentialMode() ? d.SeqStep() : d.H8Step();
+    if (d.SerialByte() == SERIAL_STATE_NONE && modeStep == STEP_NONE) {
         s.step = "Shifter found: reading its settings...";
         return s;
     }
