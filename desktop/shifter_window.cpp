@@ -609,6 +609,49 @@ std::optional<TuneKey> TuneKeyOf(int key) {
 }
 }  // namespace
 
+std::vector<QWidget*> ShifterWindow::TabStops() const {
+    std::vector<QWidget*> stops;
+    for (QWidget* w : m_widgets) {
+        if ((w->focusPolicy() & Qt::TabFocus) && !w->isHidden() && w->isEnabled()) {
+            stops.push_back(w);
+        }
+    }
+    return stops;
+}
+
+bool ShifterWindow::TuneKeyPressed(const QKeyEvent* key, QWidget* focused) {
+    const auto tune = TuneKeyOf(key->key());
+    if (!tune) return false;
+    const bool shift = (key->modifiers() & Qt::ShiftModifier) != 0;
+    const bool tab = *tune == TuneKey::Tab || *tune == TuneKey::BackTab;
+    const std::vector<QWidget*> stops = TabStops();
+    if (focused) {
+        // On a control Tab goes from control to control, and from the last
+        // (Shift+Tab: the first) back to the lines; arrows take the lines up
+        // again; Enter is the control's.
+        if (*tune == TuneKey::Enter) return false;
+        if (tab) {
+            const bool forward = *tune == TuneKey::Tab;
+            const bool atEnd =
+                !stops.empty() && focused == (forward ? stops.back() : stops.front());
+            if (!atEnd) return false;
+            m_dlg->m_nSelLine = -1;
+        }
+        if (!m_dlg->OnTuneKey(*tune, shift)) return false;
+        if (m_dlg->m_nSelLine >= 0) FocusDialog();
+        return true;
+    }
+    if (m_dlg->OnTuneKey(*tune, shift)) return true;
+    // Past the last line (before the first) in a fine-tune step: on to the
+    // first (last) control.
+    if (tab && m_dlg->m_nSelLine < 0 && !stops.empty()) {
+        QWidget* to = *tune == TuneKey::Tab ? stops.front() : stops.back();
+        to->setFocus(*tune == TuneKey::Tab ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    return false;
+}
+
 bool ShifterWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && m_dlg && !m_closed) {
         const auto* key = static_cast<QKeyEvent*>(event);
@@ -619,20 +662,21 @@ bool ShifterWindow::eventFilter(QObject* watched, QEvent* event) {
             k = DialogKey::Enter;
         }
         int focused = -1;
+        QWidget* focusedControl = nullptr;
         if (QWidget* f = QApplication::focusWidget()) {
             for (const auto& [id, w] : m_byId) {
-                if (w == f) focused = id;
+                if (w == f) {
+                    focused = id;
+                    focusedControl = w;
+                }
             }
         }
         // The serial box keeps its own keys; elsewhere a fine-tune step
         // takes the editing keys first.
-        if (focused != res::id::kSerialEdit) {
-            if (const auto tune = TuneKeyOf(key->key())) {
-                if (m_dlg->OnTuneKey(*tune, (key->modifiers() & Qt::ShiftModifier) != 0)) {
-                    update();
-                    return true;
-                }
-            }
+        if (focused != res::id::kSerialEdit && TuneKeyPressed(key, focusedControl)) {
+            update();
+            AfterDialogEvent();
+            return true;
         }
         if (m_dlg->PreTranslateKeyDown(k, focused)) return true;
     }

@@ -118,6 +118,10 @@ private:
     // Repaints changed areas (widget coordinates) from the surface as it is.
     void ShowChanges(const QRegion& changed);
     QRect WidgetRect(int x0, int y0, int x1, int y1) const;
+    // The controls Tab visits now, in tab order.
+    std::vector<QWidget*> TabStops() const;
+    // A key the fine-tune lines may take; true when taken.
+    bool TuneKeyPressed(const QKeyEvent* key, QWidget* focused);
 
     CZentraGearShiftDlg* m_dlg = nullptr;
     WindowOptions m_options;

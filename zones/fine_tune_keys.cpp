@@ -21,13 +21,20 @@ bool CZentraGearShiftDlg::OnTuneKey(TuneKey key, bool shift) {
 
     switch (key) {
         case TuneKey::Tab:
-            m_nSelLine = selected ? (m_nSelLine + 1) % lines : 0;
+        case TuneKey::BackTab: {
+            // Past the last line (or before the first) Tab leaves the lines
+            // for the buttons: the key is not taken.
+            const bool forward = key == TuneKey::Tab;
+            const int next =
+                !selected ? (forward ? 0 : lines - 1) : m_nSelLine + (forward ? 1 : -1);
+            if (next < 0 || next >= lines) {
+                m_nSelLine = -1;
+                return false;
+            }
+            m_nSelLine = next;
             ApplyTuneLimits();
             return true;
-        case TuneKey::BackTab:
-            m_nSelLine = selected ? (m_nSelLine + lines - 1) % lines : lines - 1;
-            ApplyTuneLimits();
-            return true;
+        }
         case TuneKey::Escape:
             m_nSelLine = -1;
             return true;
