@@ -82,6 +82,8 @@ void CZentraGearShiftDlg::OnReTest() {
 void CZentraGearShiftDlg::OnApply() {
     m_bAdjust = false;
     m_bTuneSaved = true;
+    // The lines are stored: none stays highlighted as if still being moved.
+    m_nSelLine = -1;
 
     // The sequential fine-tune goes first when both modes are at theirs.
     if (SeqStep() == STEP_SEQ_FINE_TUNE) {

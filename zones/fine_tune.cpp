@@ -132,10 +132,11 @@ void CZentraGearShiftDlg::OnLButtonDown(unsigned flags, int x, int y) {
 }
 
 void CZentraGearShiftDlg::OnLButtonUp(unsigned flags, int x, int y) {
-    (void)flags;
-    (void)x;
-    (void)y;
+    const bool dragging = m_bDragAnchored;
     m_bDragAnchored = false;
+    // The drag ends here: from now on the highlight shows what the pointer
+    // hovers, which the limits may have left far from the line.
+    if (dragging) OnMouseMove(flags & ~kMouseLeftButton, x, y);
 }
 
 void CZentraGearShiftDlg::ApplyTuneLimits() {
