@@ -442,7 +442,7 @@ void ShifterWindow::AfterDialogEvent() {
     }
     m_regionStates.resize(m_regions.size());
     for (std::size_t i = 0; i < m_regions.size(); ++i) {
-        std::string state = panel::PlaceState(*m_dlg, m_regions[i].first);
+        std::string state = panel::PlaceState(m_dlg->View(), m_regions[i].first);
         if (state == m_regionStates[i]) continue;
         m_regions[i].second->setAccessibleDescription(QString::fromStdString(state));
         m_regionStates[i] = std::move(state);
@@ -561,7 +561,7 @@ void ShifterWindow::closeEvent(QCloseEvent* event) {
     // state now rather than from a button a tick may not have updated yet):
     // closing would drop them, so the user chooses.
     const bool linesWait =
-        m_dlg && m_dlg->LinkOpen() && m_dlg->m_bTuneEdited &&
+        m_dlg && m_dlg->LinkOpen() && m_dlg->m_tuneEditor.Edited() &&
         (m_dlg->H8Step() >= STEP_H8_FINE_TUNE || m_dlg->SeqStep() >= STEP_SEQ_FINE_TUNE);
     if (!m_closed && m_askBeforeClose && linesWait) {
         const UnappliedLines choice =
@@ -635,16 +635,16 @@ bool ShifterWindow::TuneKeyPressed(const QKeyEvent* key, QWidget* focused) {
             const bool atEnd =
                 !stops.empty() && focused == (forward ? stops.back() : stops.front());
             if (!atEnd) return false;
-            m_dlg->m_nSelLine = -1;
+            m_dlg->m_tuneEditor.Select(-1);
         }
         if (!m_dlg->OnTuneKey(*tune, shift)) return false;
-        if (m_dlg->m_nSelLine >= 0) FocusDialog();
+        if (m_dlg->m_tuneEditor.SelectedLine() >= 0) FocusDialog();
         return true;
     }
     if (m_dlg->OnTuneKey(*tune, shift)) return true;
     // Past the last line (before the first) in a fine-tune step: on to the
     // first (last) control.
-    if (tab && m_dlg->m_nSelLine < 0 && !stops.empty()) {
+    if (tab && m_dlg->m_tuneEditor.SelectedLine() < 0 && !stops.empty()) {
         QWidget* to = *tune == TuneKey::Tab ? stops.front() : stops.back();
         to->setFocus(*tune == TuneKey::Tab ? Qt::TabFocusReason : Qt::BacktabFocusReason);
         return true;

@@ -39,13 +39,13 @@ StatusLines FineTune(const CZentraGearShiftDlg& d) {
     s.step = "Step 3 of 3: fine-tune";
     // Moved lines are what the shifter does not hold yet, whatever it held
     // before: the lines below must not say otherwise.
-    if (d.m_bTuneEdited) {
+    if (d.m_tuneEditor.Edited()) {
         s.next = "Click Apply to store the moved lines in the shifter";
         s.progress = "The moved lines are not stored yet";
     } else {
         s.next = "Drag a green line on the map to move it, if needed";
-        s.progress =
-            d.m_bTuneSaved ? "Fine-tune saved in the shifter" : "Calibration stored in the shifter";
+        s.progress = d.m_tuneEditor.Saved() ? "Fine-tune saved in the shifter"
+                                            : "Calibration stored in the shifter";
     }
     s.keys = "Keys: Tab picks a line, arrows move it, Enter applies";
     return s;

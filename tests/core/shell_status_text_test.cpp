@@ -67,7 +67,7 @@ TEST_F(Status, TellsWhereTheUserIsAndWhatComesNext) {
         {"fine-tune, edited",
          [](auto& d) {
              d.m_dwStepStates = SERIAL_STATE_PRESENT | (STEP_H8_FINE_TUNE << 16);
-             d.m_bTuneEdited = true;
+             d.m_tuneEditor.MarkEdited();
          },
          "Step 3 of 3: fine-tune\nClick Apply to store the moved lines in the shifter\n"
          "The moved lines are not stored yet\n" +
@@ -79,8 +79,8 @@ TEST_F(Status, TellsWhereTheUserIsAndWhatComesNext) {
          [](auto& d) {
              d.m_dwStepStates = SERIAL_STATE_PRESENT | (STEP_SEQ_FINE_TUNE << 8);
              d.m_dwButtons = 0x400;
-             d.m_bTuneSaved = true;
-             d.m_bTuneEdited = true;
+             d.m_tuneEditor.MarkSaved();
+             d.m_tuneEditor.MarkEdited();
          },
          "Step 3 of 3: fine-tune\nClick Apply to store the moved lines in the shifter\n"
          "The moved lines are not stored yet\n" +
@@ -89,7 +89,7 @@ TEST_F(Status, TellsWhereTheUserIsAndWhatComesNext) {
         {"fine-tune, saved",
          [](auto& d) {
              d.m_dwStepStates = SERIAL_STATE_PRESENT | (STEP_H8_FINE_TUNE << 16);
-             d.m_bTuneSaved = true;
+             d.m_tuneEditor.MarkSaved();
          },
          "Step 3 of 3: fine-tune\nDrag a green line on the map to move it, if needed\n"
          "Fine-tune saved in the shifter\n" +

@@ -213,11 +213,11 @@ TEST_P(LinesOnAStretchedMap, EveryLimitAndBoundaryValueShows) {
         // The odd limit selected (horizontal), then the 6-R boundary (vertical,
         // below the even limit at 10).
         d.m_nTune = {10, v, 11, 100, 200, 70, 130, 250};
-        d.m_nSelLine = 7;
+        d.m_tuneEditor.Select(7);
         d.RefreshDisplay(false, 0, 0);
         ASSERT_TRUE(rowShows(palette::kSelectedLinePen)) << "odd limit " << v;
         d.m_nTune = {10, 250, v, 246, 247, 70, 130, 249};
-        d.m_nSelLine = 0;
+        d.m_tuneEditor.Select(0);
         d.RefreshDisplay(false, 0, 0);
         ASSERT_TRUE(columnShows(palette::kSelectedLinePen)) << "6-R boundary " << v;
     }

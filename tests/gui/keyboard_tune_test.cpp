@@ -44,17 +44,17 @@ TEST_F(KeyboardTune, TabSelectsArrowsMoveWithinTheLimitRules) {
     H8FineTune();
     CZentraGearShiftDlg& d = Dlg();
     Key(Qt::Key_Tab);
-    EXPECT_EQ(d.m_nSelLine, 0);
+    EXPECT_EQ(d.m_tuneEditor.SelectedLine(), 0);
     Key(Qt::Key_Tab);
-    EXPECT_EQ(d.m_nSelLine, 1);
+    EXPECT_EQ(d.m_tuneEditor.SelectedLine(), 1);
     Key(Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(d.m_nSelLine, 0);
-    EXPECT_FALSE(d.m_bTuneEdited);
+    EXPECT_EQ(d.m_tuneEditor.SelectedLine(), 0);
+    EXPECT_FALSE(d.m_tuneEditor.Edited());
 
     // Line 0 (6-R) lies at x = 275 - value: left raises the value.
     Key(Qt::Key_Left);
     EXPECT_EQ(d.m_nTune[2], 71);
-    EXPECT_TRUE(d.m_bTuneEdited);
+    EXPECT_TRUE(d.m_tuneEditor.Edited());
     Key(Qt::Key_Left, Qt::ShiftModifier);
     EXPECT_EQ(d.m_nTune[2], 81);
     // 4-6 holds 110: 6-R stops 10 below it, as in a drag.
@@ -74,7 +74,7 @@ TEST_F(KeyboardTune, UpAndDownSelectAndMoveTheLimits) {
     H8FineTune();
     CZentraGearShiftDlg& d = Dlg();
     Key(Qt::Key_Down);
-    EXPECT_EQ(d.m_nSelLine, 6);  // the even limit, drawn across the map
+    EXPECT_EQ(d.m_tuneEditor.SelectedLine(), 6);  // the even limit, drawn across the map
     EXPECT_EQ(d.m_nTune[0], 86);
     Key(Qt::Key_Up);
     EXPECT_EQ(d.m_nTune[0], 87);
@@ -82,7 +82,7 @@ TEST_F(KeyboardTune, UpAndDownSelectAndMoveTheLimits) {
     Key(Qt::Key_Up, Qt::ShiftModifier, 10);
     EXPECT_EQ(d.m_nTune[0], 160);
     Key(Qt::Key_Tab);
-    EXPECT_EQ(d.m_nSelLine, 7);
+    EXPECT_EQ(d.m_tuneEditor.SelectedLine(), 7);
     Key(Qt::Key_Up, Qt::ShiftModifier, 10);
     EXPECT_EQ(d.m_nTune[1], 245);
 }
@@ -93,19 +93,19 @@ TEST_F(KeyboardTune, EscapeDropsTheSelectionAndEnterPressesApply) {
     Key(Qt::Key_Tab);
     Key(Qt::Key_Left, Qt::ShiftModifier);
     Key(Qt::Key_Escape);
-    EXPECT_EQ(d.m_nSelLine, -1);
+    EXPECT_EQ(d.m_tuneEditor.SelectedLine(), -1);
     EXPECT_FALSE(d.Closed());
     // With Apply disabled Enter presses nothing.
     d.m_ports.controls.Enable(res::id::kApply, false);
     Key(Qt::Key_Return);
-    EXPECT_FALSE(d.m_bTuneSaved);
+    EXPECT_FALSE(d.m_tuneEditor.Saved());
     d.m_ports.controls.Enable(res::id::kApply, true);
     Key(Qt::Key_Return);
-    EXPECT_TRUE(d.m_bTuneSaved);
+    EXPECT_TRUE(d.m_tuneEditor.Saved());
     // Apply took the edited values into the stored set (device order: 6-R
     // is the last value).
     EXPECT_EQ(d.m_nCalib[7], 80);
-    EXPECT_FALSE(d.m_bTuneEdited);
+    EXPECT_FALSE(d.m_tuneEditor.Edited());
 }
 
 TEST_F(KeyboardTune, SequentialBoundariesKeepTheirGap) {
@@ -113,7 +113,7 @@ TEST_F(KeyboardTune, SequentialBoundariesKeepTheirGap) {
     d.m_dwStepStates = static_cast<std::uint32_t>(STEP_SEQ_FINE_TUNE) << 8;
     d.m_nSeqBound = {168, 72};
     Key(Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(d.m_nSelLine, 1);  // up
+    EXPECT_EQ(d.m_tuneEditor.SelectedLine(), 1);  // up
     Key(Qt::Key_Left, Qt::ShiftModifier, 20);
     EXPECT_EQ(d.m_nSeqBound[1], 158);  // down - 10
     EXPECT_EQ(d.m_nSeqBound[0], 168);
@@ -127,9 +127,9 @@ TEST_F(KeyboardTune, OutsideAFineTuneStepKeysChangeNothing) {
     Key(Qt::Key_Tab);
     Key(Qt::Key_Left);
     Key(Qt::Key_Down);
-    EXPECT_EQ(d.m_nSelLine, -1);
+    EXPECT_EQ(d.m_tuneEditor.SelectedLine(), -1);
     EXPECT_EQ(d.m_nTune, before);
-    EXPECT_FALSE(d.m_bTuneEdited);
+    EXPECT_FALSE(d.m_tuneEditor.Edited());
 }
 
 // Tab runs through the lines, then on through the step buttons and back to
@@ -145,7 +145,7 @@ TEST_F(KeyboardTune, TabGoesFromTheLinesToTheButtonsAndBack) {
     d.m_dwStepStates |= SERIAL_STATE_PRESENT;
     d.m_nCalibSamples = 8;
     d.m_nTestProgress = 8;
-    d.m_bTuneEdited = true;
+    d.m_tuneEditor.MarkEdited();
     ShifterWindow& w = session->Window();
     w.show();
     QApplication::setActiveWindow(&w);
@@ -188,28 +188,28 @@ TEST_F(KeyboardTune, TabGoesFromTheLinesToTheButtonsAndBack) {
                             {0, 0}};
     for (std::size_t i = 0; i < std::size(forward); ++i) {
         press(Qt::Key_Tab);
-        EXPECT_EQ(d.m_nSelLine, forward[i].line) << "Tab " << i + 1;
+        EXPECT_EQ(d.m_tuneEditor.SelectedLine(), forward[i].line) << "Tab " << i + 1;
         EXPECT_EQ(focused(), forward[i].control) << "Tab " << i + 1;
     }
     // Shift+Tab from the first line leaves for the last button, and on.
     press(Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(d.m_nSelLine, -1);
+    EXPECT_EQ(d.m_tuneEditor.SelectedLine(), -1);
     EXPECT_EQ(focused(), res::id::kClose);
     press(Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(focused(), res::id::kApply);
 
     // Space presses the focused button, as Qt's buttons do: Apply stores.
     press(Qt::Key_Space);
-    EXPECT_TRUE(d.m_bTuneSaved);
+    EXPECT_TRUE(d.m_tuneEditor.Saved());
 
     // An arrow on a button selects a line again and hands the keys back.
     QWidget* close = w.Control(res::id::kClose);
     close->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(QTest::qWaitFor([&] { return close->hasFocus(); }, 1000));
     press(Qt::Key_Down);
-    EXPECT_EQ(d.m_nSelLine, 6);
+    EXPECT_EQ(d.m_tuneEditor.SelectedLine(), 6);
     EXPECT_EQ(focused(), 0);
-    EXPECT_FALSE(d.m_bTuneEdited);
+    EXPECT_FALSE(d.m_tuneEditor.Edited());
 }
 
 }  // namespace
