@@ -65,7 +65,7 @@ void CZentraGearShiftDlg::StoreH8Calibration() {
 void CZentraGearShiftDlg::StoreSequentialCalibration() {
     QueueStoreGroup(*this, store::kSequential);
     m_bGainRegsValid = false;
-    m_nCalibSamples = 1;
+    m_sampler.SetSamples(1);
     m_tuneEditor.DropEdits();
     m_tuneEditor.ForgetSaved();  // as for the H8 calibration
 }
@@ -78,7 +78,7 @@ void CZentraGearShiftDlg::ApplyH8FineTune() {
 void CZentraGearShiftDlg::ApplySequentialFineTune() {
     QueueStoreGroup(*this, store::kSequentialFineTune);
     m_bGainRegsValid = false;
-    m_nCalibSamples = 1;
+    m_sampler.SetSamples(1);
     m_tuneEditor.DropEdits();
 }
 

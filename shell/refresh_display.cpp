@@ -119,7 +119,7 @@ panel::PanelView CZentraGearShiftDlg::View() const {
     v.testProgress = m_nTestProgress;
     v.seqBound = m_nSeqBound;
     v.tune = m_nTune;
-    v.calibSamples = m_nCalibSamples;
+    v.calibSamples = m_sampler.Samples();
     v.tuneEdited = m_tuneEditor.Edited();
     v.tuneSaved = m_tuneEditor.Saved();
     v.firmwareVersion = m_nFirmwareVersion;

@@ -3,14 +3,16 @@
 #include <array>
 #include <cstdio>
 
+#include "i18n/translate.h"
 #include "link/gain_table.h"
 #include "shell/gear_shift_dlg.h"
 
 namespace korvex {
 namespace {
 
-constexpr std::array<const char*, 10> kGateNames{"gear 1", "gear 2", "gear 3",  "gear 4", "gear 5",
-                                                 "gear 6", "gear 7", "reverse", "-",      "+"};
+constexpr std::array<const char*, 10> kGateNames{
+    N_("gear 1"), N_("gear 2"), N_("gear 3"),  N_("gear 4"), N_("gear 5"),
+    N_("gear 6"), N_("gear 7"), N_("reverse"), "-",          "+"};
 
 std::string Format(const char* format, int a, int b = 0) {
     char buffer[160];
@@ -36,24 +38,24 @@ int GatesPassed(const CZentraGearShiftDlg& d, int first, int last) {
 
 StatusLines FineTune(const CZentraGearShiftDlg& d) {
     StatusLines s;
-    s.step = "Step 3 of 3: fine-tune";
+    s.step = N_("Step 3 of 3: fine-tune");
     // Moved lines are what the shifter does not hold yet, whatever it held
     // before: the lines below must not say otherwise.
     if (d.m_tuneEditor.Edited()) {
-        s.next = "Click Apply to store the moved lines in the shifter";
-        s.progress = "The moved lines are not stored yet";
+        s.next = N_("Click Apply to store the moved lines in the shifter");
+        s.progress = N_("The moved lines are not stored yet");
     } else {
-        s.next = "Drag a green line on the map to move it, if needed";
-        s.progress = d.m_tuneEditor.Saved() ? "Fine-tune saved in the shifter"
-                                            : "Calibration stored in the shifter";
+        s.next = N_("Drag a green line on the map to move it, if needed");
+        s.progress = d.m_tuneEditor.Saved() ? N_("Fine-tune saved in the shifter")
+                                            : N_("Calibration stored in the shifter");
     }
-    s.keys = "Keys: Tab picks a line, arrows move it, Enter applies";
+    s.keys = N_("Keys: Tab picks a line, arrows move it, Enter applies");
     return s;
 }
 
 // Whether auto-intensity still lowers the gain at the ends of the travel.
 std::string GainSearch(const CZentraGearShiftDlg& d) {
-    if (d.m_nCalibUpdates != 0) return {};
+    if (d.m_sampler.Updates() != 0) return {};
     return "; finding the gain (" + GainLabelText(d.m_gain, d.AlternativeProduct()) + ")";
 }
 
@@ -61,22 +63,22 @@ StatusLines Sequential(const CZentraGearShiftDlg& d) {
     StatusLines s;
     switch (d.SeqStep()) {
         case STEP_SEQ_CALIBRATION: {
-            s.step = "Step 1 of 3: sequential calibration";
+            s.step = N_("Step 1 of 3: sequential calibration");
             // Minimum above maximum: the capture started over and has not
             // seen the lever since, so neither has the count.
-            const bool restarted = d.m_nSeqMin > d.m_nSeqMax;
+            const bool restarted = d.m_seqTravel.Min() > d.m_seqTravel.Max();
             const int minus = restarted ? 0 : d.m_seqPushes.Pushes(PushCount::kMinus);
             const int plus = restarted ? 0 : d.m_seqPushes.Pushes(PushCount::kPlus);
             s.next = minus > 0 && plus > 0
-                         ? "Let the lever rest to finish, or push it again"
-                         : "Push the lever to - and to + a few times, then let it rest";
-            s.progress = Format("Pushes seen: %d to -, %d to +", minus, plus) + GainSearch(d);
+                         ? N_("Let the lever rest to finish, or push it again")
+                         : N_("Push the lever to - and to + a few times, then let it rest");
+            s.progress = Format(N_("Pushes seen: %d to -, %d to +"), minus, plus) + GainSearch(d);
             break;
         }
         case STEP_SEQ_TEST:
-            s.step = "Step 2 of 3: sequential test";
+            s.step = N_("Step 2 of 3: sequential test");
             s.next = EngageNext(d, 8, 9);
-            s.progress = Format("Positions passed: %d of 2", GatesPassed(d, 8, 9));
+            s.progress = Format(N_("Positions passed: %d of 2"), GatesPassed(d, 8, 9));
             break;
         case STEP_SEQ_FINE_TUNE:
             return FineTune(d);
@@ -90,18 +92,19 @@ StatusLines H8(const CZentraGearShiftDlg& d) {
     StatusLines s;
     switch (d.H8Step()) {
         case STEP_H8_CALIBRATION:
-            s.step = "Step 1 of 3: H8 calibration";
-            if (d.m_nCalibSamples == 0) {
-                s.next = "Move the lever through every gear, twice";
+            s.step = N_("Step 1 of 3: H8 calibration");
+            if (d.m_sampler.Samples() == 0) {
+                s.next = N_("Move the lever through every gear, twice");
             } else {
-                s.next = "Hold the lever still to finish, or go on through the gears";
+                s.next = N_("Hold the lever still to finish, or go on through the gears");
             }
-            s.progress = Format("Samples taken: %d of 8", d.m_nCalibSamples) + GainSearch(d);
+            s.progress =
+                Format(N_("Samples taken: %d of 8"), d.m_sampler.Samples()) + GainSearch(d);
             break;
         case STEP_H8_TEST:
-            s.step = "Step 2 of 3: H8 test";
+            s.step = N_("Step 2 of 3: H8 test");
             s.next = EngageNext(d, 0, 7);
-            s.progress = Format("Gates passed: %d of 8", GatesPassed(d, 0, 7));
+            s.progress = Format(N_("Gates passed: %d of 8"), GatesPassed(d, 0, 7));
             break;
         case STEP_H8_FINE_TUNE:
             return FineTune(d);
@@ -130,7 +133,7 @@ StatusLines DialogStatus(const CZentraGearShiftDlg& d) {
             s.step = d.m_strLinkProblem;
             s.problem = true;
         } else {
-            s.step = "No shifter found: connect it";
+            s.step = N_("No shifter found: connect it");
         }
         return s;
     }
@@ -138,11 +141,11 @@ StatusLines DialogStatus(const CZentraGearShiftDlg& d) {
     // new mode's first step at once: the steps run without it.
     const std::uint8_t modeStep = d.SequentialMode() ? d.SeqStep() : d.H8Step();
     if (d.SerialByte() == SERIAL_STATE_NONE && modeStep == STEP_NONE) {
-        s.step = "Shifter found: reading its settings...";
+        s.step = N_("Shifter found: reading its settings...");
         return s;
     }
     if (d.SerialByte() == SERIAL_STATE_BLANK) {
-        s.step = "This shifter reports no serial number: its steps cannot be run";
+        s.step = N_("This shifter reports no serial number: its steps cannot be run");
         s.problem = true;
         return s;
     }

@@ -40,8 +40,8 @@ TEST_F(Status, TellsWhereTheUserIsAndWhatComesNext) {
         {"H8 calibration, three samples",
          [](auto& d) {
              d.m_dwStepStates = SERIAL_STATE_PRESENT | (STEP_H8_CALIBRATION << 16);
-             d.m_nCalibSamples = 3;
-             d.m_nCalibUpdates = 3;
+             d.m_sampler.SetSamples(3);
+             d.m_sampler.SetUpdates(3);
          },
          "Step 1 of 3: H8 calibration\nHold the lever still to finish, or go on through the "
          "gears\nSamples taken: 3 of 8",
@@ -125,8 +125,7 @@ TEST_F(Status, TellsWhereTheUserIsAndWhatComesNext) {
              d.m_dwStepStates = SERIAL_STATE_PRESENT | (STEP_SEQ_CALIBRATION << 8);
              d.m_gain = 9;
              for (int y : {128, 170, 128, 80}) d.SequentialCapture(128, y);
-             d.m_nSeqMin = 9999;
-             d.m_nSeqMax = -9999;
+             d.m_seqTravel.Restart();
          },
          "Step 1 of 3: sequential calibration\n"
          "Push the lever to - and to + a few times, then let it rest\n"

@@ -143,7 +143,7 @@ TEST_F(KeyboardTune, TabGoesFromTheLinesToTheButtonsAndBack) {
     d.m_link.OpenRingsOnly(12, 12);
     H8FineTune();
     d.m_dwStepStates |= SERIAL_STATE_PRESENT;
-    d.m_nCalibSamples = 8;
+    d.m_sampler.SetSamples(8);
     d.m_nTestProgress = 8;
     d.m_tuneEditor.MarkEdited();
     ShifterWindow& w = session->Window();

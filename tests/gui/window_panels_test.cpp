@@ -362,7 +362,7 @@ TEST_F(Panels, StatusLineHoldsItsLongestTexts) {
         d.m_dwButtons = static_cast<int>(c.buttons);
         d.m_dwStepStates = c.steps;
         d.m_gain = 0x43;  // the widest gain text
-        d.m_nCalibSamples = 3;
+        d.m_sampler.SetSamples(3);
         if (c.edited) d.m_tuneEditor.MarkEdited();
         w.AfterDialogEvent();
         ASSERT_FALSE(w.StatusText().isEmpty()) << c.name;
