@@ -526,7 +526,7 @@ void ShifterWindow::AfterDialogEvent() {
     }
     m_regionStates.resize(m_regions.size());
     for (std::size_t i = 0; i < m_regions.size(); ++i) {
-        std::string state = panel::PlaceState(*m_dlg, m_regions[i].first);
+        std::string state = panel::PlaceState(m_dlg->View(), m_regions[i].first);
         if (state == m_regionStates[i]) continue;
         m_regions[i].second->setAccessibleDescription(QString::fromStdString(state));
         m_regionStates[i] = std::move(state);
@@ -646,7 +646,7 @@ void ShifterWindow::closeEvent(QCloseEvent* event) {
     // state now rather than from a button a tick may not have updated yet):
     // closing would drop them, so the user chooses.
     const bool linesWait =
-        m_dlg && m_dlg->LinkOpen() && m_dlg->m_bTuneEdited &&
+        m_dlg && m_dlg->LinkOpen() && m_dlg->m_tuneEditor.Edited() &&
         (m_dlg->H8Step() >= STEP_H8_FINE_TUNE || m_dlg->SeqStep() >= STEP_SEQ_FINE_TUNE);
     if (!m_closed && m_askBeforeClose && linesWait) {
         const UnappliedLines choice =

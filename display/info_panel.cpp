@@ -5,7 +5,6 @@
 #include "display/panel.h"
 #include "platform/canvas.h"
 #include "res/dialog_template.h"
-#include "shell/gear_shift_dlg.h"
 
 namespace korvex::panel {
 namespace {
@@ -14,29 +13,39 @@ constexpr int kBoundaryLabels[] = {res::id::kBoundary13, res::id::kBoundary35,
                                    res::id::kBoundary57, res::id::kBoundary24,
                                    res::id::kBoundary46, res::id::kBoundary6R};
 
+// The labels being set and the buffer their texts are formatted into.
+struct Labels {
+    Controls& controls;
+    std::string& text;
+};
+
 // Formats into a 260-byte buffer and sets the label only when it changed.
-void SetLabel(CZentraGearShiftDlg& d, int id, const char* format, int value) {
+void SetLabel(Labels l, int id, const char* format, int value) {
     char buffer[260];
     std::snprintf(buffer, sizeof buffer, format, value);
-    d.m_display.labelText.assign(buffer);
-    d.UpdateLabel(id, d.m_display.labelText);
+    l.text.assign(buffer);
+    UpdateLabel(l.controls, id, l.text);
 }
 
-void SetNaLabel(CZentraGearShiftDlg& d, int id, const char* text) {
-    d.m_display.labelText.assign(text);
-    d.UpdateLabel(id, d.m_display.labelText);
+void SetNaLabel(Labels l, int id, const char* text) {
+    l.text.assign(text);
+    UpdateLabel(l.controls, id, l.text);
 }
 
 }  // namespace
 
-void CalibrationLabels(CZentraGearShiftDlg& d) {
-    SetLabel(d, res::id::kCalibrateCount, "Calibrate: %d\n", d.m_nCalibSamples);
-    Controls& c = d.m_ports.controls;
-    if (d.SequentialMode()) {
+void UpdateLabel(Controls& controls, int id, const std::string& text) {
+    if (controls.GetText(id) != text) controls.SetText(id, text);
+}
+
+void CalibrationLabels(Controls& c, std::string& labelText, const PanelView& v) {
+    const Labels d{c, labelText};
+    SetLabel(d, res::id::kCalibrateCount, "Calibrate: %d\n", v.calibSamples);
+    if (v.sequential) {
         for (int id : kBoundaryLabels) c.Show(id, false);
-        if (d.m_nSeqBound[0] != 0) {
-            SetLabel(d, res::id::kOddLimit, "Down Boundary: %d", d.m_nSeqBound[0]);
-            SetLabel(d, res::id::kEvenLimit, "Up Boundary: %d", d.m_nSeqBound[1]);
+        if (v.seqBound[0] != 0) {
+            SetLabel(d, res::id::kOddLimit, "Down Boundary: %d", v.seqBound[0]);
+            SetLabel(d, res::id::kEvenLimit, "Up Boundary: %d", v.seqBound[1]);
         } else {
             SetNaLabel(d, res::id::kOddLimit, "Down Boundary: n/a");
             SetNaLabel(d, res::id::kEvenLimit, "Up Boundary: n/a");
@@ -51,21 +60,21 @@ void CalibrationLabels(CZentraGearShiftDlg& d) {
         int value;
     };
     const Row rows[] = {
-        {res::id::kOddLimit, "Odd Gears Limit: %d", "Odd Gears Limit: n/a", d.m_nTune[1]},
-        {res::id::kEvenLimit, "Even Gears Limit: %d", "Even Gears Limit: n/a", d.m_nTune[0]},
-        {res::id::kBoundary13, "Boundary 1-3: %d", "Boundary 1-3: n/a", d.m_nTune[7]},
-        {res::id::kBoundary35, "Boundary 3-5: %d", "Boundary 3-5: n/a", d.m_nTune[6]},
-        {res::id::kBoundary57, "Boundary 5-7: %d", "Boundary 5-7: n/a", d.m_nTune[5]},
-        {res::id::kBoundary24, "Boundary 2-4: %d", "Boundary 2-4: n/a", d.m_nTune[4]},
-        {res::id::kBoundary46, "Boundary 4-6: %d", "Boundary 4-6: n/a", d.m_nTune[3]},
-        {res::id::kBoundary6R, "Boundary 6-R: %d", "Boundary 6-R: n/a", d.m_nTune[2]},
+        {res::id::kOddLimit, "Odd Gears Limit: %d", "Odd Gears Limit: n/a", v.tune[1]},
+        {res::id::kEvenLimit, "Even Gears Limit: %d", "Even Gears Limit: n/a", v.tune[0]},
+        {res::id::kBoundary13, "Boundary 1-3: %d", "Boundary 1-3: n/a", v.tune[7]},
+        {res::id::kBoundary35, "Boundary 3-5: %d", "Boundary 3-5: n/a", v.tune[6]},
+        {res::id::kBoundary57, "Boundary 5-7: %d", "Boundary 5-7: n/a", v.tune[5]},
+        {res::id::kBoundary24, "Boundary 2-4: %d", "Boundary 2-4: n/a", v.tune[4]},
+        {res::id::kBoundary46, "Boundary 4-6: %d", "Boundary 4-6: n/a", v.tune[3]},
+        {res::id::kBoundary6R, "Boundary 6-R: %d", "Boundary 6-R: n/a", v.tune[2]},
     };
     // Every label shows the working values, which Apply stores. While the
     // sampling runs they equal m_nCalib; once the calibration is complete
     // m_nCalib keeps following the running fit and would show limits that
     // the shifter never receives.
     // One test decides the form of every H8 label: the even limit in tune order.
-    const bool known = d.m_nTune[0] != 0;
+    const bool known = v.tune[0] != 0;
     for (const Row& r : rows) {
         if (known) {
             SetLabel(d, r.id, r.known, r.value);
@@ -75,26 +84,25 @@ void CalibrationLabels(CZentraGearShiftDlg& d) {
     }
 }
 
-void FirmwareBox(CZentraGearShiftDlg& d, bool force) {
-    if (!force && d.m_nFirmwareVersion == d.m_nShownFirmwareVersion) return;
+void FirmwareBox(const PanelTarget& t, const PanelView& v, bool force, int& shownVersion) {
+    if (!force && v.firmwareVersion == shownVersion) return;
     char text[260];
-    const int version = d.m_nFirmwareVersion;
-    if (version >= 0 && d.LinkOpen()) {
+    const int version = v.firmwareVersion;
+    if (version >= 0 && v.linkOpen) {
         std::snprintf(text, sizeof text, "   FW ver : %d.%d   ", (version >> 8) & 0xFF,
                       version & 0xFF);
     } else {
         std::snprintf(text, sizeof text, "%s", "   FW ver : -   ");
     }
-    PixelSurface& window = d.m_ports.window.ClientSurface();
-    const auto X = [&](int v) { return canvas::Scale(v, d.m_dScaleX); };
-    const auto Y = [&](int v) { return canvas::Scale(v, d.m_dScaleY); };
+    PixelSurface& window = t.window;
+    const auto X = [&](int n) { return canvas::Scale(n, t.scaleX); };
+    const auto Y = [&](int n) { return canvas::Scale(n, t.scaleY); };
     const canvas::Rect r{X(430), Y(190), X(560), Y(220)};
     canvas::Rectangle(window, r, palette::kBlack, palette::kWhite);
-    d.m_ports.text.DrawText(window, TextRect{r.left, r.top, r.right, r.bottom}, text, 110,
-                            static_cast<double>(d.m_options.dpiY), palette::kBlack,
-                            palette::kWhite);
-    d.m_display.shown.Forget(r);
-    d.m_nShownFirmwareVersion = d.m_nFirmwareVersion;
+    t.text.DrawText(window, TextRect{r.left, r.top, r.right, r.bottom}, text, 110,
+                    static_cast<double>(t.dpiY), palette::kBlack, palette::kWhite);
+    t.resources.shown.Forget(r);
+    shownVersion = v.firmwareVersion;
 }
 
 }  // namespace korvex::panel

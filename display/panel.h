@@ -1,29 +1,43 @@
 #pragma once
-// Pieces of one display call, each working on the dialog's members and
-// drawing through a PanelPainter. RefreshDisplay runs them in its order of
-// work; they are apart so each stays small.
+// Pieces of one display call, each drawing through a PanelPainter from a
+// read-only view of what the panel shows. The dialog runs them in its order
+// of work; they are apart so each stays small.
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "display/box_images.h"
+#include "display/display_resources.h"
+#include "display/panel_view.h"
 #include "platform/canvas.h"
+#include "platform/clock.h"
+#include "platform/controls.h"
 #include "platform/pixel_surface.h"
+#include "platform/text_renderer.h"
 
-namespace korvex {
+namespace korvex::panel {
 
-class CZentraGearShiftDlg;
-
-namespace panel {
+// Where and how the panel is drawn: the window's client surface, the text
+// renderer, the buffers kept between calls, the scale factors and the DPI
+// the box texts are sized for.
+struct PanelTarget {
+    PixelSurface& window;
+    TextRenderer& text;
+    DisplayResources& resources;
+    double scaleX;
+    double scaleY;
+    unsigned dpiY;
+};
 
 // Panel pixels to window pixels, and boxes stretched into place.
 class PanelPainter {
 public:
-    explicit PanelPainter(CZentraGearShiftDlg& dlg);
+    explicit PanelPainter(const PanelTarget& target);
 
     int X(int v) const;
     int Y(int v) const;
-    PixelSurface& Window() { return m_window; }
+    PixelSurface& Window() { return m_target.window; }
 
     // A box or tile of w x h panel pixels at (left, top): white outline, brush
     // interior, text centred, stretched by the scale factors.
@@ -41,19 +55,29 @@ public:
     void Fill(int left, int top, int w, int h, Rgb colour);
 
 private:
-    CZentraGearShiftDlg& m_dlg;
-    PixelSurface& m_window;
+    PanelTarget m_target;
     int m_pointTenths;
 };
 
-// Firmware box, when forced or when the version changed.
-void FirmwareBox(CZentraGearShiftDlg& dlg, bool force);
-// Fine-tune box, Apply, calibration and test boxes, captions and step moves.
-void StepBoxes(CZentraGearShiftDlg& dlg, PanelPainter& painter);
-// Sample count and the calibration value labels.
-void CalibrationLabels(CZentraGearShiftDlg& dlg);
-// Gate tiles, then one step of the gate test.
-void GateTiles(CZentraGearShiftDlg& dlg, PanelPainter& painter);
+// Sets a label's text only when it differs from what the label shows.
+void UpdateLabel(Controls& controls, int id, const std::string& text);
 
-}  // namespace panel
-}  // namespace korvex
+// Firmware box, when forced or when the version changed since shownVersion,
+// which then takes the version shown.
+void FirmwareBox(const PanelTarget& target, const PanelView& view, bool force, int& shownVersion);
+
+// The three step boxes under the gate tiles, and how each looks.
+enum class StepRow { Calibration, Test, FineTune };
+enum class Look { Idle, Awaiting, Done };
+void StepBox(PanelPainter& painter, StepRow row, Look look, std::string_view text);
+// The fine-tune box: awaiting while lines are moved and not applied, done
+// once they are saved.
+void FineTuneBox(PanelPainter& painter, const PanelView& view);
+
+// Sample count and the calibration value labels; labelText is the buffer the
+// texts are formatted into.
+void CalibrationLabels(Controls& controls, std::string& labelText, const PanelView& view);
+// Gate tiles (the one under test blinking on the clock).
+void GateTiles(PanelPainter& painter, const PanelView& view, Clock& clock);
+
+}  // namespace korvex::panel

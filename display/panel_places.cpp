@@ -4,7 +4,6 @@
 
 #include "display/gate_test.h"
 #include "res/step_pictures.h"
-#include "shell/gear_shift_dlg.h"
 
 namespace korvex::panel {
 namespace {
@@ -73,32 +72,32 @@ std::string PlaceName(const Place& place) {
     return {};
 }
 
-std::string PlaceState(const CZentraGearShiftDlg& d, const Place& place) {
-    const bool sequential = d.SequentialMode();
+std::string PlaceState(const PanelView& v, const Place& place) {
+    const bool sequential = v.sequential;
     switch (place.kind) {
         case PlaceKind::Map: {
             char text[64];
-            std::snprintf(text, sizeof text, "lever at %d, %d", d.m_nLastX, d.m_nLastY);
-            return d.LinkOpen() ? text : "empty";
+            std::snprintf(text, sizeof text, "lever at %d, %d", v.lastX, v.lastY);
+            return v.linkOpen ? text : "empty";
         }
         case PlaceKind::GateTile: {
             const int g = place.index;
-            if (d.m_nTestLine[static_cast<std::size_t>(g)] >= 2) return "passed";
+            if (v.testLine[static_cast<std::size_t>(g)] >= 2) return "passed";
             if ((sequential && g < 8) || (!sequential && g >= 8)) return "other mode";
-            return g == d.m_nTestProgress ? "engage it now" : "not yet passed";
+            return g == v.testProgress ? "engage it now" : "not yet passed";
         }
         case PlaceKind::CalibrationBox:
-            if (sequential ? d.m_nSeqBound[0] != 0 : d.m_nCalibSamples == 8) return "done";
+            if (sequential ? v.seqBound[0] != 0 : v.calibSamples == 8) return "done";
             return "calibrating";
         case PlaceKind::TestBox:
-            return d.m_nTestProgress > (sequential ? 9 : 7) ? "done" : "not done";
+            return v.testProgress > (sequential ? 9 : 7) ? "done" : "not done";
         case PlaceKind::FineTuneBox:
-            if (d.m_bTuneEdited) return "edited, not applied";
-            return d.m_bTuneSaved ? "saved" : "not edited";
+            if (v.tuneEdited) return "edited, not applied";
+            return v.tuneSaved ? "saved" : "not edited";
         case PlaceKind::Firmware:
-            if (d.m_nFirmwareVersion < 0 || !d.LinkOpen()) return "not known";
-            return std::to_string((d.m_nFirmwareVersion >> 8) & 0xFF) + "." +
-                   std::to_string(d.m_nFirmwareVersion & 0xFF);
+            if (v.firmwareVersion < 0 || !v.linkOpen) return "not known";
+            return std::to_string((v.firmwareVersion >> 8) & 0xFF) + "." +
+                   std::to_string(v.firmwareVersion & 0xFF);
         case PlaceKind::StepPicture:
             break;
     }

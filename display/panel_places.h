@@ -7,11 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "display/panel_view.h"
 #include "platform/canvas.h"
-
-namespace korvex {
-class CZentraGearShiftDlg;
-}
 
 namespace korvex::panel {
 
@@ -29,6 +26,6 @@ canvas::Rect StepPicturePlace(int index, double scaleX, double scaleY);
 
 // For assistive technology: what a place is, and the state it shows now.
 std::string PlaceName(const Place& place);
-std::string PlaceState(const CZentraGearShiftDlg& dlg, const Place& place);
+std::string PlaceState(const PanelView& view, const Place& place);
 
 }  // namespace korvex::panel

@@ -244,13 +244,7 @@ private:
         d.m_nTestLine.fill(0);
         d.m_nTestProgress = std::clamp(static_cast<int>(h[15] & 0x7F) - 1, -1, 10);
         d.m_bAdjust = h[0] & 0x08;
-        d.m_bTuneEdited = h[0] & 0x20;
-        d.m_bTuneSaved = false;
-        d.m_nSelLine = -1;
-        d.m_bDragAnchored = false;
-        d.m_nDragX = 0;
-        d.m_nDragY = 0;
-        d.m_nDragValue = 0;
+        d.m_tuneEditor.Set((h[0] & 0x20) != 0, false, -1);
 
         for (int i = 0; i < 8; ++i) d.m_nCalib[i] = h[4 + i];
         d.m_nTune = TuneFromDevice(d.m_nCalib);
@@ -288,9 +282,8 @@ private:
         d.m_dwCalibTime = 0;
         for (auto& s : d.m_nSampleLimits) s.fill(0);
         for (auto& s : d.m_nSampleBounds) s.fill(0);
-        d.m_zones.fill(GEAR_ZONE{});
-        d.m_nFit.fill(0);
-        d.m_rand.SetState(1);
+        d.m_zoneFit.Set({}, {});
+        d.m_zoneFit.SetDrawState(1);
 
         // The step state word: the chosen step of the mode the shifter is in.
         static constexpr std::uint8_t kSeqSteps[] = {STEP_NONE, STEP_SEQ_CALIBRATION, STEP_SEQ_TEST,

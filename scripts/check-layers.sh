@@ -18,23 +18,8 @@ declare -A rank=(
   [app]=8
 )
 
-# Still to be removed: the dialog's members live in its header, and the
-# zone, display and picture code works on them directly.
+# Arrows still allowed (none may be added).
 allowed=(
-  # display/ works on the dialog's members (RefreshDisplay and its parts).
-  "display/h8_sampling.cpp -> shell/gear_shift_dlg.h"
-  "display/info_panel.cpp -> shell/gear_shift_dlg.h"
-  "display/panel_painter.cpp -> shell/gear_shift_dlg.h"
-  "display/panel_places.cpp -> shell/gear_shift_dlg.h"
-  "display/refresh_display.cpp -> shell/gear_shift_dlg.h"
-  "display/step_progress.cpp -> shell/gear_shift_dlg.h"
-  # zones/: fitting, step tiles and fine-tune editing on the dialog's members.
-  "zones/fine_tune.cpp -> shell/gear_shift_dlg.h"
-  "zones/fine_tune_keys.cpp -> shell/gear_shift_dlg.h"
-  "zones/gear_zone_fitting.cpp -> shell/gear_shift_dlg.h"
-  "zones/step_tiles.cpp -> shell/gear_shift_dlg.h"
-  # The fine-tune edit refreshes the calibration labels of the panel.
-  "zones/fine_tune.cpp -> display/panel.h"
   # The terminal actions' options are read with the program's command-line
   # helpers.
   "cli/cli_options.cpp -> app/command_line.h"

@@ -32,7 +32,7 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 
 void CZentraGearShiftDlg::OnAdjust() {
     const std::string caption = Caption(m_ports.controls, res::id::kAdjust);
-    m_bTuneEdited = false;
+    m_tuneEditor.DropEdits();
 
     if (EqualsIgnoringCase(caption, "adjust")) {
         // Calibrate the current mode again from nothing.
@@ -62,7 +62,7 @@ void CZentraGearShiftDlg::OnReTest() {
     const std::string caption = Caption(m_ports.controls, res::id::kReTest);
 
     if (EqualsIgnoringCase(caption, "retest")) {
-        m_bTuneEdited = false;
+        m_tuneEditor.DropEdits();
         m_nTestLine.fill(0);
         m_nTestProgress = SequentialMode() ? 8 : 0;
         return;
@@ -81,7 +81,7 @@ void CZentraGearShiftDlg::OnReTest() {
 
 void CZentraGearShiftDlg::OnApply() {
     m_bAdjust = false;
-    m_bTuneSaved = true;
+    m_tuneEditor.MarkSaved();
 
     // The sequential fine-tune goes first when both modes are at theirs.
     if (SeqStep() == STEP_SEQ_FINE_TUNE) {

@@ -61,38 +61,38 @@ static bool QueueStoreGroup(CZentraGearShiftDlg& d, std::span<const StoreStep> g
 
 void CZentraGearShiftDlg::StoreH8Calibration() {
     if (!QueueStoreGroup(*this, store::kH8)) return;
-    m_bTuneEdited = false;
+    m_tuneEditor.DropEdits();
     m_bGainRegsValid = false;
     // A fine-tune applied before is replaced now: "Fine-Tune Saved" must
     // not stay on over values it no longer describes.
-    m_bTuneSaved = false;
+    m_tuneEditor.ForgetSaved();
 }
 
 void CZentraGearShiftDlg::StoreSequentialCalibration() {
     if (!QueueStoreGroup(*this, store::kSequential)) return;
     m_bGainRegsValid = false;
     m_nCalibSamples = 1;
-    m_bTuneEdited = false;
-    m_bTuneSaved = false;  // as for the H8 calibration
+    m_tuneEditor.DropEdits();
+    m_tuneEditor.ForgetSaved();  // as for the H8 calibration
 }
 
 void CZentraGearShiftDlg::ApplyH8FineTune() {
     // Not stored: the moved lines still wait for Apply.
     if (!QueueStoreGroup(*this, store::kH8FineTune)) {
-        m_bTuneSaved = false;
+        m_tuneEditor.ForgetSaved();
         return;
     }
-    m_bTuneEdited = false;
+    m_tuneEditor.DropEdits();
 }
 
 void CZentraGearShiftDlg::ApplySequentialFineTune() {
     if (!QueueStoreGroup(*this, store::kSequentialFineTune)) {
-        m_bTuneSaved = false;
+        m_tuneEditor.ForgetSaved();
         return;
     }
     m_bGainRegsValid = false;
     m_nCalibSamples = 1;
-    m_bTuneEdited = false;
+    m_tuneEditor.DropEdits();
 }
 
 // The registers keep the previous link's values (or none) until this link

@@ -66,7 +66,7 @@ bool OpenLink(CZentraGearShiftDlg& d) {
                 "The connected device answers as a shifter but describes impossible report "
                 "lengths; it is not used.");
     }
-    d.m_nFit.fill(0);
+    d.m_zoneFit.ClearFitted();
     d.m_strLinkProblem.clear();
 
     d.m_ports.controls.EnableRange(0, 9999, true);
@@ -75,7 +75,7 @@ bool OpenLink(CZentraGearShiftDlg& d) {
     // The lever trace of an earlier link shows nothing of this one, and no
     // fit may rest on it.
     d.m_ppTraceMap.Clear();
-    d.m_zones.fill(GEAR_ZONE{});
+    d.m_zoneFit.ClearZones();
     d.m_nSeqMin = 9999;
     d.m_nSeqMax = -9999;
     d.m_nSeqY = 0;
@@ -109,9 +109,7 @@ void CZentraGearShiftDlg::DetectDevice() {
     m_wBootPID = 0;
     m_nTestProgress = 0;
     // Fine-tune edits belong to the shifter they were made on.
-    m_bTuneEdited = false;
-    m_bTuneSaved = false;
-    m_nSelLine = -1;
+    m_tuneEditor.Reset();
     m_bH8GainRegRead = false;
     m_bSeqGainRegRead = false;
     m_nPendingIntensity = -1;

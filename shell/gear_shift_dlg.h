@@ -25,6 +25,8 @@
 #include <vector>
 
 #include "display/display_resources.h"
+#include "display/panel.h"
+#include "display/panel_view.h"
 #include "display/trace_map.h"
 #include "link/commands.h"
 #include "link/link_transport.h"
@@ -42,23 +44,12 @@
 #include "platform/timers.h"
 #include "platform/window.h"
 #include "shell/held_values.h"
+#include "zones/fine_tune_editor.h"
 #include "zones/gear_zone.h"
-#include "zones/lcg15.h"
+#include "zones/step_word.h"
+#include "zones/zone_fit.h"
 
 namespace korvex {
-
-// Step values of the step state word (byte 1 sequential, byte 2 H8).
-constexpr std::uint8_t STEP_NONE = 0;
-constexpr std::uint8_t STEP_SEQ_CALIBRATION = 6;
-constexpr std::uint8_t STEP_SEQ_TEST = 7;
-constexpr std::uint8_t STEP_SEQ_FINE_TUNE = 8;
-constexpr std::uint8_t STEP_H8_CALIBRATION = 11;
-constexpr std::uint8_t STEP_H8_TEST = 12;
-constexpr std::uint8_t STEP_H8_FINE_TUNE = 13;
-// Serial byte (byte 0) of the step state word.
-constexpr std::uint8_t SERIAL_STATE_NONE = 0;
-constexpr std::uint8_t SERIAL_STATE_BLANK = 3;
-constexpr std::uint8_t SERIAL_STATE_PRESENT = 4;
 
 // Timer ids of the dialog.
 constexpr int kTimerTick = 1;
@@ -71,9 +62,6 @@ constexpr int kTimerGainQuery = 9;
 
 // Keys the keyboard filter looks at.
 enum class DialogKey { Escape, Enter, Other };
-
-// Keys that edit the fine-tune lines.
-enum class TuneKey { Tab, BackTab, Left, Right, Up, Down, Enter, Escape };
 
 // Bit 0 of the mouse flags: left button held.
 constexpr unsigned kMouseLeftButton = 0x0001;
@@ -147,9 +135,9 @@ public:
     void ShowStepTiles();
     // The step pictures may have been drawn without ShowStepTiles knowing.
     void ForgetStepTiles();
-    std::uint8_t SerialByte() const { return m_dwStepStates & 0xFF; }
-    std::uint8_t SeqStep() const { return (m_dwStepStates >> 8) & 0xFF; }
-    std::uint8_t H8Step() const { return (m_dwStepStates >> 16) & 0xFF; }
+    std::uint8_t SerialByte() const { return SerialByteOf(m_dwStepStates); }
+    std::uint8_t SeqStep() const { return SeqStepOf(m_dwStepStates); }
+    std::uint8_t H8Step() const { return H8StepOf(m_dwStepStates); }
     bool SequentialMode() const { return (m_dwButtons & 0x400) != 0; }
     bool AlternativeProduct() const { return m_wBootPID == 0xC19D; }
     bool LinkOpen() const { return m_pDevice != nullptr; }
@@ -221,6 +209,17 @@ public:
     // ---- display -----------------------------------------------------------
     void RefreshDisplay(bool force, int x, int y);
     void UpdateLabel(int id, const std::string& text);
+    // The sample count and the calibration value labels.
+    void ShowCalibrationLabels();
+    // What the panel shows now, and where it is drawn.
+    panel::PanelView View() const;
+    panel::PanelTarget PanelTarget();
+    // The step boxes with the step rules of each mode, then the gate tiles
+    // with one step of the gate test.
+    void StepBoxes(panel::PanelPainter& painter);
+    void SequentialSteps(panel::PanelPainter& painter);
+    void H8Steps(panel::PanelPainter& painter);
+    void GateTiles(panel::PanelPainter& painter);
     void SampleH8Calibration();
 
     // ---- zones -------------------------------------------------------------
@@ -237,6 +236,8 @@ public:
     // Enter presses Apply, Escape drops the selection. False outside the
     // fine-tune steps (the key is not taken).
     bool OnTuneKey(TuneKey key, bool shift);
+    // The lines the fine-tune editor moves: the working values.
+    TuneLines EditedLines();
 
     // ---- diagnostics -------------------------------------------------------
     // Formats into a 260-character buffer and writes one diagnostic line.
@@ -266,15 +267,8 @@ public:
     std::array<int, 10> m_nTestLine{};
     int m_nTestProgress = 0;
     bool m_bAdjust = false;
-    bool m_bTuneEdited = false;
-    bool m_bTuneSaved = false;
-    int m_nSelLine = -1;
-    // A fine-tune drag moves the selected line by the pointer's movement
-    // from where the button went down (panel pixels), from its value then.
-    bool m_bDragAnchored = false;
-    int m_nDragX = 0;
-    int m_nDragY = 0;
-    int m_nDragValue = 0;
+    // The fine-tune lines' selection, drag and edited/saved state.
+    FineTuneEditor m_tuneEditor;
 
     // calibration value set
     std::array<int, 8> m_nCalib{};  // device order
@@ -344,9 +338,7 @@ public:
     DisplayResources m_display;  // canvas and box images kept between calls
 
     // zones
-    std::array<GEAR_ZONE, 8> m_zones{};
-    std::array<int, 8> m_nFit{};
-    zones::Lcg15 m_rand;  // the zone search's draws; from state 1 (never seeded)
+    ZoneFit m_zoneFit;
     std::array<PixelSurface, 7> m_stepTiles;  // 130, 140, 136, 137, 135, 141, 142
 };
 

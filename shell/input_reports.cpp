@@ -50,9 +50,7 @@ bool CZentraGearShiftDlg::HandleStatusReport(const std::uint8_t* report) {
         }
         ResetTestProgress();
         SetIntensity(AlternativeProduct() ? 254 : 44);
-        m_bTuneEdited = false;
-        m_bTuneSaved = false;
-        m_nSelLine = -1;
+        m_tuneEditor.Reset();
         m_nCalibUpdates = 0;
         m_nSeqMin = 9999;
         m_nSeqMax = -9999;
@@ -75,7 +73,7 @@ bool CZentraGearShiftDlg::HandleStatusReport(const std::uint8_t* report) {
         // reading of the map and go with it: kept, they would be fitted and
         // taken again on a map that no longer holds their lever work.
         m_ppTraceMap.Clear();
-        m_zones.fill(GEAR_ZONE{});
+        m_zoneFit.ClearZones();
         m_nCalibUpdates = 0;
         m_nSeqMin = 9999;
         m_nSeqMax = -9999;

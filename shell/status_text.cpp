@@ -37,10 +37,10 @@ int GatesPassed(const CZentraGearShiftDlg& d, int first, int last) {
 StatusLines FineTune(const CZentraGearShiftDlg& d) {
     StatusLines s;
     s.step = "Step 3 of 3: fine-tune";
-    s.next = d.m_bTuneEdited ? "Click Apply to store the moved lines in the shifter"
-                             : "Drag a green line on the map to move it, if needed";
-    s.progress =
-        d.m_bTuneSaved ? "Fine-tune saved in the shifter" : "Calibration stored in the shifter";
+    s.next = d.m_tuneEditor.Edited() ? "Click Apply to store the moved lines in the shifter"
+                                     : "Drag a green line on the map to move it, if needed";
+    s.progress = d.m_tuneEditor.Saved() ? "Fine-tune saved in the shifter"
+                                        : "Calibration stored in the shifter";
     return s;
 }
 

@@ -1,6 +1,7 @@
 // The step state word: set step and the serial byte update.
 //   byte 0 serial byte, byte 1 sequential step, byte 2 H8 step, byte 3 mark (0)
 #include "display/panel_places.h"
+#include "display/step_tiles.h"
 #include "shell/gear_shift_dlg.h"
 #include "shell/serial_text.h"
 #include "zones/step_tile_choice.h"
@@ -75,6 +76,12 @@ void CZentraGearShiftDlg::ShowStepTiles() {
         shown.Put(panel::StepPicturePlace(t, m_dScaleX, m_dScaleY),
                   ShownPlaces::PictureKey(ids[t]));
     }
+}
+
+void CZentraGearShiftDlg::DrawStepTiles() {
+    panel::DrawStepPictures(m_ports.window.ClientSurface(), m_stepTiles,
+                            ChooseStepPictures(m_dwStepStates, m_dwButtons), m_dScaleX, m_dScaleY);
+    m_ports.window.SurfaceChanged();
 }
 
 void CZentraGearShiftDlg::ForgetStepTiles() {

@@ -131,7 +131,7 @@ void CZentraGearShiftDlg::LinkStart() {
 
     // The serial number is shown, never edited.
     m_ports.controls.Enable(res::id::kSerialEdit, false);
-    m_bTuneSaved = false;
+    m_tuneEditor.ForgetSaved();
 
     QueueCommand(Command::ModeSwitchOn);
     QueueCommand(Command::AnalogModeRead);
@@ -162,7 +162,7 @@ void CZentraGearShiftDlg::CaptureRestart() {
 }
 
 void CZentraGearShiftDlg::BeginCalibrationRun() {
-    m_zones.fill(GEAR_ZONE{});
+    m_zoneFit.ClearZones();
     m_ppTraceMap.StartRun();
 }
 

@@ -81,14 +81,14 @@ void Calibrated(CZentraGearShiftDlg& d) {
     d.m_nSeqBound = {90, 170};
     d.m_gain = 0x43;
     d.m_bGainRegsValid = true;
-    d.m_bTuneEdited = true;
-    d.m_bTuneSaved = true;  // a fine-tune was applied earlier
+    d.m_tuneEditor.MarkEdited();
+    d.m_tuneEditor.MarkSaved();  // a fine-tune was applied earlier
     d.m_nCalibSamples = 5;
 }
 
 void FlagsAfterStore(const CZentraGearShiftDlg& d) {
     EXPECT_FALSE(d.m_bGainRegsValid);
-    EXPECT_FALSE(d.m_bTuneEdited);
+    EXPECT_FALSE(d.m_tuneEditor.Edited());
     EXPECT_EQ(d.m_nCalibSamples, 1);
 }
 
@@ -141,8 +141,8 @@ const std::vector<GroupCase> kGroups = {
      0,
      [](const auto& d) {
          EXPECT_FALSE(d.m_bGainRegsValid);
-         EXPECT_FALSE(d.m_bTuneEdited);
-         EXPECT_FALSE(d.m_bTuneSaved) << "new values replace the applied fine-tune";
+         EXPECT_FALSE(d.m_tuneEditor.Edited());
+         EXPECT_FALSE(d.m_tuneEditor.Saved()) << "new values replace the applied fine-tune";
          EXPECT_EQ(d.m_nCalibSamples, 5);  // left to the sampling
      }},
     {"StoreH8CalibrationEqualLimits",
@@ -154,7 +154,7 @@ const std::vector<GroupCase> kGroups = {
      [](auto& d) { d.StoreH8Calibration(); },
      {{0, Command::H8GainStore, {0x0F}}, {0, Command::H8RegisterQ, {}}, {0, Command::Commit, {}}},
      0,
-     [](const auto& d) { EXPECT_FALSE(d.m_bTuneEdited); }},
+     [](const auto& d) { EXPECT_FALSE(d.m_tuneEditor.Edited()); }},
     {"StoreSequentialCalibration",
      Calibrated,
      [](auto& d) { d.StoreSequentialCalibration(); },
@@ -165,7 +165,7 @@ const std::vector<GroupCase> kGroups = {
      0,
      [](const auto& d) {
          FlagsAfterStore(d);
-         EXPECT_FALSE(d.m_bTuneSaved) << "new values replace the applied fine-tune";
+         EXPECT_FALSE(d.m_tuneEditor.Saved()) << "new values replace the applied fine-tune";
      }},
     {"ApplyH8FineTune",
      Calibrated,
@@ -173,9 +173,9 @@ const std::vector<GroupCase> kGroups = {
      {{0, Command::H8CalibrationWrite, kCalibValues}, {100, Command::Commit, {}}},
      200,
      [](const auto& d) {
-         EXPECT_FALSE(d.m_bTuneEdited);
+         EXPECT_FALSE(d.m_tuneEditor.Edited());
          EXPECT_TRUE(d.m_bGainRegsValid);
-         EXPECT_TRUE(d.m_bTuneSaved);
+         EXPECT_TRUE(d.m_tuneEditor.Saved());
      }},
     {"ApplyH8FineTuneEqualLimits",
      [](auto& d) {
@@ -185,7 +185,7 @@ const std::vector<GroupCase> kGroups = {
      [](auto& d) { d.ApplyH8FineTune(); },
      {{100, Command::Commit, {}}},
      200,
-     [](const auto& d) { EXPECT_FALSE(d.m_bTuneEdited); }},
+     [](const auto& d) { EXPECT_FALSE(d.m_tuneEditor.Edited()); }},
     {"ApplySequentialFineTune",
      Calibrated,
      [](auto& d) { d.ApplySequentialFineTune(); },

@@ -140,7 +140,7 @@ protected:
     void PrepareStore() {
         D().m_nCalib = {180, 80, 160, 120, 75, 155, 115, 65};
         D().m_nSeqBound = {160, 80};
-        D().m_bTuneEdited = true;
+        D().m_tuneEditor.MarkEdited();
         TakeOutput();
     }
     static int Commits(const std::vector<Report>& out) {
@@ -164,7 +164,7 @@ TEST_P(StoreWithBackup, KeptFirstThenWritten) {
     EXPECT_EQ(backups.kept[0].serial, 117250123u);
     EXPECT_EQ(D().m_strBackupNote, "Old values kept in backup 20261215T115000Z.json");
     EXPECT_FALSE(D().m_bBackupProblem);
-    EXPECT_FALSE(D().m_bTuneEdited);
+    EXPECT_FALSE(D().m_tuneEditor.Edited());
 }
 
 TEST_P(StoreWithBackup, NothingIsSentWhenNoBackupCanBeKept) {
@@ -180,7 +180,7 @@ TEST_P(StoreWithBackup, NothingIsSentWhenNoBackupCanBeKept) {
               "Nothing was stored in the shifter: no backup of its present values could be kept "
               "(cannot write /data/backups: Read-only file system).");
     // Lines moved for Apply still wait for it.
-    EXPECT_TRUE(D().m_bTuneEdited);
+    EXPECT_TRUE(D().m_tuneEditor.Edited());
 }
 
 TEST_P(StoreWithBackup, NothingIsSentBeforeTheShiftersValuesAreRead) {

@@ -70,8 +70,7 @@ protected:
         auto& d = D();
         d.m_nTestProgress = 5;
         d.m_nTestLine.fill(2);
-        d.m_bTuneEdited = d.m_bTuneSaved = true;
-        d.m_nSelLine = 3;
+        d.m_tuneEditor.Set(true, true, 3);
         d.m_nCalibUpdates = 4;
         d.m_nSeqMin = 10;
         d.m_nSeqMax = 200;
@@ -84,9 +83,9 @@ protected:
     void ExpectReset() {
         auto& d = D();
         EXPECT_EQ(d.m_nTestLine, (std::array<int, 10>{}));
-        EXPECT_FALSE(d.m_bTuneEdited);
-        EXPECT_FALSE(d.m_bTuneSaved);
-        EXPECT_EQ(d.m_nSelLine, -1);
+        EXPECT_FALSE(d.m_tuneEditor.Edited());
+        EXPECT_FALSE(d.m_tuneEditor.Saved());
+        EXPECT_EQ(d.m_tuneEditor.SelectedLine(), -1);
         EXPECT_EQ(d.m_nCalibUpdates, 0);
         EXPECT_EQ(d.m_nSeqMin, 9999);
         EXPECT_EQ(d.m_nSeqMax, -9999);

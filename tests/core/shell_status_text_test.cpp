@@ -65,7 +65,7 @@ TEST_F(Status, TellsWhereTheUserIsAndWhatComesNext) {
         {"fine-tune, edited",
          [](auto& d) {
              d.m_dwStepStates = SERIAL_STATE_PRESENT | (STEP_H8_FINE_TUNE << 16);
-             d.m_bTuneEdited = true;
+             d.m_tuneEditor.MarkEdited();
          },
          "Step 3 of 3: fine-tune\nClick Apply to store the moved lines in the shifter\n"
          "Calibration stored in the shifter",

@@ -72,7 +72,7 @@ protected:
     void Caption(int id, const std::string& caption) { controls.SetText(id, caption); }
     void Progress() {
         auto& d = D();
-        d.m_bTuneEdited = true;
+        d.m_tuneEditor.MarkEdited();
         d.m_nCalibSamples = 5;
         d.m_nCalibUpdates = 2;
         d.m_nTune[0] = 90;
@@ -80,7 +80,9 @@ protected:
         d.m_nSeqMin = 10;
         d.m_nSeqMax = 200;
         d.m_nSeqY = 100;
-        d.m_zones[0].nRadius = 7;
+        auto zones = d.m_zoneFit.Zones();
+        zones[0].nRadius = 7;
+        d.m_zoneFit.Set(zones, d.m_zoneFit.Fitted());
         d.m_nTestProgress = 5;
         d.m_nTestLine.fill(1);
         d.m_ppTraceMap.MarkLever(50, 60);
@@ -98,7 +100,7 @@ TEST_F(Buttons, AdjustCaptionInAnyCaseRestartsTheCalibration) {
             D().OnAdjust();
             auto& d = D();
             EXPECT_FALSE(d.m_bAdjust);
-            EXPECT_FALSE(d.m_bTuneEdited);
+            EXPECT_FALSE(d.m_tuneEditor.Edited());
             EXPECT_EQ(d.m_nCalibSamples, 0);
             EXPECT_EQ(d.m_nCalibUpdates, 0);
             EXPECT_EQ(d.m_nTune[0], 0);
@@ -106,7 +108,7 @@ TEST_F(Buttons, AdjustCaptionInAnyCaseRestartsTheCalibration) {
             EXPECT_EQ(d.m_nSeqMin, 9999);
             EXPECT_EQ(d.m_nSeqMax, -9999);
             EXPECT_EQ(d.m_nSeqY, 0);
-            EXPECT_EQ(d.m_zones[0].nRadius, 0);
+            EXPECT_EQ(d.m_zoneFit.Zones()[0].nRadius, 0);
             EXPECT_EQ(d.m_nTestProgress, -1);
             EXPECT_EQ(d.m_nTestLine, (std::array<int, 10>{}));
             // Only the sequential calibration starts from an empty map.
@@ -129,7 +131,7 @@ TEST_F(Buttons, AnyOtherAdjustCaptionLoadsTheStoredCalibration) {
             D().OnAdjust();
             auto& d = D();
             EXPECT_TRUE(d.m_bAdjust);
-            EXPECT_FALSE(d.m_bTuneEdited);
+            EXPECT_FALSE(d.m_tuneEditor.Edited());
             EXPECT_EQ(d.m_nCalibSamples, 8);
             EXPECT_EQ(d.m_nTestLine, (std::array<int, 10>{}));
             EXPECT_EQ(d.m_nTestProgress, mode ? 8 : 0);
@@ -164,7 +166,7 @@ TEST_F(Buttons, ReTestRepeatsTheTestOfTheMode) {
             Progress();
             Caption(res::id::kReTest, caption);
             D().OnReTest();
-            EXPECT_FALSE(D().m_bTuneEdited);
+            EXPECT_FALSE(D().m_tuneEditor.Edited());
             EXPECT_EQ(D().m_nTestLine, (std::array<int, 10>{}));
             EXPECT_EQ(D().m_nTestProgress, mode ? 8 : 0);
         }
@@ -178,14 +180,14 @@ TEST_F(Buttons, ReTestSkipPassesTheTestOfTheModeOnly) {
     D().OnReTest();
     EXPECT_EQ(D().m_nTestLine, (std::array<int, 10>{2, 2, 2, 2, 2, 2, 2, 2, 1, 1}));
     EXPECT_EQ(D().m_nTestProgress, 8);
-    EXPECT_TRUE(D().m_bTuneEdited) << "a skipped test keeps the edits";
+    EXPECT_TRUE(D().m_tuneEditor.Edited()) << "a skipped test keeps the edits";
 
     Progress();
     D().m_dwButtons = kSeq;
     D().OnReTest();
     EXPECT_EQ(D().m_nTestLine, (std::array<int, 10>{1, 1, 1, 1, 1, 1, 1, 1, 2, 2}));
     EXPECT_EQ(D().m_nTestProgress, 10);
-    EXPECT_TRUE(D().m_bTuneEdited);
+    EXPECT_TRUE(D().m_tuneEditor.Edited());
 }
 
 // ---- Apply -----------------------------------------------------------------
@@ -194,15 +196,15 @@ TEST_F(Buttons, ApplyInSequentialFineTuneStoresOnlyTheBoundaries) {
     auto& d = D();
     d.m_dwStepStates = 0x000D0804;  // both modes at their fine-tune step
     d.m_bAdjust = true;
-    d.m_bTuneEdited = true;
+    d.m_tuneEditor.MarkEdited();
     d.m_bGainRegsValid = true;
     d.m_nSeqBound = {170, 75};
     d.m_nTune = {190, 60, 140, 110, 80, 130, 100, 70};
     d.m_nCalib.fill(1);
     d.OnApply();
     EXPECT_FALSE(d.m_bAdjust);
-    EXPECT_TRUE(d.m_bTuneSaved);
-    EXPECT_FALSE(d.m_bTuneEdited);
+    EXPECT_TRUE(d.m_tuneEditor.Saved());
+    EXPECT_FALSE(d.m_tuneEditor.Edited());
     EXPECT_FALSE(d.m_bGainRegsValid);
     EXPECT_EQ(d.m_nCalibSamples, 1);
     EXPECT_EQ(d.m_nCalib[0], 1) << "the H8 values are left alone";
@@ -213,12 +215,12 @@ TEST_F(Buttons, ApplyInSequentialFineTuneStoresOnlyTheBoundaries) {
 TEST_F(Buttons, ApplyInH8FineTuneSendsTheEditedValuesInDeviceOrder) {
     auto& d = D();
     d.m_dwStepStates = 0x000D0704;
-    d.m_bTuneEdited = true;
+    d.m_tuneEditor.MarkEdited();
     d.m_nTune = {190, 60, 140, 110, 80, 130, 100, 70};
     d.OnApply();
     EXPECT_EQ(d.m_nCalib, (std::array<int, 8>{60, 190, 70, 100, 130, 80, 110, 140}));
-    EXPECT_TRUE(d.m_bTuneSaved);
-    EXPECT_FALSE(d.m_bTuneEdited);
+    EXPECT_TRUE(d.m_tuneEditor.Saved());
+    EXPECT_FALSE(d.m_tuneEditor.Edited());
     EXPECT_EQ(TakeOutput(),
               (std::vector<Report>{{1, 3, 0x76, 8, 60, 190, 70, 100, 130, 80, 110, 140},
                                    {1, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}));
@@ -228,12 +230,12 @@ TEST_F(Buttons, ApplyOutsideFineTuneOnlyMarksTheValuesSaved) {
     auto& d = D();
     d.m_dwStepStates = 0x000C0704;
     d.m_bAdjust = true;
-    d.m_bTuneEdited = true;
+    d.m_tuneEditor.MarkEdited();
     d.m_nCalib.fill(1);
     d.OnApply();
     EXPECT_FALSE(d.m_bAdjust);
-    EXPECT_TRUE(d.m_bTuneSaved);
-    EXPECT_TRUE(d.m_bTuneEdited);
+    EXPECT_TRUE(d.m_tuneEditor.Saved());
+    EXPECT_TRUE(d.m_tuneEditor.Edited());
     EXPECT_EQ(d.m_nCalib[0], 1);
     EXPECT_TRUE(TakeOutput().empty());
 }

@@ -186,7 +186,7 @@ class LinkStart : public ShellFixture {};
 TEST_F(LinkStart, MainProductQueriesAndSetsItsDefaults) {
     timers.SetTimer(kTimerLinkStart, 1000);
     controls.Enable(res::id::kSerialEdit, true);
-    D().m_bTuneSaved = true;
+    D().m_tuneEditor.MarkSaved();
     D().m_nTestProgress = 4;
     const std::uint32_t start = Now();
 
@@ -198,7 +198,7 @@ TEST_F(LinkStart, MainProductQueriesAndSetsItsDefaults) {
     EXPECT_EQ(D().m_dwSkipWindow, 600u);
     EXPECT_EQ(D().m_dwIntensityTime, start + 10);
     EXPECT_FALSE(controls.IsEnabled(res::id::kSerialEdit));
-    EXPECT_FALSE(D().m_bTuneSaved);
+    EXPECT_FALSE(D().m_tuneEditor.Saved());
     EXPECT_EQ(D().m_dwPrevButtons, 0xFFFFu);
     EXPECT_EQ(D().m_nTestProgress, -1);
     EXPECT_EQ(timers.Period(kTimerCaptureRestart), 300u);
@@ -242,8 +242,10 @@ TEST_F(Timers, CaptureRestartThrowsAwayTheMeasurement) {
     d.m_nSeqMin = 10;
     d.m_nSeqMax = 200;
     d.m_nSeqY = 100;
-    d.m_zones[3].nX = 40;
-    d.m_zones[3].dScore = 1.5;
+    auto zones = d.m_zoneFit.Zones();
+    zones[3].nX = 40;
+    zones[3].dScore = 1.5;
+    d.m_zoneFit.Set(zones, d.m_zoneFit.Fitted());
     d.m_nTestProgress = 6;
     d.m_nTestLine.fill(2);
     d.m_dwIntensityTime = 0;
@@ -259,8 +261,8 @@ TEST_F(Timers, CaptureRestartThrowsAwayTheMeasurement) {
     EXPECT_EQ(d.m_nSeqMin, 9999);
     EXPECT_EQ(d.m_nSeqMax, -9999);
     EXPECT_EQ(d.m_nSeqY, 0);
-    EXPECT_EQ(d.m_zones[3].nX, 0);
-    EXPECT_EQ(d.m_zones[3].dScore, 0.0);
+    EXPECT_EQ(d.m_zoneFit.Zones()[3].nX, 0);
+    EXPECT_EQ(d.m_zoneFit.Zones()[3].dScore, 0.0);
     EXPECT_EQ(d.m_nTestProgress, -1);
     EXPECT_EQ(d.m_nTestLine, (std::array<int, 10>{}));
 }

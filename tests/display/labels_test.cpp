@@ -113,7 +113,7 @@ TEST_F(DisplayFixture, ADraggedLineShowsItsValueAtOnce) {
     EXPECT_EQ(Caption(id::kEvenLimit), "Even Gears Limit: 80");
     // The even limit's hit row is 277 - 80; drag it four rows down.
     d.OnMouseMove(0, 100, 197);
-    ASSERT_EQ(d.m_nSelLine, 6);
+    ASSERT_EQ(d.m_tuneEditor.SelectedLine(), 6);
     d.OnLButtonDown(kMouseLeftButton, 100, 197);
     d.OnMouseMove(kMouseLeftButton, 100, 201);
     EXPECT_EQ(d.m_nTune[0], 76);

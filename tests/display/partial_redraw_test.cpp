@@ -77,7 +77,7 @@ const Step kSteps[] = {
          p.dlg->m_nSeqBound = {150, 100};
      }},
     {"the lever crosses into the other frame", 40, 0x60, 0xD0, nullptr},
-    {"a line is selected", 40, 0x60, 0xD0, [](Panel& p) { p.dlg->m_nSelLine = 1; }},
+    {"a line is selected", 40, 0x60, 0xD0, [](Panel& p) { p.dlg->m_tuneEditor.Select(1); }},
     {"a gate engages", 40, 0x60, 0xD0, [](Panel& p) { p.dlg->m_dwButtons = kSequential | 0x100; }},
     {"half a second on: tiles blink", 500, 0x60, 0xD0, nullptr},
     {"the cross-hair at the map's corner", 40, 250, 6, nullptr},
@@ -86,7 +86,7 @@ const Step kSteps[] = {
     {"H8 with working values", 40, 0x80, 0x40,
      [](Panel& p) {
          p.dlg->m_dwButtons = 0;
-         p.dlg->m_nSelLine = -1;
+         p.dlg->m_tuneEditor.Select(-1);
          p.dlg->m_nTune = {80, 170, 60, 120, 180, 70, 130, 190};
          p.dlg->m_nCalibSamples = 8;
          p.dlg->m_dwStepStates = kH8TestStep;

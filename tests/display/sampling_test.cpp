@@ -96,14 +96,14 @@ class Sampling : public DisplayFixture {
 protected:
     CZentraGearShiftDlg& Start() {
         auto& d = Linked();
-        d.m_zones = PlacedZones();
+        d.m_zoneFit.Set(PlacedZones(), d.m_zoneFit.Fitted());
         Advance(10000);
         return d;
     }
     // One display call's sampling 40 ms after the last, on this fitted set.
     void Offer(const TuneSet& fit, std::uint32_t after = 40) {
         Advance(after);
-        dlg->m_nFit = fit;
+        dlg->m_zoneFit.Set(dlg->m_zoneFit.Zones(), fit);
         dlg->SampleH8Calibration();
     }
     static TuneSet WithOdd(int odd) {
@@ -226,7 +226,7 @@ TEST_F(Sampling, QuietTimeIsMeasuredAcrossTheClockWrap) {
     TakeOutput();
     const TuneSet same = d.m_nTune;
     clock.Set(0xFFFFFDA0u + 100);  // stamp + 1000 has wrapped, now has not
-    d.m_nFit = same;
+    d.m_zoneFit.Set(d.m_zoneFit.Zones(), same);
     d.SampleH8Calibration();
     EXPECT_EQ(d.m_nCalibSamples, 4);
     clock.Set(0xFFFFFDA0u + 1001);  // now past the wrap too
@@ -249,7 +249,9 @@ TEST_F(Sampling, SequentialModeNeverTakesFittedValues) {
 
 TEST_F(Sampling, UnacceptableSetsAreIgnored) {
     auto& d = Start();
-    d.m_zones[3] = d.m_zones[4];  // two zones on one place
+    auto zones = d.m_zoneFit.Zones();
+    zones[3] = zones[4];  // two zones on one place
+    d.m_zoneFit.Set(zones, d.m_zoneFit.Fitted());
     Offer(kFit);
     EXPECT_EQ(d.m_nCalibSamples, 0);
     EXPECT_EQ(d.m_nCalib, sampling::DeviceSet{});

@@ -119,8 +119,7 @@ TEST_P(FineTuneBox, BoxAndApplyFollowEditsAndSteps) {
     auto& d = Linked();
     d.m_nCalibSamples = 8;
     d.m_nTestProgress = 8;
-    d.m_bTuneEdited = r.edited;
-    d.m_bTuneSaved = r.saved;
+    d.m_tuneEditor.Set(r.edited, r.saved, d.m_tuneEditor.SelectedLine());
     d.m_dwStepStates = SERIAL_STATE_PRESENT | (r.seqStep << 8) | (r.h8Step << 16);
     d.RefreshDisplay(false, 0, 0);
     EXPECT_EQ(TextAt(305, 389, 180, 28), r.text);

@@ -79,7 +79,7 @@ TEST_F(CalibrationBackup, SaveChangeInTheWindowRestoreGivesBackTheSavedValues) {
         QTest::keyClick(&w, Qt::Key_Backtab, Qt::ShiftModifier);
         QTest::keyClick(&w, Qt::Key_Backtab, Qt::ShiftModifier);
         QTest::keyClick(&w, Qt::Key_Backtab, Qt::ShiftModifier);
-        ASSERT_EQ(d.m_nSelLine, 5);
+        ASSERT_EQ(d.m_tuneEditor.SelectedLine(), 5);
         QTest::keyClick(&w, Qt::Key_Left, Qt::ShiftModifier);
         ASSERT_EQ(d.m_nTune[7], 160);
         ASSERT_TRUE(QTest::qWaitFor([&] { return w.IsEnabled(res::id::kApply); }, 5000));

@@ -41,17 +41,17 @@ TEST_F(KeyboardTune, TabSelectsArrowsMoveWithinTheLimitRules) {
     H8FineTune();
     CZentraGearShiftDlg& d = Dlg();
     Key(Qt::Key_Tab);
-    EXPECT_EQ(d.m_nSelLine, 0);
+    EXPECT_EQ(d.m_tuneEditor.SelectedLine(), 0);
     Key(Qt::Key_Tab);
-    EXPECT_EQ(d.m_nSelLine, 1);
+    EXPECT_EQ(d.m_tuneEditor.SelectedLine(), 1);
     Key(Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(d.m_nSelLine, 0);
-    EXPECT_FALSE(d.m_bTuneEdited);
+    EXPECT_EQ(d.m_tuneEditor.SelectedLine(), 0);
+    EXPECT_FALSE(d.m_tuneEditor.Edited());
 
     // Line 0 (6-R) lies at x = 275 - value: left raises the value.
     Key(Qt::Key_Left);
     EXPECT_EQ(d.m_nTune[2], 71);
-    EXPECT_TRUE(d.m_bTuneEdited);
+    EXPECT_TRUE(d.m_tuneEditor.Edited());
     Key(Qt::Key_Left, Qt::ShiftModifier);
     EXPECT_EQ(d.m_nTune[2], 81);
     // 4-6 holds 110: 6-R stops 10 below it, as in a drag.
@@ -71,7 +71,7 @@ TEST_F(KeyboardTune, UpAndDownSelectAndMoveTheLimits) {
     H8FineTune();
     CZentraGearShiftDlg& d = Dlg();
     Key(Qt::Key_Down);
-    EXPECT_EQ(d.m_nSelLine, 6);  // the even limit, drawn across the map
+    EXPECT_EQ(d.m_tuneEditor.SelectedLine(), 6);  // the even limit, drawn across the map
     EXPECT_EQ(d.m_nTune[0], 86);
     Key(Qt::Key_Up);
     EXPECT_EQ(d.m_nTune[0], 87);
@@ -79,7 +79,7 @@ TEST_F(KeyboardTune, UpAndDownSelectAndMoveTheLimits) {
     Key(Qt::Key_Up, Qt::ShiftModifier, 10);
     EXPECT_EQ(d.m_nTune[0], 160);
     Key(Qt::Key_Tab);
-    EXPECT_EQ(d.m_nSelLine, 7);
+    EXPECT_EQ(d.m_tuneEditor.SelectedLine(), 7);
     Key(Qt::Key_Up, Qt::ShiftModifier, 10);
     EXPECT_EQ(d.m_nTune[1], 245);
 }
@@ -90,19 +90,19 @@ TEST_F(KeyboardTune, EscapeDropsTheSelectionAndEnterPressesApply) {
     Key(Qt::Key_Tab);
     Key(Qt::Key_Left, Qt::ShiftModifier);
     Key(Qt::Key_Escape);
-    EXPECT_EQ(d.m_nSelLine, -1);
+    EXPECT_EQ(d.m_tuneEditor.SelectedLine(), -1);
     EXPECT_FALSE(d.Closed());
     // With Apply disabled Enter presses nothing.
     d.m_ports.controls.Enable(res::id::kApply, false);
     Key(Qt::Key_Return);
-    EXPECT_FALSE(d.m_bTuneSaved);
+    EXPECT_FALSE(d.m_tuneEditor.Saved());
     d.m_ports.controls.Enable(res::id::kApply, true);
     Key(Qt::Key_Return);
-    EXPECT_TRUE(d.m_bTuneSaved);
+    EXPECT_TRUE(d.m_tuneEditor.Saved());
     // Apply took the edited values into the stored set (device order: 6-R
     // is the last value).
     EXPECT_EQ(d.m_nCalib[7], 80);
-    EXPECT_FALSE(d.m_bTuneEdited);
+    EXPECT_FALSE(d.m_tuneEditor.Edited());
 }
 
 TEST_F(KeyboardTune, SequentialBoundariesKeepTheirGap) {
@@ -110,7 +110,7 @@ TEST_F(KeyboardTune, SequentialBoundariesKeepTheirGap) {
     d.m_dwStepStates = static_cast<std::uint32_t>(STEP_SEQ_FINE_TUNE) << 8;
     d.m_nSeqBound = {168, 72};
     Key(Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(d.m_nSelLine, 1);  // up
+    EXPECT_EQ(d.m_tuneEditor.SelectedLine(), 1);  // up
     Key(Qt::Key_Left, Qt::ShiftModifier, 20);
     EXPECT_EQ(d.m_nSeqBound[1], 158);  // down - 10
     EXPECT_EQ(d.m_nSeqBound[0], 168);
@@ -124,9 +124,9 @@ TEST_F(KeyboardTune, OutsideAFineTuneStepKeysChangeNothing) {
     Key(Qt::Key_Tab);
     Key(Qt::Key_Left);
     Key(Qt::Key_Down);
-    EXPECT_EQ(d.m_nSelLine, -1);
+    EXPECT_EQ(d.m_tuneEditor.SelectedLine(), -1);
     EXPECT_EQ(d.m_nTune, before);
-    EXPECT_FALSE(d.m_bTuneEdited);
+    EXPECT_FALSE(d.m_tuneEditor.Edited());
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ TEST_P(UnappliedLinesOnClose, AsksAndDoesWhatTheUserChose) {
     QTest::mouseClick(w.Control(res::id::kReTest), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return d.H8Step() == STEP_H8_FINE_TUNE; }, 5000));
     for (int i = 0; i < 3; ++i) QTest::keyClick(&w, Qt::Key_Backtab, Qt::ShiftModifier);
-    ASSERT_EQ(d.m_nSelLine, 5);
+    ASSERT_EQ(d.m_tuneEditor.SelectedLine(), 5);
     QTest::keyClick(&w, Qt::Key_Left, Qt::ShiftModifier);
     ASSERT_EQ(d.m_nTune[7], before + 10);
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.IsEnabled(res::id::kApply); }, 5000));
@@ -77,7 +77,7 @@ TEST_P(UnappliedLinesOnClose, AsksAndDoesWhatTheUserChose) {
         EXPECT_FALSE(shifter->ModeSwitchOn());  // the link closed properly
     } else {
         EXPECT_TRUE(w.isVisible());
-        EXPECT_TRUE(d.m_bTuneEdited);  // the moved line still waits
+        EXPECT_TRUE(d.m_tuneEditor.Edited());  // the moved line still waits
         w.SetUnappliedQuestion([] { return UnappliedLines::Discard; });
         w.close();
         EXPECT_TRUE(d.Closed());

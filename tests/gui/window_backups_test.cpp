@@ -113,7 +113,7 @@ protected:
         QTest::mouseClick(w.Control(res::id::kReTest), Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return d.H8Step() == STEP_H8_FINE_TUNE; }, 5000));
         for (int i = 0; i < 3; ++i) QTest::keyClick(&w, Qt::Key_Backtab, Qt::ShiftModifier);
-        ASSERT_EQ(d.m_nSelLine, 5);
+        ASSERT_EQ(d.m_tuneEditor.SelectedLine(), 5);
         const int before = d.m_nTune[7];
         QTest::keyClick(&w, Qt::Key_Left, Qt::ShiftModifier);
         ASSERT_EQ(d.m_nTune[7], before + 10);

@@ -261,20 +261,20 @@ TEST_F(ManualWindow, DragOverTheMapMovesAFineTuneLine) {
     // even limit's row (275 - 86) reach lines 0..2.
     const int y = static_cast<int>(220 * d.m_dScaleY) + 1;
     SendMouse(QEvent::MouseMove, {165, y}, Qt::NoButton, Qt::NoButton);
-    EXPECT_EQ(d.m_nSelLine, 1);
+    EXPECT_EQ(d.m_tuneEditor.SelectedLine(), 1);
     EXPECT_EQ(Window().cursor().shape(), Qt::PointingHandCursor);
     SendMouse(QEvent::MouseButtonPress, {165, y}, Qt::LeftButton, Qt::LeftButton);
     SendMouse(QEvent::MouseMove, {158, y}, Qt::NoButton, Qt::LeftButton);
     SendMouse(QEvent::MouseMove, {150, y}, Qt::NoButton, Qt::LeftButton);
     SendMouse(QEvent::MouseButtonRelease, {150, y}, Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(d.m_nTune[3], 125);  // 275 - 150
-    EXPECT_TRUE(d.m_bTuneEdited);
+    EXPECT_TRUE(d.m_tuneEditor.Edited());
     // Its neighbours never move.
     EXPECT_EQ(d.m_nTune[2], 70);
     EXPECT_EQ(d.m_nTune[4], 150);
     // Away from every line the hand cursor goes.
     SendMouse(QEvent::MouseMove, {60, y}, Qt::NoButton, Qt::NoButton);
-    EXPECT_EQ(d.m_nSelLine, -1);
+    EXPECT_EQ(d.m_tuneEditor.SelectedLine(), -1);
     EXPECT_NE(Window().cursor().shape(), Qt::PointingHandCursor);
 }
 
@@ -286,7 +286,7 @@ TEST_F(ManualWindow, MouseOutsideAFineTuneStepChangesNothing) {
     SendMouse(QEvent::MouseButtonPress, {165, 217}, Qt::LeftButton, Qt::LeftButton);
     SendMouse(QEvent::MouseMove, {150, 217}, Qt::NoButton, Qt::LeftButton);
     EXPECT_EQ(d.m_nTune, before);
-    EXPECT_FALSE(d.m_bTuneEdited);
+    EXPECT_FALSE(d.m_tuneEditor.Edited());
 }
 
 TEST_F(ManualWindow, CloseWorksWithNoShifterAndOnlyEndsTheProgram) {

@@ -26,11 +26,11 @@ void CZentraGearShiftDlg::RefreshDisplay(bool force, int x, int y) {
 
     // A paint shows the whole window afresh: nothing drawn before is relied on.
     if (force) m_display.shown.ForgetAll();
-    panel::FirmwareBox(*this, force);
+    panel::FirmwareBox(PanelTarget(), View(), force, m_nShownFirmwareVersion);
 
     const bool active = LinkOpen() && SerialByte() != SERIAL_STATE_BLANK &&
                         !(SeqStep() == STEP_SEQ_CALIBRATION && !SequentialMode());
-    panel::PanelPainter painter(*this);
+    panel::PanelPainter painter(PanelTarget());
 
     if (!active) {
         // Blank panel: the places of the map, the tiles and the boxes go white.
@@ -68,7 +68,7 @@ void CZentraGearShiftDlg::RefreshDisplay(bool force, int x, int y) {
     overlays.sequential = SequentialMode();
     overlays.tune = m_nTune;
     overlays.seqBound = m_nSeqBound;
-    overlays.selLine = m_nSelLine;
+    overlays.selLine = m_tuneEditor.SelectedLine();
     overlays.frameX = x;
     overlays.frameY = y;
     MapView::CrossHair cross;
@@ -80,16 +80,44 @@ void CZentraGearShiftDlg::RefreshDisplay(bool force, int x, int y) {
     painter.Update(m_display.map.Canvas(), ShownPlaces::kMapKey, kMapLeft, kMapTop, kMapSize,
                    kMapSize, m_display.map.Changed());
 
-    panel::StepBoxes(*this, painter);
-    panel::CalibrationLabels(*this);
-    panel::GateTiles(*this, painter);
+    StepBoxes(painter);
+    ShowCalibrationLabels();
+    GateTiles(painter);
 
     SampleH8Calibration();
     m_ports.window.SurfaceChanged();
 }
 
 void CZentraGearShiftDlg::UpdateLabel(int id, const std::string& text) {
-    if (m_ports.controls.GetText(id) != text) m_ports.controls.SetText(id, text);
+    panel::UpdateLabel(m_ports.controls, id, text);
+}
+
+void CZentraGearShiftDlg::ShowCalibrationLabels() {
+    panel::CalibrationLabels(m_ports.controls, m_display.labelText, View());
+}
+
+panel::PanelTarget CZentraGearShiftDlg::PanelTarget() {
+    return {m_ports.window.ClientSurface(), m_ports.text, m_display, m_dScaleX, m_dScaleY,
+            m_options.dpiY};
+}
+
+panel::PanelView CZentraGearShiftDlg::View() const {
+    panel::PanelView v;
+    v.linkOpen = LinkOpen();
+    v.sequential = SequentialMode();
+    v.skipSeq = m_bSkipSeq;
+    v.buttons = static_cast<std::uint32_t>(m_dwButtons);
+    v.lastX = m_nLastX;
+    v.lastY = m_nLastY;
+    v.testLine = m_nTestLine;
+    v.testProgress = m_nTestProgress;
+    v.seqBound = m_nSeqBound;
+    v.tune = m_nTune;
+    v.calibSamples = m_nCalibSamples;
+    v.tuneEdited = m_tuneEditor.Edited();
+    v.tuneSaved = m_tuneEditor.Saved();
+    v.firmwareVersion = m_nFirmwareVersion;
+    return v;
 }
 
 }  // namespace korvex

@@ -15,11 +15,11 @@ std::uint32_t Since(std::uint32_t now, std::uint32_t stamp) { return now - stamp
 
 void CZentraGearShiftDlg::SampleH8Calibration() {
     using sampling::TuneSet;
-    const TuneSet fit = m_nFit;
+    const TuneSet fit = m_zoneFit.Fitted();
     const bool changed = sampling::Differs(fit, m_nCalib);
     const std::uint32_t now = m_ports.clock.TimeGetTime();
     if (m_dwCalibTime == 0) m_dwCalibTime = now;
-    const bool accepted = changed && sampling::Acceptable(fit, m_zones);
+    const bool accepted = changed && sampling::Acceptable(fit, m_zoneFit.Zones());
     if (SequentialMode()) return;
 
     if (accepted) {

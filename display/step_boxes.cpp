@@ -1,0 +1,67 @@
+// The step boxes and the gate tiles.
+#include "display/gate_test.h"
+#include "display/palette.h"
+#include "display/panel.h"
+
+namespace korvex::panel {
+namespace {
+
+constexpr int kBoxLeft = 305;
+constexpr int kCalibrationTop = 317;
+constexpr int kTestTop = 353;
+constexpr int kFineTuneTop = 389;
+constexpr int kBoxWidth = 180;
+constexpr int kBoxHeight = 28;
+constexpr int kTileSize = 50;
+
+int RowTop(StepRow row) {
+    switch (row) {
+        case StepRow::Calibration:
+            return kCalibrationTop;
+        case StepRow::Test:
+            return kTestTop;
+        case StepRow::FineTune:
+            break;
+    }
+    return kFineTuneTop;
+}
+
+}  // namespace
+
+void StepBox(PanelPainter& p, StepRow row, Look look, std::string_view text) {
+    const int top = RowTop(row);
+    switch (look) {
+        case Look::Idle:
+            p.Box(kBoxLeft, top, kBoxWidth, kBoxHeight, palette::kIdle, palette::kBlack, text);
+            break;
+        case Look::Awaiting:
+            p.Box(kBoxLeft, top, kBoxWidth, kBoxHeight, palette::kAwaiting, palette::kBlack, text);
+            break;
+        case Look::Done:
+            p.Box(kBoxLeft, top, kBoxWidth, kBoxHeight, palette::kDone, palette::kWhite, text);
+            break;
+    }
+}
+
+void FineTuneBox(PanelPainter& p, const PanelView& v) {
+    if (v.tuneEdited) {
+        StepBox(p, StepRow::FineTune, Look::Awaiting, "Fine-Tune");
+    } else if (v.tuneSaved) {
+        StepBox(p, StepRow::FineTune, Look::Done, "Fine-Tune Saved");
+    } else {
+        StepBox(p, StepRow::FineTune, Look::Idle, "Fine-Tune");
+    }
+}
+
+void GateTiles(PanelPainter& p, const PanelView& v, Clock& clock) {
+    const int count = v.skipSeq ? 8 : gates::kCount;
+    for (int i = 0; i < count; ++i) {
+        const bool blinkOn = clock.TimeGetTime() % 1000 < 500;
+        const Rgb brush =
+            gates::TileBrush(i, v.sequential, v.buttons, v.testLine, v.testProgress, blinkOn);
+        const gates::Place at = gates::TilePlace(i);
+        p.Box(at.left, at.top, kTileSize, kTileSize, brush, palette::kWhite, gates::TileLabel(i));
+    }
+}
+
+}  // namespace korvex::panel

@@ -1,0 +1,50 @@
+// The mouse and the keys in the fine-tune steps, handed to the line editor.
+#include "res/dialog_template.h"
+#include "shell/gear_shift_dlg.h"
+
+namespace korvex {
+
+TuneLines CZentraGearShiftDlg::EditedLines() { return TuneLines{m_nTune, m_nSeqBound}; }
+
+void CZentraGearShiftDlg::OnMouseMove(unsigned flags, int x, int y) {
+    const auto out = m_tuneEditor.MouseMove(
+        ActiveTuneStep(m_dwStepStates), (flags & kMouseLeftButton) != 0,
+        static_cast<int>(x / m_dScaleX), static_cast<int>(y / m_dScaleY), EditedLines());
+    for (int i = 0; i < out.handCursors; ++i) m_ports.window.SetHandCursor();
+    // The label of the dragged line follows it now, not at the next display
+    // call.
+    if (out.moved) ShowCalibrationLabels();
+}
+
+void CZentraGearShiftDlg::OnLButtonDown(unsigned flags, int x, int y) {
+    (void)flags;
+    m_tuneEditor.ButtonDown(ActiveTuneStep(m_dwStepStates), static_cast<int>(x / m_dScaleX),
+                            static_cast<int>(y / m_dScaleY), EditedLines());
+}
+
+void CZentraGearShiftDlg::OnLButtonUp(unsigned flags, int x, int y) {
+    (void)flags;
+    (void)x;
+    (void)y;
+    m_tuneEditor.ButtonUp();
+}
+
+void CZentraGearShiftDlg::ApplyTuneLimits() {
+    m_tuneEditor.ApplyLimits(ActiveTuneStep(m_dwStepStates), EditedLines());
+}
+
+bool CZentraGearShiftDlg::OnTuneKey(TuneKey key, bool shift) {
+    switch (m_tuneEditor.Key(ActiveTuneStep(m_dwStepStates), key, shift, EditedLines())) {
+        case FineTuneEditor::KeyOutcome::NotTaken:
+            return false;
+        case FineTuneEditor::KeyOutcome::Taken:
+            return true;
+        case FineTuneEditor::KeyOutcome::PressApply:
+            // Enter presses Apply, and only when Apply could be clicked.
+            if (m_ports.controls.IsEnabled(res::id::kApply)) OnButtonClicked(res::id::kApply);
+            return true;
+    }
+    return true;
+}
+
+}  // namespace korvex

@@ -1,0 +1,90 @@
+// The step rules of a display call: which step each mode is at, what the
+// step boxes say, the captions of Adjust and ReTest, and one step of the
+// gate test.
+#include "display/gate_test.h"
+#include "display/panel.h"
+#include "res/dialog_template.h"
+#include "shell/gear_shift_dlg.h"
+
+namespace korvex {
+
+using panel::Look;
+using panel::StepBox;
+using panel::StepRow;
+
+void CZentraGearShiftDlg::SequentialSteps(panel::PanelPainter& p) {
+    Controls& c = m_ports.controls;
+    if (m_nSeqBound[0] != 0) {
+        StepBox(p, StepRow::Calibration, Look::Done, "CALIBRATE OK");
+        if (m_nTestProgress > 9) {
+            StepBox(p, StepRow::Test, Look::Done, "Test +/- OK");
+            c.SetText(res::id::kReTest, "ReTest");
+            SetStepSeq(STEP_SEQ_FINE_TUNE);
+        } else {
+            StepBox(p, StepRow::Test, Look::Awaiting, "Test +/-");
+            c.SetText(res::id::kReTest, "Skip");
+            SetStepSeq(STEP_SEQ_TEST);
+        }
+        UpdateLabel(res::id::kAdjust, "Adjust");
+    } else {
+        SetStepSeq(STEP_SEQ_CALIBRATION);
+        StepBox(p, StepRow::Calibration, Look::Awaiting, "Calibrate && wait");
+        StepBox(p, StepRow::Test, Look::Idle, "Test +/-");
+        c.SetText(res::id::kReTest, "Skip");
+        UpdateLabel(res::id::kAdjust, "Skip");
+    }
+}
+
+void CZentraGearShiftDlg::H8Steps(panel::PanelPainter& p) {
+    Controls& c = m_ports.controls;
+    if (m_nCalibSamples == 8) {
+        StepBox(p, StepRow::Calibration, Look::Done, "CALIBRATE OK");
+        if (H8Step() == 0) {
+            // The step sequence is elsewhere (still in the sequential steps):
+            // the H8 gates count as done and there is nothing to retest.
+            StepBox(p, StepRow::Test, Look::Idle, "");
+            c.Enable(res::id::kReTest, false);
+            if (m_nTestProgress < 8) m_nTestProgress = 8;
+        } else if (m_nTestProgress > 7) {
+            StepBox(p, StepRow::Test, Look::Done, "Test H8 - OK");
+            c.SetText(res::id::kReTest, "ReTest");
+            SetStepH8(STEP_H8_FINE_TUNE);
+        } else {
+            StepBox(p, StepRow::Test, Look::Awaiting, "Test H8");
+            SetStepH8(STEP_H8_TEST);
+        }
+        UpdateLabel(res::id::kAdjust, "Adjust");
+    } else {
+        UpdateLabel(res::id::kAdjust, "Skip");
+        SetStepH8(STEP_H8_CALIBRATION);
+        StepBox(p, StepRow::Calibration, Look::Awaiting, "Calibrate...");
+        if (m_nTestProgress > 7) {
+            StepBox(p, StepRow::Test, Look::Done, "Test H8 - OK");
+            c.SetText(res::id::kReTest, "ReTest");
+        } else {
+            StepBox(p, StepRow::Test, Look::Idle, "Test H8");
+            c.SetText(res::id::kReTest, "Skip");
+        }
+    }
+}
+
+void CZentraGearShiftDlg::StepBoxes(panel::PanelPainter& p) {
+    panel::FineTuneBox(p, View());
+    const bool fineTuneStep = H8Step() >= STEP_H8_FINE_TUNE || SeqStep() >= STEP_SEQ_FINE_TUNE;
+    m_ports.controls.Enable(res::id::kApply, fineTuneStep && m_tuneEditor.Edited());
+
+    if (SequentialMode()) {
+        SequentialSteps(p);
+    } else {
+        H8Steps(p);
+    }
+}
+
+void CZentraGearShiftDlg::GateTiles(panel::PanelPainter& p) {
+    panel::GateTiles(p, View(), m_ports.clock);
+    const auto buttons = static_cast<std::uint32_t>(m_dwButtons);
+    gates::Step(m_nTestProgress, m_nTestLine, buttons, m_dwPrevButtons);
+    m_dwPrevButtons = buttons;
+}
+
+}  // namespace korvex
