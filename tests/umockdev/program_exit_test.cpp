@@ -156,12 +156,15 @@ TEST_P(SignalledAction, ClosesTheLinkAndLeavesNothingHalfDone) {
     const auto after = firmware->Stored();
     const std::string err = p.Err();
     if (s.restore) {
-        // Whatever it stored, it says; a shifter changed without a word is
-        // the fault.
-        EXPECT_NE(err.find("interrupted"), std::string::npos) << err;
-        if (after.h8 != before.h8 || after.sequential != before.sequential) {
-            EXPECT_NE(err.find("the shifter now holds"), std::string::npos) << err;
-        }
+        // What the shifter holds now is what the program says it holds: the
+        // signal may land before a group, or after one or both went out.
+        const bool h8 = after.h8[2] == 160, seq = after.sequential[0] == 170;
+        const char* said = !h8 && !seq  ? "interrupted before anything was written: the shifter "
+                                          "is unchanged"
+                           : h8 && !seq ? "interrupted: the shifter now holds the file's H8 values"
+                           : h8 && seq  ? "interrupted after every value was written"
+                                        : "(the sequential group written without the H8 group)";
+        EXPECT_NE(err.find(said), std::string::npos) << err;
     } else {
         EXPECT_EQ(after.h8, before.h8);
         // No file, and no temporary file beside it.
