@@ -24,7 +24,10 @@
 #include "support/temp_folder.h"
 #include "umockdev/umockdev_fixture.h"
 
-#ifdef KORVEX_TOOL_PATH
+// The thread-sanitizer stage checks this program's threads; a child process
+// of its own build reports into its own standard error and exit status,
+// which these tests read as the program's answer.
+#if defined(KORVEX_TOOL_PATH) && !defined(__SANITIZE_THREAD__)
 namespace korvex::testing {
 namespace {
 
@@ -282,4 +285,4 @@ TEST_F(ProgramOnEmulatedShifter, TheWindowLosingItsDisplayHandsTheShifterBack) {
 
 }  // namespace
 }  // namespace korvex::testing
-#endif  // KORVEX_TOOL_PATH
+#endif
