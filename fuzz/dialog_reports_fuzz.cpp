@@ -251,12 +251,8 @@ private:
         d.m_nSeqBound = {h[12], h[13]};
 
         d.m_nIntensity = d.AlternativeProduct() ? 254 : 44;
-        d.m_nSeqMin = 9999;
-        d.m_nSeqMax = -9999;
-        d.m_nSeqY = 0;
-        d.m_nSeqRestX = 0;
-        d.m_nSeqRestY = 0;
-        d.m_dwSeqRestTime = 0;
+        d.m_seqTravel.SetTravel(9999, -9999, 0);
+        d.m_seqTravel.SetRest(0, 0, 0);
 
         d.m_bGainRegsValid = h[0] & 0x40;
         d.m_byH8GainReg = d.m_bGainRegsValid ? 9 : 0;
@@ -277,11 +273,7 @@ private:
         }
         d.m_nShownFirmwareVersion = -2;
         d.m_dwPrevButtons = 0xFFFF;
-        d.m_nCalibSamples = std::min(h[1] >> 4, 8);
-        d.m_nCalibUpdates = 0;
-        d.m_dwCalibTime = 0;
-        for (auto& s : d.m_nSampleLimits) s.fill(0);
-        for (auto& s : d.m_nSampleBounds) s.fill(0);
+        d.m_sampler.Set(std::min(h[1] >> 4, 8), 0, 0);
         d.m_zoneFit.Set({}, {});
         d.m_zoneFit.SetDrawState(1);
 

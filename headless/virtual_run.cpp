@@ -366,7 +366,7 @@ private:
                                             .Ints("m_nCalib", d.m_nCalib)
                                             .Ints("m_nTune", d.m_nTune)
                                             .Ints("m_nSeqBound", d.m_nSeqBound)
-                                            .Int("m_nCalibSamples", d.m_nCalibSamples)
+                                            .Int("m_nCalibSamples", d.m_sampler.Samples())
                                             .Int("m_nTestProgress", d.m_nTestProgress)
                                             .Ints("m_nTestLine", d.m_nTestLine)
                                             .Int("m_nIntensity", d.m_nIntensity)

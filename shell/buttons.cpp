@@ -37,14 +37,12 @@ void CZentraGearShiftDlg::OnAdjust() {
     if (EqualsIgnoringCase(caption, "adjust")) {
         // Calibrate the current mode again from nothing.
         m_bAdjust = false;
-        m_nCalibSamples = 0;
+        m_sampler.SetSamples(0);
         BeginCalibrationRun();
-        m_nCalibUpdates = 0;
+        m_sampler.ResetUpdates();
         m_nTune[0] = 0;
         m_nSeqBound[0] = 0;
-        m_nSeqY = 0;
-        m_nSeqMin = 9999;
-        m_nSeqMax = -9999;
+        m_seqTravel.Restart();
         ResetTestProgress();
         if (SequentialMode()) m_ppTraceMap.Clear();
         return;
@@ -52,7 +50,7 @@ void CZentraGearShiftDlg::OnAdjust() {
 
     // "Skip": take the calibration the shifter has stored and go on testing.
     m_bAdjust = true;
-    m_nCalibSamples = 8;
+    m_sampler.SetSamples(8);
     LoadStoredCalibration();
     m_nTestLine.fill(0);
     m_nTestProgress = SequentialMode() ? 8 : 0;

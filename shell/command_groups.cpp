@@ -71,7 +71,7 @@ void CZentraGearShiftDlg::StoreH8Calibration() {
 void CZentraGearShiftDlg::StoreSequentialCalibration() {
     if (!QueueStoreGroup(*this, store::kSequential)) return;
     m_bGainRegsValid = false;
-    m_nCalibSamples = 1;
+    m_sampler.SetSamples(1);
     m_tuneEditor.DropEdits();
     m_tuneEditor.ForgetSaved();  // as for the H8 calibration
 }
@@ -91,7 +91,7 @@ void CZentraGearShiftDlg::ApplySequentialFineTune() {
         return;
     }
     m_bGainRegsValid = false;
-    m_nCalibSamples = 1;
+    m_sampler.SetSamples(1);
     m_tuneEditor.DropEdits();
 }
 

@@ -76,9 +76,7 @@ bool OpenLink(CZentraGearShiftDlg& d) {
     // fit may rest on it.
     d.m_ppTraceMap.Clear();
     d.m_zoneFit.ClearZones();
-    d.m_nSeqMin = 9999;
-    d.m_nSeqMax = -9999;
-    d.m_nSeqY = 0;
+    d.m_seqTravel.Restart();
     d.m_ports.timers.KillTimer(kTimerDetect);
     d.m_ports.timers.SetTimer(kTimerLinkStart, 1000);
     return true;
@@ -100,9 +98,7 @@ void CZentraGearShiftDlg::DetectDevice() {
     m_nTune[0] = 0;
     m_nSeqBound[0] = 0;
     m_bAdjust = false;
-    m_nCalibSamples = 0;
-    m_nCalibUpdates = 0;
-    m_dwCalibTime = 0;
+    m_sampler.Reset();
     m_dwGainSettleTime = 0;
     m_nFirmwareVersion = -1;
     m_nCalib.fill(0);

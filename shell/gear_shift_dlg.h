@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "display/display_resources.h"
+#include "display/h8_sampler.h"
 #include "display/panel.h"
 #include "display/panel_view.h"
 #include "display/trace_map.h"
@@ -46,6 +47,7 @@
 #include "shell/held_values.h"
 #include "zones/fine_tune_editor.h"
 #include "zones/gear_zone.h"
+#include "zones/sequential_travel.h"
 #include "zones/step_word.h"
 #include "zones/zone_fit.h"
 
@@ -277,12 +279,7 @@ public:
 
     // auto-intensity and sequential capture
     int m_nIntensity = 0;
-    int m_nSeqMin = 9999;
-    int m_nSeqMax = -9999;
-    int m_nSeqY = 0;
-    int m_nSeqRestX = 0;
-    int m_nSeqRestY = 0;
-    std::uint32_t m_dwSeqRestTime = 0;
+    SequentialTravel m_seqTravel;
 
     // link
     HidHost* m_pDirectInput = nullptr;         // the device enumerator
@@ -330,11 +327,7 @@ public:
     TraceMap m_ppTraceMap;
     int m_nShownFirmwareVersion = -2;
     std::uint32_t m_dwPrevButtons = 0;
-    int m_nCalibSamples = 0;
-    int m_nCalibUpdates = 0;
-    std::uint32_t m_dwCalibTime = 0;
-    std::array<std::array<int, 2>, 8> m_nSampleLimits{};
-    std::array<std::array<int, 6>, 8> m_nSampleBounds{};
+    H8Sampler m_sampler;         // the H8 calibration's samples
     DisplayResources m_display;  // canvas and box images kept between calls
 
     // zones

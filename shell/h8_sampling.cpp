@@ -1,84 +1,13 @@
-// H8 calibration sampling: taking, averaging and completing fitted sets.
-#include "display/h8_sampling_rules.h"
-#include "link/calibration_order.h"
+// H8 calibration sampling on the zone fit of this display call.
 #include "shell/gear_shift_dlg.h"
 
 namespace korvex {
 
-namespace {
-
-// Milliseconds since a stamp, on the wrapping 32-bit clock: the difference
-// stays right across the wrap where comparing now with stamp + delay does not.
-std::uint32_t Since(std::uint32_t now, std::uint32_t stamp) { return now - stamp; }
-
-}  // namespace
-
 void CZentraGearShiftDlg::SampleH8Calibration() {
-    using sampling::TuneSet;
-    const TuneSet fit = m_zoneFit.Fitted();
-    const bool changed = sampling::Differs(fit, m_nCalib);
-    const std::uint32_t now = m_ports.clock.TimeGetTime();
-    if (m_dwCalibTime == 0) m_dwCalibTime = now;
-    const bool accepted = changed && sampling::Acceptable(fit, m_zoneFit.Zones());
-    if (SequentialMode()) return;
-
-    if (accepted) {
-        m_dwCalibTime = now;
-        m_nCalib = DeviceFromTune(fit);
-    }
-    if (m_nCalibSamples >= 8) return;
-    // Another part may have left a count below zero; treat it as no samples.
-    if (m_nCalibSamples < 0) m_nCalibSamples = 0;
-
-    if (!accepted) {
-        const std::uint32_t quiet = Since(now, m_dwCalibTime);
-        if ((m_nCalibSamples >= 4 && quiet > 1000) || (m_nCalibSamples >= 1 && quiet > 3000)) {
-            m_nCalibSamples = 8;
-            StoreH8Calibration();
-        }
-        return;
-    }
-
-    m_dwCalibTime = now;
-    const int n = m_nCalibSamples;
-    const TuneSet taken = TuneFromDevice(m_nCalib);
-    m_nSampleLimits[n] = {taken[0], taken[1]};
-    for (int j = 0; j < 6; ++j) m_nSampleBounds[n][j] = taken[2 + j];
-    m_nCalibSamples = n + 1;
-
-    const auto sampleValue = [this](int s, int j) {
-        return j < 2 ? m_nSampleLimits[s][j] : m_nSampleBounds[s][j - 2];
-    };
-    TuneSet average{};
-    for (int j = 0; j < 8; ++j) {
-        long long sum = 0;
-        for (int s = 0; s <= n; ++s) sum += sampleValue(s, j);
-        average[j] = static_cast<int>(sum / (n + 1));
-    }
-    m_nTune = average;
-
-    bool disagree = false;
-    for (int s = 0; s <= n && !disagree; ++s) {
-        for (int j = 0; j < 8; ++j) {
-            const long long d = static_cast<long long>(sampleValue(s, j)) - average[j];
-            if (d > 30 || d < -30) {
-                disagree = true;
-                break;
-            }
-        }
-    }
-    if (disagree) {
-        // Start the collection over from the set just taken.
-        m_nSampleLimits[0] = {taken[0], taken[1]};
-        for (int j = 0; j < 6; ++j) m_nSampleBounds[0][j] = taken[2 + j];
-        m_nTune = taken;
-        ++m_nCalibUpdates;
-        m_nCalibSamples = 1;
-        return;
-    }
-    m_nCalib = DeviceFromTune(average);
-    if (m_nCalibSamples == 8) StoreH8Calibration();
-    ++m_nCalibUpdates;
+    const auto out =
+        m_sampler.Sample(m_zoneFit.Fitted(), m_zoneFit.Zones(), m_ports.clock.TimeGetTime(),
+                         SequentialMode(), m_nCalib, m_nTune);
+    if (out.store) StoreH8Calibration();
 }
 
 }  // namespace korvex

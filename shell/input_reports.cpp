@@ -51,13 +51,11 @@ bool CZentraGearShiftDlg::HandleStatusReport(const std::uint8_t* report) {
         ResetTestProgress();
         SetIntensity(AlternativeProduct() ? 254 : 44);
         m_tuneEditor.Reset();
-        m_nCalibUpdates = 0;
-        m_nSeqMin = 9999;
-        m_nSeqMax = -9999;
-        m_nSeqY = 0;
+        m_sampler.ResetUpdates();
+        m_seqTravel.Restart();
         m_nTune[0] = 0;
         m_nSeqBound[0] = 0;
-        m_nCalibSamples = 0;
+        m_sampler.SetSamples(0);
         BeginCalibrationRun();
     }
 
@@ -74,17 +72,15 @@ bool CZentraGearShiftDlg::HandleStatusReport(const std::uint8_t* report) {
         // taken again on a map that no longer holds their lever work.
         m_ppTraceMap.Clear();
         m_zoneFit.ClearZones();
-        m_nCalibUpdates = 0;
-        m_nSeqMin = 9999;
-        m_nSeqMax = -9999;
-        m_nSeqY = 0;
+        m_sampler.ResetUpdates();
+        m_seqTravel.Restart();
         if (!m_bAdjust) {
             m_nTune[0] = 0;
             m_nSeqBound[0] = 0;
-            m_nCalibSamples = 0;
+            m_sampler.SetSamples(0);
         }
     } else if (m_ports.clock.TimeGetTime() - m_dwIntensityTime > kAutoIntensityPauseMs &&
-               m_nCalibUpdates == 0) {
+               m_sampler.Updates() == 0) {
         // The clock is read again: a mode change above may have stamped the
         // intensity time after `now` (the output queue can pause when full).
         AutoIntensity(x, y);

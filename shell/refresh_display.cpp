@@ -97,7 +97,11 @@ void CZentraGearShiftDlg::ShowCalibrationLabels() {
 }
 
 panel::PanelTarget CZentraGearShiftDlg::PanelTarget() {
-    return {m_ports.window.ClientSurface(), m_ports.text, m_display, m_dScaleX, m_dScaleY,
+    return {m_ports.window.ClientSurface(),
+            m_ports.text,
+            m_display,
+            m_dScaleX,
+            m_dScaleY,
             m_options.dpiY};
 }
 
@@ -113,7 +117,7 @@ panel::PanelView CZentraGearShiftDlg::View() const {
     v.testProgress = m_nTestProgress;
     v.seqBound = m_nSeqBound;
     v.tune = m_nTune;
-    v.calibSamples = m_nCalibSamples;
+    v.calibSamples = m_sampler.Samples();
     v.tuneEdited = m_tuneEditor.Edited();
     v.tuneSaved = m_tuneEditor.Saved();
     v.firmwareVersion = m_nFirmwareVersion;

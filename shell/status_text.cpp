@@ -69,13 +69,13 @@ StatusLines H8(const CZentraGearShiftDlg& d) {
     switch (d.H8Step()) {
         case STEP_H8_CALIBRATION:
             s.step = "Step 1 of 3: H8 calibration";
-            if (d.m_nCalibSamples == 0) {
+            if (d.m_sampler.Samples() == 0) {
                 s.next = "Move the lever through every gear, twice";
             } else {
                 s.next = "Hold the lever still to finish, or go on through the gears";
             }
-            s.progress = Format("Samples taken: %d of 8", d.m_nCalibSamples);
-            if (d.m_nCalibUpdates == 0) {
+            s.progress = Format("Samples taken: %d of 8", d.m_sampler.Samples());
+            if (d.m_sampler.Updates() == 0) {
                 // Auto-intensity still lowers the gain at the ends of the travel.
                 s.progress +=
                     "; finding the gain (" + GainLabelText(d.m_gain, d.AlternativeProduct()) + ")";

@@ -37,7 +37,7 @@ void CZentraGearShiftDlg::SequentialSteps(panel::PanelPainter& p) {
 
 void CZentraGearShiftDlg::H8Steps(panel::PanelPainter& p) {
     Controls& c = m_ports.controls;
-    if (m_nCalibSamples == 8) {
+    if (m_sampler.Samples() == 8) {
         StepBox(p, StepRow::Calibration, Look::Done, "CALIBRATE OK");
         if (H8Step() == 0) {
             // The step sequence is elsewhere (still in the sequential steps):

@@ -66,7 +66,7 @@ void CZentraGearShiftDlg::Tick() {
         return;
     }
 
-    if (m_nCalibSamples == 8 && m_nTestProgress < 0) m_nTestProgress = 0;
+    if (m_sampler.Samples() == 8 && m_nTestProgress < 0) m_nTestProgress = 0;
 
     int count = 0;
     int lastX = 0;
@@ -150,13 +150,11 @@ void CZentraGearShiftDlg::CaptureRestart() {
 
     // What was measured before the intensity change no longer fits the
     // shifter's new response.
-    m_nCalibSamples = 0;
-    m_nCalibUpdates = 0;
+    m_sampler.SetSamples(0);
+    m_sampler.ResetUpdates();
     m_nTune[0] = 0;
     m_nSeqBound[0] = 0;
-    m_nSeqMin = 9999;
-    m_nSeqMax = -9999;
-    m_nSeqY = 0;
+    m_seqTravel.Restart();
     BeginCalibrationRun();
     ResetTestProgress();
 }

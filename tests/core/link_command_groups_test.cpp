@@ -83,13 +83,13 @@ void Calibrated(CZentraGearShiftDlg& d) {
     d.m_bGainRegsValid = true;
     d.m_tuneEditor.MarkEdited();
     d.m_tuneEditor.MarkSaved();  // a fine-tune was applied earlier
-    d.m_nCalibSamples = 5;
+    d.m_sampler.SetSamples(5);
 }
 
 void FlagsAfterStore(const CZentraGearShiftDlg& d) {
     EXPECT_FALSE(d.m_bGainRegsValid);
     EXPECT_FALSE(d.m_tuneEditor.Edited());
-    EXPECT_EQ(d.m_nCalibSamples, 1);
+    EXPECT_EQ(d.m_sampler.Samples(), 1);
 }
 
 const std::vector<int> kCalibValues(kCalib.begin(), kCalib.end());
@@ -143,7 +143,7 @@ const std::vector<GroupCase> kGroups = {
          EXPECT_FALSE(d.m_bGainRegsValid);
          EXPECT_FALSE(d.m_tuneEditor.Edited());
          EXPECT_FALSE(d.m_tuneEditor.Saved()) << "new values replace the applied fine-tune";
-         EXPECT_EQ(d.m_nCalibSamples, 5);  // left to the sampling
+         EXPECT_EQ(d.m_sampler.Samples(), 5);  // left to the sampling
      }},
     {"StoreH8CalibrationEqualLimits",
      [](auto& d) {

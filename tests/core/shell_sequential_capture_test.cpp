@@ -63,7 +63,7 @@ TEST_F(SequentialCapture, TakingTheCalibrationWritesItsLineAndStoresIt) {
                                 {1, 3, 0x7E, 2, 168, 72, 0, 0, 0, 0, 0, 0},  // boundaries
                                 {1, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},       // commit
                             }));
-    EXPECT_EQ(D().m_nCalibSamples, 1);
+    EXPECT_EQ(D().m_sampler.Samples(), 1);
 }
 
 TEST_F(SequentialCapture, NeedsMoreThanTwoSecondsOfRest) {
@@ -87,11 +87,11 @@ TEST_F(SequentialCapture, SmallMovesKeepTheRestLargerOnesRestartIt) {
     Advance(501);
     At(121, 127);
     EXPECT_TRUE(Calibrated());
-    EXPECT_EQ(D().m_nSeqRestY, 120);
+    EXPECT_EQ(D().m_seqTravel.RestY(), 120);
 
     D().m_nSeqBound[0] = 0;
     At(124, 128);  // 4 units away: a new rest position
-    EXPECT_EQ(D().m_nSeqRestY, 124);
+    EXPECT_EQ(D().m_seqTravel.RestY(), 124);
     Advance(2000);
     At(124);
     EXPECT_FALSE(Calibrated());
@@ -117,7 +117,7 @@ TEST_F(SequentialCapture, NearAnEndTheTwoSecondsStartAgain) {
 TEST_F(SequentialCapture, TravelOf30OrLessNeverCalibrates) {
     // Every position lies within 15 of an end, so no rest position can be
     // taken, and none taken earlier may be used.
-    D().m_nSeqRestY = 115;  // a rest position left from before
+    D().m_seqTravel.SetRest(D().m_seqTravel.RestX(), 115, 0);  // a rest position left from before
     At(100);
     At(130);
     for (int y = 100; y <= 130; ++y) {
@@ -138,8 +138,8 @@ TEST_F(SequentialCapture, ResettingTheMeasurementForgetsTheTravel) {
     Advance(5000);
     At(120);
     EXPECT_FALSE(Calibrated());
-    EXPECT_EQ(D().m_nSeqMin, 120);
-    EXPECT_EQ(D().m_nSeqMax, 120);
+    EXPECT_EQ(D().m_seqTravel.Min(), 120);
+    EXPECT_EQ(D().m_seqTravel.Max(), 120);
 }
 
 TEST_F(SequentialCapture, AMeasuredBoundaryStaysUntilCleared) {
@@ -150,7 +150,7 @@ TEST_F(SequentialCapture, AMeasuredBoundaryStaysUntilCleared) {
     Advance(5000);
     At(120);
     EXPECT_EQ(D().m_nSeqBound, (std::array<int, 2>{170, 70}));
-    EXPECT_EQ(D().m_nSeqRestY, 0) << "no rest position is taken while one is measured";
+    EXPECT_EQ(D().m_seqTravel.RestY(), 0) << "no rest position is taken while one is measured";
     EXPECT_TRUE(TakeOutput().empty());
 }
 

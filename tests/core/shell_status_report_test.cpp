@@ -71,14 +71,12 @@ protected:
         d.m_nTestProgress = 5;
         d.m_nTestLine.fill(2);
         d.m_tuneEditor.Set(true, true, 3);
-        d.m_nCalibUpdates = 4;
-        d.m_nSeqMin = 10;
-        d.m_nSeqMax = 200;
-        d.m_nSeqY = 100;
+        d.m_sampler.SetUpdates(4);
+        d.m_seqTravel.SetTravel(10, 200, 100);
         d.m_nTune[0] = 90;
         d.m_nTune[1] = 91;
         d.m_nSeqBound = {150, 60};
-        d.m_nCalibSamples = 8;
+        d.m_sampler.SetSamples(8);
     }
     void ExpectReset() {
         auto& d = D();
@@ -86,14 +84,14 @@ protected:
         EXPECT_FALSE(d.m_tuneEditor.Edited());
         EXPECT_FALSE(d.m_tuneEditor.Saved());
         EXPECT_EQ(d.m_tuneEditor.SelectedLine(), -1);
-        EXPECT_EQ(d.m_nCalibUpdates, 0);
-        EXPECT_EQ(d.m_nSeqMin, 9999);
-        EXPECT_EQ(d.m_nSeqMax, -9999);
+        EXPECT_EQ(d.m_sampler.Updates(), 0);
+        EXPECT_EQ(d.m_seqTravel.Min(), 9999);
+        EXPECT_EQ(d.m_seqTravel.Max(), -9999);
         EXPECT_EQ(d.m_nTune[0], 0);
         EXPECT_EQ(d.m_nTune[1], 91) << "only the first entry is forgotten";
         EXPECT_EQ(d.m_nSeqBound[0], 0);
         EXPECT_EQ(d.m_nSeqBound[1], 60);
-        EXPECT_EQ(d.m_nCalibSamples, 0);
+        EXPECT_EQ(d.m_sampler.Samples(), 0);
         EXPECT_TRUE(timers.Running(kTimerCaptureRestart)) << "the default intensity was set";
     }
 };
@@ -106,7 +104,7 @@ TEST_F(ModeChange, ToSequentialStartsItsCalibration) {
     // The whole word is cleared first, serial byte included.
     EXPECT_EQ(D().m_dwStepStates, 0x00000600u);
     ExpectReset();
-    EXPECT_EQ(D().m_nSeqY, 0);
+    EXPECT_EQ(D().m_seqTravel.Y(), 0);
     EXPECT_EQ(TakeOutput(), (std::vector<Report>{{1, 8, 0x2D, 1, 0x43, 0, 0, 0, 0, 0, 0, 0}}));
     EXPECT_EQ(D().m_dwButtons, kSeq);
 }
@@ -162,13 +160,11 @@ class GainChange : public ShellFixture {
 protected:
     void Measurements() {
         auto& d = D();
-        d.m_nCalibUpdates = 2;
-        d.m_nSeqMin = 10;
-        d.m_nSeqMax = 200;
-        d.m_nSeqY = 50;
+        d.m_sampler.SetUpdates(2);
+        d.m_seqTravel.SetTravel(10, 200, 50);
         d.m_nTune[0] = 90;
         d.m_nSeqBound[0] = 150;
-        d.m_nCalibSamples = 3;
+        d.m_sampler.SetSamples(3);
         d.m_ppTraceMap.MarkLever(20, 30);
     }
 };
@@ -189,13 +185,13 @@ TEST_F(GainChange, SameGainWithin60MsClearsMapAndMeasurements) {
     EXPECT_EQ(D().m_ppTraceMap.Cell(30, 20), 0u) << "the map was cleared";
     EXPECT_EQ(D().m_ppTraceMap.Cell(110, 100), TraceMap::kLeverMark | TraceMap::kPointMark)
         << "the report's own points are marked after the clearing";
-    EXPECT_EQ(D().m_nCalibUpdates, 0);
-    EXPECT_EQ(D().m_nSeqMin, 9999);
-    EXPECT_EQ(D().m_nSeqMax, -9999);
-    EXPECT_EQ(D().m_nSeqY, 0);
+    EXPECT_EQ(D().m_sampler.Updates(), 0);
+    EXPECT_EQ(D().m_seqTravel.Min(), 9999);
+    EXPECT_EQ(D().m_seqTravel.Max(), -9999);
+    EXPECT_EQ(D().m_seqTravel.Y(), 0);
     EXPECT_EQ(D().m_nTune[0], 0);
     EXPECT_EQ(D().m_nSeqBound[0], 0);
-    EXPECT_EQ(D().m_nCalibSamples, 0);
+    EXPECT_EQ(D().m_sampler.Samples(), 0);
     EXPECT_EQ(Count("g=10, m_gain=9\n"), 1);
 }
 
@@ -207,10 +203,10 @@ TEST_F(GainChange, WhileAdjustTheValuesReadBackSurvive) {
     Measurements();
     Handle(Status(0, 100, 110, 10));
     EXPECT_EQ(D().m_ppTraceMap.Cell(30, 20), 0u);
-    EXPECT_EQ(D().m_nCalibUpdates, 0);
+    EXPECT_EQ(D().m_sampler.Updates(), 0);
     EXPECT_EQ(D().m_nTune[0], 90);
     EXPECT_EQ(D().m_nSeqBound[0], 150);
-    EXPECT_EQ(D().m_nCalibSamples, 3);
+    EXPECT_EQ(D().m_sampler.Samples(), 3);
 }
 
 TEST_F(GainChange, After60MsNothingIsCleared) {
@@ -274,7 +270,7 @@ TEST_P(AutoIntensityGate, LowersOnlyWhenAllowed) {
     D().m_dwSkipWindow = 0;  // let the intensity condition itself decide
     D().m_dwGainSettleTime = Now() - c.sinceGainChange + 60;
     D().m_dwIntensityTime = Now() - c.sinceIntensity;
-    D().m_nCalibUpdates = c.calibUpdates;
+    D().m_sampler.SetUpdates(c.calibUpdates);
     Handle(Status(0, 0, 128, c.gain));
     EXPECT_EQ(D().m_nIntensity, c.runs ? 42 : 44);
 }
@@ -334,11 +330,11 @@ TEST_F(ShellFixture, H8TestIsIdleWhileNoH8ValuesAreKnown) {
 
 TEST_F(ShellFixture, SequentialCaptureSeesOnlyPositionsInsideTheRange) {
     Settle(kSeq, 9);
-    D().m_nSeqY = 0;
+    D().m_seqTravel.SetTravel(D().m_seqTravel.Min(), D().m_seqTravel.Max(), 0);
     Handle(Status(kSeq, 128, 5, 9));
-    EXPECT_EQ(D().m_nSeqY, 0);
+    EXPECT_EQ(D().m_seqTravel.Y(), 0);
     Handle(Status(kSeq, 128, 6, 9));
-    EXPECT_EQ(D().m_nSeqY, 6);
+    EXPECT_EQ(D().m_seqTravel.Y(), 6);
     D().m_nTestProgress = 3;
     Handle(Status(kSeq, 128, 100, 9));
     EXPECT_EQ(D().m_nTestProgress, 3) << "the H8 rule does not apply in sequential mode";

@@ -38,8 +38,8 @@ TEST_F(Status, TellsWhereTheUserIsAndWhatComesNext) {
         {"H8 calibration, three samples",
          [](auto& d) {
              d.m_dwStepStates = SERIAL_STATE_PRESENT | (STEP_H8_CALIBRATION << 16);
-             d.m_nCalibSamples = 3;
-             d.m_nCalibUpdates = 3;
+             d.m_sampler.SetSamples(3);
+             d.m_sampler.SetUpdates(3);
          },
          "Step 1 of 3: H8 calibration\nHold the lever still to finish, or go on through the "
          "gears\nSamples taken: 3 of 8",

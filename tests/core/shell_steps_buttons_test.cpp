@@ -73,13 +73,11 @@ protected:
     void Progress() {
         auto& d = D();
         d.m_tuneEditor.MarkEdited();
-        d.m_nCalibSamples = 5;
-        d.m_nCalibUpdates = 2;
+        d.m_sampler.SetSamples(5);
+        d.m_sampler.SetUpdates(2);
         d.m_nTune[0] = 90;
         d.m_nSeqBound[0] = 150;
-        d.m_nSeqMin = 10;
-        d.m_nSeqMax = 200;
-        d.m_nSeqY = 100;
+        d.m_seqTravel.SetTravel(10, 200, 100);
         auto zones = d.m_zoneFit.Zones();
         zones[0].nRadius = 7;
         d.m_zoneFit.Set(zones, d.m_zoneFit.Fitted());
@@ -101,13 +99,13 @@ TEST_F(Buttons, AdjustCaptionInAnyCaseRestartsTheCalibration) {
             auto& d = D();
             EXPECT_FALSE(d.m_bAdjust);
             EXPECT_FALSE(d.m_tuneEditor.Edited());
-            EXPECT_EQ(d.m_nCalibSamples, 0);
-            EXPECT_EQ(d.m_nCalibUpdates, 0);
+            EXPECT_EQ(d.m_sampler.Samples(), 0);
+            EXPECT_EQ(d.m_sampler.Updates(), 0);
             EXPECT_EQ(d.m_nTune[0], 0);
             EXPECT_EQ(d.m_nSeqBound[0], 0);
-            EXPECT_EQ(d.m_nSeqMin, 9999);
-            EXPECT_EQ(d.m_nSeqMax, -9999);
-            EXPECT_EQ(d.m_nSeqY, 0);
+            EXPECT_EQ(d.m_seqTravel.Min(), 9999);
+            EXPECT_EQ(d.m_seqTravel.Max(), -9999);
+            EXPECT_EQ(d.m_seqTravel.Y(), 0);
             EXPECT_EQ(d.m_zoneFit.Zones()[0].nRadius, 0);
             EXPECT_EQ(d.m_nTestProgress, -1);
             EXPECT_EQ(d.m_nTestLine, (std::array<int, 10>{}));
@@ -132,7 +130,7 @@ TEST_F(Buttons, AnyOtherAdjustCaptionLoadsTheStoredCalibration) {
             auto& d = D();
             EXPECT_TRUE(d.m_bAdjust);
             EXPECT_FALSE(d.m_tuneEditor.Edited());
-            EXPECT_EQ(d.m_nCalibSamples, 8);
+            EXPECT_EQ(d.m_sampler.Samples(), 8);
             EXPECT_EQ(d.m_nTestLine, (std::array<int, 10>{}));
             EXPECT_EQ(d.m_nTestProgress, mode ? 8 : 0);
             EXPECT_EQ(d.m_nTune[0], 90) << "kept until the stored values arrive";
@@ -206,7 +204,7 @@ TEST_F(Buttons, ApplyInSequentialFineTuneStoresOnlyTheBoundaries) {
     EXPECT_TRUE(d.m_tuneEditor.Saved());
     EXPECT_FALSE(d.m_tuneEditor.Edited());
     EXPECT_FALSE(d.m_bGainRegsValid);
-    EXPECT_EQ(d.m_nCalibSamples, 1);
+    EXPECT_EQ(d.m_sampler.Samples(), 1);
     EXPECT_EQ(d.m_nCalib[0], 1) << "the H8 values are left alone";
     EXPECT_EQ(TakeOutput(), (std::vector<Report>{{1, 3, 0x7E, 2, 170, 75, 0, 0, 0, 0, 0, 0},
                                                  {1, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}));

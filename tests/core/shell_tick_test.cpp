@@ -126,13 +126,13 @@ TEST_F(Tick, CompleteH8CalibrationStartsTheTest) {
         seenInDrain = D().m_nTestProgress;
     });
     for (int progress : {-1, -5, 3}) {
-        D().m_nCalibSamples = 8;
+        D().m_sampler.SetSamples(8);
         D().m_nTestProgress = progress;
         Feed(Reply(0x55, 0));
         D().Tick();
         EXPECT_EQ(seenInDrain, progress < 0 ? 0 : progress) << progress;
     }
-    D().m_nCalibSamples = 7;
+    D().m_sampler.SetSamples(7);
     D().m_nTestProgress = -1;
     Feed(Reply(0x55, 0));
     D().Tick();
@@ -235,13 +235,11 @@ TEST_F(LinkStart, AlternativeProductHasItsOwnDefaults) {
 TEST_F(Timers, CaptureRestartThrowsAwayTheMeasurement) {
     auto& d = D();
     timers.SetTimer(kTimerCaptureRestart, 300);
-    d.m_nCalibSamples = 5;
-    d.m_nCalibUpdates = 2;
+    d.m_sampler.SetSamples(5);
+    d.m_sampler.SetUpdates(2);
     d.m_nTune = {90, 80, 70, 60, 50, 40, 30, 20};
     d.m_nSeqBound = {150, 60};
-    d.m_nSeqMin = 10;
-    d.m_nSeqMax = 200;
-    d.m_nSeqY = 100;
+    d.m_seqTravel.SetTravel(10, 200, 100);
     auto zones = d.m_zoneFit.Zones();
     zones[3].nX = 40;
     zones[3].dScore = 1.5;
@@ -254,13 +252,13 @@ TEST_F(Timers, CaptureRestartThrowsAwayTheMeasurement) {
 
     EXPECT_FALSE(timers.Running(kTimerCaptureRestart));
     EXPECT_EQ(d.m_dwIntensityTime, Now());
-    EXPECT_EQ(d.m_nCalibSamples, 0);
-    EXPECT_EQ(d.m_nCalibUpdates, 0);
+    EXPECT_EQ(d.m_sampler.Samples(), 0);
+    EXPECT_EQ(d.m_sampler.Updates(), 0);
     EXPECT_EQ(d.m_nTune, (std::array<int, 8>{0, 80, 70, 60, 50, 40, 30, 20}));
     EXPECT_EQ(d.m_nSeqBound, (std::array<int, 2>{0, 60}));
-    EXPECT_EQ(d.m_nSeqMin, 9999);
-    EXPECT_EQ(d.m_nSeqMax, -9999);
-    EXPECT_EQ(d.m_nSeqY, 0);
+    EXPECT_EQ(d.m_seqTravel.Min(), 9999);
+    EXPECT_EQ(d.m_seqTravel.Max(), -9999);
+    EXPECT_EQ(d.m_seqTravel.Y(), 0);
     EXPECT_EQ(d.m_zoneFit.Zones()[3].nX, 0);
     EXPECT_EQ(d.m_zoneFit.Zones()[3].dScore, 0.0);
     EXPECT_EQ(d.m_nTestProgress, -1);

@@ -34,7 +34,7 @@ TEST_P(Labels, ShowTheValuesOfTheModeOrNa) {
     d.m_nCalib = r.calib;
     d.m_nTune = r.tune;
     d.m_nSeqBound = r.seqBound;
-    d.m_nCalibSamples = r.samples;
+    d.m_sampler.SetSamples(r.samples);
     d.m_dwStepStates = SERIAL_STATE_PRESENT | (STEP_H8_TEST << 16);
     d.RefreshDisplay(false, 0, 0);
     for (const auto& [control, want] : r.texts) EXPECT_EQ(Caption(control), want) << control;
@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, Labels,
 TEST_F(DisplayFixture, ADraggedLineShowsItsValueAtOnce) {
     auto& d = Linked();
     d.m_dwStepStates = SERIAL_STATE_PRESENT | (STEP_H8_FINE_TUNE << 16);
-    d.m_nCalibSamples = 8;
+    d.m_sampler.SetSamples(8);
     d.m_nTestProgress = 8;                     // the test passed: the step stays at fine-tune
     d.m_nCalib = {171, 81, 1, 2, 3, 4, 5, 6};  // the running fit
     d.m_nTune = {80, 170, 60, 120, 180, 70, 130, 190};
@@ -131,7 +131,7 @@ TEST_F(DisplayFixture, UnchangedLabelsAreNotRewritten) {
     EXPECT_EQ(controls.SetTextCount(id::kOddLimit), oddWrites);
     EXPECT_EQ(controls.SetTextCount(id::kAdjust), adjustWrites);
     d.m_nTune[1] = 99;
-    d.m_nCalibSamples = 8;  // no sampling may overwrite the value just set
+    d.m_sampler.SetSamples(8);  // no sampling may overwrite the value just set
     d.RefreshDisplay(false, 0, 0);
     EXPECT_EQ(Caption(id::kOddLimit), "Odd Gears Limit: 99");
 }

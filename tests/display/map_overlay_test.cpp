@@ -308,8 +308,8 @@ TEST(CrossHair, TurnsOneDegreePer10Ms) {
 TEST_F(MapOnWindow, ZeroPositionKeepsTheCrossButFramesOnZero) {
     auto& d = Linked();
     d.m_nTune = kTune;
-    d.m_nCalibSamples = 8;  // keeps the fitting's results out of the values shown
-    clock.Set(0);           // angle 0, blue pen
+    d.m_sampler.SetSamples(8);  // keeps the fitting's results out of the values shown
+    clock.Set(0);               // angle 0, blue pen
     d.RefreshDisplay(false, 0x80, 0x40);
     d.RefreshDisplay(false, 0, 0);
     EXPECT_EQ(d.m_nLastX, 0x80);

@@ -88,7 +88,7 @@ const Step kSteps[] = {
          p.dlg->m_dwButtons = 0;
          p.dlg->m_tuneEditor.Select(-1);
          p.dlg->m_nTune = {80, 170, 60, 120, 180, 70, 130, 190};
-         p.dlg->m_nCalibSamples = 8;
+         p.dlg->m_sampler.SetSamples(8);
          p.dlg->m_dwStepStates = kH8TestStep;
      }},
     {"H8: the lever in another gate's frame", 40, 0x30, 0xC0,
@@ -110,7 +110,7 @@ const Step kSteps[] = {
          p.dlg->OnTimer(kTimerDetect);
          p.Link();
          p.dlg->m_dwStepStates = kH8TestStep;
-         p.dlg->m_nCalibSamples = 8;
+         p.dlg->m_sampler.SetSamples(8);
          p.dlg->m_nTune = {80, 170, 60, 120, 180, 70, 130, 190};
      }},
     {"the scale changes", 40, 0x90, 0x90,

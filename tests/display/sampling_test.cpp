@@ -115,7 +115,7 @@ protected:
     void TakeSamples(int n) {
         static const int kOdd[] = {200, 215, 185, 215, 185, 215, 185, 215};
         for (int i = 0; i < n; ++i) Offer(WithOdd(kOdd[i]));
-        ASSERT_EQ(dlg->m_nCalibSamples, n);
+        ASSERT_EQ(dlg->m_sampler.Samples(), n);
     }
     bool Stored() { return !TakeOutput().empty(); }
 };
@@ -123,13 +123,13 @@ protected:
 TEST_F(Sampling, FirstAcceptedSetBecomesSampleAndValues) {
     auto& d = Start();
     Offer(kFit);
-    EXPECT_EQ(d.m_nCalibSamples, 1);
-    EXPECT_EQ(d.m_nCalibUpdates, 1);
+    EXPECT_EQ(d.m_sampler.Samples(), 1);
+    EXPECT_EQ(d.m_sampler.Updates(), 1);
     EXPECT_EQ(d.m_nCalib, DeviceFromTune(kFit));
     EXPECT_EQ(d.m_nTune, kFit);
-    EXPECT_EQ(d.m_nSampleLimits[0], (std::array<int, 2>{80, 170}));
-    EXPECT_EQ(d.m_nSampleBounds[0], (std::array<int, 6>{60, 120, 180, 70, 130, 190}));
-    EXPECT_EQ(d.m_dwCalibTime, clock.TimeGetTime());
+    EXPECT_EQ(d.m_sampler.SampleLimits(0), (std::array<int, 2>{80, 170}));
+    EXPECT_EQ(d.m_sampler.SampleBounds(0), (std::array<int, 6>{60, 120, 180, 70, 130, 190}));
+    EXPECT_EQ(d.m_sampler.LastTaken(), clock.TimeGetTime());
     EXPECT_FALSE(Stored());
 }
 
@@ -149,17 +149,17 @@ TEST_P(Disagreement, MoreThan30FromTheAverageRestartsWithTheNewSet) {
         f[0] = 100;
         Offer(f);
     }
-    ASSERT_EQ(d.m_nCalibSamples, 3);
+    ASSERT_EQ(d.m_sampler.Samples(), 3);
     TuneSet fourth = WithOdd(200);
     fourth[0] = c.fourthEven;
     Offer(fourth);
-    EXPECT_EQ(d.m_nCalibSamples, c.samplesAfter);
+    EXPECT_EQ(d.m_sampler.Samples(), c.samplesAfter);
     EXPECT_EQ(d.m_nTune[0], c.evenAfter);
     EXPECT_EQ(d.m_nCalib[1], c.evenAfter);  // even limit in device order
-    EXPECT_EQ(d.m_nCalibUpdates, 4);
+    EXPECT_EQ(d.m_sampler.Updates(), 4);
     if (c.samplesAfter == 1) {
         EXPECT_EQ(d.m_nTune, fourth);
-        EXPECT_EQ(d.m_nSampleLimits[0], (std::array<int, 2>{c.fourthEven, 200}));
+        EXPECT_EQ(d.m_sampler.SampleLimits(0), (std::array<int, 2>{c.fourthEven, 200}));
     }
 }
 
@@ -187,7 +187,7 @@ TEST_P(QuietCompletion, OneSecondFromFourSamplesThreeSecondsFromOne) {
     near[2] += 4;
     Offer(near, c.quietMs / 2);
     Offer(near, c.quietMs - c.quietMs / 2);
-    EXPECT_EQ(d.m_nCalibSamples, c.complete ? 8 : c.samples);
+    EXPECT_EQ(d.m_sampler.Samples(), c.complete ? 8 : c.samples);
     EXPECT_EQ(Stored(), c.complete);
     EXPECT_EQ(d.m_nCalib, values);
     if (c.complete) {
@@ -206,16 +206,16 @@ TEST_F(Sampling, EightAgreeingSamplesCompleteAndStoreOnce) {
     TakeSamples(7);
     EXPECT_FALSE(Stored());
     Offer(WithOdd(215));
-    EXPECT_EQ(d.m_nCalibSamples, 8);
+    EXPECT_EQ(d.m_sampler.Samples(), 8);
     EXPECT_TRUE(Stored());
-    EXPECT_EQ(d.m_nCalibUpdates, 8);
+    EXPECT_EQ(d.m_sampler.Updates(), 8);
     // Later accepted sets still replace the values but are neither sampled
     // nor stored.
     const auto tune = d.m_nTune;
     Offer(WithOdd(120));
     EXPECT_EQ(d.m_nCalib, DeviceFromTune(WithOdd(120)));
     EXPECT_EQ(d.m_nTune, tune);
-    EXPECT_EQ(d.m_nCalibSamples, 8);
+    EXPECT_EQ(d.m_sampler.Samples(), 8);
     EXPECT_FALSE(Stored());
 }
 
@@ -228,22 +228,22 @@ TEST_F(Sampling, QuietTimeIsMeasuredAcrossTheClockWrap) {
     clock.Set(0xFFFFFDA0u + 100);  // stamp + 1000 has wrapped, now has not
     d.m_zoneFit.Set(d.m_zoneFit.Zones(), same);
     d.SampleH8Calibration();
-    EXPECT_EQ(d.m_nCalibSamples, 4);
+    EXPECT_EQ(d.m_sampler.Samples(), 4);
     clock.Set(0xFFFFFDA0u + 1001);  // now past the wrap too
     d.SampleH8Calibration();
-    EXPECT_EQ(d.m_nCalibSamples, 8);
+    EXPECT_EQ(d.m_sampler.Samples(), 8);
     EXPECT_TRUE(Stored());
 }
 
 TEST_F(Sampling, SequentialModeNeverTakesFittedValues) {
     auto& d = Start();
     d.m_dwButtons = 0x400;
-    d.m_nCalibSamples = 5;
+    d.m_sampler.SetSamples(5);
     Offer(kFit);
     Offer(WithOdd(220), 5000);
-    EXPECT_EQ(d.m_nCalibSamples, 5);
+    EXPECT_EQ(d.m_sampler.Samples(), 5);
     EXPECT_EQ(d.m_nCalib, sampling::DeviceSet{});
-    EXPECT_NE(d.m_dwCalibTime, 0u);
+    EXPECT_NE(d.m_sampler.LastTaken(), 0u);
     EXPECT_FALSE(Stored());
 }
 
@@ -253,15 +253,15 @@ TEST_F(Sampling, UnacceptableSetsAreIgnored) {
     zones[3] = zones[4];  // two zones on one place
     d.m_zoneFit.Set(zones, d.m_zoneFit.Fitted());
     Offer(kFit);
-    EXPECT_EQ(d.m_nCalibSamples, 0);
+    EXPECT_EQ(d.m_sampler.Samples(), 0);
     EXPECT_EQ(d.m_nCalib, sampling::DeviceSet{});
 }
 
 TEST_F(Sampling, ACountBelowZeroIsTreatedAsNoSamples) {
     auto& d = Start();
-    d.m_nCalibSamples = -3;
+    d.m_sampler.SetSamples(-3);
     Offer(kFit);
-    EXPECT_EQ(d.m_nCalibSamples, 1);
+    EXPECT_EQ(d.m_sampler.Samples(), 1);
     EXPECT_EQ(d.m_nTune, kFit);
 }
 

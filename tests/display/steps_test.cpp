@@ -43,7 +43,7 @@ TEST_P(StepTable, BoxesCaptionsAndStepFollowTheState) {
     d.m_nSeqBound = {r.seqBound0, r.seqBound0 ? 200 : 0};
     d.m_nTune[0] = r.sequential ? 0 : 80;
     d.m_nTestProgress = r.progress;
-    d.m_nCalibSamples = r.samples;
+    d.m_sampler.SetSamples(r.samples);
     d.m_dwStepStates = SERIAL_STATE_PRESENT | (r.seqStep << 8) | (r.h8Step << 16);
     controls.SetText(id::kReTest, kKept);
 
@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DisplayFixture, H8CalibratedWithStepElsewhereCountsTheH8GatesDone) {
     auto& d = Linked();
-    d.m_nCalibSamples = 8;
+    d.m_sampler.SetSamples(8);
     d.m_nTestProgress = 3;
     d.m_dwStepStates = SERIAL_STATE_PRESENT | (STEP_SEQ_TEST << 8);
     d.RefreshDisplay(false, 0, 0);
@@ -117,7 +117,7 @@ class FineTuneBox : public DisplayFixture, public ::testing::WithParamInterface<
 TEST_P(FineTuneBox, BoxAndApplyFollowEditsAndSteps) {
     const FineTuneRow r = GetParam();
     auto& d = Linked();
-    d.m_nCalibSamples = 8;
+    d.m_sampler.SetSamples(8);
     d.m_nTestProgress = 8;
     d.m_tuneEditor.Set(r.edited, r.saved, d.m_tuneEditor.SelectedLine());
     d.m_dwStepStates = SERIAL_STATE_PRESENT | (r.seqStep << 8) | (r.h8Step << 16);
@@ -173,7 +173,7 @@ TEST(GateTiles, BrushRules) {
 
 TEST_F(DisplayFixture, TilesCarryTheirLabelsAndBlinkTwiceASecondWhileAwaited) {
     auto& d = Linked();
-    d.m_nCalibSamples = 8;
+    d.m_sampler.SetSamples(8);
     d.m_nTestProgress = 2;
     d.m_dwStepStates = SERIAL_STATE_PRESENT | (STEP_H8_TEST << 16);
     clock.Set(1000);
@@ -259,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DisplayFixture, EachCallRunsTheGateTestAndRemembersTheButtons) {
     auto& d = Linked();
-    d.m_nCalibSamples = 8;
+    d.m_sampler.SetSamples(8);
     d.m_nTestProgress = 0;
     d.m_dwStepStates = SERIAL_STATE_PRESENT | (STEP_H8_TEST << 16);
     for (int buttons : {1, 0, 1}) {

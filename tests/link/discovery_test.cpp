@@ -152,9 +152,7 @@ TEST_F(Discovery, ResetsTheStateOfAnEarlierLink) {
     d.m_nTune[1] = 91;
     d.m_nSeqBound = {100, 50};
     d.m_bAdjust = true;
-    d.m_nCalibSamples = 3;
-    d.m_nCalibUpdates = 4;
-    d.m_dwCalibTime = 5;
+    d.m_sampler.Set(3, 4, 5);
     d.m_dwGainSettleTime = 6;
     d.m_nFirmwareVersion = 0x102;
     d.m_nCalib.fill(77);
@@ -171,9 +169,9 @@ TEST_F(Discovery, ResetsTheStateOfAnEarlierLink) {
     EXPECT_EQ(d.m_nSeqBound[0], 0);
     EXPECT_EQ(d.m_nSeqBound[1], 50);
     EXPECT_FALSE(d.m_bAdjust);
-    EXPECT_EQ(d.m_nCalibSamples, 0);
-    EXPECT_EQ(d.m_nCalibUpdates, 0);
-    EXPECT_EQ(d.m_dwCalibTime, 0u);
+    EXPECT_EQ(d.m_sampler.Samples(), 0);
+    EXPECT_EQ(d.m_sampler.Updates(), 0);
+    EXPECT_EQ(d.m_sampler.LastTaken(), 0u);
     EXPECT_EQ(d.m_dwGainSettleTime, 0u);
     EXPECT_EQ(d.m_nFirmwareVersion, -1);
     EXPECT_EQ(d.m_nCalib, (std::array<int, 8>{}));
