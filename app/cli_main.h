@@ -7,28 +7,29 @@
 
 #include "app/link_recording.h"
 #include "cli/cli_options.h"
+#include "i18n/translate.h"
 #include "platform/diagnostics.h"
 
 namespace korvex::app {
 
 // The actions' part of --help.
 inline constexpr const char* kActionHelp =
-    "\n"
-    "Actions without the window (exit status 0 done, 1 failed, 2 refused):\n"
-    "  --list              list every shifter: path, product, serial, firmware, access\n"
-    "  --dump [--json]     print the values the shifter stores\n"
-    "  --save FILE         save them into a calibration file (JSON); - for FILE is\n"
-    "                      standard output\n"
-    "  --restore FILE      write a calibration file back, read back and compare; -\n"
-    "                      for FILE is standard input, previous the newest backup\n"
-    "    --force           ... even to a shifter with another serial number\n"
-    "  --backups           list the backups kept before each restore, newest first\n"
-    "  --device PATH       the shifter to use when several are attached\n"
-    "  (with --simulate, --demo or --sequential they run against a simulated shifter)\n"
-    "\n"
-    "An unknown option, a missing or malformed value, an operand, or options that\n"
-    "do not go together are a usage error (status 2); --help and --version win\n"
-    "over everything else; -- ends the options.\n";
+    N_("\n"
+       "Actions without the window (exit status 0 done, 1 failed, 2 refused):\n"
+       "  --list              list every shifter: path, product, serial, firmware, access\n"
+       "  --dump [--json]     print the values the shifter stores\n"
+       "  --save FILE         save them into a calibration file (JSON); - for FILE is\n"
+       "                      standard output\n"
+       "  --restore FILE      write a calibration file back, read back and compare; -\n"
+       "                      for FILE is standard input, previous the newest backup\n"
+       "    --force           ... even to a shifter with another serial number\n"
+       "  --backups           list the backups kept before each restore, newest first\n"
+       "  --device PATH       the shifter to use when several are attached\n"
+       "  (with --simulate, --demo or --sequential they run against a simulated shifter)\n"
+       "\n"
+       "An unknown option, a missing or malformed value, an operand, or options that\n"
+       "do not go together are a usage error (status 2); --help and --version win\n"
+       "over everything else; -- ends the options.\n");
 
 // Runs the action the command line asks for, its link recorded or replayed
 // as linkRecording says; returns the exit status.

@@ -5,6 +5,7 @@
 #include <QLibraryInfo>
 #include <QScreen>
 #include <cerrno>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,7 @@
 #include "hidraw/device_monitor.h"
 #include "hidraw/hidapi_host.h"
 #include "hidraw/udev_rule.h"
+#include "i18n/translate.h"
 #include "link/shifter_contract.h"
 #include "platform/text_escape.h"
 
@@ -47,34 +49,34 @@
 namespace {
 
 constexpr const char* kHelp =
-    "Usage: korvex-tool [options]\n"
-    "Calibrates, tests and fine-tunes the Korvex Shifter.\n"
-    "\n"
-    "  -skipseq            show only the eight H8 gate tiles\n"
-    "  --simulate          use a simulated shifter, with the lever pad beside the\n"
-    "                      dialog: its pad moves the simulated lever (drag the knob),\n"
-    "                      with a button per gate, the mode switch and plug/unplug\n"
-    "  --demo              --simulate, with the lever moved through the gates by itself\n"
-    "  --sequential        --simulate, with the simulated shifter's mode switch at\n"
-    "                      sequential (with --demo the lever works -, N and +)\n"
-    "  --scale F           lay the window out for F x 96 DPI (0.5 to 4); a window\n"
-    "                      larger than the screen is made to fit, with a warning\n"
-    "  --verbose           write diagnostic lines to standard error, each with the\n"
-    "                      milliseconds since start; repeats are folded\n"
-    "  --print-udev-rule   print the udev rule that lets the user at the seat\n"
-    "                      open the shifter (save it as "
-    "/etc/udev/rules.d/70-korvex-shifter.rules,\n"
-    "                      then run 'udevadm control --reload' and replug)\n"
-    "  --record FILE       record what the link exchanges with the shifter (also\n"
-    "                      with the actions below; see docs/recording.md)\n"
-    "  --replay FILE       a simulated shifter that plays a recording\n"
-    "  --bug-report FILE   write a plain text report to attach to a bug report:\n"
-    "                      versions, session, --list, --dump --json (the serial\n"
-    "                      number among it), udev rule, node permissions\n"
-    "  --headless ...      run a scenario without a window (--headless --help)\n"
-    "  --help, -h\n"
-    "  --version, -v, -V\n"
-    "  Qt's own options (-platform NAME, -style NAME, -display D, ...) go to the window\n";
+    N_("Usage: korvex-tool [options]\n"
+       "Calibrates, tests and fine-tunes the Korvex Shifter.\n"
+       "\n"
+       "  -skipseq            show only the eight H8 gate tiles\n"
+       "  --simulate          use a simulated shifter, with the lever pad beside the\n"
+       "                      dialog: its pad moves the simulated lever (drag the knob),\n"
+       "                      with a button per gate, the mode switch and plug/unplug\n"
+       "  --demo              --simulate, with the lever moved through the gates by itself\n"
+       "  --sequential        --simulate, with the simulated shifter's mode switch at\n"
+       "                      sequential (with --demo the lever works -, N and +)\n"
+       "  --scale F           lay the window out for F x 96 DPI (0.5 to 4); a window\n"
+       "                      larger than the screen is made to fit, with a warning\n"
+       "  --verbose           write diagnostic lines to standard error, each with the\n"
+       "                      milliseconds since start; repeats are folded\n"
+       "  --print-udev-rule   print the udev rule that lets the user at the seat\n"
+       "                      open the shifter (save it as "
+       "/etc/udev/rules.d/70-korvex-shifter.rules,\n"
+       "                      then run 'udevadm control --reload' and replug)\n"
+       "  --record FILE       record what the link exchanges with the shifter (also\n"
+       "                      with the actions below; see docs/recording.md)\n"
+       "  --replay FILE       a simulated shifter that plays a recording\n"
+       "  --bug-report FILE   write a plain text report to attach to a bug report:\n"
+       "                      versions, session, --list, --dump --json (the serial\n"
+       "                      number among it), udev rule, node permissions\n"
+       "  --headless ...      run a scenario without a window (--headless --help)\n"
+       "  --help, -h\n"
+       "  --version, -v, -V\n"
+       "  Qt's own options (-platform NAME, -style NAME, -display D, ...) go to the window\n");
 
 // The folders Qt loads platform plugins from.
 std::vector<std::filesystem::path> PlatformPluginDirs() {
@@ -102,6 +104,9 @@ int RunWindow(int argc, char** argv, const korvex::app::CommandLine& cl,
     // sits idle. The user's own setting wins.
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
+    // Qt takes every category of the locale from the environment; numbers
+    // stay C, so formatted values and diagnostic lines keep their form.
+    std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName("korvex-tool");
     QApplication::setApplicationVersion(KORVEX_VERSION);
 
@@ -225,10 +230,14 @@ int PutOut(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    korvex::i18n::SetUpTranslations(korvex::i18n::CatalogueFolder());
     std::vector<std::string> args(argv, argv + argc);
     const korvex::app::CommandLine cl = korvex::app::ParseCommandLine(args);
     // --help and --version win over everything else on the line.
-    if (cl.help) return PutOut(std::string(kHelp) + korvex::app::kActionHelp);
+    if (cl.help) {
+        using korvex::i18n::Tr;
+        return PutOut(std::string(Tr(kHelp)) + Tr(korvex::app::kActionHelp));
+    }
     if (cl.version) return PutOut(std::string("korvex-tool ") + KORVEX_VERSION + "\n");
     if (!cl.error.empty()) {
         std::fprintf(stderr, "korvex-tool: %s\n(korvex-tool --help lists the options)\n",

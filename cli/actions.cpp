@@ -11,6 +11,7 @@
 #include "cli/calibration_file.h"
 #include "cli/restore_rules.h"
 #include "cli/safe_write.h"
+#include "i18n/translate.h"
 #include "link/gain_table.h"
 #include "link/link_limits.h"
 #include "session/link_session.h"
@@ -19,6 +20,8 @@ namespace korvex::cli {
 
 namespace {
 
+using i18n::Format;
+using i18n::Tr;
 using session::LinkSession;
 using session::StoredSet;
 
@@ -40,19 +43,21 @@ std::optional<std::string> ChooseShifter(CliContext& c, const CliRequest& r, int
         }
         status =
             Problem(c, kFailed,
-                    "no shifter at " + r.device + " (korvex-tool --list shows the attached ones)");
+                    Format(Tr(N_("no shifter at %s (korvex-tool --list shows the attached ones)")),
+                           r.device.c_str()));
         return std::nullopt;
     }
     if (found.empty()) {
-        status = Problem(c, kFailed, "no shifter found");
+        status = Problem(c, kFailed, Tr(N_("no shifter found")));
         return std::nullopt;
     }
     if (found.size() > 1) {
         std::string paths;
         for (const auto& d : found) paths += (paths.empty() ? "" : ", ") + d.path;
-        status =
-            Problem(c, kRefused,
-                    "several shifters are attached (" + paths + "); pick one with --device PATH");
+        status = Problem(
+            c, kRefused,
+            Format(Tr(N_("several shifters are attached (%s); pick one with --device PATH")),
+                   paths.c_str()));
         return std::nullopt;
     }
     return found.front().path;
@@ -114,7 +119,8 @@ int RunList(const CliRequest& r, CliContext& c) {
     if (!r.device.empty()) std::erase_if(found, [&](const auto& d) { return d.path != r.device; });
     if (found.empty()) {
         return Problem(c, kFailed,
-                       r.device.empty() ? "no shifter found" : "no shifter at " + r.device);
+                       r.device.empty() ? std::string(Tr(N_("no shifter found")))
+                                        : Format(Tr(N_("no shifter at %s")), r.device.c_str()));
     }
     std::vector<std::array<std::string, 5>> rows{
         {"PATH", "PRODUCT", "SERIAL", "FIRMWARE", "ACCESS"}};
@@ -150,7 +156,7 @@ int RunList(const CliRequest& r, CliContext& c) {
         }
         c.out << line << "\n";
     }
-    if (advise) c.out << "\n" << link_limits::kPermissionAdvice << "\n";
+    if (advise) c.out << "\n" << Tr(link_limits::kPermissionAdvice) << "\n";
     return kDone;
 }
 
@@ -212,8 +218,8 @@ int RunSave(const CliRequest& r, CliContext& c) {
         return Problem(c, written.kind == WriteResult::Kind::Refused ? kRefused : kFailed,
                        "cannot save to " + r.file + ": " + written.message);
     }
-    c.out << "Saved the calibration of the shifter " << session::SerialDisplay(id.serial) << " at "
-          << id.path << " to " << r.file << "\n";
+    c.out << Format(Tr(N_("Saved the calibration of the shifter %s at %s to %s\n")),
+                    session::SerialDisplay(id.serial).c_str(), id.path.c_str(), r.file.c_str());
     return kDone;
 }
 
@@ -291,8 +297,9 @@ int RunRestore(const CliRequest& r, CliContext& c) {
               << session::SerialDisplay(f.serial) << ", this one is "
               << session::SerialDisplay(id.serial) << "\n";
         if (!r.force) {
-            return Problem(c, kRefused,
-                           "nothing was written; add --force to restore it to this shifter anyway");
+            return Problem(
+                c, kRefused,
+                Tr(N_("nothing was written; add --force to restore it to this shifter anyway")));
         }
     }
     // What the shifter holds now is kept before anything overwrites it; a
@@ -309,8 +316,11 @@ int RunRestore(const CliRequest& r, CliContext& c) {
                        "cannot keep a backup of what the shifter holds now (" + kept.message +
                            "); nothing was written");
     }
-    c.out << "The shifter's values before the restore are kept in " << kept.path.string()
-          << (kept.repeated ? " (unchanged since that backup)" : "") << "\n";
+    c.out << Format(kept.repeated
+                        ? Tr(N_("The shifter's values before the restore are kept in "
+                                "%s (unchanged since that backup)\n"))
+                        : Tr(N_("The shifter's values before the restore are kept in %s\n")),
+                    kept.path.string().c_str());
     StoredSet readBack;
     if (!s.WriteStored(f.values) || !s.ReadStored(readBack)) {
         if (!s.Interrupted()) return Problem(c, kFailed, s.Error());
@@ -323,10 +333,12 @@ int RunRestore(const CliRequest& r, CliContext& c) {
     s.Close();
     const std::string difference = session::FirstDifference(f.values, readBack);
     if (!difference.empty()) {
-        return Problem(c, kFailed, "the shifter does not hold what was written: " + difference);
+        return Problem(
+            c, kFailed,
+            Format(Tr(N_("the shifter does not hold what was written: %s")), difference.c_str()));
     }
-    c.out << "Restored " << name << " to the shifter " << session::SerialDisplay(id.serial)
-          << " at " << id.path << "; every value read back matches\n";
+    c.out << Format(Tr(N_("Restored %s to the shifter %s at %s; every value read back matches\n")),
+                    name.c_str(), session::SerialDisplay(id.serial).c_str(), id.path.c_str());
     return kDone;
 }
 
@@ -345,16 +357,18 @@ int RunBackups(const CliRequest& r, CliContext& c) {
     const auto backups = ListBackups(root, id);
     const std::string folder = (root / ShifterFolderName(id)).string();
     if (backups.empty()) {
-        c.out << "No backup of the shifter " << session::SerialDisplay(id.serial) << " in "
-              << folder << "\n";
+        c.out << Format(Tr(N_("No backup of the shifter %s in %s\n")),
+                        session::SerialDisplay(id.serial).c_str(), folder.c_str());
         return kDone;
     }
-    c.out << "Backups of the shifter " << session::SerialDisplay(id.serial) << " in " << folder
-          << ", newest first (korvex-tool --restore previous takes the first):\n";
+    c.out << Format(Tr(N_("Backups of the shifter %s in %s, newest first (korvex-tool --restore "
+                          "previous takes the first):\n")),
+                    session::SerialDisplay(id.serial).c_str(), folder.c_str());
     for (const Backup& b : backups) {
         const std::string changes = Differences(now, b.file.values);
         c.out << "  " << b.path.filename().string() << "  " << b.file.savedAt << "  "
-              << (changes.empty() ? "the same as the shifter now" : "would change " + changes)
+              << (changes.empty() ? std::string(Tr(N_("the same as the shifter now")))
+                                  : Format(Tr(N_("would change %s")), changes.c_str()))
               << "\n";
     }
     return kDone;

@@ -12,6 +12,9 @@ if(TARGET korvex-tool)
   if(TARGET korvex_hidapi)
     target_link_libraries(korvex-tool PRIVATE korvex_hidapi)
   endif()
+  # Building the program builds its catalogues: it uses them from the build
+  # tree, and `cmake --install` after a build of this target alone finds them.
+  add_dependencies(korvex-tool translations)
 endif()
 
 include(GNUInstallDirs)

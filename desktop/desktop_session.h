@@ -10,10 +10,10 @@
 
 #include "desktop/qt_ports.h"
 #include "desktop/shifter_window.h"
+#include "desktop/translated_text_renderer.h"
 #include "platform/calibration_backups.h"
 #include "platform/diagnostics.h"
 #include "platform/hid_host.h"
-#include "qt_text/qt_text_renderer.h"
 #include "shell/gear_shift_dlg.h"
 
 namespace korvex::qtwin {
@@ -81,7 +81,7 @@ public:
 
 private:
     SteadyClock m_steadyClock;
-    QtTextRenderer m_text;
+    TranslatedTextRenderer m_text;  // the drawn texts in the user's language
     std::unique_ptr<ShifterWindow> m_window;
     std::unique_ptr<QtTimerHost> m_qtTimers;
     std::unique_ptr<CZentraGearShiftDlg> m_dlg;

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "desktop/shifter_window.h"
+#include "i18n/translate.h"
 
 namespace korvex::qtwin {
 
@@ -156,7 +157,7 @@ LeverPadWindow::LeverPadWindow(sim::SimulatedHidHost& host, std::string path, QW
     : QWidget(parent), m_host(host), m_path(std::move(path)), m_shifter(host.Shifter(m_path)) {
     if (!(scale > 0)) scale = 1.0;
     const PadMetrics m(scale);
-    setWindowTitle("Simulated shifter");
+    setWindowTitle(QString::fromUtf8(i18n::Tr(N_("Simulated shifter"))));
     setFont(PadFont(scale));
     setFixedSize(m.width, m.height);
     m_area = new LeverPadArea(m_shifter, this, scale);
@@ -218,8 +219,10 @@ void LeverPadWindow::MoveToGate(const std::string& gate) {
 
 void LeverPadWindow::UpdateModeButtons() {
     const bool sequential = m_shifter->SequentialMode();
-    m_mode->setText(sequential ? "Mode: sequential" : "Mode: H8");
-    m_plug->setText(m_host.Attached(m_path) ? "Unplug" : "Plug in");
+    m_mode->setText(
+        QString::fromUtf8(i18n::Tr(sequential ? N_("Mode: sequential") : N_("Mode: H8"))));
+    m_plug->setText(
+        QString::fromUtf8(i18n::Tr(m_host.Attached(m_path) ? N_("Unplug") : N_("Plug in"))));
     m_gates->setCurrentIndex(sequential ? 1 : 0);
 }
 

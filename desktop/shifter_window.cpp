@@ -21,6 +21,8 @@
 #include "desktop/app_icon.h"
 #include "desktop/panel_overlay.h"
 #include "display/panel_places.h"
+#include "i18n/shown_text.h"
+#include "i18n/translate.h"
 #include "shell/gear_shift_dlg.h"
 #include "shell/status_text.h"
 
@@ -39,16 +41,17 @@ constexpr int kProblemLeft = 588, kProblemTop = 312, kProblemWidth = 212, kProbl
 const char* ToolTip(int id) {
     switch (id) {
         case res::id::kAdjust:
-            return "Skip: use the calibration stored in the shifter.\n"
-                   "Adjust: calibrate this mode again.";
+            return N_(
+                "Skip: use the calibration stored in the shifter.\n"
+                "Adjust: calibrate this mode again.");
         case res::id::kReTest:
-            return "Skip: count this test as passed.\nReTest: run the test again.";
+            return N_("Skip: count this test as passed.\nReTest: run the test again.");
         case res::id::kApply:
-            return "Store the moved lines in the shifter";
+            return N_("Store the moved lines in the shifter");
         case res::id::kAnalogMode:
-            return "Switch the shifter's analog mode";
+            return N_("Switch the shifter's analog mode");
         case res::id::kClose:
-            return "Give the shifter back its own gain and close";
+            return N_("Give the shifter back its own gain and close");
         default:
             return nullptr;
     }
@@ -117,8 +120,11 @@ ShifterWindow::~ShifterWindow() = default;
 
 void ShifterWindow::BuildControls() {
     for (const res::ControlTemplate& c : res::kControls) {
-        const QString caption =
-            QString::fromUtf8(c.caption.data(), static_cast<int>(c.caption.size()));
+        // The template's English caption is what the dialog reads back; the
+        // control shows it in the user's language.
+        const std::string source(c.caption);
+        const std::string shown = i18n::TranslateShown(source);
+        const QString caption = QString::fromStdString(shown);
         QWidget* w = nullptr;
         switch (c.kind) {
             case ControlKind::PushButton:
@@ -127,7 +133,8 @@ void ShifterWindow::BuildControls() {
                 b->setAutoDefault(false);
                 b->setDefault(false);
                 if (c.kind == ControlKind::PushLikeCheckBox) b->setCheckable(true);
-                if (const char* tip = ToolTip(c.id)) b->setToolTip(QString::fromUtf8(tip));
+                if (const char* tip = ToolTip(c.id))
+                    b->setToolTip(QString::fromUtf8(i18n::Tr(tip)));
                 if (c.id >= 0) {
                     const int id = c.id;
                     connect(b, &QPushButton::clicked, this, [this, id] { Click(id); });
@@ -158,7 +165,7 @@ void ShifterWindow::BuildControls() {
                 // and copied. Its enable state is kept apart (see Enable).
                 auto* e = new QLineEdit(caption, this);
                 e->setReadOnly(true);
-                e->setAccessibleName("Serial number");
+                e->setAccessibleName(QString::fromUtf8(i18n::Tr(N_("Serial number"))));
                 w = e;
                 break;
             }
@@ -180,6 +187,7 @@ void ShifterWindow::BuildControls() {
         if (c.id >= 0) {
             m_byId[c.id] = w;
             m_ids.push_back(c.id);
+            if (shown != source) m_texts[c.id] = source;
         }
     }
 
@@ -188,7 +196,7 @@ void ShifterWindow::BuildControls() {
     m_problem->setTextFormat(Qt::PlainText);
     m_problem->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_problem->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_problem->setAccessibleName("Status");
+    m_problem->setAccessibleName(QString::fromUtf8(i18n::Tr(N_("Status"))));
     const double sx = m_options.dpiX / 96.0;
     const double sy = m_options.dpiY * 0.985 / 96.0;
     m_problem->setGeometry(static_cast<int>(kProblemLeft * sx), static_cast<int>(kProblemTop * sy),
@@ -231,22 +239,30 @@ std::string ShifterWindow::GetText(int id) {
 
 void ShifterWindow::SetText(int id, const std::string& text) {
     QWidget* w = Control(id);
-    const QString t = QString::fromStdString(text);
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        // The serial number, never translated.
+        e->setText(QString::fromStdString(text));
+        return;
+    }
+    const std::string shown = i18n::TranslateShown(text);
+    const QString t = QString::fromStdString(shown);
     if (auto* b = qobject_cast<QPushButton*>(w)) {
         b->setText(t);
     } else if (auto* l = qobject_cast<QLabel*>(w)) {
         l->setText(t);
     } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
         g->setTitle(t);
-    } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
-        e->setText(t);
-        return;
     } else {
         return;
     }
     // What the control holds now: a label keeps the text as given, and a
-    // text that does not survive the round trip is read back next time.
-    m_texts.erase(id);
+    // text that does not survive the round trip is read back next time. A
+    // translated text reads back as the dialog wrote it.
+    if (shown != text) {
+        m_texts[id] = text;
+    } else {
+        m_texts.erase(id);
+    }
 }
 
 void ShifterWindow::Enable(int id, bool enabled) {
@@ -380,7 +396,7 @@ void ShifterWindow::SetHandCursor() {
 }
 
 void ShifterWindow::SetTitle(const std::string& title) {
-    setWindowTitle(QString::fromStdString(title));
+    setWindowTitle(QString::fromStdString(i18n::TranslateShown(title)));
 }
 
 void ShifterWindow::EnlargeStepGroupBox() {
@@ -423,7 +439,7 @@ void ShifterWindow::MakeRegions() {
         w->setGeometry(static_cast<int>(p.rect.left / r), static_cast<int>(p.rect.top / r),
                        static_cast<int>((p.rect.right - p.rect.left) / r),
                        static_cast<int>((p.rect.bottom - p.rect.top) / r));
-        w->setAccessibleName(QString::fromStdString(panel::PlaceName(p)));
+        w->setAccessibleName(QString::fromStdString(i18n::TranslateShown(panel::PlaceName(p))));
         w->show();
         m_regions.emplace_back(p, w);
     }
@@ -528,13 +544,14 @@ void ShifterWindow::AfterDialogEvent() {
     for (std::size_t i = 0; i < m_regions.size(); ++i) {
         std::string state = panel::PlaceState(m_dlg->View(), m_regions[i].first);
         if (state == m_regionStates[i]) continue;
-        m_regions[i].second->setAccessibleDescription(QString::fromStdString(state));
+        m_regions[i].second->setAccessibleDescription(
+            QString::fromStdString(i18n::TranslateShown(state)));
         m_regionStates[i] = std::move(state);
     }
     UpdateRestoreButton();
     const StatusLines status = DialogStatus(*m_dlg);
     if (std::string text = status.Text(); text != m_statusText) {
-        m_problem->setText(QString::fromStdString(text));
+        m_problem->setText(QString::fromStdString(i18n::TranslateShown(text)));
         m_statusText = std::move(text);
     }
     if (status.problem != m_problemShown) {
@@ -619,14 +636,15 @@ void ShifterWindow::mouseReleaseEvent(QMouseEvent* event) {
 
 namespace {
 UnappliedLines AskAboutUnappliedLines(QWidget* parent) {
+    const auto tr = [](const char* text) { return QString::fromUtf8(i18n::Tr(text)); };
     QMessageBox box(QMessageBox::Question, parent->windowTitle(),
-                    "Some boundary lines were moved but are not stored in the shifter yet.",
+                    tr(N_("Some boundary lines were moved but are not stored in the shifter yet.")),
                     QMessageBox::NoButton, parent);
     box.setInformativeText(
-        "Apply stores them before closing, Discard closes without them, Stay goes back.");
-    QPushButton* apply = box.addButton("Apply", QMessageBox::AcceptRole);
-    QPushButton* discard = box.addButton("Discard", QMessageBox::DestructiveRole);
-    QPushButton* stay = box.addButton("Stay", QMessageBox::RejectRole);
+        tr(N_("Apply stores them before closing, Discard closes without them, Stay goes back.")));
+    QPushButton* apply = box.addButton(tr(N_("Apply")), QMessageBox::AcceptRole);
+    QPushButton* discard = box.addButton(tr(N_("Discard")), QMessageBox::DestructiveRole);
+    QPushButton* stay = box.addButton(tr(N_("Stay")), QMessageBox::RejectRole);
     box.setDefaultButton(stay);
     box.setEscapeButton(stay);
     box.exec();

@@ -3,6 +3,7 @@
 
 #include "display/palette.h"
 #include "display/panel.h"
+#include "i18n/translate.h"
 #include "platform/canvas.h"
 #include "res/dialog_template.h"
 
@@ -40,15 +41,15 @@ void UpdateLabel(Controls& controls, int id, const std::string& text) {
 
 void CalibrationLabels(Controls& c, std::string& labelText, const PanelView& v) {
     const Labels d{c, labelText};
-    SetLabel(d, res::id::kCalibrateCount, "Calibrate: %d\n", v.calibSamples);
+    SetLabel(d, res::id::kCalibrateCount, N_("Calibrate: %d\n"), v.calibSamples);
     if (v.sequential) {
         for (int id : kBoundaryLabels) c.Show(id, false);
         if (v.seqBound[0] != 0) {
-            SetLabel(d, res::id::kOddLimit, "Down Boundary: %d", v.seqBound[0]);
-            SetLabel(d, res::id::kEvenLimit, "Up Boundary: %d", v.seqBound[1]);
+            SetLabel(d, res::id::kOddLimit, N_("Down Boundary: %d"), v.seqBound[0]);
+            SetLabel(d, res::id::kEvenLimit, N_("Up Boundary: %d"), v.seqBound[1]);
         } else {
-            SetNaLabel(d, res::id::kOddLimit, "Down Boundary: n/a");
-            SetNaLabel(d, res::id::kEvenLimit, "Up Boundary: n/a");
+            SetNaLabel(d, res::id::kOddLimit, N_("Down Boundary: n/a"));
+            SetNaLabel(d, res::id::kEvenLimit, N_("Up Boundary: n/a"));
         }
         return;
     }
@@ -60,14 +61,14 @@ void CalibrationLabels(Controls& c, std::string& labelText, const PanelView& v) 
         int value;
     };
     const Row rows[] = {
-        {res::id::kOddLimit, "Odd Gears Limit: %d", "Odd Gears Limit: n/a", v.tune[1]},
-        {res::id::kEvenLimit, "Even Gears Limit: %d", "Even Gears Limit: n/a", v.tune[0]},
-        {res::id::kBoundary13, "Boundary 1-3: %d", "Boundary 1-3: n/a", v.tune[7]},
-        {res::id::kBoundary35, "Boundary 3-5: %d", "Boundary 3-5: n/a", v.tune[6]},
-        {res::id::kBoundary57, "Boundary 5-7: %d", "Boundary 5-7: n/a", v.tune[5]},
-        {res::id::kBoundary24, "Boundary 2-4: %d", "Boundary 2-4: n/a", v.tune[4]},
-        {res::id::kBoundary46, "Boundary 4-6: %d", "Boundary 4-6: n/a", v.tune[3]},
-        {res::id::kBoundary6R, "Boundary 6-R: %d", "Boundary 6-R: n/a", v.tune[2]},
+        {res::id::kOddLimit, N_("Odd Gears Limit: %d"), N_("Odd Gears Limit: n/a"), v.tune[1]},
+        {res::id::kEvenLimit, N_("Even Gears Limit: %d"), N_("Even Gears Limit: n/a"), v.tune[0]},
+        {res::id::kBoundary13, N_("Boundary 1-3: %d"), N_("Boundary 1-3: n/a"), v.tune[7]},
+        {res::id::kBoundary35, N_("Boundary 3-5: %d"), N_("Boundary 3-5: n/a"), v.tune[6]},
+        {res::id::kBoundary57, N_("Boundary 5-7: %d"), N_("Boundary 5-7: n/a"), v.tune[5]},
+        {res::id::kBoundary24, N_("Boundary 2-4: %d"), N_("Boundary 2-4: n/a"), v.tune[4]},
+        {res::id::kBoundary46, N_("Boundary 4-6: %d"), N_("Boundary 4-6: n/a"), v.tune[3]},
+        {res::id::kBoundary6R, N_("Boundary 6-R: %d"), N_("Boundary 6-R: n/a"), v.tune[2]},
     };
     // Every label shows the working values, which Apply stores. While the
     // sampling runs they equal m_nCalib; once the calibration is complete

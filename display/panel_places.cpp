@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "display/gate_test.h"
+#include "i18n/translate.h"
 #include "res/step_pictures.h"
 
 namespace korvex::panel {
@@ -55,17 +56,17 @@ std::vector<Place> PanelPlaces(double sx, double sy) {
 std::string PlaceName(const Place& place) {
     switch (place.kind) {
         case PlaceKind::Map:
-            return "Lever map";
+            return N_("Lever map");
         case PlaceKind::GateTile:
             return std::string("Gate ") + gates::TileLabel(place.index);
         case PlaceKind::CalibrationBox:
-            return "Calibration step";
+            return N_("Calibration step");
         case PlaceKind::TestBox:
-            return "Test step";
+            return N_("Test step");
         case PlaceKind::FineTuneBox:
-            return "Fine-tune step";
+            return N_("Fine-tune step");
         case PlaceKind::Firmware:
-            return "Firmware version";
+            return N_("Firmware version");
         case PlaceKind::StepPicture:
             return "Step picture " + std::to_string(place.index + 1);
     }
@@ -77,25 +78,25 @@ std::string PlaceState(const PanelView& v, const Place& place) {
     switch (place.kind) {
         case PlaceKind::Map: {
             char text[64];
-            std::snprintf(text, sizeof text, "lever at %d, %d", v.lastX, v.lastY);
-            return v.linkOpen ? text : "empty";
+            std::snprintf(text, sizeof text, N_("lever at %d, %d"), v.lastX, v.lastY);
+            return v.linkOpen ? text : N_("empty");
         }
         case PlaceKind::GateTile: {
             const int g = place.index;
-            if (v.testLine[static_cast<std::size_t>(g)] >= 2) return "passed";
-            if ((sequential && g < 8) || (!sequential && g >= 8)) return "other mode";
-            return g == v.testProgress ? "engage it now" : "not yet passed";
+            if (v.testLine[static_cast<std::size_t>(g)] >= 2) return N_("passed");
+            if ((sequential && g < 8) || (!sequential && g >= 8)) return N_("other mode");
+            return g == v.testProgress ? N_("engage it now") : N_("not yet passed");
         }
         case PlaceKind::CalibrationBox:
-            if (sequential ? v.seqBound[0] != 0 : v.calibSamples == 8) return "done";
-            return "calibrating";
+            if (sequential ? v.seqBound[0] != 0 : v.calibSamples == 8) return N_("done");
+            return N_("calibrating");
         case PlaceKind::TestBox:
-            return v.testProgress > (sequential ? 9 : 7) ? "done" : "not done";
+            return v.testProgress > (sequential ? 9 : 7) ? N_("done") : N_("not done");
         case PlaceKind::FineTuneBox:
-            if (v.tuneEdited) return "edited, not applied";
-            return v.tuneSaved ? "saved" : "not edited";
+            if (v.tuneEdited) return N_("edited, not applied");
+            return v.tuneSaved ? N_("saved") : N_("not edited");
         case PlaceKind::Firmware:
-            if (v.firmwareVersion < 0 || !v.linkOpen) return "not known";
+            if (v.firmwareVersion < 0 || !v.linkOpen) return N_("not known");
             return std::to_string((v.firmwareVersion >> 8) & 0xFF) + "." +
                    std::to_string(v.firmwareVersion & 0xFF);
         case PlaceKind::StepPicture:

@@ -2,6 +2,7 @@
 #include "display/gate_test.h"
 #include "display/palette.h"
 #include "display/panel.h"
+#include "i18n/translate.h"
 
 namespace korvex::panel {
 namespace {
@@ -45,11 +46,11 @@ void StepBox(PanelPainter& p, StepRow row, Look look, std::string_view text) {
 
 void FineTuneBox(PanelPainter& p, const PanelView& v) {
     if (v.tuneEdited) {
-        StepBox(p, StepRow::FineTune, Look::Awaiting, "Fine-Tune");
+        StepBox(p, StepRow::FineTune, Look::Awaiting, N_("Fine-Tune"));
     } else if (v.tuneSaved) {
-        StepBox(p, StepRow::FineTune, Look::Done, "Fine-Tune Saved");
+        StepBox(p, StepRow::FineTune, Look::Done, N_("Fine-Tune Saved"));
     } else {
-        StepBox(p, StepRow::FineTune, Look::Idle, "Fine-Tune");
+        StepBox(p, StepRow::FineTune, Look::Idle, N_("Fine-Tune"));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "headless/gui_application.h"
 
 #include <QGuiApplication>
+#include <clocale>
 #include <cstdlib>
 
 namespace korvex::headless {
@@ -17,6 +18,9 @@ void EnsureGuiApplication() {
     // Held, never deleted: Qt objects may be in use until the process ends.
     static QGuiApplication* app = new QGuiApplication(argc, argv);
     (void)app;
+    // Qt takes every locale category from the environment: numbers go back
+    // to C, so the event log reads the same in every language.
+    std::setlocale(LC_NUMERIC, "C");
 }
 
 }  // namespace korvex::headless

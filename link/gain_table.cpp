@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "i18n/translate.h"
+
 namespace korvex {
 
 namespace {
@@ -23,11 +25,11 @@ std::optional<double> GainPercent(int code) {
 std::string GainLabelText(int code, bool alternativeProduct) {
     char buffer[260];
     if (alternativeProduct) {
-        std::snprintf(buffer, sizeof buffer, "Gain: %d", code);
+        std::snprintf(buffer, sizeof buffer, N_("Gain: %d"), code);
     } else if (auto percent = GainPercent(code)) {
-        std::snprintf(buffer, sizeof buffer, "Gain: %.1f %%", *percent);
+        std::snprintf(buffer, sizeof buffer, N_("Gain: %.1f %%"), *percent);
     } else {
-        std::snprintf(buffer, sizeof buffer, "Gain: n/a");
+        std::snprintf(buffer, sizeof buffer, N_("Gain: n/a"));
     }
     return buffer;
 }

@@ -3,6 +3,8 @@
 // found device before it opens it, and the advice when it may not.
 #include <cstddef>
 
+#include "i18n/translate.h"
+
 namespace korvex::link_limits {
 
 // The remembered path lives in a 260-character buffer on the original
@@ -14,8 +16,8 @@ constexpr std::size_t kMaxDevicePath = 259;
 constexpr std::size_t kMaxReportLength = 16384;
 
 constexpr const char* kPermissionAdvice =
-    "The shifter is connected, but this user may not open it. Install the udev rule "
-    "(korvex-tool --print-udev-rule shows it and where it goes), then unplug the shifter "
-    "and plug it in again.";
+    N_("The shifter is connected, but this user may not open it. Install the udev rule "
+       "(korvex-tool --print-udev-rule shows it and where it goes), then unplug the shifter "
+       "and plug it in again.");
 
 }  // namespace korvex::link_limits

@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "i18n/translate.h"
 #include "platform/canvas.h"
 
 namespace korvex::res {
@@ -117,12 +118,12 @@ PixelSurface MakeStepPicture(int resourceId, TextRenderer& text) {
         std::string_view step;
     };
     static constexpr Picture kPictures[] = {
-        {kTileH8Calibration, &kBlue, Gate::H8, "H8", "Calibration"},
-        {kTileH8Test, &kYellow, Gate::H8, "H8", "Test"},
-        {kTileH8FineTune, &kOrange, Gate::H8, "H8", "Fine-tune"},
-        {kTileSeqCalibration, &kBlue, Gate::Sequential, "Sequential", "Calibration"},
-        {kTileSeqTest, &kYellow, Gate::Sequential, "Sequential", "Test"},
-        {kTileSeqFineTune, &kOrange, Gate::Sequential, "Sequential", "Fine-tune"},
+        {kTileH8Calibration, &kBlue, Gate::H8, "H8", N_("Calibration")},
+        {kTileH8Test, &kYellow, Gate::H8, "H8", N_("Test")},
+        {kTileH8FineTune, &kOrange, Gate::H8, "H8", N_("Fine-tune")},
+        {kTileSeqCalibration, &kBlue, Gate::Sequential, N_("Sequential"), N_("Calibration")},
+        {kTileSeqTest, &kYellow, Gate::Sequential, N_("Sequential"), N_("Test")},
+        {kTileSeqFineTune, &kOrange, Gate::Sequential, N_("Sequential"), N_("Fine-tune")},
     };
 
     PixelSurface s(kTileWidth, kTileHeight);

@@ -23,7 +23,10 @@ for f in usr/bin/korvex-tool \
          usr/share/man/man1/korvex-tool.1.gz \
          usr/share/doc/korvex-tool/copyright \
          usr/share/doc/korvex-tool/changelog.gz \
-         usr/share/doc/korvex-tool/README.md.gz; do
+         usr/share/doc/korvex-tool/README.md.gz \
+         usr/share/locale/de/LC_MESSAGES/korvex-tool.mo \
+         usr/share/locale/fr/LC_MESSAGES/korvex-tool.mo \
+         usr/share/locale/es/LC_MESSAGES/korvex-tool.mo; do
   [ -f "$root/$f" ] || { echo "missing in the package: /$f"; fail=1; }
 done
 if find "$root" -path '*/usr/local*' | grep -q .; then

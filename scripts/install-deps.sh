@@ -4,9 +4,10 @@
 #   scripts/install-deps.sh         that and every test, the benchmarks and the
 #                                   package check (the test command)
 set -euo pipefail
-# Building and running: the compiler and build tools, Qt with its Wayland
-# platform plugin, the HID libraries, a font.
-pkgs=(build-essential cmake ninja-build pkg-config
+# Building and running: the compiler and build tools, gettext's msgfmt for
+# the catalogues, Qt with its Wayland platform plugin, the HID libraries, a
+# font.
+pkgs=(build-essential cmake ninja-build pkg-config gettext
       qt6-base-dev qt6-wayland libhidapi-dev libudev-dev nlohmann-json3-dev
       fonts-dejavu-core)
 if [ "${1:-}" != "--run" ]; then
@@ -18,7 +19,7 @@ if [ "${1:-}" != "--run" ]; then
          umockdev libumockdev-dev libglib2.0-dev
          xvfb xauth weston imagemagick clang-format
          clang-14 libclang-rt-14-dev
-         appstream desktop-file-utils lintian dpkg-dev file ccache qt6ct)
+         appstream desktop-file-utils lintian dpkg-dev file ccache qt6ct locales)
 fi
 missing=()
 for p in "${pkgs[@]}"; do
@@ -30,4 +31,26 @@ if ((${#missing[@]})); then
   [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
+fi
+
+# The tests run the program in each shipped language under that language's
+# own locale: generate the locales that are missing.
+if [ "${1:-}" != "--run" ]; then
+  want=(de_DE.UTF-8 fr_FR.UTF-8 es_ES.UTF-8)
+  have=$(locale -a 2>/dev/null | tr 'A-Z' 'a-z' | sed 's/utf-8/utf8/')
+  missing=()
+  for l in "${want[@]}"; do
+    norm=$(echo "$l" | tr 'A-Z' 'a-z' | sed 's/utf-8/utf8/')
+    grep -qx "$norm" <<<"$have" || missing+=("$l")
+  done
+  if ((${#missing[@]})); then
+    echo "generating locales: ${missing[*]}"
+    SUDO=""
+    [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+    for l in "${missing[@]}"; do
+      $SUDO sed -i "s/^# *\($l UTF-8\)/\1/" /etc/locale.gen
+      grep -q "^$l UTF-8" /etc/locale.gen || echo "$l UTF-8" | $SUDO tee -a /etc/locale.gen >/dev/null
+    done
+    $SUDO locale-gen
+  fi
 fi

@@ -5,6 +5,7 @@
 # pad side by side):
 #   docs/screenshot.png          X11 (a virtual X display, xvfb-run)
 #   docs/screenshot-dark.png     X11 under a dark desktop palette (qt6ct's "darker")
+#   docs/screenshot-de.png       X11 in German (needs the de_DE.UTF-8 locale)
 #   docs/screenshot-wayland.png  Wayland (weston's headless backend, its desktop shell)
 # Builds if needed.
 #   scripts/screenshot.sh [build-dir]
@@ -17,7 +18,7 @@ if [ ! -x "$build/korvex-tool" ]; then
   else
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
   fi
-  cmake --build "$build" -j "$(nproc)" --target korvex-tool
+  cmake --build "$build" -j "$(nproc)" --target korvex-tool translations
 fi
 mkdir -p docs
 work=$(mktemp -d)
@@ -40,6 +41,7 @@ x11_shot() {  # OUTPUT [environment...]
 }
 
 x11_shot "$PWD/docs/screenshot.png"
+x11_shot "$PWD/docs/screenshot-de.png" LC_ALL= LANG=de_DE.UTF-8 LANGUAGE=de
 
 # A desktop whose Qt applications take qt6ct's dark colour scheme.
 mkdir -p "$work/config/qt6ct"

@@ -1,6 +1,7 @@
 // Finding the shifter and opening the link.
 #include <memory>
 
+#include "i18n/translate.h"
 #include "link/link_limits.h"
 #include "link/shifter_contract.h"
 #include "res/dialog_template.h"
@@ -41,7 +42,7 @@ bool OpenLink(CZentraGearShiftDlg& d) {
         case OpenStatus::CannotOpen:
         case OpenStatus::PermissionDenied:
         case OpenStatus::InUse: {
-            const std::string why = opened.error.empty() ? "unknown error" : opened.error;
+            const std::string why = opened.error.empty() ? N_("unknown error") : opened.error;
             d.DebugLine("cannot open the shifter at %s: %s\n", d.m_szDevicePath.c_str(),
                         why.c_str());
             if (opened.status == OpenStatus::PermissionDenied) {
@@ -57,14 +58,14 @@ bool OpenLink(CZentraGearShiftDlg& d) {
             d.DebugLine("shifter report lengths too short (input %zu, output %zu bytes)\n", inLen,
                         outLen);
             return notLinked(
-                "The connected device answers as a shifter but its reports are too short; it "
-                "is not used.");
+                N_("The connected device answers as a shifter but its reports are too short; it "
+                   "is not used."));
         case OpenStatus::ReportsTooLong:
             d.DebugLine("shifter report lengths too long (input %zu, output %zu bytes)\n", inLen,
                         outLen);
             return notLinked(
-                "The connected device answers as a shifter but describes impossible report "
-                "lengths; it is not used.");
+                N_("The connected device answers as a shifter but describes impossible report "
+                   "lengths; it is not used."));
     }
     d.m_zoneFit.ClearFitted();
     d.m_strLinkProblem.clear();

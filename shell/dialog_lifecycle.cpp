@@ -1,6 +1,7 @@
 // Construction, start-up and the small window handlers of the dialog.
 #include <cstdio>
 
+#include "i18n/translate.h"
 #include "res/dialog_template.h"
 #include "res/step_pictures.h"
 #include "shell/gear_shift_dlg.h"
@@ -40,7 +41,7 @@ bool CZentraGearShiftDlg::OnInitDialog() {
 
     m_ports.window.SetTitle(std::string(res::kWindowTitle));
     m_ports.controls.Show(res::id::kAnalogMode, false);
-    m_ports.controls.SetText(res::id::kStepGroup, "Calibration, Test and Fine-tune");
+    m_ports.controls.SetText(res::id::kStepGroup, N_("Calibration, Test and Fine-tune"));
     m_ports.window.EnlargeStepGroupBox();
 
     for (std::size_t i = 0; i < m_stepTiles.size(); ++i) {
@@ -54,7 +55,7 @@ bool CZentraGearShiftDlg::OnInitDialog() {
     m_bDeviceFound = false;
     m_ports.timers.SetTimer(kTimerDetect, 100);
     m_ports.timers.SetTimer(kTimerTick, 40);
-    m_ports.controls.SetText(res::id::kSerialGroup, "Serial Number");
+    m_ports.controls.SetText(res::id::kSerialGroup, N_("Serial Number"));
     return true;
 }
 

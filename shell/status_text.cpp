@@ -3,14 +3,16 @@
 #include <array>
 #include <cstdio>
 
+#include "i18n/translate.h"
 #include "link/gain_table.h"
 #include "shell/gear_shift_dlg.h"
 
 namespace korvex {
 namespace {
 
-constexpr std::array<const char*, 10> kGateNames{"gear 1", "gear 2", "gear 3",  "gear 4", "gear 5",
-                                                 "gear 6", "gear 7", "reverse", "-",      "+"};
+constexpr std::array<const char*, 10> kGateNames{
+    N_("gear 1"), N_("gear 2"), N_("gear 3"),  N_("gear 4"), N_("gear 5"),
+    N_("gear 6"), N_("gear 7"), N_("reverse"), "-",          "+"};
 
 std::string Format(const char* format, int a, int b = 0) {
     char buffer[160];
@@ -36,11 +38,11 @@ int GatesPassed(const CZentraGearShiftDlg& d, int first, int last) {
 
 StatusLines FineTune(const CZentraGearShiftDlg& d) {
     StatusLines s;
-    s.step = "Step 3 of 3: fine-tune";
-    s.next = d.m_tuneEditor.Edited() ? "Click Apply to store the moved lines in the shifter"
-                                     : "Drag a green line on the map to move it, if needed";
-    s.progress = d.m_tuneEditor.Saved() ? "Fine-tune saved in the shifter"
-                                        : "Calibration stored in the shifter";
+    s.step = N_("Step 3 of 3: fine-tune");
+    s.next = d.m_tuneEditor.Edited() ? N_("Click Apply to store the moved lines in the shifter")
+                                     : N_("Drag a green line on the map to move it, if needed");
+    s.progress = d.m_tuneEditor.Saved() ? N_("Fine-tune saved in the shifter")
+                                        : N_("Calibration stored in the shifter");
     return s;
 }
 
@@ -48,13 +50,13 @@ StatusLines Sequential(const CZentraGearShiftDlg& d) {
     StatusLines s;
     switch (d.SeqStep()) {
         case STEP_SEQ_CALIBRATION:
-            s.step = "Step 1 of 3: sequential calibration";
-            s.next = "Push the lever to - and to + a few times, then let it rest";
+            s.step = N_("Step 1 of 3: sequential calibration");
+            s.next = N_("Push the lever to - and to + a few times, then let it rest");
             break;
         case STEP_SEQ_TEST:
-            s.step = "Step 2 of 3: sequential test";
+            s.step = N_("Step 2 of 3: sequential test");
             s.next = EngageNext(d, 8, 9);
-            s.progress = Format("Positions passed: %d of 2", GatesPassed(d, 8, 9));
+            s.progress = Format(N_("Positions passed: %d of 2"), GatesPassed(d, 8, 9));
             break;
         case STEP_SEQ_FINE_TUNE:
             return FineTune(d);
@@ -68,13 +70,13 @@ StatusLines H8(const CZentraGearShiftDlg& d) {
     StatusLines s;
     switch (d.H8Step()) {
         case STEP_H8_CALIBRATION:
-            s.step = "Step 1 of 3: H8 calibration";
+            s.step = N_("Step 1 of 3: H8 calibration");
             if (d.m_sampler.Samples() == 0) {
-                s.next = "Move the lever through every gear, twice";
+                s.next = N_("Move the lever through every gear, twice");
             } else {
-                s.next = "Hold the lever still to finish, or go on through the gears";
+                s.next = N_("Hold the lever still to finish, or go on through the gears");
             }
-            s.progress = Format("Samples taken: %d of 8", d.m_sampler.Samples());
+            s.progress = Format(N_("Samples taken: %d of 8"), d.m_sampler.Samples());
             if (d.m_sampler.Updates() == 0) {
                 // Auto-intensity still lowers the gain at the ends of the travel.
                 s.progress +=
@@ -82,9 +84,9 @@ StatusLines H8(const CZentraGearShiftDlg& d) {
             }
             break;
         case STEP_H8_TEST:
-            s.step = "Step 2 of 3: H8 test";
+            s.step = N_("Step 2 of 3: H8 test");
             s.next = EngageNext(d, 0, 7);
-            s.progress = Format("Gates passed: %d of 8", GatesPassed(d, 0, 7));
+            s.progress = Format(N_("Gates passed: %d of 8"), GatesPassed(d, 0, 7));
             break;
         case STEP_H8_FINE_TUNE:
             return FineTune(d);
@@ -113,16 +115,16 @@ StatusLines DialogStatus(const CZentraGearShiftDlg& d) {
             s.step = d.m_strLinkProblem;
             s.problem = true;
         } else {
-            s.step = "No shifter found: connect it";
+            s.step = N_("No shifter found: connect it");
         }
         return s;
     }
     if (d.SerialByte() == SERIAL_STATE_NONE) {
-        s.step = "Shifter found: reading its settings...";
+        s.step = N_("Shifter found: reading its settings...");
         return s;
     }
     if (d.SerialByte() == SERIAL_STATE_BLANK) {
-        s.step = "This shifter reports no serial number: its steps cannot be run";
+        s.step = N_("This shifter reports no serial number: its steps cannot be run");
         s.problem = true;
         return s;
     }

@@ -3,6 +3,7 @@
 // gate test.
 #include "display/gate_test.h"
 #include "display/panel.h"
+#include "i18n/translate.h"
 #include "res/dialog_template.h"
 #include "shell/gear_shift_dlg.h"
 
@@ -15,30 +16,30 @@ using panel::StepRow;
 void CZentraGearShiftDlg::SequentialSteps(panel::PanelPainter& p) {
     Controls& c = m_ports.controls;
     if (m_nSeqBound[0] != 0) {
-        StepBox(p, StepRow::Calibration, Look::Done, "CALIBRATE OK");
+        StepBox(p, StepRow::Calibration, Look::Done, N_("CALIBRATE OK"));
         if (m_nTestProgress > 9) {
-            StepBox(p, StepRow::Test, Look::Done, "Test +/- OK");
-            c.SetText(res::id::kReTest, "ReTest");
+            StepBox(p, StepRow::Test, Look::Done, N_("Test +/- OK"));
+            c.SetText(res::id::kReTest, N_("ReTest"));
             SetStepSeq(STEP_SEQ_FINE_TUNE);
         } else {
-            StepBox(p, StepRow::Test, Look::Awaiting, "Test +/-");
-            c.SetText(res::id::kReTest, "Skip");
+            StepBox(p, StepRow::Test, Look::Awaiting, N_("Test +/-"));
+            c.SetText(res::id::kReTest, N_("Skip"));
             SetStepSeq(STEP_SEQ_TEST);
         }
-        UpdateLabel(res::id::kAdjust, "Adjust");
+        UpdateLabel(res::id::kAdjust, N_("Adjust"));
     } else {
         SetStepSeq(STEP_SEQ_CALIBRATION);
-        StepBox(p, StepRow::Calibration, Look::Awaiting, "Calibrate && wait");
-        StepBox(p, StepRow::Test, Look::Idle, "Test +/-");
-        c.SetText(res::id::kReTest, "Skip");
-        UpdateLabel(res::id::kAdjust, "Skip");
+        StepBox(p, StepRow::Calibration, Look::Awaiting, N_("Calibrate && wait"));
+        StepBox(p, StepRow::Test, Look::Idle, N_("Test +/-"));
+        c.SetText(res::id::kReTest, N_("Skip"));
+        UpdateLabel(res::id::kAdjust, N_("Skip"));
     }
 }
 
 void CZentraGearShiftDlg::H8Steps(panel::PanelPainter& p) {
     Controls& c = m_ports.controls;
     if (m_sampler.Samples() == 8) {
-        StepBox(p, StepRow::Calibration, Look::Done, "CALIBRATE OK");
+        StepBox(p, StepRow::Calibration, Look::Done, N_("CALIBRATE OK"));
         if (H8Step() == 0) {
             // The step sequence is elsewhere (still in the sequential steps):
             // the H8 gates count as done and there is nothing to retest.
@@ -46,24 +47,24 @@ void CZentraGearShiftDlg::H8Steps(panel::PanelPainter& p) {
             c.Enable(res::id::kReTest, false);
             if (m_nTestProgress < 8) m_nTestProgress = 8;
         } else if (m_nTestProgress > 7) {
-            StepBox(p, StepRow::Test, Look::Done, "Test H8 - OK");
-            c.SetText(res::id::kReTest, "ReTest");
+            StepBox(p, StepRow::Test, Look::Done, N_("Test H8 - OK"));
+            c.SetText(res::id::kReTest, N_("ReTest"));
             SetStepH8(STEP_H8_FINE_TUNE);
         } else {
-            StepBox(p, StepRow::Test, Look::Awaiting, "Test H8");
+            StepBox(p, StepRow::Test, Look::Awaiting, N_("Test H8"));
             SetStepH8(STEP_H8_TEST);
         }
-        UpdateLabel(res::id::kAdjust, "Adjust");
+        UpdateLabel(res::id::kAdjust, N_("Adjust"));
     } else {
-        UpdateLabel(res::id::kAdjust, "Skip");
+        UpdateLabel(res::id::kAdjust, N_("Skip"));
         SetStepH8(STEP_H8_CALIBRATION);
-        StepBox(p, StepRow::Calibration, Look::Awaiting, "Calibrate...");
+        StepBox(p, StepRow::Calibration, Look::Awaiting, N_("Calibrate..."));
         if (m_nTestProgress > 7) {
-            StepBox(p, StepRow::Test, Look::Done, "Test H8 - OK");
-            c.SetText(res::id::kReTest, "ReTest");
+            StepBox(p, StepRow::Test, Look::Done, N_("Test H8 - OK"));
+            c.SetText(res::id::kReTest, N_("ReTest"));
         } else {
-            StepBox(p, StepRow::Test, Look::Idle, "Test H8");
-            c.SetText(res::id::kReTest, "Skip");
+            StepBox(p, StepRow::Test, Look::Idle, N_("Test H8"));
+            c.SetText(res::id::kReTest, N_("Skip"));
         }
     }
 }

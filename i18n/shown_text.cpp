@@ -1,0 +1,229 @@
+#include "i18n/shown_text.h"
+
+#include <array>
+#include <cctype>
+#include <optional>
+#include <vector>
+
+#include "i18n/translate.h"
+
+namespace korvex::i18n {
+
+namespace {
+
+// Whole sentences, as the dialog fills them in; the plain texts are marked
+// where the dialog writes them.
+constexpr std::array kFormats{
+    // The calibration labels and the gain.
+    N_("Calibrate: %d\n"),
+    N_("Calibrate: %d"),
+    N_("Odd Gears Limit: %d"),
+    N_("Even Gears Limit: %d"),
+    N_("Boundary 1-3: %d"),
+    N_("Boundary 3-5: %d"),
+    N_("Boundary 5-7: %d"),
+    N_("Boundary 2-4: %d"),
+    N_("Boundary 4-6: %d"),
+    N_("Boundary 6-R: %d"),
+    N_("Down Boundary: %d"),
+    N_("Up Boundary: %d"),
+    N_("Gain: %d"),
+    N_("Gain: %.1f %%"),
+    // The status line.
+    N_("Samples taken: %d of 8; finding the gain (%s)"),
+    N_("Samples taken: %d of 8"),
+    N_("Gates passed: %d of 8"),
+    N_("Positions passed: %d of 2"),
+    // TRANSLATORS: %s is a gear ("gear 3", "reverse"), %d the passes made.
+    N_("Engage %s, then leave it (%d of 2)"),
+    // TRANSLATORS: %s is "-" or "+", %d the passes made.
+    N_("Push the lever to %s, then leave it (%d of 2)"),
+    // Why the shifter is not linked.
+    N_("%s; linking as soon as it is free."),
+    N_("The shifter is connected but could not be opened (%s)."),
+    N_("The shifter at %s is in use by another korvex-tool (process %d)"),
+    N_("The shifter at %s is in use by another program (%s, process %d)"),
+    N_("The shifter at %s is in use by another program (process %d)"),
+    N_("The shifter at %s is in use by another program"),
+    // Names of the drawn places for assistive technology.
+    N_("Gate %s"),
+    N_("Step picture %d"),
+    N_("lever at %d, %d"),
+};
+
+struct Conversion {
+    char kind = 0;     // 'd' whole number, 'f' decimal, 'x' hex, 's' text
+    int position = 0;  // 1-based N of %N$, 0 when not positional
+};
+
+struct Token {
+    std::string literal;
+    std::optional<Conversion> conversion;
+};
+
+// Splits a printf format into literals and conversions; nullopt for one
+// this scheme does not handle.
+std::optional<std::vector<Token>> Tokens(std::string_view format) {
+    std::vector<Token> tokens;
+    std::string literal;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') {
+            literal += format[i];
+            continue;
+        }
+        if (++i >= format.size()) return std::nullopt;
+        if (format[i] == '%') {
+            literal += '%';
+            continue;
+        }
+        Conversion c;
+        std::size_t j = i;
+        int n = 0;
+        while (j < format.size() && std::isdigit(static_cast<unsigned char>(format[j]))) {
+            n = n * 10 + (format[j] - '0');
+            ++j;
+        }
+        if (j < format.size() && format[j] == '$' && n > 0) {
+            c.position = n;
+            i = j + 1;
+        }
+        // Flags, width and precision: the value keeps the English form.
+        while (i < format.size() &&
+               std::string_view("-+ #0123456789.").find(format[i]) != std::string_view::npos) {
+            ++i;
+        }
+        if (i >= format.size()) return std::nullopt;
+        switch (format[i]) {
+            case 'd':
+            case 'i':
+            case 'u':
+                c.kind = 'd';
+                break;
+            case 'f':
+                c.kind = 'f';
+                break;
+            case 'x':
+            case 'X':
+                c.kind = 'x';
+                break;
+            case 's':
+                c.kind = 's';
+                break;
+            default:
+                return std::nullopt;
+        }
+        if (!literal.empty()) tokens.push_back({std::move(literal), std::nullopt});
+        literal.clear();
+        tokens.push_back({{}, c});
+    }
+    if (!literal.empty()) tokens.push_back({std::move(literal), std::nullopt});
+    return tokens;
+}
+
+bool Fits(char kind, std::string_view value) {
+    if (kind == 's') return true;
+    std::size_t i = 0;
+    if (kind != 'x' && !value.empty() && value[0] == '-') ++i;
+    if (i >= value.size()) return false;
+    bool point = false;
+    for (; i < value.size(); ++i) {
+        const auto ch = static_cast<unsigned char>(value[i]);
+        if (std::isdigit(ch)) continue;
+        if (kind == 'x' && std::isxdigit(ch)) continue;
+        if (kind == 'f' && ch == '.' && !point && i + 1 < value.size()) {
+            point = true;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+// Matches text against the tokens from token t on, collecting the values.
+bool Match(const std::vector<Token>& tokens, std::size_t t, std::string_view text,
+           std::vector<std::string>& values) {
+    if (t == tokens.size()) return text.empty();
+    const Token& token = tokens[t];
+    if (!token.conversion) {
+        if (text.substr(0, token.literal.size()) != token.literal) return false;
+        return Match(tokens, t + 1, text.substr(token.literal.size()), values);
+    }
+    const char kind = token.conversion->kind;
+    for (std::size_t n = kind == 's' ? 0 : 1; n <= text.size(); ++n) {
+        // A prefix that is no number yet ("-", "12.") may become one.
+        const std::string_view value = text.substr(0, n);
+        if (!Fits(kind, value)) continue;
+        values.emplace_back(value);
+        if (Match(tokens, t + 1, text.substr(n), values)) return true;
+        values.pop_back();
+    }
+    return false;
+}
+
+std::string TranslateLine(std::string_view text, const Lookup& lookup) {
+    const std::string whole(text);
+    if (whole.empty()) return whole;
+    if (std::string t = lookup(whole); t != whole) return t;
+    for (const char* format : kFormats) {
+        const auto tokens = Tokens(format);
+        std::vector<std::string> values;
+        if (!tokens || !Match(*tokens, 0, text, values)) continue;
+        const std::string translated = lookup(format);
+        if (translated == format) return whole;
+        // Texts filled in are translated in turn ("gear 3").
+        std::size_t v = 0;
+        for (const Token& token : *tokens) {
+            if (!token.conversion) continue;
+            if (token.conversion->kind == 's') values[v] = TranslateShown(values[v], lookup);
+            ++v;
+        }
+        std::string out;
+        if (FillFormat(translated, values, out)) return out;
+        return whole;
+    }
+    return whole;
+}
+
+}  // namespace
+
+std::span<const char* const> ShownFormats() { return kFormats; }
+
+bool FillFormat(std::string_view format, std::span<const std::string> values, std::string& out) {
+    const auto tokens = Tokens(format);
+    if (!tokens) return false;
+    out.clear();
+    std::size_t next = 0;
+    for (const Token& token : *tokens) {
+        if (!token.conversion) {
+            out += token.literal;
+            continue;
+        }
+        const std::size_t at =
+            token.conversion->position > 0 ? token.conversion->position - 1 : next++;
+        if (at >= values.size()) return false;
+        out += values[at];
+    }
+    return true;
+}
+
+std::string TranslateShown(std::string_view text, const Lookup& lookup) {
+    std::string line = TranslateLine(text, lookup);
+    if (line != text || text.find('\n') == std::string_view::npos) return line;
+    // Several lines, each a text of its own.
+    std::string out;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = text.find('\n', start);
+        out += TranslateLine(text.substr(start, end - start), lookup);
+        if (end == std::string_view::npos) break;
+        out += '\n';
+        start = end + 1;
+    }
+    return out;
+}
+
+std::string TranslateShown(std::string_view text) {
+    return TranslateShown(text, [](const std::string& s) { return std::string(Tr(s.c_str())); });
+}
+
+}  // namespace korvex::i18n

@@ -1,0 +1,116 @@
+// The window's texts translated as whole sentences: a text found whole, a
+// filled-in format translated and filled again (values kept, names inside
+// translated in turn), several lines one by one, and anything unknown
+// shown as it is. A small catalogue stands in for gettext.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "i18n/shown_text.h"
+
+namespace korvex::i18n {
+namespace {
+
+const std::map<std::string, std::string> kCatalogue = {
+    {"Adjust", "Anpassen"},
+    {"gear 3", "Gang 3"},
+    {"reverse", "Rückwärtsgang"},
+    {"Samples taken: %d of 8", "Messpunkte: %d von 8"},
+    {"Samples taken: %d of 8; finding the gain (%s)", "Gain wird gesucht (%2$s), %1$d von 8"},
+    {"Gain: %.1f %%", "Verstärkung: %.1f %%"},
+    {"Engage %s, then leave it (%d of 2)", "%s einlegen, dann loslassen (%d von 2)"},
+    {"Boundary 1-3: %d", "Linie 1-3: %d"},
+    {"Calibrate: %d\n", "Kalibriert: %d\n"},
+    {"Step 1 of 3: H8 calibration", "Schritt 1 von 3: H8-Kalibrierung"},
+    {"The shifter at %s is in use by another korvex-tool (process %d)",
+     "%s: von korvex-tool belegt (Prozess %d)"},
+    {"%s; linking as soon as it is free.", "%s; Verbindung folgt."},
+};
+
+std::string Look(const std::string& s) {
+    const auto it = kCatalogue.find(s);
+    return it == kCatalogue.end() ? s : it->second;
+}
+
+struct Case {
+    const char* name;
+    const char* english;
+    const char* shown;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class ShownText : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ShownText, TranslatesWholeSentences) {
+    EXPECT_EQ(TranslateShown(GetParam().english, Look), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShownText,
+    ::testing::Values(
+        Case{"WholeText", "Adjust", "Anpassen"},
+        Case{"NumberFilledIn", "Samples taken: 3 of 8", "Messpunkte: 3 von 8"},
+        Case{"NegativeNumber", "Samples taken: -1 of 8", "Messpunkte: -1 von 8"},
+        // The reordered translation takes each value from its own place.
+        Case{"PositionalReorder", "Samples taken: 5 of 8; finding the gain (Gain: 12.5 %)",
+             "Gain wird gesucht (Verstärkung: 12.5 %), 5 von 8"},
+        Case{"DecimalKept", "Gain: 87.5 %", "Verstärkung: 87.5 %"},
+        Case{"NameInsideTranslated", "Engage gear 3, then leave it (1 of 2)",
+             "Gang 3 einlegen, dann loslassen (1 von 2)"},
+        Case{"UnknownNameKept", "Engage gear 9, then leave it (0 of 2)",
+             "gear 9 einlegen, dann loslassen (0 von 2)"},
+        // Digits of the format's own text are no value.
+        Case{"DigitsInFormat", "Boundary 1-3: 120", "Linie 1-3: 120"},
+        Case{"DigitsInFormatMismatch", "Boundary 1-4: 120", "Boundary 1-4: 120"},
+        Case{"NotANumber", "Samples taken: x of 8", "Samples taken: x of 8"},
+        Case{"TrailingNewlineFormat", "Calibrate: 4\n", "Kalibriert: 4\n"},
+        Case{"LineByLine", "Step 1 of 3: H8 calibration\nSamples taken: 2 of 8\nsomething else",
+             "Schritt 1 von 3: H8-Kalibrierung\nMesspunkte: 2 von 8\nsomething else"},
+        Case{"NestedFormats",
+             "The shifter at /dev/hidraw4 is in use by another korvex-tool (process 4242); "
+             "linking as soon as it is free.",
+             "/dev/hidraw4: von korvex-tool belegt (Prozess 4242); Verbindung folgt."},
+        // A format the catalogue does not translate leaves the text alone.
+        Case{"UntranslatedFormat", "Gates passed: 3 of 8", "Gates passed: 3 of 8"},
+        Case{"Unknown", "Serial 729K117B", "Serial 729K117B"}, Case{"Empty", "", ""}));
+
+TEST(FillFormat, RefusesMissingValuesAndUnknownConversions) {
+    const std::vector<std::string> one{"7"};
+    std::string out;
+    EXPECT_TRUE(FillFormat("%d%% of %1$d", one, out));
+    EXPECT_EQ(out, "7% of 7");
+    EXPECT_FALSE(FillFormat("%d and %d", one, out));
+    EXPECT_FALSE(FillFormat("%2$d", one, out));
+    EXPECT_FALSE(FillFormat("%p", one, out));
+    EXPECT_FALSE(FillFormat("50%", one, out));
+}
+
+TEST(ShownFormats, EveryFormatMatchesTextsItFills) {
+    // Each format, filled with a number or a word, is matched back to itself:
+    // a format this scheme cannot read would never be translated.
+    for (const char* format : ShownFormats()) {
+        SCOPED_TRACE(format);
+        std::string text;
+        std::vector<std::string> values;
+        std::string f = format;
+        for (std::size_t i = 0; i < f.size(); ++i) {
+            if (f[i] != '%') continue;
+            if (f[i + 1] == '%') {
+                ++i;
+                continue;
+            }
+            values.push_back(f.find('s', i) == i + 1 ? "word" : "42");
+        }
+        ASSERT_TRUE(FillFormat(format, values, text));
+        const std::string marked = TranslateShown(text, [&](const std::string& s) {
+            return s == format ? std::string("<") + format + ">" : s;
+        });
+        EXPECT_EQ(marked.front(), '<') << marked;
+    }
+}
+
+}  // namespace
+}  // namespace korvex::i18n
