@@ -63,6 +63,7 @@
 #include "manual_ports/manual_clock.h"
 #include "manual_ports/manual_timers.h"
 #include "manual_ports/memory_window.h"
+#include "manual_ports/virtual_loop.h"
 #include "platform/text_renderer.h"
 #include "res/dialog_template.h"
 #include "shell/gear_shift_dlg.h"
@@ -161,8 +162,7 @@ std::unique_ptr<LinkTransport> MakeNoTransport(void*) { return std::make_unique<
 
 class Harness {
 public:
-    Harness() : m_window(kClientWidth, kClientHeight) {
-        m_clock.SetSleepHook([this](std::uint32_t ms) { Advance(ms); });
+    Harness() : m_loop(m_clock, m_timers), m_window(kClientWidth, kClientHeight) {
         DialogOptions options;
         // A fixed, small fit: the fit itself has a fuzzer-free test of its
         // own, and a time box would never end on a clock that stands still.
@@ -174,6 +174,10 @@ public:
                           m_window, m_text,   &MakeNoTransport, nullptr};
         m_dlg = std::make_unique<CZentraGearShiftDlg>(ports, options);
         m_dlg->OnInitDialog();
+        // The harness is the writer: a sleeping user-interface thread still
+        // lets it send.
+        m_loop.GetHooks().pump = [this] { Drain(); };
+        m_loop.GetHooks().onTimer = [this](int id) { Fire(id); };
     }
 
     void Run(std::span<const std::uint8_t> data) {
@@ -199,9 +203,7 @@ private:
         }
         m_timers.DeliverPosted();
         m_timers.ClearLog();
-        m_now = kStartTime;
-        m_clock.Set(kStartTime);
-        m_timers.SetNow(m_now);
+        m_loop.Restart(kStartTime);
 
         // The controls as the dialog's start-up and an opened link leave them.
         m_controls.Reset();
@@ -315,7 +317,7 @@ private:
             const auto ms = std::min<std::uint64_t>((op - 0x40 + 1) * 10u, kMaxInputMs - m_runMs);
             if (ms > 0) {
                 m_runMs += ms;
-                RunFor(static_cast<std::uint32_t>(ms));
+                m_loop.RunFor(static_cast<std::uint32_t>(ms));
             }
         } else if (op < 0x80) {
             const std::uint8_t lo = ops.Next(), hi = ops.Next(), x = ops.Next(), y = ops.Next();
@@ -376,11 +378,11 @@ private:
     }
 
     void Stall(std::uint32_t ms) {
-        Advance(ms);
+        m_loop.SleepFor(ms);
         m_timers.DeliverPosted();
         std::vector<int> due;
         for (int id : kTimers) {
-            if (auto t = m_timers.Due(id); t && *t <= m_now) due.push_back(id);
+            if (auto t = m_timers.Due(id); t && *t <= m_loop.Now()) due.push_back(id);
         }
         for (int id : due) {
             if (!m_timers.Running(id)) continue;  // killed by an earlier handler
@@ -436,29 +438,9 @@ private:
         if (id == kTimerTick) m_ticked = true;
     }
 
-    void Advance(std::uint32_t ms) {
-        m_now += ms;
-        m_clock.Advance(ms);
-        m_timers.SetNow(m_now);
-        // A sleeping user-interface thread still lets the writer send.
-        Drain();
-    }
-
-    void RunFor(std::uint32_t ms) {
-        const std::uint64_t end = m_now + ms;
-        for (;;) {
-            m_timers.DeliverPosted();
-            auto next = m_timers.NextDue();
-            if (!next || next->second > end) break;
-            if (next->second > m_now) Advance(static_cast<std::uint32_t>(next->second - m_now));
-            m_timers.Rearm(next->first);
-            Fire(next->first);
-        }
-        if (end > m_now) Advance(static_cast<std::uint32_t>(end - m_now));
-    }
-
     ManualClock m_clock;
     ManualTimers m_timers;
+    VirtualLoop m_loop;
     LeanControls m_controls;
     FuzzHost m_host;
     // A plug of this input opened the link, and no report, click, key or
@@ -467,7 +449,6 @@ private:
     DroppedDiagnostics m_diag;
     MemoryWindow m_window;
     NullTextRenderer m_text;
-    std::uint64_t m_now = 0;
     std::uint64_t m_runMs = 0;  // virtual time of this input's time operations
     int m_extraTicks = 0;       // tick and stall operations of this input
     int m_reports = 0;          // reports of this input put into the ring

@@ -1,18 +1,18 @@
 #include "headless/virtual_run.h"
 
 #include <cmath>
-#include <limits>
 #include <memory>
 #include <optional>
 
 #include "headless/event_log.h"
-#include "headless/pumped_transport.h"
 #include "headless/snapshot.h"
 #include "manual_ports/manual_clock.h"
 #include "manual_ports/manual_timers.h"
 #include "manual_ports/memory_window.h"
+#include "manual_ports/pumped_transport.h"
 #include "manual_ports/recording_diagnostics.h"
 #include "manual_ports/table_controls.h"
+#include "manual_ports/virtual_loop.h"
 #include "platform/text_escape.h"
 #include "qt_text/qt_text_renderer.h"
 #include "res/dialog_template.h"
@@ -35,10 +35,6 @@ ClientSize ClientSizeForScale(double scale) {
 
 namespace {
 
-// Handler calls at one virtual instant before the run is declared stuck
-// (for example a timer started with period 0 firing forever).
-constexpr int kMaxCallsPerInstant = 1000000;
-
 std::string StepWord(std::uint32_t word) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "0x%08X", word);
@@ -55,11 +51,16 @@ public:
           m_log(events),
           m_errors(errors),
           m_window(m_size.width, m_size.height),
+          m_loop(m_clock, m_timers),
           m_host(m_clock) {}
 
     int Run() {
         SetUp();
-        Loop();
+        if (m_loop.Run() == VirtualLoop::End::Stuck) {
+            m_errors << "korvex-tool: virtual time stopped advancing at t=" << m_loop.Now()
+                     << " ms (a timer keeps firing at the same instant)\n";
+            m_status = 1;
+        }
         WriteEnd();
         m_log.Flush();
         return m_status;
@@ -68,9 +69,8 @@ public:
 private:
     // ---- set-up -------------------------------------------------------------
     void SetUp() {
-        m_clock.SetSleepHook([this](std::uint32_t ms) { SleepFor(ms); });
         m_controls.SetObserver([this](int id, const TableControls::State& s) {
-            m_log.Write(EventLine(m_now)
+            m_log.Write(EventLine(m_loop.Now())
                             .Int("control", id)
                             .Str("text", s.text)
                             .Bool("enabled", s.enabled)
@@ -78,7 +78,7 @@ private:
                             .Bool("checked", s.checked));
         });
         m_diag.SetForward([this](std::string_view text) {
-            m_log.Write(EventLine(m_now).Str("debug", text));
+            m_log.Write(EventLine(m_loop.Now()).Str("debug", text));
             if (m_options.verbose) m_errors << PrintableText(text) << std::flush;
         });
         if (!m_options.text) m_ownText = std::make_unique<QtTextRenderer>();
@@ -87,15 +87,16 @@ private:
         m_host.SetVirtualTime(true);
         m_shifter = std::make_shared<sim::SimulatedShifter>(m_scenario.shifter, m_clock);
         m_shifter->SetOnReceived([this](const sim::ReceivedReport& r) {
-            m_log.Write(EventLine(m_now).Str("out", HexBytes(r.bytes)));
+            m_log.Write(EventLine(m_loop.Now()).Str("out", HexBytes(r.bytes)));
         });
         m_shifter->SetOnCommit([this](std::uint32_t, const sim::StoredValues& v) {
-            m_log.Write(EventLine(m_now).Raw("stored", JsonObject()
-                                                           .Ints("h8", v.h8)
-                                                           .Ints("sequential", v.sequential)
-                                                           .Int("h8_gain", v.h8Gain)
-                                                           .Int("sequential_gain", v.sequentialGain)
-                                                           .Finish()));
+            m_log.Write(EventLine(m_loop.Now())
+                            .Raw("stored", JsonObject()
+                                               .Ints("h8", v.h8)
+                                               .Ints("sequential", v.sequential)
+                                               .Int("h8_gain", v.h8Gain)
+                                               .Int("sequential_gain", v.sequentialGain)
+                                               .Finish()));
         });
         if (m_options.replay) m_shifter->SetReplay(m_options.replay);
         m_path = m_host.Add(m_shifter);
@@ -114,7 +115,7 @@ private:
         HidHost* host = &m_host;
         if (m_options.record) {
             // Virtual time: a recording of a run replays into the same run.
-            m_options.record->SetClock([this] { return m_now * 1000; });
+            m_options.record->SetClock([this] { return m_loop.Now() * 1000; });
             m_recordingHost = std::make_unique<recording::RecordingHost>(
                 m_host, m_options.record, &recording::DefaultIdentity);
             host = m_recordingHost.get();
@@ -122,6 +123,18 @@ private:
         DialogPorts ports{m_clock,  m_timers, m_controls,           m_diag, host,
                           m_window, text,     &MakePumpedTransport, nullptr};
         m_dlg = std::make_unique<CZentraGearShiftDlg>(ports, dialogOptions);
+        VirtualLoop::Hooks hooks = PumpedLinkHooks(
+            m_loop, [this] { return m_dlg ? m_dlg->m_link.Transport() : nullptr; },
+            [this] { return m_shifter->NextEventTime(); });
+        hooks.onTimer = [this](int id) {
+            m_dlg->OnTimer(id);
+            AfterHandler();
+        };
+        hooks.work = [this] {
+            return RunDueActions() ? VirtualLoop::Work::Stop : VirtualLoop::Work::Idle;
+        };
+        hooks.nextWork = [this] { return std::optional<std::uint64_t>(m_resumeAt); };
+        m_loop.SetHooks(std::move(hooks));
         m_dlg->OnInitDialog();
         AfterHandler();
         m_controls.SetFocus(FirstTabStop());
@@ -139,90 +152,9 @@ private:
         return -1;
     }
 
-    // ---- time -----------------------------------------------------------------
-    void AdvanceTo(std::uint64_t t) {
-        if (t <= m_now) return;
-        const std::uint64_t step = t - m_now;
-        m_now = t;
-        m_clock.Advance(static_cast<std::uint32_t>(step));
-        m_timers.SetNow(m_now);
-        m_callsThisInstant = 0;
-    }
-
-    PumpedTransport* Transport() {
-        if (!m_dlg) return nullptr;
-        return dynamic_cast<PumpedTransport*>(m_dlg->m_link.Transport());
-    }
-
-    // What the reader and writer threads would have done by now. Timer
-    // starts they post are applied as the window's message queue would.
-    void PumpLink() {
-        if (PumpedTransport* t = Transport()) t->Pump();
-        m_timers.DeliverPosted();
-    }
-
-    // The next time the shifter has a report due, while a link reads.
-    std::optional<std::uint64_t> NextShifterEvent() {
-        PumpedTransport* t = Transport();
-        if (!t || !t->Running() || t->Lost()) return std::nullopt;
-        const std::uint32_t next = m_shifter->NextEventTime();
-        std::int32_t delta = static_cast<std::int32_t>(next - m_clock.TimeGetTime());
-        // Due already but not taken (the input ring is full): look again a
-        // millisecond later, once the tick may have made room.
-        if (delta <= 0) delta = 1;
-        return m_now + static_cast<std::uint64_t>(delta);
-    }
-
-    // The user-interface thread is blocked: time passes and the link moves
-    // reports, but no timer fires.
-    void SleepFor(std::uint32_t ms) {
-        const std::uint64_t end = m_now + ms;
-        for (;;) {
-            PumpLink();
-            const auto next = NextShifterEvent();
-            if (!next || *next >= end) break;
-            AdvanceTo(*next);
-        }
-        AdvanceTo(end);
-        PumpLink();
-    }
-
-    // ---- the loop ---------------------------------------------------------------
-    void Loop() {
-        for (;;) {
-            PumpLink();
-            if (RunDueActions()) return;
-            if (FireDueTimer()) {
-                if (++m_callsThisInstant > kMaxCallsPerInstant) {
-                    m_errors << "korvex-tool: virtual time stopped advancing at t=" << m_now
-                             << " ms (a timer keeps firing at the same instant)\n";
-                    m_status = 1;
-                    return;
-                }
-                continue;
-            }
-            std::uint64_t next = std::numeric_limits<std::uint64_t>::max();
-            if (auto due = m_timers.NextDue()) next = std::min(next, due->second);
-            if (auto shifter = NextShifterEvent()) next = std::min(next, *shifter);
-            next = std::min(next, m_resumeAt);
-            if (next == std::numeric_limits<std::uint64_t>::max()) return;
-            AdvanceTo(std::max(next, m_now + 1));
-        }
-    }
-
-    bool FireDueTimer() {
-        m_timers.DeliverPosted();
-        const auto due = m_timers.NextDue();
-        if (!due || due->second > m_now) return false;
-        m_timers.Rearm(due->first);
-        m_dlg->OnTimer(due->first);
-        AfterHandler();
-        return true;
-    }
-
     // Runs the actions whose time has come. Returns true when the run ends.
     bool RunDueActions() {
-        while (m_resumeAt <= m_now) {
+        while (m_resumeAt <= m_loop.Now()) {
             if (m_ended || m_next >= m_scenario.actions.size()) return true;
             Perform(m_scenario.actions[m_next++]);
             if (m_ended) return true;
@@ -234,11 +166,11 @@ private:
         if (!m_dlg) return;
         if (m_dlg->m_dwStepStates != m_lastSteps) {
             m_lastSteps = m_dlg->m_dwStepStates;
-            m_log.Write(EventLine(m_now).Str("steps", StepWord(m_lastSteps)));
+            m_log.Write(EventLine(m_loop.Now()).Str("steps", StepWord(m_lastSteps)));
         }
     }
 
-    void Note(const std::string& text) { m_log.Write(EventLine(m_now).Str("runner", text)); }
+    void Note(const std::string& text) { m_log.Write(EventLine(m_loop.Now()).Str("runner", text)); }
 
     bool InClientArea(const Action& a) const {
         return a.px >= 0 && a.py >= 0 && a.px < m_size.width && a.py < m_size.height;
@@ -249,16 +181,16 @@ private:
         using K = Action::Kind;
         switch (a.kind) {
             case K::Wait:
-                m_resumeAt = m_now + a.ms;
+                m_resumeAt = m_loop.Now() + a.ms;
                 break;
             case K::LeverGate:
                 // The script waits for the lever to arrive.
                 m_shifter->MoveLeverToGate(a.gate, a.ms);
-                m_resumeAt = m_now + a.ms;
+                m_resumeAt = m_loop.Now() + a.ms;
                 break;
             case K::LeverPoint:
                 m_shifter->MoveLeverTo(sim::LeverPoint{a.x, a.y}, a.ms);
-                m_resumeAt = m_now + a.ms;
+                m_resumeAt = m_loop.Now() + a.ms;
                 break;
             case K::Mode:
                 m_shifter->SetSequentialMode(a.sequential);
@@ -360,20 +292,20 @@ private:
         const CZentraGearShiftDlg& d = *m_dlg;
         char pid[16];
         std::snprintf(pid, sizeof pid, "0x%04X", d.m_wBootPID);
-        m_log.Write(
-            EventLine(m_now).Raw("end", JsonObject()
-                                            .Str("m_dwStepStates", StepWord(d.m_dwStepStates))
-                                            .Ints("m_nCalib", d.m_nCalib)
-                                            .Ints("m_nTune", d.m_nTune)
-                                            .Ints("m_nSeqBound", d.m_nSeqBound)
-                                            .Int("m_nCalibSamples", d.m_sampler.Samples())
-                                            .Int("m_nTestProgress", d.m_nTestProgress)
-                                            .Ints("m_nTestLine", d.m_nTestLine)
-                                            .Int("m_nIntensity", d.m_nIntensity)
-                                            .Int("m_gain", d.m_gain)
-                                            .Str("m_wBootPID", pid)
-                                            .Int("m_nFirmwareVersion", d.m_nFirmwareVersion)
-                                            .Finish()));
+        m_log.Write(EventLine(m_loop.Now())
+                        .Raw("end", JsonObject()
+                                        .Str("m_dwStepStates", StepWord(d.m_dwStepStates))
+                                        .Ints("m_nCalib", d.m_nCalib)
+                                        .Ints("m_nTune", d.m_nTune)
+                                        .Ints("m_nSeqBound", d.m_nSeqBound)
+                                        .Int("m_nCalibSamples", d.m_sampler.Samples())
+                                        .Int("m_nTestProgress", d.m_nTestProgress)
+                                        .Ints("m_nTestLine", d.m_nTestLine)
+                                        .Int("m_nIntensity", d.m_nIntensity)
+                                        .Int("m_gain", d.m_gain)
+                                        .Str("m_wBootPID", pid)
+                                        .Int("m_nFirmwareVersion", d.m_nFirmwareVersion)
+                                        .Finish()));
     }
 
     const Scenario& m_scenario;
@@ -387,6 +319,7 @@ private:
     TableControls m_controls;
     RecordingDiagnostics m_diag;
     MemoryWindow m_window;
+    VirtualLoop m_loop;
     std::unique_ptr<QtTextRenderer> m_ownText;
     sim::SimulatedHidHost m_host;
     std::unique_ptr<recording::RecordingHost> m_recordingHost;  // outlives the dialog
@@ -395,10 +328,8 @@ private:
     // Last: the dialog goes first, while the device it holds still exists.
     std::unique_ptr<CZentraGearShiftDlg> m_dlg;
 
-    std::uint64_t m_now = 0;
     std::uint64_t m_resumeAt = 0;
     std::size_t m_next = 0;
-    int m_callsThisInstant = 0;
     std::uint32_t m_lastSteps = 0;
     bool m_buttonHeld = false;
     bool m_ended = false;

@@ -377,12 +377,17 @@ TEST(ProgramOnASmallScreen, FitsTheWindowWithAWarningWhicheverWayItsSizeWasAsked
         set["QT_QPA_PLATFORM"] = "offscreen";
         korvex::testing::Process program(argv, set, temp.Path(), "program");
         ASSERT_TRUE(program.Started());
-        // --verbose says where device changes come from once the window is up.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        // --verbose says where device changes come from once the window is up
+        // (its signal handling is in place by then). A loaded machine can
+        // take long to get there: a signal sent earlier would end the
+        // program before it could close cleanly.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (program.Running() && program.Err().find("device changes") == std::string::npos &&
                std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
+        ASSERT_NE(program.Err().find("device changes"), std::string::npos)
+            << "the window never came up: " << program.Err();
         program.Signal(SIGTERM);
         EXPECT_EQ(program.Wait(std::chrono::seconds(20)), 0) << program.Err();
         const std::string err = program.Err();

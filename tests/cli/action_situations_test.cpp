@@ -6,12 +6,15 @@
 
 #include "cli/calibration_file.h"
 #include "cli_fixture.h"
-#include "faulty_hosts.h"
 #include "link/link_limits.h"
 #include "link/shifter_contract.h"
+#include "support/faulty_hosts.h"
 
 namespace korvex::cli::testing {
 namespace {
+
+using ::korvex::testing::DeniedHost;
+using ::korvex::testing::UnplugMidReadHost;
 
 enum class Where { NoShifter, One, Two, Silent, UnplugsMidRead, Denied };
 

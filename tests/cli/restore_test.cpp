@@ -7,6 +7,7 @@
 #include "cli_fixture.h"
 #include "link/shifter_contract.h"
 #include "session/link_session.h"
+#include "support/faulty_hosts.h"
 
 namespace korvex::cli::testing {
 namespace {
@@ -230,48 +231,10 @@ TEST_F(Restore, AnotherSerialWarnsAndGoesOnWithForce) {
     EXPECT_EQ(shifter->Stored().h8[2], 155);
 }
 
-// A host whose shifter keeps a wrong value for boundary 3-5: the H8 block
-// write reaches it with that byte changed.
-class MisstoringHost final : public HidHost {
-public:
-    explicit MisstoringHost(HidHost& inner) : m_inner(inner) {}
-    std::vector<HidDeviceInfo> Enumerate(std::uint16_t v, std::uint16_t p) override {
-        return m_inner.Enumerate(v, p);
-    }
-    HidOpenResult Open(const std::string& path) override {
-        HidOpenResult r = m_inner.Open(path);
-        if (r.device) r.device = std::make_unique<Device>(std::move(r.device));
-        return r;
-    }
-
-private:
-    class Device final : public HidDevice {
-    public:
-        explicit Device(std::unique_ptr<HidDevice> d) : m_d(std::move(d)) {}
-        std::size_t InputReportLength() const override { return m_d->InputReportLength(); }
-        std::size_t OutputReportLength() const override { return m_d->OutputReportLength(); }
-        HidIo Read(std::span<std::uint8_t> buf, int timeoutMs) override {
-            return m_d->Read(buf, timeoutMs);
-        }
-        HidIo Write(std::span<const std::uint8_t> report) override {
-            std::vector<std::uint8_t> copy(report.begin(), report.end());
-            if (copy.size() > 7 && copy[1] == contract::cls::kRegisterWrite &&
-                copy[2] == contract::reg::kH8Calibration) {
-                copy[7] ^= 1;  // byte 4 + 3: boundary 3-5
-            }
-            return m_d->Write(copy);
-        }
-
-    private:
-        std::unique_ptr<HidDevice> m_d;
-    };
-    HidHost& m_inner;
-};
-
 TEST_F(Restore, ValueTheShifterDoesNotKeepIsNamedWithStatus1) {
     Add();
     ASSERT_EQ(Run({"--save", File("cal.json")}), 0);
-    MisstoringHost misstoring(host);
+    ::korvex::testing::MisstoringHost misstoring(host);
     std::ostringstream o, e;
     CliContext context{misstoring, clock, nullptr, o, e, "9.9.9", timeoutMs};
     // Backups go to this test's own folder, never the user's.

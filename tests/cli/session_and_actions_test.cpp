@@ -5,6 +5,7 @@
 #include "cli_fixture.h"
 #include "link/shifter_contract.h"
 #include "session/link_session.h"
+#include "support/faulty_hosts.h"
 
 namespace korvex::cli::testing {
 namespace {
@@ -68,20 +69,6 @@ TEST_F(Session, UnplugDuringAWaitEndsIt) {
     EXPECT_NE(s.Error().find("unplugged"), std::string::npos) << s.Error();
 }
 
-// A host with one shifter this user may not open.
-class LockedHost final : public HidHost {
-public:
-    std::vector<HidDeviceInfo> Enumerate(std::uint16_t, std::uint16_t) override {
-        return {{"/dev/hidraw9", contract::kVendorId, contract::kProductId}};
-    }
-    HidOpenResult Open(const std::string&) override {
-        HidOpenResult r;
-        r.permissionDenied = true;
-        r.error = "permission denied";
-        return r;
-    }
-};
-
 TEST_F(Session, ListShowsEveryShifterAndTheFixWhenOneCannotBeOpened) {
     Add();
     sim::ShifterConfig second = sim::AlternativeProductConfig();
@@ -98,7 +85,7 @@ TEST_F(Session, ListShowsEveryShifterAndTheFixWhenOneCannotBeOpened) {
               std::string::npos)
         << text;
 
-    LockedHost locked;
+    ::korvex::testing::DeniedHost locked;
     std::ostringstream o, e;
     CliContext context{locked, clock, nullptr, o, e, "9.9.9", timeoutMs};
     // Backups go to this test's own folder, never the user's.

@@ -153,7 +153,7 @@ TEST_F(Tick, RunsEvery40MsFromTheEndOfTheLast) {
     Feed(Status(0, 100, 100, 9));
     timers.SetTimer(kTimerTick, 40);
     RunFor(40);  // the tick fires at +40 and pauses 2 ms in its drain
-    EXPECT_EQ(timers.Due(kTimerTick), now + 40);
+    EXPECT_EQ(timers.Due(kTimerTick), loop.Now() + 40);
 }
 
 // ---- other timers ----------------------------------------------------------

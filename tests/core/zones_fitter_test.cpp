@@ -536,8 +536,7 @@ TEST_F(ZoneFitOnHGate, TheSameCallsGiveTheSameZones) {
 
     // A fresh dialog from the same start: its generator is never seeded.
     dlg.reset();
-    clock.Set(0);
-    now = 0;
+    loop.Restart(0);
     Fit(30);
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(Dialog().m_zoneFit.Zones()[i].nX, first[i].nX);

@@ -14,6 +14,7 @@
 #include "manual_ports/recording_diagnostics.h"
 #include "res/dialog_template.h"
 #include "simulated_shifter/simulated_shifter.h"
+#include "support/window_walk.h"
 
 namespace korvex::qtwin {
 namespace {
@@ -60,29 +61,11 @@ TEST_F(CalibrationBackup, SaveChangeInTheWindowRestoreGivesBackTheSavedValues) {
         ShifterWindow& w = session.Window();
         w.show();
         CZentraGearShiftDlg& d = session.Dialog();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return d.LinkOpen(); }, 5000));
-        // The link has started its work once the serial number is shown.
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return !w.GetText(res::id::kSerialEdit).empty(); }, 5000));
-
-        // The link start's intensity change restarts the capture 300 ms
-        // later, which would undo a Skip made before it: wait that out.
-        QTest::qWait(400);
         // Skip the calibration (the stored values are read) and the test,
-        // then fine-tune 1-3 (line 5) ten units up from the keyboard.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return w.GetText(res::id::kAdjust) == "Skip"; }, 5000));
-        QTest::mouseClick(w.Control(res::id::kAdjust), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return d.m_nTune[7] == 150; }, 5000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return w.GetText(res::id::kReTest) == "Skip"; }, 5000));
-        QTest::mouseClick(w.Control(res::id::kReTest), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return d.H8Step() == STEP_H8_FINE_TUNE; }, 5000));
-        QTest::keyClick(&w, Qt::Key_Backtab, Qt::ShiftModifier);
-        QTest::keyClick(&w, Qt::Key_Backtab, Qt::ShiftModifier);
-        QTest::keyClick(&w, Qt::Key_Backtab, Qt::ShiftModifier);
-        ASSERT_EQ(d.m_tuneEditor.SelectedLine(), 5);
-        QTest::keyClick(&w, Qt::Key_Left, Qt::ShiftModifier);
+        // then fine-tune 1-3 ten units up from the keyboard.
+        ASSERT_NO_FATAL_FAILURE(testing::WalkIntoH8FineTune(w, d, 150));
+        ASSERT_NO_FATAL_FAILURE(testing::RaiseBoundary13ByTen(w, d));
         ASSERT_EQ(d.m_nTune[7], 160);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return w.IsEnabled(res::id::kApply); }, 5000));
         QTest::keyClick(&w, Qt::Key_Return);
         ASSERT_TRUE(QTest::qWaitFor([&] { return shifter->Stored().h8[2] == 160; }, 5000));
         w.close();

@@ -11,6 +11,7 @@
 #include "manual_ports/recording_diagnostics.h"
 #include "res/dialog_template.h"
 #include "simulated_shifter/simulated_shifter.h"
+#include "support/window_walk.h"
 
 namespace korvex::qtwin {
 namespace {
@@ -42,21 +43,9 @@ TEST_P(UnappliedLinesOnClose, AsksAndDoesWhatTheUserChose) {
     ShifterWindow& w = session.Window();
     w.show();
     CZentraGearShiftDlg& d = session.Dialog();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return d.LinkOpen(); }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.GetText(res::id::kSerialEdit).empty(); }, 5000));
-    QTest::qWait(400);  // past the capture restart, which would undo a Skip
-    // Skip calibration and test, then move 1-3 (line 5) ten units up.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.GetText(res::id::kAdjust) == "Skip"; }, 5000));
-    QTest::mouseClick(w.Control(res::id::kAdjust), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return d.m_nTune[7] == before; }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.GetText(res::id::kReTest) == "Skip"; }, 5000));
-    QTest::mouseClick(w.Control(res::id::kReTest), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return d.H8Step() == STEP_H8_FINE_TUNE; }, 5000));
-    for (int i = 0; i < 3; ++i) QTest::keyClick(&w, Qt::Key_Backtab, Qt::ShiftModifier);
-    ASSERT_EQ(d.m_tuneEditor.SelectedLine(), 5);
-    QTest::keyClick(&w, Qt::Key_Left, Qt::ShiftModifier);
-    ASSERT_EQ(d.m_nTune[7], before + 10);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.IsEnabled(res::id::kApply); }, 5000));
+    // Skip calibration and test, then move 1-3 ten units up.
+    ASSERT_NO_FATAL_FAILURE(testing::WalkIntoH8FineTune(w, d, before));
+    ASSERT_NO_FATAL_FAILURE(testing::RaiseBoundary13ByTen(w, d));
 
     int asked = 0;
     w.SetUnappliedQuestion([&] {

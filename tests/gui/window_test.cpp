@@ -21,25 +21,14 @@
 #include "manual_ports/recording_diagnostics.h"
 #include "res/dialog_template.h"
 #include "simulated_shifter/simulated_shifter.h"
+#include "support/faulty_hosts.h"
 
 namespace korvex::qtwin {
 namespace {
 
 namespace id = res::id;
 
-// A host that lists one shifter and answers Open as told.
-class FakeHost final : public HidHost {
-public:
-    std::vector<HidDeviceInfo> Enumerate(std::uint16_t, std::uint16_t) override {
-        return {{"/dev/hidraw9", 0x3A5E, 0xC17B}};
-    }
-    HidOpenResult Open(const std::string&) override {
-        HidOpenResult r;
-        r.permissionDenied = true;
-        r.error = "no permission to open /dev/hidraw9";
-        return r;
-    }
-};
+using ::korvex::testing::DeniedHost;
 
 // The window on manual time: timers fire only when a test delivers them.
 class ManualWindow : public ::testing::Test {
@@ -292,7 +281,7 @@ TEST_F(ManualWindow, MouseOutsideAFineTuneStepChangesNothing) {
 TEST_F(ManualWindow, CloseWorksWithNoShifterAndOnlyEndsTheProgram) {
     // No shifter at all, and one the user may not open: the dialog disables
     // its controls, Close stays usable.
-    FakeHost denied;
+    DeniedHost denied;
     for (HidHost* host : {static_cast<HidHost*>(nullptr), static_cast<HidHost*>(&denied)}) {
         Start(host);
         ShifterWindow& w = Window();
@@ -311,7 +300,7 @@ TEST_F(ManualWindow, CloseWorksWithNoShifterAndOnlyEndsTheProgram) {
 }
 
 TEST_F(ManualWindow, PermissionProblemIsShownInPlainWords) {
-    FakeHost host;
+    DeniedHost host;
     Start(&host);
     EXPECT_TRUE(Window().LinkProblemText().isEmpty());
     session->DeliverTimer(kTimerDetect);

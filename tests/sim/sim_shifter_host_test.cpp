@@ -7,23 +7,11 @@
 #include <thread>
 
 #include "link/read_interrupt.h"
+#include "support/faulty_hosts.h"
 #include "tests/sim/sim_shifter_support.h"
 
 namespace korvex::sim::testing {
 namespace {
-
-// A host with one real-looking device of its own, to stack under ours.
-class OtherHost final : public HidHost {
-public:
-    std::vector<HidDeviceInfo> Enumerate(std::uint16_t, std::uint16_t) override {
-        return {{"/dev/hidraw7", 0x3A5E, 0xC17B}};
-    }
-    HidOpenResult Open(const std::string& path) override {
-        opened.push_back(path);
-        return {nullptr, true, "no permission"};
-    }
-    std::vector<std::string> opened;
-};
 
 class HostTest : public ::testing::Test {
 protected:
@@ -163,7 +151,8 @@ TEST_F(HostTest, LengthsAreTakenWhenADeviceIsOpened) {
 
 TEST(StackedHostTest, OtherPathsFallThroughToTheNextHost) {
     ManualClock clock;
-    OtherHost other;
+    // A host with one real-looking device of its own, to stack under ours.
+    ::korvex::testing::DeniedHost other("/dev/hidraw7");
     SimulatedHidHost host(clock, &other);
     const std::string path = host.Add(std::make_shared<SimulatedShifter>(ShifterConfig{}, clock));
     const auto found = host.Enumerate(0x3A5E, 0xC17B);

@@ -18,20 +18,20 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "headless/pumped_transport.h"
 #include "link/commands.h"
 #include "manual_ports/manual_clock.h"
 #include "manual_ports/manual_timers.h"
 #include "manual_ports/memory_window.h"
+#include "manual_ports/pumped_transport.h"
 #include "manual_ports/recording_diagnostics.h"
 #include "manual_ports/table_controls.h"
+#include "manual_ports/virtual_loop.h"
 #include "platform/text_renderer.h"
 #include "res/dialog_template.h"
 #include "shell/gear_shift_dlg.h"
@@ -75,10 +75,10 @@ class Bench {
 public:
     static constexpr int kFitCandidates = 20;
 
-    explicit Bench(int fitCandidates = kFitCandidates) : m_window(807, 471), m_host(m_clock) {
-        m_clock.SetSleepHook([this](std::uint32_t ms) { SleepFor(ms); });
+    explicit Bench(int fitCandidates = kFitCandidates)
+        : m_window(807, 471), m_loop(m_clock, m_timers), m_host(m_clock) {
         m_diag.SetForward([this](std::string_view text) {
-            lines.push_back({m_now, std::string(text)});
+            lines.push_back({m_loop.Now(), std::string(text)});
         });
         sim::ShifterConfig config;
         config.attached = false;
@@ -95,16 +95,27 @@ public:
         DialogPorts ports{m_clock,  m_timers, m_controls,           m_diag, &m_host,
                           m_window, m_text,   &MakePumpedTransport, nullptr};
         m_dlg = std::make_unique<CZentraGearShiftDlg>(ports, options);
+        VirtualLoop::Hooks hooks = PumpedLinkHooks(
+            m_loop, [this] { return m_dlg->m_link.Transport(); },
+            [this] { return m_shifter->NextEventTime(); });
+        hooks.onTimer = [this](int id) { m_dlg->OnTimer(id); };
+        hooks.work = [this] { return Work(); };
+        hooks.nextWork = [this] {
+            std::optional<std::uint64_t> next;
+            if (m_nextScript < m_script.size()) next = m_script[m_nextScript].t;
+            return next;
+        };
+        m_loop.SetHooks(std::move(hooks));
         m_dlg->OnInitDialog();
     }
 
     // ---- the script -------------------------------------------------------
     std::uint64_t Plug(std::uint64_t t) {
-        m_hardware.push_back({t, [this] { m_host.Plug(m_path); }});
+        m_loop.At(t, [this] { m_host.Plug(m_path); });
         return t;
     }
     std::uint64_t Unplug(std::uint64_t t) {
-        m_hardware.push_back({t, [this] { m_host.Unplug(m_path); }});
+        m_loop.At(t, [this] { m_host.Unplug(m_path); });
         return t;
     }
     std::uint64_t Lever(std::uint64_t t, const std::string& gate, std::uint32_t ms) {
@@ -157,45 +168,14 @@ public:
 
     // Runs until the dialog has closed; false when virtual time got stuck.
     bool Run() {
-        auto byTime = [](const Step& a, const Step& b) { return a.t < b.t; };
-        std::stable_sort(m_script.begin(), m_script.end(), byTime);
-        std::stable_sort(m_hardware.begin(), m_hardware.end(), byTime);
-        int callsThisInstant = 0;
-        std::uint64_t instant = 0;
-        while (!m_dlg->Closed()) {
-            if (m_now != instant) {
-                instant = m_now;
-                callsThisInstant = 0;
-            }
-            if (++callsThisInstant > 100000) return false;
-            Pump();
-            if (m_changePending) {
-                m_changePending = false;
-                m_dlg->OnDeviceChange();
-                continue;
-            }
-            if (m_nextScript < m_script.size() && m_script[m_nextScript].t <= m_now) {
-                m_script[m_nextScript++].action();
-                continue;
-            }
-            if (FireDueTimer()) continue;
-            std::uint64_t next = std::numeric_limits<std::uint64_t>::max();
-            if (auto due = m_timers.NextDue()) next = std::min(next, due->second);
-            if (auto s = NextShifterEvent()) next = std::min(next, *s);
-            if (m_nextScript < m_script.size()) next = std::min(next, m_script[m_nextScript].t);
-            if (m_nextHardware < m_hardware.size()) {
-                next = std::min(next, m_hardware[m_nextHardware].t);
-            }
-            if (next == std::numeric_limits<std::uint64_t>::max()) return false;
-            AdvanceTo(std::max(next, m_now + 1));
-        }
-        return true;
+        std::stable_sort(m_script.begin(), m_script.end(),
+                         [](const Step& a, const Step& b) { return a.t < b.t; });
+        return m_loop.Run() == VirtualLoop::End::Stopped;
     }
 
     CZentraGearShiftDlg& Dialog() { return *m_dlg; }
     TableControls& Table() { return m_controls; }
     bool Attached() const { return m_host.Attached(m_path); }
-    std::uint64_t Now() const { return m_now; }
 
     std::vector<Received> received;
     std::vector<Line> lines;
@@ -205,7 +185,7 @@ public:
 
 private:
     void OnReceived(const sim::ReceivedReport& r) {
-        received.push_back({m_now, r.bytes});
+        received.push_back({m_loop.Now(), r.bytes});
         if (Is(r.bytes, Command::ProductIdRead)) {
             // Sent from the pump before it reads: the input ring is as the
             // link's opening left it, and the output ring holds only this
@@ -215,64 +195,20 @@ private:
         }
     }
 
-    PumpedTransport* Transport() {
-        return dynamic_cast<PumpedTransport*>(m_dlg->m_link.Transport());
-    }
-
-    void Pump() {
-        if (PumpedTransport* t = Transport()) t->Pump();
-        m_timers.DeliverPosted();
-    }
-
-    std::optional<std::uint64_t> NextShifterEvent() {
-        PumpedTransport* t = Transport();
-        if (!t || !t->Running() || t->Lost()) return std::nullopt;
-        auto delta = static_cast<std::int32_t>(m_shifter->NextEventTime() - m_clock.TimeGetTime());
-        if (delta <= 0) delta = 1;
-        return m_now + static_cast<std::uint64_t>(delta);
-    }
-
-    // Moves time on, plugging and pulling on the way.
-    void AdvanceTo(std::uint64_t t) {
-        while (m_nextHardware < m_hardware.size() && m_hardware[m_nextHardware].t <= t) {
-            SetNow(std::max(m_now, m_hardware[m_nextHardware].t));
-            m_hardware[m_nextHardware++].action();
+    // The dialog's messages, one at a time: a device change waiting for the
+    // thread to be free goes first, then the script's next step when due.
+    VirtualLoop::Work Work() {
+        if (m_dlg->Closed()) return VirtualLoop::Work::Stop;
+        if (m_changePending) {
+            m_changePending = false;
+            m_dlg->OnDeviceChange();
+            return VirtualLoop::Work::Handled;
         }
-        SetNow(std::max(m_now, t));
-    }
-
-    void SetNow(std::uint64_t t) {
-        if (t <= m_now) return;
-        m_clock.Advance(static_cast<std::uint32_t>(t - m_now));
-        m_now = t;
-        m_timers.SetNow(m_now);
-    }
-
-    // The dialog's thread is blocked: reports move, the device may go or
-    // come, no timer fires and no message is handled.
-    void SleepFor(std::uint32_t ms) {
-        const std::uint64_t end = m_now + ms;
-        for (;;) {
-            Pump();
-            std::uint64_t next = end;
-            if (auto s = NextShifterEvent()) next = std::min(next, *s);
-            if (m_nextHardware < m_hardware.size()) {
-                next = std::min(next, std::max(m_now, m_hardware[m_nextHardware].t));
-            }
-            if (next >= end) break;
-            AdvanceTo(std::max(next, m_now + 1));
+        if (m_nextScript < m_script.size() && m_script[m_nextScript].t <= m_loop.Now()) {
+            m_script[m_nextScript++].action();
+            return VirtualLoop::Work::Handled;
         }
-        AdvanceTo(end);
-        Pump();
-    }
-
-    bool FireDueTimer() {
-        m_timers.DeliverPosted();
-        const auto due = m_timers.NextDue();
-        if (!due || due->second > m_now) return false;
-        m_timers.Rearm(due->first);
-        m_dlg->OnTimer(due->first);
-        return true;
+        return VirtualLoop::Work::Idle;
     }
 
     ManualClock m_clock;
@@ -280,6 +216,7 @@ private:
     TableControls m_controls;
     RecordingDiagnostics m_diag;
     MemoryWindow m_window;
+    VirtualLoop m_loop;
     NullTextRenderer m_text;
     sim::SimulatedHidHost m_host;
     std::shared_ptr<sim::SimulatedShifter> m_shifter;
@@ -287,10 +224,7 @@ private:
     std::unique_ptr<CZentraGearShiftDlg> m_dlg;  // last: goes before the device
 
     std::vector<Step> m_script;
-    std::vector<Step> m_hardware;
     std::size_t m_nextScript = 0;
-    std::size_t m_nextHardware = 0;
-    std::uint64_t m_now = 0;
     bool m_changePending = false;
     int m_limit = 0;
 };

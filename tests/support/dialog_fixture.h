@@ -15,6 +15,7 @@
 #include "manual_ports/memory_window.h"
 #include "manual_ports/recording_diagnostics.h"
 #include "manual_ports/table_controls.h"
+#include "manual_ports/virtual_loop.h"
 #include "shell/gear_shift_dlg.h"
 
 namespace korvex::testing {
@@ -24,7 +25,7 @@ using Report = std::vector<std::uint8_t>;
 class DialogFixture : public ::testing::Test {
 protected:
     DialogFixture() : window(807, 471) {
-        clock.SetSleepHook([this](std::uint32_t ms) { Advance(ms); });
+        loop.GetHooks().onTimer = [this](int id) { dlg->OnTimer(id); };
     }
 
     // Builds the dialog (after a test has adjusted options) and runs its
@@ -86,25 +87,12 @@ protected:
     }
 
     // Moves the clock (and the timer table) forward without firing timers.
-    void Advance(std::uint32_t ms) {
-        now += ms;
-        clock.Advance(ms);
-        timers.SetNow(now);
-    }
+    void Advance(std::uint32_t ms) { loop.Advance(ms); }
 
     // Moves time forward by ms, firing every timer that falls due on the way,
     // in time order, as the message loop would.
     void RunFor(std::uint32_t ms) {
-        const std::uint64_t end = now + ms;
-        for (;;) {
-            timers.DeliverPosted();
-            auto next = timers.NextDue();
-            if (!next || next->second > end) break;
-            if (next->second > now) Advance(static_cast<std::uint32_t>(next->second - now));
-            timers.Rearm(next->first);
-            dlg->OnTimer(next->first);
-        }
-        if (end > now) Advance(static_cast<std::uint32_t>(end - now));
+        ASSERT_EQ(loop.RunFor(ms), VirtualLoop::End::Idle) << "a timer keeps firing at one instant";
     }
 
     DialogOptions options;
@@ -115,7 +103,8 @@ protected:
     HidHost* hid = nullptr;
     MemoryWindow window;
     NullTextRenderer text;
-    std::uint64_t now = 0;
+    // Sleeps of the dialog advance the clock; a test may put its own hook on.
+    VirtualLoop loop{clock, timers};
     std::unique_ptr<CZentraGearShiftDlg> dlg;
 };
 

@@ -29,7 +29,7 @@ protected:
         watch = [this] {
             pollfd p{monitor->Fd(), POLLIN, 0};
             if (::poll(&p, 1, 0) <= 0 || !monitor->Drain()) return false;
-            changeTimes.push_back(now);
+            changeTimes.push_back(loop.Now());
             return true;
         };
     }
@@ -39,12 +39,12 @@ protected:
             return hid::ScanNodeIdentities(host, contract::kVendorId, contract::kProductId);
         });
         watcher->Poll();
-        nextScan = now + 1000;
+        nextScan = loop.Now() + 1000;
         watch = [this] {
-            if (now < nextScan) return false;
+            if (loop.Now() < nextScan) return false;
             nextScan += 1000;
             if (!watcher->Poll()) return false;
-            changeTimes.push_back(now);
+            changeTimes.push_back(loop.Now());
             return true;
         };
     }
@@ -78,7 +78,7 @@ TEST_F(PlugAndPull, ShifterAddedToTheTestbedIsFoundThroughTheUdevMonitor) {
     EXPECT_TRUE(changeTimes.empty());
 
     EmulatedShifter& shifter = Plug(NodeSpec{});
-    AdvanceTo(now + 10);
+    AdvanceTo(loop.Now() + 10);
     ASSERT_EQ(changeTimes.size(), 1u);
     EXPECT_EQ(timers.Period(kTimerDetect), 500u);
     const std::uint64_t noticed = changeTimes[0];
@@ -120,7 +120,7 @@ TEST_P(QuickReplug, ClosesTheLinkOnceAndLinksTheNewNode) {
     const std::size_t firstReceived = first.Firmware()->Received().size();
     changeTimes.clear();
 
-    const std::uint64_t pulled = now;
+    const std::uint64_t pulled = loop.Now();
     first.Unplug();
     spec.hidNumber = 2;  // the kernel numbers the new hid device afresh
     EmulatedShifter& second = Plug(spec);
@@ -130,7 +130,7 @@ TEST_P(QuickReplug, ClosesTheLinkOnceAndLinksTheNewNode) {
 
     // The reader sees the node go: the link closes 50 ms later, once.
     ASSERT_TRUE(AdvanceUntil([&] { return !dlg->LinkOpen(); }, 200));
-    const std::uint64_t closed = now;
+    const std::uint64_t closed = loop.Now();
     EXPECT_LE(closed, pulled + 30 + 50 + 150);  // noticed within a few steps
     EXPECT_EQ(TimerStarts(kTimerLostDevice, 50), 1);
     EXPECT_EQ(first.Firmware()->Received().size(), firstReceived);  // nothing after the pull

@@ -77,18 +77,19 @@ protected:
     // changes to the dialog, and the threads get a moment of real time.
     void AdvanceTo(std::uint64_t t) {
         do {
-            RunFor(static_cast<std::uint32_t>(t > now ? std::min<std::uint64_t>(10, t - now) : 0));
+            RunFor(static_cast<std::uint32_t>(
+                t > loop.Now() ? std::min<std::uint64_t>(10, t - loop.Now()) : 0));
             if (watch && watch()) dlg->OnDeviceChange();
             WaitForWriterIdle();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        } while (now < t);
+        } while (loop.Now() < t);
     }
     template <class Pred>
     bool AdvanceUntil(Pred done, std::uint32_t maxMs = 5000) {
-        const std::uint64_t end = now + maxMs;
+        const std::uint64_t end = loop.Now() + maxMs;
         while (!done()) {
-            if (now >= end) return false;
-            AdvanceTo(now + 10);
+            if (loop.Now() >= end) return false;
+            AdvanceTo(loop.Now() + 10);
         }
         return true;
     }

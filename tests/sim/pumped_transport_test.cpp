@@ -1,14 +1,14 @@
 // The virtual-time transport: what one pump moves between the rings and the
 // device, and how it ends a link whose device is gone.
+#include "manual_ports/pumped_transport.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <memory>
 #include <vector>
 
-#include "headless/pumped_transport.h"
-
-namespace korvex::headless {
+namespace korvex {
 namespace {
 
 using Report = std::vector<std::uint8_t>;
@@ -49,7 +49,7 @@ public:
     int reads = 0;
 };
 
-class HeadlessPumpedTransport : public ::testing::Test {
+class PumpedTransportPump : public ::testing::Test {
 protected:
     void SetUp() override {
         input.Reset(12);
@@ -84,7 +84,7 @@ protected:
     PumpedTransport transport;
 };
 
-TEST_F(HeadlessPumpedTransport, SendsEveryQueuedReportWholeAndInOrder) {
+TEST_F(PumpedTransportPump, SendsEveryQueuedReportWholeAndInOrder) {
     Queue({1, 4, 0x00, 0x81});
     Queue({1, 10, 1});
     Queue({1, 11});
@@ -97,7 +97,7 @@ TEST_F(HeadlessPumpedTransport, SendsEveryQueuedReportWholeAndInOrder) {
     EXPECT_TRUE(output.Empty());
 }
 
-TEST_F(HeadlessPumpedTransport, ReadsWhatIsDueUntilTheDeviceHasNothing) {
+TEST_F(PumpedTransportPump, ReadsWhatIsDueUntilTheDeviceHasNothing) {
     Script(HidStatus::Ok, Status(0, 10, 20, 9));
     Script(HidStatus::Ok, {2, 0, 0x0B, 0, 1, 2, 3, 4});
     PumpCounts counts = transport.Pump();
@@ -112,7 +112,7 @@ TEST_F(HeadlessPumpedTransport, ReadsWhatIsDueUntilTheDeviceHasNothing) {
     EXPECT_EQ(counts.received, 0u);
 }
 
-TEST_F(HeadlessPumpedTransport, StopsReadingWhenTheInputRingIsFull) {
+TEST_F(PumpedTransportPump, StopsReadingWhenTheInputRingIsFull) {
     for (int i = 0; i < 300; ++i) Script(HidStatus::Ok, Status(0, i & 0xFF, 1, 9));
     transport.Pump();
     EXPECT_TRUE(input.Full());
@@ -123,7 +123,7 @@ TEST_F(HeadlessPumpedTransport, StopsReadingWhenTheInputRingIsFull) {
     EXPECT_TRUE(dev->script.empty());
 }
 
-TEST_F(HeadlessPumpedTransport, AFailedReadHandsOverAZeroSlotAndTriesAgainLater) {
+TEST_F(PumpedTransportPump, AFailedReadHandsOverAZeroSlotAndTriesAgainLater) {
     Script(HidStatus::Error);
     Script(HidStatus::Ok, Status(0, 1, 2, 9));
     transport.Pump();
@@ -136,7 +136,7 @@ TEST_F(HeadlessPumpedTransport, AFailedReadHandsOverAZeroSlotAndTriesAgainLater)
     EXPECT_EQ(in[0][0], 1);
 }
 
-TEST_F(HeadlessPumpedTransport, ALostDeviceIsSignalledOnceAndReadingStops) {
+TEST_F(PumpedTransportPump, ALostDeviceIsSignalledOnceAndReadingStops) {
     Script(HidStatus::Ok, Status(0, 1, 2, 9));
     Script(HidStatus::Disconnected);
     Script(HidStatus::Disconnected);
@@ -154,7 +154,7 @@ TEST_F(HeadlessPumpedTransport, ALostDeviceIsSignalledOnceAndReadingStops) {
     EXPECT_EQ(lostSignals, 1);
 }
 
-TEST_F(HeadlessPumpedTransport, MovesNothingOnceStopped) {
+TEST_F(PumpedTransportPump, MovesNothingOnceStopped) {
     Script(HidStatus::Ok, Status(0, 1, 2, 9));
     Queue({1, 10, 0});
     transport.RequestStop();
@@ -167,4 +167,4 @@ TEST_F(HeadlessPumpedTransport, MovesNothingOnceStopped) {
 }
 
 }  // namespace
-}  // namespace korvex::headless
+}  // namespace korvex

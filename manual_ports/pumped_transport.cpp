@@ -1,8 +1,8 @@
-#include "headless/pumped_transport.h"
+#include "manual_ports/pumped_transport.h"
 
 #include <algorithm>
 
-namespace korvex::headless {
+namespace korvex {
 
 void PumpedTransport::Start(TransferEndpoints endpoints) {
     m_endpoints = std::move(endpoints);
@@ -72,4 +72,25 @@ std::unique_ptr<LinkTransport> MakePumpedTransport(void* context) {
     return std::make_unique<PumpedTransport>();
 }
 
-}  // namespace korvex::headless
+VirtualLoop::Hooks PumpedLinkHooks(VirtualLoop& loop, std::function<LinkTransport*()> transport,
+                                   std::function<std::uint32_t()> nextDeviceEvent) {
+    VirtualLoop::Hooks hooks;
+    hooks.pump = [&loop, transport] {
+        if (auto* t = dynamic_cast<PumpedTransport*>(transport())) t->Pump();
+        loop.Timers().DeliverPosted();
+    };
+    hooks.nextReport = [&loop, transport, next = std::move(nextDeviceEvent)] {
+        auto* t = dynamic_cast<PumpedTransport*>(transport());
+        std::optional<std::uint64_t> at;
+        if (!t || !t->Running() || t->Lost()) return at;
+        auto delta = static_cast<std::int32_t>(next() - loop.Clock().TimeGetTime());
+        // Due already but not taken (the input ring is full): look again a
+        // millisecond later, once the tick may have made room.
+        if (delta <= 0) delta = 1;
+        at = loop.Now() + static_cast<std::uint64_t>(delta);
+        return at;
+    };
+    return hooks;
+}
+
+}  // namespace korvex

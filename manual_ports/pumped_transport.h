@@ -6,10 +6,13 @@
 // device, and every input report due is moved into the input ring while the
 // ring has room.
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 
 #include "link/link_transport.h"
+#include "manual_ports/virtual_loop.h"
 
-namespace korvex::headless {
+namespace korvex {
 
 struct PumpCounts {
     std::size_t sent = 0;      // output reports written
@@ -39,4 +42,12 @@ private:
 // DialogPorts::makeTransport for virtual-time runs (context unused).
 std::unique_ptr<LinkTransport> MakePumpedTransport(void* context);
 
-}  // namespace korvex::headless
+// The loop's pump and report hooks for a link on a PumpedTransport: each pump
+// moves the link's reports and applies the timer starts the threads would
+// have posted; the loop wakes when the device has its next report due.
+// transport: the link's transport now (null or another kind: nothing
+// moves); nextDeviceEvent: the device's clock value of its next report.
+VirtualLoop::Hooks PumpedLinkHooks(VirtualLoop& loop, std::function<LinkTransport*()> transport,
+                                   std::function<std::uint32_t()> nextDeviceEvent);
+
+}  // namespace korvex

@@ -1,0 +1,45 @@
+#pragma once
+// Steps a user takes in the Qt window against a simulated shifter, shared by
+// the window tests that need the dialog in a given state first. Each fails
+// the calling test with a fatal failure; call through
+// ASSERT_NO_FATAL_FAILURE.
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "desktop/shifter_window.h"
+#include "res/dialog_template.h"
+#include "shell/gear_shift_dlg.h"
+
+namespace korvex::testing {
+
+// Waits for the link and its start, then skips the H8 calibration (the
+// shifter's stored values are read: its boundary 1-3 is stored13) and the
+// test, into the fine-tune step.
+inline void WalkIntoH8FineTune(qtwin::ShifterWindow& w, CZentraGearShiftDlg& d, int stored13) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.LinkOpen(); }, 5000));
+    // The link has started its work once the serial number is shown.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.GetText(res::id::kSerialEdit).empty(); }, 5000));
+    // The link start's intensity change restarts the capture 300 ms later,
+    // which would undo a Skip made before it: wait that out.
+    QTest::qWait(400);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.GetText(res::id::kAdjust) == "Skip"; }, 5000));
+    QTest::mouseClick(w.Control(res::id::kAdjust), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.m_nTune[7] == stored13; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.GetText(res::id::kReTest) == "Skip"; }, 5000));
+    QTest::mouseClick(w.Control(res::id::kReTest), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.H8Step() == STEP_H8_FINE_TUNE; }, 5000));
+}
+
+// In the fine-tune step: selects boundary 1-3 (line 5) from the keyboard and
+// moves it ten units up, which enables Apply.
+inline void RaiseBoundary13ByTen(qtwin::ShifterWindow& w, CZentraGearShiftDlg& d) {
+    const int before = d.m_nTune[7];
+    for (int i = 0; i < 3; ++i) QTest::keyClick(&w, Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(d.m_tuneEditor.SelectedLine(), 5);
+    QTest::keyClick(&w, Qt::Key_Left, Qt::ShiftModifier);
+    ASSERT_EQ(d.m_nTune[7], before + 10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.IsEnabled(res::id::kApply); }, 5000));
+}
+
+}  // namespace korvex::testing
