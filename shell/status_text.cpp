@@ -118,7 +118,7 @@ StatusLines H8(const CZentraGearShiftDlg& d) {
 
 std::string StatusLines::Text() const {
     std::string text;
-    for (const std::string* line : {&step, &next, &progress, &keys}) {
+    for (const std::string* line : {&step, &next, &progress, &keys, &backup}) {
         if (line->empty()) continue;
         if (!text.empty()) text += '\n';
         text += *line;
@@ -149,7 +149,12 @@ StatusLines DialogStatus(const CZentraGearShiftDlg& d) {
         s.problem = true;
         return s;
     }
-    return d.SequentialMode() ? Sequential(d) : H8(d);
+    s = d.SequentialMode() ? Sequential(d) : H8(d);
+    if (!d.m_strBackupNote.empty()) {
+        s.backup = d.m_strBackupNote;
+        s.problem = d.m_bBackupProblem;
+    }
+    return s;
 }
 
 }  // namespace korvex
