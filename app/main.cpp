@@ -26,6 +26,7 @@
 #include "app/link_recording.h"
 #include "app/quit_signals.h"
 #include "app/stream_diagnostics.h"
+#include "cli/window_backups.h"
 #include "desktop/bug_report_key.h"
 #include "desktop/desktop_session.h"
 #include "hidraw/device_monitor.h"
@@ -120,6 +121,9 @@ int RunWindow(int argc, char** argv, const korvex::app::CommandLine& cl,
     unsigned screenDpiX = 96, screenDpiY = 96;
     qtwin::ScreenDpi(screenDpiX, screenDpiY);
     options.pixelRatio = qtwin::ScreenPixelRatio();
+    // The window keeps backups where the terminal's restore keeps them.
+    cli::FolderBackups backups("", KORVEX_VERSION);
+    options.backups = &backups;
     {
         // Whichever way the size was asked for (--scale, QT_SCALE_FACTOR,
         // the screen's DPI), a window larger than the screen is made to fit.

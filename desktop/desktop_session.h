@@ -11,6 +11,7 @@
 #include "desktop/qt_ports.h"
 #include "desktop/shifter_window.h"
 #include "desktop/translated_text_renderer.h"
+#include "platform/calibration_backups.h"
 #include "platform/diagnostics.h"
 #include "platform/hid_host.h"
 #include "shell/gear_shift_dlg.h"
@@ -22,6 +23,9 @@ struct SessionOptions {
     unsigned dpiX = 96;  // effective DPI of the screen at (0,0)
     unsigned dpiY = 96;
     double pixelRatio = 1.0;  // device pixels per window coordinate
+    // Where the shifter's values are kept before the window overwrites
+    // them; none: nothing is kept (and the restore control is not shown).
+    CalibrationBackups* backups = nullptr;
 };
 
 // The effective DPI the dialog is laid out for: the screen holding the

@@ -203,6 +203,8 @@ void ShifterWindow::BuildControls() {
                            static_cast<int>(kProblemWidth * sx),
                            static_cast<int>(kProblemHeight * sy));
 
+    PlaceRestoreButton();
+
     // Last child: above every control.
     // A piece paints what the surface holds and never asks the dialog to
     // redraw; what it paints of our own update is no longer pending.
@@ -445,6 +447,88 @@ void ShifterWindow::MakeRegions() {
 
 QString ShifterWindow::StatusText() const { return m_problem->text(); }
 
+// ---- the way back to the previous calibration ---------------------------------
+
+namespace {
+
+// "2026-12-15T11:50:00Z" as "2026-12-15 11:50:00 UTC".
+std::string ReadableTime(const std::string& savedAt) {
+    std::string t = savedAt;
+    if (t.size() == 20 && t[10] == 'T' && t[19] == 'Z') {
+        t[10] = ' ';
+        t.pop_back();
+        t += " UTC";
+    }
+    return t;
+}
+
+bool AskAboutRestore(QWidget* parent, const std::string& when) {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Restore the previous calibration"),
+                    QStringLiteral("Write the values kept at %1 back into the shifter?\n\n"
+                                   "What the shifter holds now is kept as a backup first.")
+                        .arg(QString::fromStdString(when)),
+                    QMessageBox::NoButton, parent);
+    QPushButton* restore = box.addButton(QStringLiteral("Restore"), QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == restore;
+}
+
+}  // namespace
+
+// In the free strip left of Close, below the status line: the dialog's
+// layout is fixed, and this covers none of its controls and panels.
+void ShifterWindow::PlaceRestoreButton() {
+    m_restore = new QPushButton(QStringLiteral("Restore previous..."), this);
+    m_restore->setAutoDefault(false);
+    m_restore->setDefault(false);
+    // Out of the Tab order: Tab belongs to the fine-tune lines.
+    m_restore->setFocusPolicy(Qt::NoFocus);
+    m_restore->setAccessibleName(QStringLiteral("Restore the previous calibration"));
+    const QWidget* close = Control(res::id::kClose);
+    const double sx = m_options.dpiX / 96.0;
+    QRect r(static_cast<int>(kProblemLeft * sx), close->y(), 0, close->height());
+    r.setRight(close->x() - static_cast<int>(std::lround(6 * sx)));
+    for (const QWidget* w : m_widgets) {
+        if (w != close && w->geometry().intersects(r)) {
+            r.setLeft(w->geometry().right() + static_cast<int>(std::lround(6 * sx)));
+        }
+    }
+    m_restore->setGeometry(r);
+    m_restore->setEnabled(false);
+    m_restore->hide();
+    connect(m_restore, &QPushButton::clicked, this, [this] { RestorePrevious(); });
+}
+
+void ShifterWindow::UpdateRestoreButton() {
+    const bool keeps = m_dlg->m_backups != nullptr;
+    std::optional<BackupFound> previous;
+    if (keeps && !m_dlg->m_restoreWritten) previous = m_dlg->PreviousBackup();
+    std::string state = keeps ? (previous ? previous->savedAt : "-") : "";
+    if (state == m_restoreState) return;
+    m_restoreState = state;
+    m_restore->setVisible(keeps);
+    m_restore->setEnabled(previous.has_value());
+    m_restore->setToolTip(
+        previous ? QStringLiteral("Write back the values kept at %1, the newest backup that "
+                                  "differs from what the shifter holds now")
+                       .arg(QString::fromStdString(ReadableTime(previous->savedAt)))
+                 : QStringLiteral("No backup differs from what the shifter holds now"));
+}
+
+void ShifterWindow::RestorePrevious() {
+    if (!m_dlg || m_closed) return;
+    const std::optional<BackupFound> previous = m_dlg->PreviousBackup();
+    if (!previous) return;
+    const std::string when = ReadableTime(previous->savedAt);
+    const bool yes = m_askRestore ? m_askRestore(when) : AskAboutRestore(this, when);
+    if (!yes || !m_dlg || m_closed) return;
+    m_dlg->RestorePreviousBackup();
+    AfterDialogEvent();
+}
+
 void ShifterWindow::AfterDialogEvent() {
     if (!m_dlg) return;
     if (m_overlay->Places().empty()) {
@@ -464,6 +548,7 @@ void ShifterWindow::AfterDialogEvent() {
             QString::fromStdString(i18n::TranslateShown(state)));
         m_regionStates[i] = std::move(state);
     }
+    UpdateRestoreButton();
     const StatusLines status = DialogStatus(*m_dlg);
     if (std::string text = status.Text(); text != m_statusText) {
         m_problem->setText(QString::fromStdString(i18n::TranslateShown(text)));
@@ -627,6 +712,49 @@ std::optional<TuneKey> TuneKeyOf(int key) {
 }
 }  // namespace
 
+std::vector<QWidget*> ShifterWindow::TabStops() const {
+    std::vector<QWidget*> stops;
+    for (QWidget* w : m_widgets) {
+        if ((w->focusPolicy() & Qt::TabFocus) && !w->isHidden() && w->isEnabled()) {
+            stops.push_back(w);
+        }
+    }
+    return stops;
+}
+
+bool ShifterWindow::TuneKeyPressed(const QKeyEvent* key, QWidget* focused) {
+    const auto tune = TuneKeyOf(key->key());
+    if (!tune) return false;
+    const bool shift = (key->modifiers() & Qt::ShiftModifier) != 0;
+    const bool tab = *tune == TuneKey::Tab || *tune == TuneKey::BackTab;
+    const std::vector<QWidget*> stops = TabStops();
+    if (focused) {
+        // On a control Tab goes from control to control, and from the last
+        // (Shift+Tab: the first) back to the lines; arrows take the lines up
+        // again; Enter is the control's.
+        if (*tune == TuneKey::Enter) return false;
+        if (tab) {
+            const bool forward = *tune == TuneKey::Tab;
+            const bool atEnd =
+                !stops.empty() && focused == (forward ? stops.back() : stops.front());
+            if (!atEnd) return false;
+            m_dlg->m_tuneEditor.Select(-1);
+        }
+        if (!m_dlg->OnTuneKey(*tune, shift)) return false;
+        if (m_dlg->m_tuneEditor.SelectedLine() >= 0) FocusDialog();
+        return true;
+    }
+    if (m_dlg->OnTuneKey(*tune, shift)) return true;
+    // Past the last line (before the first) in a fine-tune step: on to the
+    // first (last) control.
+    if (tab && m_dlg->m_tuneEditor.SelectedLine() < 0 && !stops.empty()) {
+        QWidget* to = *tune == TuneKey::Tab ? stops.front() : stops.back();
+        to->setFocus(*tune == TuneKey::Tab ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    return false;
+}
+
 bool ShifterWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && m_dlg && !m_closed) {
         const auto* key = static_cast<QKeyEvent*>(event);
@@ -637,20 +765,21 @@ bool ShifterWindow::eventFilter(QObject* watched, QEvent* event) {
             k = DialogKey::Enter;
         }
         int focused = -1;
+        QWidget* focusedControl = nullptr;
         if (QWidget* f = QApplication::focusWidget()) {
             for (const auto& [id, w] : m_byId) {
-                if (w == f) focused = id;
+                if (w == f) {
+                    focused = id;
+                    focusedControl = w;
+                }
             }
         }
         // The serial box keeps its own keys; elsewhere a fine-tune step
         // takes the editing keys first.
-        if (focused != res::id::kSerialEdit) {
-            if (const auto tune = TuneKeyOf(key->key())) {
-                if (m_dlg->OnTuneKey(*tune, (key->modifiers() & Qt::ShiftModifier) != 0)) {
-                    update();
-                    return true;
-                }
-            }
+        if (focused != res::id::kSerialEdit && TuneKeyPressed(key, focusedControl)) {
+            update();
+            AfterDialogEvent();
+            return true;
         }
         if (m_dlg->PreTranslateKeyDown(k, focused)) return true;
     }

@@ -4,6 +4,7 @@
 // routing of clicks, keys, mouse and close to the dialog's handlers.
 #include <QLabel>
 #include <QPalette>
+#include <QPushButton>
 #include <QRegion>
 #include <QWidget>
 #include <functional>
@@ -91,6 +92,14 @@ public:
     // Asked when the user closes the window while moved lines wait for Apply;
     // by default a message box (Escape stays). Tests answer for the user.
     void SetUnappliedQuestion(std::function<UnappliedLines()> ask) { m_askUnapplied = ask; }
+    // The control that restores the newest backup differing from what the
+    // shifter holds; shown when the dialog keeps backups.
+    QPushButton* RestoreButton() const { return m_restore; }
+    // Asked before a restore, with the backup's time ("2026-12-15 11:50:00
+    // UTC"); by default a message box (Escape cancels). Tests answer.
+    void SetRestoreQuestion(std::function<bool(const std::string&)> ask) {
+        m_askRestore = std::move(ask);
+    }
     // Closes without asking anything: a signal or a lost display has nobody
     // to answer, and the link must still be closed properly.
     void CloseWithoutAsking();
@@ -110,6 +119,9 @@ private:
     void BuildControls();
     void MakeRegions();
     void Click(int id);
+    void PlaceRestoreButton();
+    void RestorePrevious();
+    void UpdateRestoreButton();
     unsigned MouseFlags(const QMouseEvent* event) const;
     QPoint DevicePoint(const QMouseEvent* event) const;
     // The areas where the surface differs from what was last handed to the
@@ -118,6 +130,10 @@ private:
     // Repaints changed areas (widget coordinates) from the surface as it is.
     void ShowChanges(const QRegion& changed);
     QRect WidgetRect(int x0, int y0, int x1, int y1) const;
+    // The controls Tab visits now, in tab order.
+    std::vector<QWidget*> TabStops() const;
+    // A key the fine-tune lines may take; true when taken.
+    bool TuneKeyPressed(const QKeyEvent* key, QWidget* focused);
 
     CZentraGearShiftDlg* m_dlg = nullptr;
     WindowOptions m_options;
@@ -150,6 +166,9 @@ private:
     bool m_askBeforeClose = true;
     std::function<UnappliedLines()> m_askUnapplied;
     int m_closeRuns = 0;
+    QPushButton* m_restore = nullptr;
+    std::string m_restoreState;  // what the restore control last showed
+    std::function<bool(const std::string&)> m_askRestore;
 };
 
 }  // namespace korvex::qtwin

@@ -4,11 +4,29 @@
 #include "platform/canvas.h"
 
 namespace korvex {
+namespace {
+
+// Room kept clear between the text and each side of its box.
+constexpr int kTextMargin = 6;
+constexpr int kSizeStep = 5;  // tenths of a point
+constexpr int kSmallestPointTenths = 60;
+
+// The box's size, or a smaller one whose text keeps its margins.
+int FittingPointTenths(TextRenderer& renderer, const BoxLook& look) {
+    const int room = look.width - 2 * kTextMargin;
+    int size = look.pointTenths;
+    while (size > kSmallestPointTenths && renderer.TextWidth(look.text, size, look.dpiY) > room) {
+        size -= kSizeStep;
+    }
+    return size;
+}
+
+}  // namespace
 
 void BoxImages::Render(TextRenderer& renderer, const BoxLook& look, PixelSurface& surface) {
     canvas::Rectangle(surface, {0, 0, look.width, look.height}, palette::kWhite, look.brush);
-    renderer.DrawText(surface, TextRect{0, 0, look.width, look.height}, look.text, look.pointTenths,
-                      look.dpiY, look.textColour, std::nullopt);
+    renderer.DrawText(surface, TextRect{0, 0, look.width, look.height}, look.text,
+                      FittingPointTenths(renderer, look), look.dpiY, look.textColour, std::nullopt);
 }
 
 const PixelSurface& BoxImages::Get(TextRenderer& renderer, const BoxLook& look,

@@ -95,24 +95,41 @@ void H8Frame(const Pen& map, const Inputs& in, Rgb pen) {
     }
 }
 
+// Source row of target row j when 256 rows are stretched to `shown`, as the
+// copy to the window reads it.
+int SourceRow(long long j, int shown) { return static_cast<int>(j * 256 / shown); }
+
 }  // namespace
+
+int NearestShown(int row, int shown) {
+    if (shown >= 256 || shown <= 0 || row < 0 || row > 255) return row;
+    // The first target row reading row or below it, and the one before.
+    const long long j = (static_cast<long long>(row) * shown + 255) / 256;
+    const int below = j < shown ? SourceRow(j, shown) : 256;
+    if (below == row) return row;
+    const int above = j > 0 ? SourceRow(j - 1, shown) : -256;
+    return below - row <= row - above && below <= 255 ? below : above;
+}
 
 void LinesAndFrame(const Inputs& in, Strokes& out) {
     const Pen map{out};
     if (in.tune[0] == 0 && in.seqBound[0] == 0) return;
+    // Lines go where the window shows them, so a line never vanishes.
+    const auto column = [&](int v) { return NearestShown(Flip(v), in.shownColumns); };
+    const auto row = [&](int v) { return NearestShown(Flip(v), in.shownRows); };
     if (in.sequential) {
         for (int i = 0; i < 2; ++i) {
-            VLine(map, Flip(in.seqBound[i]), 0, 256, PenFor(i, in.selLine));
+            VLine(map, column(in.seqBound[i]), 0, 256, PenFor(i, in.selLine));
         }
         SequentialFrame(map, in);
         return;
     }
-    const int even = Flip(in.tune[0]), odd = Flip(in.tune[1]);
+    const int even = row(in.tune[0]), odd = row(in.tune[1]);
     HLine(map, even, PenFor(6, in.selLine));
     HLine(map, odd, PenFor(7, in.selLine));
     for (int i = 0; i < 3; ++i) {
-        VLine(map, Flip(in.tune[2 + i]), 255, even, PenFor(i, in.selLine));
-        VLine(map, Flip(in.tune[5 + i]), odd, 0, PenFor(3 + i, in.selLine));
+        VLine(map, column(in.tune[2 + i]), 255, even, PenFor(i, in.selLine));
+        VLine(map, column(in.tune[5 + i]), odd, 0, PenFor(3 + i, in.selLine));
     }
     // The frame keeps the pen of the last line drawn, the 1-3 line.
     H8Frame(map, in, PenFor(5, in.selLine));

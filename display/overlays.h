@@ -18,6 +18,10 @@ struct Inputs {
     std::array<int, 8> tune{};  // tune order: even, odd, 6-R, 4-6, 2-4, 5-7, 3-5, 1-3
     std::array<int, 2> seqBound{};
     int selLine = -1;  // fine-tune line shown orange, -1 for none
+    // Columns and rows of the map the window shows: a map stretched to fewer
+    // skips some, and a line is drawn on the nearest one shown instead.
+    int shownColumns = 256;
+    int shownRows = 256;
     // Lever position the frame is judged on (the values of this call, zeros
     // included).
     int frameX = 0;
@@ -35,6 +39,10 @@ struct Stroke {
     bool operator==(const Stroke&) const = default;
 };
 using Strokes = std::vector<Stroke>;
+
+// The row (or column) of a map of 256 stretched to `shown` that is shown and
+// lies nearest to `row`; `row` itself when it is shown or off the map.
+int NearestShown(int row, int shown);
 
 // Boundary lines and the zone frame, in drawing order; none when neither the
 // even limit nor the down boundary is known.

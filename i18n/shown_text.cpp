@@ -32,6 +32,9 @@ constexpr std::array kFormats{
     // The status line.
     N_("Samples taken: %d of 8; finding the gain (%s)"),
     N_("Samples taken: %d of 8"),
+    // TRANSLATORS: pushes of the sequential lever seen toward "-" and "+".
+    N_("Pushes seen: %d to -, %d to +; finding the gain (%s)"),
+    N_("Pushes seen: %d to -, %d to +"),
     N_("Gates passed: %d of 8"),
     N_("Positions passed: %d of 2"),
     // TRANSLATORS: %s is a gear ("gear 3", "reverse"), %d the passes made.

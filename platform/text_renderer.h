@@ -23,6 +23,14 @@ public:
     virtual void DrawText(PixelSurface& surface, const TextRect& rect, std::string_view text,
                           int pointTenths, double dpiY, Rgb color,
                           std::optional<Rgb> background) = 0;
+    // The width in pixels DrawText would give the text at that size; 0 when
+    // the renderer cannot tell (nothing is then made smaller to fit).
+    virtual int TextWidth(std::string_view text, int pointTenths, double dpiY) {
+        (void)text;
+        (void)pointTenths;
+        (void)dpiY;
+        return 0;
+    }
 };
 
 // Draws nothing: for logic tests that do not look at glyphs.

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QString>
@@ -18,7 +19,17 @@ QFont TextFont(int pointTenths, double dpiY) {
     return font;
 }
 
+QString Shown(std::string_view text) {
+    QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    s.replace(QStringLiteral("&&"), QStringLiteral("&"));
+    return s;
+}
+
 }  // namespace
+
+int QtTextRenderer::TextWidth(std::string_view text, int pointTenths, double dpiY) {
+    return QFontMetrics(TextFont(pointTenths, dpiY)).horizontalAdvance(Shown(text));
+}
 
 void QtTextRenderer::DrawText(PixelSurface& surface, const TextRect& rect, std::string_view text,
                               int pointTenths, double dpiY, Rgb color,
@@ -32,8 +43,7 @@ void QtTextRenderer::DrawText(PixelSurface& surface, const TextRect& rect, std::
     const QRect r(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
     surface.NoteWritten({rect.left, rect.top, rect.right, rect.bottom});
     painter.setClipRect(r);
-    QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    s.replace(QStringLiteral("&&"), QStringLiteral("&"));
+    const QString s = Shown(text);
     if (background) {
         painter.fillRect(painter.fontMetrics().boundingRect(r, Qt::AlignCenter, s).intersected(r),
                          QColor::fromRgb(*background));

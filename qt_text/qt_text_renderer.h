@@ -12,6 +12,7 @@ class QtTextRenderer final : public TextRenderer {
 public:
     void DrawText(PixelSurface& surface, const TextRect& rect, std::string_view text,
                   int pointTenths, double dpiY, Rgb color, std::optional<Rgb> background) override;
+    int TextWidth(std::string_view text, int pointTenths, double dpiY) override;
 
     // The family the font system really gives for the text face. Without an
     // installed font Qt silently draws boxes; this lets a check see that.

@@ -80,6 +80,8 @@ void CZentraGearShiftDlg::OnReTest() {
 void CZentraGearShiftDlg::OnApply() {
     m_bAdjust = false;
     m_tuneEditor.MarkSaved();
+    // The lines are stored: none stays highlighted as if still being moved.
+    m_tuneEditor.Select(-1);
 
     // The sequential fine-tune goes first when both modes are at theirs.
     if (SeqStep() == STEP_SEQ_FINE_TUNE) {

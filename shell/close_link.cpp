@@ -61,6 +61,16 @@ void CZentraGearShiftDlg::CloseLink() {
         m_link.Close(std::nullopt);
     }
     m_pDevice.reset();
+    // What this link read belongs to this link's shifter.
+    m_held = HeldValues{};
+    m_nHeldH8Reads = m_nHeldSeqReads = 0;
+    m_nAnalogWritten.reset();
+    m_restoreWritten.reset();
+    m_restoreAwaits = 0;
+    m_previousBackup.reset();
+    m_bPreviousStale = true;
+    m_strBackupNote.clear();
+    m_bBackupProblem = false;
     m_ports.controls.EnableRange(0, 9999, false);
     if (wasOpen) {
         // A device change that came while this link was open or closing was

@@ -38,23 +38,29 @@ void CZentraGearShiftDlg::LoadStoredCalibration() {
 
 void CZentraGearShiftDlg::SetAnalogMode(bool checked) {
     QueueCommand(Command::AnalogModeWrite, {checked ? 0 : 1});
+    m_nAnalogWritten = checked ? 0 : 1;
 }
 
 // Queues a store group of the link with the dialog's values; the H8 values
 // row (left out while the odd and even limits are equal) is followed by its
-// debug line.
-static void QueueStoreGroup(CZentraGearShiftDlg& d, std::span<const StoreStep> group) {
+// debug line. Nothing is queued when no backup of the values it overwrites
+// could be kept.
+static bool QueueStoreGroup(CZentraGearShiftDlg& d, std::span<const StoreStep> group) {
+    if (!d.KeepBackupBeforeWrite()) return false;
     const StoreValues values{d.m_gain, d.m_nCalib, d.m_nSeqBound};
-    d.m_link.QueueGroup(group, values, d.AlternativeProduct(), [&d](Command row) {
-        if (row != Command::H8CalibrationWrite) return;
-        const auto& c = d.m_nCalib;
-        d.DebugLine("ODD=%d, EVEN=%d.. 1/3=%d 3/5=%d 5/7%d 2/4=%d 4/6=%d 6/R=%d\n", c[0], c[1],
-                    c[2], c[3], c[4], c[5], c[6], c[7]);
-    });
+    const bool queued =
+        d.m_link.QueueGroup(group, values, d.AlternativeProduct(), [&d](Command row) {
+            if (row != Command::H8CalibrationWrite) return;
+            const auto& c = d.m_nCalib;
+            d.DebugLine("ODD=%d, EVEN=%d.. 1/3=%d 3/5=%d 5/7%d 2/4=%d 4/6=%d 6/R=%d\n", c[0], c[1],
+                        c[2], c[3], c[4], c[5], c[6], c[7]);
+        });
+    d.NoteStoreGroup(group, values, queued);
+    return true;
 }
 
 void CZentraGearShiftDlg::StoreH8Calibration() {
-    QueueStoreGroup(*this, store::kH8);
+    if (!QueueStoreGroup(*this, store::kH8)) return;
     m_tuneEditor.DropEdits();
     m_bGainRegsValid = false;
     // A fine-tune applied before is replaced now: "Fine-Tune Saved" must
@@ -63,7 +69,7 @@ void CZentraGearShiftDlg::StoreH8Calibration() {
 }
 
 void CZentraGearShiftDlg::StoreSequentialCalibration() {
-    QueueStoreGroup(*this, store::kSequential);
+    if (!QueueStoreGroup(*this, store::kSequential)) return;
     m_bGainRegsValid = false;
     m_sampler.SetSamples(1);
     m_tuneEditor.DropEdits();
@@ -71,12 +77,19 @@ void CZentraGearShiftDlg::StoreSequentialCalibration() {
 }
 
 void CZentraGearShiftDlg::ApplyH8FineTune() {
-    QueueStoreGroup(*this, store::kH8FineTune);
+    // Not stored: the moved lines still wait for Apply.
+    if (!QueueStoreGroup(*this, store::kH8FineTune)) {
+        m_tuneEditor.ForgetSaved();
+        return;
+    }
     m_tuneEditor.DropEdits();
 }
 
 void CZentraGearShiftDlg::ApplySequentialFineTune() {
-    QueueStoreGroup(*this, store::kSequentialFineTune);
+    if (!QueueStoreGroup(*this, store::kSequentialFineTune)) {
+        m_tuneEditor.ForgetSaved();
+        return;
+    }
     m_bGainRegsValid = false;
     m_sampler.SetSamples(1);
     m_tuneEditor.DropEdits();

@@ -24,9 +24,10 @@ void CZentraGearShiftDlg::OnLButtonDown(unsigned flags, int x, int y) {
 
 void CZentraGearShiftDlg::OnLButtonUp(unsigned flags, int x, int y) {
     (void)flags;
-    (void)x;
-    (void)y;
-    m_tuneEditor.ButtonUp();
+    const auto out =
+        m_tuneEditor.ButtonUp(ActiveTuneStep(m_dwStepStates), static_cast<int>(x / m_dScaleX),
+                              static_cast<int>(y / m_dScaleY), EditedLines());
+    for (int i = 0; i < out.handCursors; ++i) m_ports.window.SetHandCursor();
 }
 
 void CZentraGearShiftDlg::ApplyTuneLimits() {

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -31,8 +32,10 @@
 #include "link/commands.h"
 #include "link/link_transport.h"
 #include "link/output_queue.h"
+#include "link/register_reply.h"
 #include "link/report_ring.h"
 #include "link/shifter_link.h"
+#include "platform/calibration_backups.h"
 #include "platform/clock.h"
 #include "platform/controls.h"
 #include "platform/diagnostics.h"
@@ -41,6 +44,8 @@
 #include "platform/text_renderer.h"
 #include "platform/timers.h"
 #include "platform/window.h"
+#include "shell/held_values.h"
+#include "shell/push_count.h"
 #include "zones/fine_tune_editor.h"
 #include "zones/gear_zone.h"
 #include "zones/sequential_travel.h"
@@ -184,6 +189,26 @@ public:
     // The diagnostic line of a report that could not be queued.
     void NoteQueued(std::uint8_t reportClass, std::size_t operandCount, QueueResult result);
 
+    // ---- shell: backups before the shifter's stored values are written -----
+    // Without backups (headless runs, most tests) nothing is kept and no
+    // more is read than the dialog reads for itself.
+    void SetBackups(CalibrationBackups* backups) { m_backups = backups; }
+    // Keeps what the shifter holds before a store overwrites it. False when
+    // no backup could be kept: the store must then write nothing.
+    bool KeepBackupBeforeWrite();
+    // Records a register reply as what the shifter holds. True when the
+    // reply answered a read of the backups' own, which the dialog ignores.
+    bool TakeHeldReply(const RegisterReply& reply);
+    // Reads the calibration blocks for the backups (the link reads the rest).
+    void ReadHeldBlocks();
+    // What a store group queued is what the shifter holds now.
+    void NoteStoreGroup(std::span<const StoreStep> group, const StoreValues& values, bool queued);
+    // The newest backup that differs from what the shifter holds now.
+    std::optional<BackupFound> PreviousBackup();
+    // Writes the previous backup through this link, then reads it back; the
+    // status line tells the outcome. False when nothing was written.
+    bool RestorePreviousBackup();
+
     // ---- display -----------------------------------------------------------
     void RefreshDisplay(bool force, int x, int y);
     void UpdateLabel(int id, const std::string& text);
@@ -212,7 +237,8 @@ public:
     // A key in a fine-tune step: Tab/Shift+Tab or a first arrow select a
     // line, arrows move it (by 10 with shift) under the drag's limit rules,
     // Enter presses Apply, Escape drops the selection. False outside the
-    // fine-tune steps (the key is not taken).
+    // fine-tune steps, and for Tab past the last line or Shift+Tab before the
+    // first (the selection is dropped and the key goes on to the buttons).
     bool OnTuneKey(TuneKey key, bool shift);
     // The lines the fine-tune editor moves: the working values.
     TuneLines EditedLines();
@@ -256,6 +282,9 @@ public:
     // auto-intensity and sequential capture
     int m_nIntensity = 0;
     SequentialTravel m_seqTravel;
+    // Pushes toward each end since the capture last started over, for the
+    // status line.
+    PushCount m_seqPushes;
 
     // link
     HidHost* m_pDirectInput = nullptr;         // the device enumerator
@@ -279,6 +308,25 @@ public:
     // Plain words for the user when a shifter is present but cannot be linked
     // (for example no permission on its device node); empty otherwise.
     std::string m_strLinkProblem;
+
+    // backups (shell/window_backups.cpp)
+    CalibrationBackups* m_backups = nullptr;
+    HeldValues m_held;
+    // Calibration block replies still to come for reads of the backups'
+    // own; the dialog takes only the others.
+    int m_nHeldH8Reads = 0;
+    int m_nHeldSeqReads = 0;
+    // The analog mode written, stored by the next commit (0 on, 1 off).
+    std::optional<int> m_nAnalogWritten;
+    // The status line's word on the last backup or restore.
+    std::string m_strBackupNote;
+    bool m_bBackupProblem = false;
+    std::optional<BackupFound> m_previousBackup;
+    bool m_bPreviousStale = true;
+    // A restore waits for its read-back: the values written and the replies
+    // still to come (one bit per value group).
+    std::optional<BackupFound> m_restoreWritten;
+    unsigned m_restoreAwaits = 0;
 
     // display
     TraceMap m_ppTraceMap;

@@ -107,6 +107,8 @@ void CZentraGearShiftDlg::HandleRegisterReply(const std::uint8_t* r) {
         r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8], r[9], r[10], r[11]);
 
     const RegisterReply reply = DecodeRegisterReply(r, AlternativeProduct());
+    // A calibration block read for a backup is not the dialog's to take.
+    if (TakeHeldReply(reply)) return;
     switch (reply.kind) {
         case ReplyKind::ProductId:
             m_wBootPID = static_cast<std::uint16_t>(reply.value);

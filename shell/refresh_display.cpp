@@ -69,6 +69,8 @@ void CZentraGearShiftDlg::RefreshDisplay(bool force, int x, int y) {
     overlays.tune = m_nTune;
     overlays.seqBound = m_nSeqBound;
     overlays.selLine = m_tuneEditor.SelectedLine();
+    overlays.shownColumns = canvas::Scale(kMapSize, m_dScaleX);
+    overlays.shownRows = canvas::Scale(kMapSize, m_dScaleY);
     overlays.frameX = x;
     overlays.frameY = y;
     MapView::CrossHair cross;

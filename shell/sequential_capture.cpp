@@ -5,6 +5,12 @@
 namespace korvex {
 
 void CZentraGearShiftDlg::SequentialCapture(int x, int y) {
+    // Minimum above maximum: the travel is measured afresh from this report.
+    if (m_seqTravel.Min() > m_seqTravel.Max()) {
+        m_seqPushes.Restart(y);
+    } else {
+        m_seqPushes.See(y);
+    }
     const auto out = m_seqTravel.Take(x, y, m_ports.clock.TimeGetTime(), m_nSeqBound[0] != 0);
     if (!out.calibrated) return;
     const SequentialTravel& t = m_seqTravel;

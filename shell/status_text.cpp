@@ -39,20 +39,42 @@ int GatesPassed(const CZentraGearShiftDlg& d, int first, int last) {
 StatusLines FineTune(const CZentraGearShiftDlg& d) {
     StatusLines s;
     s.step = N_("Step 3 of 3: fine-tune");
-    s.next = d.m_tuneEditor.Edited() ? N_("Click Apply to store the moved lines in the shifter")
-                                     : N_("Drag a green line on the map to move it, if needed");
-    s.progress = d.m_tuneEditor.Saved() ? N_("Fine-tune saved in the shifter")
-                                        : N_("Calibration stored in the shifter");
+    // Moved lines are what the shifter does not hold yet, whatever it held
+    // before: the lines below must not say otherwise.
+    if (d.m_tuneEditor.Edited()) {
+        s.next = N_("Click Apply to store the moved lines in the shifter");
+        s.progress = N_("The moved lines are not stored yet");
+    } else {
+        s.next = N_("Drag a green line on the map to move it, if needed");
+        s.progress = d.m_tuneEditor.Saved() ? N_("Fine-tune saved in the shifter")
+                                            : N_("Calibration stored in the shifter");
+    }
+    s.keys = N_("Keys: Tab picks a line, arrows move it, Enter applies");
     return s;
+}
+
+// Whether auto-intensity still lowers the gain at the ends of the travel.
+std::string GainSearch(const CZentraGearShiftDlg& d) {
+    if (d.m_sampler.Updates() != 0) return {};
+    return "; finding the gain (" + GainLabelText(d.m_gain, d.AlternativeProduct()) + ")";
 }
 
 StatusLines Sequential(const CZentraGearShiftDlg& d) {
     StatusLines s;
     switch (d.SeqStep()) {
-        case STEP_SEQ_CALIBRATION:
+        case STEP_SEQ_CALIBRATION: {
             s.step = N_("Step 1 of 3: sequential calibration");
-            s.next = N_("Push the lever to - and to + a few times, then let it rest");
+            // Minimum above maximum: the capture started over and has not
+            // seen the lever since, so neither has the count.
+            const bool restarted = d.m_seqTravel.Min() > d.m_seqTravel.Max();
+            const int minus = restarted ? 0 : d.m_seqPushes.Pushes(PushCount::kMinus);
+            const int plus = restarted ? 0 : d.m_seqPushes.Pushes(PushCount::kPlus);
+            s.next = minus > 0 && plus > 0
+                         ? N_("Let the lever rest to finish, or push it again")
+                         : N_("Push the lever to - and to + a few times, then let it rest");
+            s.progress = Format(N_("Pushes seen: %d to -, %d to +"), minus, plus) + GainSearch(d);
             break;
+        }
         case STEP_SEQ_TEST:
             s.step = N_("Step 2 of 3: sequential test");
             s.next = EngageNext(d, 8, 9);
@@ -76,12 +98,8 @@ StatusLines H8(const CZentraGearShiftDlg& d) {
             } else {
                 s.next = N_("Hold the lever still to finish, or go on through the gears");
             }
-            s.progress = Format(N_("Samples taken: %d of 8"), d.m_sampler.Samples());
-            if (d.m_sampler.Updates() == 0) {
-                // Auto-intensity still lowers the gain at the ends of the travel.
-                s.progress +=
-                    "; finding the gain (" + GainLabelText(d.m_gain, d.AlternativeProduct()) + ")";
-            }
+            s.progress =
+                Format(N_("Samples taken: %d of 8"), d.m_sampler.Samples()) + GainSearch(d);
             break;
         case STEP_H8_TEST:
             s.step = N_("Step 2 of 3: H8 test");
@@ -100,7 +118,7 @@ StatusLines H8(const CZentraGearShiftDlg& d) {
 
 std::string StatusLines::Text() const {
     std::string text;
-    for (const std::string* line : {&step, &next, &progress}) {
+    for (const std::string* line : {&step, &next, &progress, &keys, &backup}) {
         if (line->empty()) continue;
         if (!text.empty()) text += '\n';
         text += *line;
@@ -119,7 +137,10 @@ StatusLines DialogStatus(const CZentraGearShiftDlg& d) {
         }
         return s;
     }
-    if (d.SerialByte() == SERIAL_STATE_NONE) {
+    // A mode change clears the serial byte along with the word and sets the
+    // new mode's first step at once: the steps run without it.
+    const std::uint8_t modeStep = d.SequentialMode() ? d.SeqStep() : d.H8Step();
+    if (d.SerialByte() == SERIAL_STATE_NONE && modeStep == STEP_NONE) {
         s.step = N_("Shifter found: reading its settings...");
         return s;
     }
@@ -128,7 +149,12 @@ StatusLines DialogStatus(const CZentraGearShiftDlg& d) {
         s.problem = true;
         return s;
     }
-    return d.SequentialMode() ? Sequential(d) : H8(d);
+    s = d.SequentialMode() ? Sequential(d) : H8(d);
+    if (!d.m_strBackupNote.empty()) {
+        s.backup = d.m_strBackupNote;
+        s.problem = d.m_bBackupProblem;
+    }
+    return s;
 }
 
 }  // namespace korvex

@@ -141,6 +141,8 @@ void CZentraGearShiftDlg::LinkStart() {
 
     QueueCommand(Command::ModeSwitchOn);
     QueueCommand(Command::AnalogModeRead);
+    // A backup before the first store needs the calibration blocks too.
+    ReadHeldBlocks();
     SetIntensity(m_nIntensity);
 
     m_dwPrevButtons = 0xFFFF;

@@ -108,6 +108,12 @@ std::map<std::string, LeverPoint> DefaultGates() {
     };
 }
 
+LeverPoint RestPosition(const std::map<std::string, LeverPoint>& gates, bool sequential) {
+    const LeverPoint neutral = gates.at("N");
+    if (!sequential) return neutral;
+    return {neutral.x, (gates.at("-").y + gates.at("+").y) / 2};
+}
+
 ShifterConfig AlternativeProductConfig() {
     ShifterConfig config;
     config.alternative = true;
@@ -120,7 +126,7 @@ ShifterConfig AlternativeProductConfig() {
 struct SimulatedShifter::State {
     State(const ShifterConfig& config, std::uint32_t now)
         : memory(config),
-          lever(config.gates.at("N")),
+          lever(RestPosition(config.gates, config.sequentialMode)),
           sequential(config.sequentialMode),
           liveCode(config.gain),
           liveSequential(config.gain),
@@ -203,17 +209,23 @@ SimulatedShifter::~SimulatedShifter() = default;
 // ---- the lever and the switch ---------------------------------------------
 
 bool SimulatedShifter::MoveLeverToGate(const std::string& gate, std::uint32_t ms) {
-    const auto it = m_config.gates.find(gate);
-    if (it == m_config.gates.end()) return false;
-    const double laneX = m_config.gates.at("N").x;
     std::lock_guard lock(m_mutex);
+    const auto target = GatePositionLocked(gate);
+    if (!target) return false;
+    const double laneX = m_config.gates.at("N").x;
     const std::uint32_t now = m_clock.TimeGetTime();
-    const auto route = GateRoute(m_state->lever.At(now), it->second, laneX);
+    const auto route = GateRoute(m_state->lever.At(now), *target, laneX);
     m_state->lever.Start(now, route, ms);
     return true;
 }
 
 std::optional<LeverPoint> SimulatedShifter::GatePosition(const std::string& gate) {
+    std::lock_guard lock(m_mutex);
+    return GatePositionLocked(gate);
+}
+
+std::optional<LeverPoint> SimulatedShifter::GatePositionLocked(const std::string& gate) const {
+    if (gate == "N") return RestPosition(m_config.gates, m_state->sequential);
     const auto it = m_config.gates.find(gate);
     if (it == m_config.gates.end()) return std::nullopt;
     return it->second;
@@ -228,7 +240,14 @@ void SimulatedShifter::MoveLeverTo(LeverPoint target, std::uint32_t ms) {
 
 void SimulatedShifter::SetSequentialMode(bool sequential) {
     std::lock_guard lock(m_mutex);
+    const std::uint32_t now = m_clock.TimeGetTime();
+    const LeverPoint from = RestPosition(m_config.gates, m_state->sequential);
+    const LeverPoint at = m_state->lever.At(now);
     m_state->sequential = sequential;
+    // A lever resting in neutral settles where the new mode's spring holds it.
+    if (!m_state->lever.Moving(now) && at.x == from.x && at.y == from.y) {
+        m_state->lever.Start(now, {RestPosition(m_config.gates, sequential)}, 0);
+    }
 }
 
 bool SimulatedShifter::SequentialMode() {

@@ -67,6 +67,11 @@ struct ShifterConfig {
 // The default gate positions, used where a config leaves one out.
 std::map<std::string, LeverPoint> DefaultGates();
 
+// Where the lever rests: in H8 mode at "N" in the neutral lane; in
+// sequential mode the spring holds it on the lane midway between "-" and
+// "+", so that at rest neither is engaged at any gain.
+LeverPoint RestPosition(const std::map<std::string, LeverPoint>& gates, bool sequential);
+
 // A config for the alternative product. Its firmware takes plain gain values
 // (64 = 100 %, see gain_scale.h) instead of gain codes, so the gains start at
 // 64 here rather than at the main product's code 9.
@@ -108,7 +113,8 @@ public:
     // along its one slot. Returns false (and does not move) for a name that
     // is no gate.
     bool MoveLeverToGate(const std::string& gate, std::uint32_t ms);
-    // Where a gate is (config overrides merged over the defaults).
+    // Where a gate is (config overrides merged over the defaults); "N" is
+    // the rest position of the mode the switch is in.
     std::optional<LeverPoint> GatePosition(const std::string& gate);
     // Moves in a straight line to a position (100 % gain units) over ms.
     // Coordinates are clamped to 0..255; a non-finite one is ignored.
@@ -176,6 +182,7 @@ private:
     struct State;
     // These run with m_mutex held.
     std::uint8_t GainByteLocked() const;
+    std::optional<LeverPoint> GatePositionLocked(const std::string& gate) const;
     std::uint32_t NextEventTimeLocked(std::uint32_t now) const;
     bool InterpretLocked(std::span<const std::uint8_t> report, std::uint32_t now);  // true: commit
     void RestoreStoredGainLocked();

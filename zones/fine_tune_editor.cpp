@@ -112,6 +112,16 @@ FineTuneEditor::MouseOutcome FineTuneEditor::MouseMove(TuneStep step, bool held,
     return out;
 }
 
+FineTuneEditor::MouseOutcome FineTuneEditor::ButtonUp(TuneStep step, int xs, int ys,
+                                                      TuneLines lines) {
+    const bool dragging = m_bDragAnchored;
+    m_bDragAnchored = false;
+    // The drag ends here: from now on the highlight shows what the pointer
+    // hovers, which the limits may have left far from the line.
+    if (!dragging) return {};
+    return MouseMove(step, false, xs, ys, lines);
+}
+
 void FineTuneEditor::ButtonDown(TuneStep step, int xs, int ys, TuneLines lines) {
     m_bDragAnchored = false;
     if (!IsLineOf(step, m_nSelLine)) return;
@@ -132,13 +142,20 @@ FineTuneEditor::KeyOutcome FineTuneEditor::Key(TuneStep step, TuneKey key, bool 
 
     switch (key) {
         case TuneKey::Tab:
-            m_nSelLine = selected ? (m_nSelLine + 1) % count : 0;
+        case TuneKey::BackTab: {
+            // Past the last line (or before the first) Tab leaves the lines
+            // for the buttons: the key is not taken.
+            const bool forward = key == TuneKey::Tab;
+            const int next =
+                !selected ? (forward ? 0 : count - 1) : m_nSelLine + (forward ? 1 : -1);
+            if (next < 0 || next >= count) {
+                m_nSelLine = -1;
+                return KeyOutcome::NotTaken;
+            }
+            m_nSelLine = next;
             ApplyLimits(step, lines);
             return KeyOutcome::Taken;
-        case TuneKey::BackTab:
-            m_nSelLine = selected ? (m_nSelLine + count - 1) % count : count - 1;
-            ApplyLimits(step, lines);
-            return KeyOutcome::Taken;
+        }
         case TuneKey::Escape:
             m_nSelLine = -1;
             return KeyOutcome::Taken;

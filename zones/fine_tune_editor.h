@@ -34,10 +34,13 @@ public:
     // Pointer in panel pixels.
     MouseOutcome MouseMove(TuneStep step, bool held, int xs, int ys, TuneLines lines);
     void ButtonDown(TuneStep step, int xs, int ys, TuneLines lines);
-    void ButtonUp() { m_bDragAnchored = false; }
+    // Ends a drag; the selection then follows the pointer as a hover does.
+    MouseOutcome ButtonUp(TuneStep step, int xs, int ys, TuneLines lines);
     // Tab/Shift+Tab or a first arrow select a line, arrows move it (by 10
     // with shift) under the drag's limit rules, Enter asks for Apply, Escape
-    // drops the selection. NotTaken outside the fine-tune steps.
+    // drops the selection. NotTaken outside the fine-tune steps, and for Tab
+    // past the last line or Shift+Tab before the first (the selection is
+    // dropped and the key goes on to the buttons).
     KeyOutcome Key(TuneStep step, TuneKey key, bool shift, TuneLines lines);
     // Puts the selected line back inside the rules (a value received from the
     // shifter may break them).

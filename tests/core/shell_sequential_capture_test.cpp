@@ -177,5 +177,49 @@ TEST_F(SequentialCapture, TwoSecondsHoldAcrossTheClockWrap) {
     EXPECT_TRUE(Calibrated());
 }
 
+// The pushes the status line shows: each way out from the centre counts
+// once, until the lever is back near the centre.
+struct PushCase {
+    const char* name;
+    std::vector<int> ys;  // lever Y, from the capture's start
+    int minus, plus;
+};
+void PrintTo(const PushCase& c, std::ostream* os) { *os << c.name; }
+
+class Pushes : public SequentialCapture, public ::testing::WithParamInterface<PushCase> {};
+
+TEST_P(Pushes, CountOncePerWayOut) {
+    const PushCase& c = GetParam();
+    for (int y : c.ys) At(y);
+    EXPECT_EQ(D().m_seqPushes.Pushes(PushCount::kMinus), c.minus);
+    EXPECT_EQ(D().m_seqPushes.Pushes(PushCount::kPlus), c.plus);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Travel, Pushes,
+    ::testing::Values(PushCase{"at_rest", {128, 129, 127, 128}, 0, 0},
+                      PushCase{"short_of_a_push", {128, 148, 108, 128}, 0, 0},
+                      PushCase{"one_each_way", {128, 149, 200, 128, 60, 128}, 1, 1},
+                      // Jitter out at the end is one push, not one per report.
+                      PushCase{"jitter_at_an_end", {128, 200, 148, 200, 140, 200}, 1, 0},
+                      PushCase{"back_between_pushes", {128, 200, 138, 200, 137, 200}, 2, 0},
+                      // Straight from one end to the other passes the start.
+                      PushCase{"end_to_end", {128, 60, 100, 128, 160, 200, 128, 60}, 1, 2}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(SequentialCapture, PushesCountAgainWhenTheCaptureStartsOver) {
+    for (int y : {128, 200, 128, 60}) At(y);
+    ASSERT_EQ(D().m_seqPushes.Pushes(PushCount::kPlus), 1);
+    // A gain change or a capture restart resets the travel measured so far.
+    D().m_seqTravel.Restart();
+    // The lever is out at the + end as the capture starts over: its way
+    // back is no push, its next way out is.
+    for (int y : {60, 128}) At(y);
+    EXPECT_EQ(D().m_seqPushes.Pushes(PushCount::kMinus), 0);
+    EXPECT_EQ(D().m_seqPushes.Pushes(PushCount::kPlus), 0);
+    At(60);
+    EXPECT_EQ(D().m_seqPushes.Pushes(PushCount::kPlus), 1);
+}
+
 }  // namespace
 }  // namespace korvex::testing

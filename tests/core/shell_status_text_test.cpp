@@ -6,12 +6,14 @@
 #include <string>
 
 #include "shell/status_text.h"
-#include "support/dialog_fixture.h"
+#include "support/shell_fixture.h"
 
 namespace korvex::testing {
 namespace {
 
 class Status : public DialogFixture {};
+
+const std::string kTuneKeys = "Keys: Tab picks a line, arrows move it, Enter applies";
 
 TEST_F(Status, TellsWhereTheUserIsAndWhatComesNext) {
     struct Row {
@@ -68,7 +70,66 @@ TEST_F(Status, TellsWhereTheUserIsAndWhatComesNext) {
              d.m_tuneEditor.MarkEdited();
          },
          "Step 3 of 3: fine-tune\nClick Apply to store the moved lines in the shifter\n"
-         "Calibration stored in the shifter",
+         "The moved lines are not stored yet\n" +
+             kTuneKeys,
+         false},
+        // Lines moved after an Apply are not in the shifter: nothing may say
+        // the fine-tune is saved.
+        {"fine-tune, edited after a save",
+         [](auto& d) {
+             d.m_dwStepStates = SERIAL_STATE_PRESENT | (STEP_SEQ_FINE_TUNE << 8);
+             d.m_dwButtons = 0x400;
+             d.m_tuneEditor.MarkSaved();
+             d.m_tuneEditor.MarkEdited();
+         },
+         "Step 3 of 3: fine-tune\nClick Apply to store the moved lines in the shifter\n"
+         "The moved lines are not stored yet\n" +
+             kTuneKeys,
+         false},
+        {"fine-tune, saved",
+         [](auto& d) {
+             d.m_dwStepStates = SERIAL_STATE_PRESENT | (STEP_H8_FINE_TUNE << 16);
+             d.m_tuneEditor.MarkSaved();
+         },
+         "Step 3 of 3: fine-tune\nDrag a green line on the map to move it, if needed\n"
+         "Fine-tune saved in the shifter\n" +
+             kTuneKeys,
+         false},
+        // A mode change clears the serial byte with the step word; the new
+        // mode's steps run on and the status follows them.
+        {"after a mode change",
+         [](auto& d) {
+             d.m_dwButtons = 0x400;
+             d.m_dwStepStates = STEP_SEQ_CALIBRATION << 8;
+             d.m_gain = 0x43;
+         },
+         "Step 1 of 3: sequential calibration\n"
+         "Push the lever to - and to + a few times, then let it rest\n"
+         "Pushes seen: 0 to -, 0 to +; finding the gain (Gain: 571.5 %)",
+         false},
+        {"sequential calibration, pushed both ways",
+         [](auto& d) {
+             d.m_dwButtons = 0x400;
+             d.m_dwStepStates = SERIAL_STATE_PRESENT | (STEP_SEQ_CALIBRATION << 8);
+             d.m_gain = 9;
+             for (int y : {128, 170, 128, 180, 128, 80}) d.SequentialCapture(128, y);
+         },
+         "Step 1 of 3: sequential calibration\n"
+         "Let the lever rest to finish, or push it again\n"
+         "Pushes seen: 2 to -, 1 to +; finding the gain (Gain: 100.0 %)",
+         false},
+        // The capture started over (a gain change): its pushes count again.
+        {"sequential calibration, capture started over",
+         [](auto& d) {
+             d.m_dwButtons = 0x400;
+             d.m_dwStepStates = SERIAL_STATE_PRESENT | (STEP_SEQ_CALIBRATION << 8);
+             d.m_gain = 9;
+             for (int y : {128, 170, 128, 80}) d.SequentialCapture(128, y);
+             d.m_seqTravel.Restart();
+         },
+         "Step 1 of 3: sequential calibration\n"
+         "Push the lever to - and to + a few times, then let it rest\n"
+         "Pushes seen: 0 to -, 0 to +; finding the gain (Gain: 100.0 %)",
          false},
     };
     for (const Row& r : rows) {
@@ -82,6 +143,26 @@ TEST_F(Status, TellsWhereTheUserIsAndWhatComesNext) {
         EXPECT_EQ(s.Text(), r.text) << r.name;
         EXPECT_EQ(s.problem, r.problem) << r.name;
     }
+}
+
+class StatusAcrossAModeChange : public ShellFixture {};
+
+TEST_F(StatusAcrossAModeChange, FollowsTheNewModesSteps) {
+    Settle();
+    D().UpdateSerialByte(117250123);
+    D().SetStepH8(STEP_H8_CALIBRATION);
+    ASSERT_EQ(DialogStatus(D()).step, "Step 1 of 3: H8 calibration");
+
+    // The switch flips to sequential: a report with bit 10.
+    Advance(1000);
+    Handle(Status(0x400, 128, 128, 9));
+    EXPECT_EQ(DialogStatus(D()).step, "Step 1 of 3: sequential calibration");
+
+    // Its calibration is taken (the serial byte still 0): the test follows.
+    D().m_nSeqBound = {168, 72};
+    D().SetStepSeq(STEP_SEQ_TEST);
+    D().m_nTestProgress = 8;
+    EXPECT_EQ(DialogStatus(D()).step, "Step 2 of 3: sequential test");
 }
 
 }  // namespace

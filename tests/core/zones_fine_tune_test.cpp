@@ -293,6 +293,38 @@ TEST_F(FineTune, AClickWithoutMovementChangesNothing) {
     }
 }
 
+// The highlight shows the line being moved, then the line under the pointer:
+// when the drag ends, the limits may have left the line far from it.
+TEST_F(FineTune, TheHighlightEndsWithTheDragAndWithApply) {
+    struct {
+        const char* name;
+        int releaseX;  // the drag of line 1 (4-6, at x 205) ends here
+        int value;     // 4-6 then
+        int selected;  // after the release
+    } cases[] = {
+        {"released on the line", 200, 75, 1},
+        {"held back by 6-R + 10, released far off", 235, 70, -1},
+    };
+    for (const auto& c : cases) {
+        dlg.reset();
+        auto& d = H8();
+        Hover(205, 250);
+        ASSERT_EQ(d.m_tuneEditor.SelectedLine(), 1) << c.name;
+        d.OnLButtonDown(kMouseLeftButton, 205, 250);
+        Drag(c.releaseX, 250);
+        d.OnLButtonUp(0, c.releaseX, 250);
+        EXPECT_EQ(d.m_nTune[3], c.value) << c.name;
+        EXPECT_EQ(d.m_tuneEditor.SelectedLine(), c.selected) << c.name;
+    }
+
+    // Apply stores the lines: none stays highlighted.
+    auto& d = H8();
+    Hover(205, 250);
+    ASSERT_EQ(d.m_tuneEditor.SelectedLine(), 1);
+    d.OnApply();
+    EXPECT_EQ(d.m_tuneEditor.SelectedLine(), -1);
+}
+
 TEST_F(FineTune, ADragWhosePressWasNotSeenCountsFromItsFirstMove) {
     auto& d = H8();
     Hover(115, 250);  // line 2 (2-4)

@@ -2,7 +2,9 @@
 // and the cross-hair.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "display/overlays.h"
 #include "display/palette.h"
 #include "display_fixture.h"
+#include "platform/canvas.h"
 
 namespace korvex::testing {
 namespace {
@@ -171,6 +174,77 @@ INSTANTIATE_TEST_SUITE_P(Lines, LineSelection,
                          ::testing::Values(SelectionCase{-1, false}, SelectionCase{0, false},
                                            SelectionCase{3, false}, SelectionCase{5, true},
                                            SelectionCase{6, false}, SelectionCase{7, false}));
+
+// The window shows the map stretched, at 96 DPI to 252 of its 256 rows: a
+// limit on a row the stretch skips must still show, on the nearest row shown.
+struct StretchCase {
+    const char* name;
+    double scaleX, scaleY;
+};
+void PrintTo(const StretchCase& c, std::ostream* os) { *os << c.name; }
+
+class LinesOnAStretchedMap : public DisplayFixture,
+                             public ::testing::WithParamInterface<StretchCase> {};
+
+TEST_P(LinesOnAStretchedMap, EveryLimitAndBoundaryValueShows) {
+    const StretchCase c = GetParam();
+    auto& d = Linked();
+    d.m_dScaleX = c.scaleX;
+    d.m_dScaleY = c.scaleY;
+    d.m_dwStepStates = SERIAL_STATE_PRESENT | (STEP_H8_FINE_TUNE << 16);
+    // The cross-hair off the map, clear of the lines (a call at 0, 0 leaves
+    // the last position as it is).
+    d.m_nLastX = d.m_nLastY = -100;
+    const int left = canvas::Scale(20, c.scaleX), top = canvas::Scale(27, c.scaleY);
+    const int width = canvas::Scale(256, c.scaleX), height = canvas::Scale(256, c.scaleY);
+    auto rowShows = [&](Rgb pen) {
+        for (int y = top; y < top + height; ++y) {
+            if (WindowPixel(left + 3, y) == pen) return true;
+        }
+        return false;
+    };
+    auto columnShows = [&](Rgb pen) {
+        for (int x = left; x < left + width; ++x) {
+            if (WindowPixel(x, top + height - 3) == pen) return true;
+        }
+        return false;
+    };
+    for (int v = 20; v <= 245; ++v) {
+        // The odd limit selected (horizontal), then the 6-R boundary (vertical,
+        // below the even limit at 10).
+        d.m_nTune = {10, v, 11, 100, 200, 70, 130, 250};
+        d.m_tuneEditor.Select(7);
+        d.RefreshDisplay(false, 0, 0);
+        ASSERT_TRUE(rowShows(palette::kSelectedLinePen)) << "odd limit " << v;
+        d.m_nTune = {10, 250, v, 246, 247, 70, 130, 249};
+        d.m_tuneEditor.Select(0);
+        d.RefreshDisplay(false, 0, 0);
+        ASSERT_TRUE(columnShows(palette::kSelectedLinePen)) << "6-R boundary " << v;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, LinesOnAStretchedMap,
+                         ::testing::Values(StretchCase{"at_96_dpi", 1.0, 0.985},
+                                           StretchCase{"fitted_small", 0.75, 0.7},
+                                           StretchCase{"enlarged", 1.5, 1.4775}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(NearestShownRow, IsShownAndNoFurtherThanNeeded) {
+    for (int shown : {100, 177, 252, 255}) {
+        std::set<int> rows;  // what a stretch to `shown` rows reads
+        for (int j = 0; j < shown; ++j) rows.insert(j * 256 / shown);
+        for (int row = 0; row < 256; ++row) {
+            const int got = overlay::NearestShown(row, shown);
+            ASSERT_TRUE(rows.count(got)) << row << " of " << shown;
+            for (int r : rows) ASSERT_LE(std::abs(got - row), std::abs(r - row)) << row;
+        }
+    }
+    // Enlarged, or off the map: left as it is.
+    EXPECT_EQ(overlay::NearestShown(63, 256), 63);
+    EXPECT_EQ(overlay::NearestShown(63, 400), 63);
+    EXPECT_EQ(overlay::NearestShown(-1, 252), -1);
+    EXPECT_EQ(overlay::NearestShown(257, 252), 257);
+}
 
 // The frame as the pixels it adds to the lines: the four nested outlines
 // make a band 4 pixels wide just inside the outer rectangle.

@@ -1,6 +1,7 @@
 // The step pictures with real glyphs.
 #include <gtest/gtest.h>
 
+#include "display/box_images.h"
 #include "qt_text/qt_text_renderer.h"
 #include "res/step_pictures.h"
 
@@ -51,6 +52,33 @@ TEST(StepPictureText, BlankTileHasNoText) {
     const PixelSurface without = res::MakeStepPicture(res::kTileBlank, none);
     EXPECT_TRUE(std::equal(with.Data(), with.Data() + 200 * 80, without.Data()));
 }
+
+// The step boxes as the panel draws them at 96 DPI: 180 x 28, the text at
+// 160 / 0.985 tenths of a point. Every text keeps clear of both sides.
+class StepBoxText : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(StepBoxText, KeepsAMarginOnBothSides) {
+    constexpr int kMargin = 4;  // columns inside the outline left to the brush
+    constexpr Rgb kBrush = MakeRgb(239, 222, 35);
+    QtTextRenderer qt;
+    const BoxLook look{180, 28, kBrush, MakeRgb(0, 0, 0), GetParam(), 162, 96.0};
+    PixelSurface box(180, 28);
+    BoxImages::Render(qt, look, box);
+    int inked = 0;
+    for (int y = 1; y < 27; ++y) {
+        for (int x = 1; x < 179; ++x) {
+            if (box.Pixel(x, y) == kBrush) continue;
+            ++inked;
+            ASSERT_TRUE(x > kMargin && x < 179 - kMargin) << GetParam() << " at " << x << "," << y;
+        }
+    }
+    EXPECT_GT(inked, 30) << "the text is drawn";
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, StepBoxText,
+                         ::testing::Values("Calibrate && wait", "CALIBRATE OK", "Calibrate...",
+                                           "Test +/- OK", "Test H8 - OK", "Fine-Tune Saved",
+                                           "Fine-Tune"));
 
 }  // namespace
 }  // namespace korvex

@@ -3,10 +3,13 @@
 // Escape drops the selection.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTest>
+#include <iterator>
 #include <memory>
 
 #include "desktop/desktop_session.h"
+#include "desktop/shifter_window.h"
 #include "manual_ports/manual_clock.h"
 #include "manual_ports/manual_timers.h"
 #include "manual_ports/recording_diagnostics.h"
@@ -126,6 +129,86 @@ TEST_F(KeyboardTune, OutsideAFineTuneStepKeysChangeNothing) {
     Key(Qt::Key_Down);
     EXPECT_EQ(d.m_tuneEditor.SelectedLine(), -1);
     EXPECT_EQ(d.m_nTune, before);
+    EXPECT_FALSE(d.m_tuneEditor.Edited());
+}
+
+// Tab runs through the lines, then on through the step buttons and back to
+// the lines; Shift+Tab the other way; an arrow on a button takes the lines up.
+TEST_F(KeyboardTune, TabGoesFromTheLinesToTheButtonsAndBack) {
+    // A linked shifter past its H8 test, lines moved: every step button is
+    // shown and enabled by the display calls the window's paints make.
+    CZentraGearShiftDlg& d = Dlg();
+    d.m_pDevice = std::make_unique<HidDeviceInfo>(HidDeviceInfo{"fake", 0x3A5E, 0xC17B});
+    d.m_bDeviceFound = true;
+    d.m_link.OpenRingsOnly(12, 12);
+    H8FineTune();
+    d.m_dwStepStates |= SERIAL_STATE_PRESENT;
+    d.m_sampler.SetSamples(8);
+    d.m_nTestProgress = 8;
+    d.m_tuneEditor.MarkEdited();
+    ShifterWindow& w = session->Window();
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.hasFocus(); }, 1000));
+    for (int button : {res::id::kAdjust, res::id::kReTest, res::id::kApply, res::id::kClose}) {
+        ASSERT_TRUE(w.IsVisible(button) && w.IsEnabled(button)) << button;
+    }
+
+    auto focused = [&]() -> int {
+        for (int id : w.Ids()) {
+            if (w.Control(id) == QApplication::focusWidget()) return id;
+        }
+        return QApplication::focusWidget() == &w ? 0 : -1;
+    };
+    auto press = [&](Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QWidget* target = QApplication::focusWidget();
+        QTest::keyClick(target ? target : &w, key, mods);
+    };
+
+    // Where each Tab lands: a line (the window keeps the focus) or a control.
+    struct Stop {
+        int line;     // selected line, -1 for none
+        int control;  // focused control, 0 for the window itself
+    };
+    const Stop forward[] = {{0, 0},
+                            {1, 0},
+                            {2, 0},
+                            {3, 0},
+                            {4, 0},
+                            {5, 0},
+                            {6, 0},
+                            {7, 0},
+                            {-1, res::id::kAdjust},
+                            {-1, res::id::kReTest},
+                            {-1, res::id::kSerialEdit},
+                            {-1, res::id::kApply},
+                            {-1, res::id::kClose},
+                            {0, 0}};
+    for (std::size_t i = 0; i < std::size(forward); ++i) {
+        press(Qt::Key_Tab);
+        EXPECT_EQ(d.m_tuneEditor.SelectedLine(), forward[i].line) << "Tab " << i + 1;
+        EXPECT_EQ(focused(), forward[i].control) << "Tab " << i + 1;
+    }
+    // Shift+Tab from the first line leaves for the last button, and on.
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(d.m_tuneEditor.SelectedLine(), -1);
+    EXPECT_EQ(focused(), res::id::kClose);
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(focused(), res::id::kApply);
+
+    // Space presses the focused button, as Qt's buttons do: Apply stores.
+    press(Qt::Key_Space);
+    EXPECT_TRUE(d.m_tuneEditor.Saved());
+
+    // An arrow on a button selects a line again and hands the keys back.
+    QWidget* close = w.Control(res::id::kClose);
+    close->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return close->hasFocus(); }, 1000));
+    press(Qt::Key_Down);
+    EXPECT_EQ(d.m_tuneEditor.SelectedLine(), 6);
+    EXPECT_EQ(focused(), 0);
     EXPECT_FALSE(d.m_tuneEditor.Edited());
 }
 

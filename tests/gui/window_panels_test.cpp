@@ -335,5 +335,42 @@ TEST_F(Panels, UnderADarkDesktopPaletteEveryLabelStaysReadableOnTheLightGround) 
     }
 }
 
+// The status line holds its longest texts (four lines in a fine-tune step,
+// the push count with the gain in a sequential calibration) without cutting
+// any off, in the box it has beside the step boxes.
+TEST_F(Panels, StatusLineHoldsItsLongestTexts) {
+    Start();
+    ShifterWindow& w = Window();
+    CZentraGearShiftDlg& d = Dlg();
+    d.m_pDevice = std::make_unique<HidDeviceInfo>(HidDeviceInfo{"fake", 0x3A5E, 0xC17B});
+    d.m_bDeviceFound = true;
+    QLabel* status = nullptr;
+    for (QLabel* l : w.findChildren<QLabel*>()) {
+        if (l->accessibleName() == "Status") status = l;
+    }
+    ASSERT_NE(status, nullptr);
+    struct {
+        const char* name;
+        std::uint32_t buttons, steps;
+        bool edited;
+    } cases[] = {
+        {"fine-tune, lines moved", 0, SERIAL_STATE_PRESENT | STEP_H8_FINE_TUNE << 16, true},
+        {"sequential calibration", 0x400, SERIAL_STATE_PRESENT | STEP_SEQ_CALIBRATION << 8, false},
+        {"H8 calibration", 0, SERIAL_STATE_PRESENT | STEP_H8_CALIBRATION << 16, false},
+    };
+    for (const auto& c : cases) {
+        d.m_dwButtons = static_cast<int>(c.buttons);
+        d.m_dwStepStates = c.steps;
+        d.m_gain = 0x43;  // the widest gain text
+        d.m_sampler.SetSamples(3);
+        if (c.edited) d.m_tuneEditor.MarkEdited();
+        w.AfterDialogEvent();
+        ASSERT_FALSE(w.StatusText().isEmpty()) << c.name;
+        EXPECT_LE(status->heightForWidth(status->width()), status->height())
+            << c.name << ": " << w.StatusText().toStdString();
+    }
+    d.m_pDevice.reset();
+}
+
 }  // namespace
 }  // namespace korvex::qtwin

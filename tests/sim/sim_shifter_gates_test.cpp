@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 
+#include "link/gain_table.h"
 #include "simulated_shifter/gate_rule.h"
 #include "tests/sim/sim_shifter_support.h"
 
@@ -119,6 +120,28 @@ TEST_F(ShifterTest, ModeSwitchSetsBitTenOnly) {
     shifter->SetSequentialMode(true);
     EXPECT_TRUE(shifter->SequentialMode());
     EXPECT_EQ(Buttons(NextStatus()), 0x400);
+}
+
+// The "-" and "+" tiles light from these bits: a sequential lever left alone
+// engages neither, at any gain, whether it starts in sequential mode or the
+// switch is flipped while it rests.
+TEST_F(ShifterTest, SequentialLeverAtRestEngagesNeitherEnd) {
+    for (const bool flipped : {false, true}) {
+        ShifterConfig config = QuietConfig();
+        config.sequentialMode = !flipped;
+        Make(config);
+        if (flipped) shifter->SetSequentialMode(true);
+        for (const GainRow& row : kGainTable) {
+            Send(Out({8, 0x2D, 1, row.code}));
+            EXPECT_EQ(Buttons(NextStatus()), 0x400)
+                << row.percent << " %" << (flipped ? ", flipped" : "");
+        }
+        // Back to the rest position after a push, too.
+        ASSERT_TRUE(shifter->MoveLeverToGate("+", 0));
+        EXPECT_EQ(Buttons(NextStatus()), 0x400 | 1 << 9);
+        ASSERT_TRUE(shifter->MoveLeverToGate("N", 0));
+        EXPECT_EQ(Buttons(NextStatus()), 0x400);
+    }
 }
 
 }  // namespace

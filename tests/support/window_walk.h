@@ -35,6 +35,10 @@ inline void WalkIntoH8FineTune(qtwin::ShifterWindow& w, CZentraGearShiftDlg& d, 
 // moves it ten units up, which enables Apply.
 inline void RaiseBoundary13ByTen(qtwin::ShifterWindow& w, CZentraGearShiftDlg& d) {
     const int before = d.m_nTune[7];
+    // A click leaves the focus on its button, where Tab goes through the
+    // buttons: the lines take the keys with the focus on the dialog.
+    w.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.hasFocus(); }, 5000));
     for (int i = 0; i < 3; ++i) QTest::keyClick(&w, Qt::Key_Backtab, Qt::ShiftModifier);
     ASSERT_EQ(d.m_tuneEditor.SelectedLine(), 5);
     QTest::keyClick(&w, Qt::Key_Left, Qt::ShiftModifier);

@@ -1,0 +1,57 @@
+#pragma once
+// The port through which the window keeps what a shifter holds before it
+// overwrites it, and finds it again. The dialog knows no files: the program
+// gives it an implementation over the backups folder; headless runs and
+// most tests give it none, and then nothing is kept and nothing more is read.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace korvex {
+
+// What a shifter holds in its memory, as a link read it, and who it is.
+struct HeldCalibration {
+    std::string path;
+    std::uint16_t productId = 0;
+    std::optional<std::uint32_t> serial;
+    std::optional<int> firmware;  // major * 256 + minor
+    std::array<int, 8> h8{};      // device order
+    std::array<int, 2> sequential{};
+    int h8Gain = 0;
+    int sequentialGain = 0;
+    bool analogModeOn = false;
+
+    // The stored values alone (the identity aside).
+    bool SameValues(const HeldCalibration& o) const {
+        return h8 == o.h8 && sequential == o.sequential && h8Gain == o.h8Gain &&
+               sequentialGain == o.sequentialGain && analogModeOn == o.analogModeOn;
+    }
+};
+
+struct BackupKept {
+    bool ok = false;
+    bool repeated = false;  // the newest backup holds these values already
+    std::string name;       // short: the backup's file name
+    std::string where;      // the whole path
+    std::string problem;    // why none could be kept, in plain words
+};
+
+struct BackupFound {
+    std::string savedAt;  // UTC, "2026-12-15T11:50:00Z"
+    std::string where;
+    HeldCalibration values;
+    std::string refused;  // why these values may not be written, if so
+};
+
+class CalibrationBackups {
+public:
+    virtual ~CalibrationBackups() = default;
+    // Keeps held before it is overwritten; a backup identical to the newest
+    // one is not written again.
+    virtual BackupKept Keep(const HeldCalibration& held) = 0;
+    // The newest backup of held's shifter whose values differ from held's.
+    virtual std::optional<BackupFound> Previous(const HeldCalibration& held) = 0;
+};
+
+}  // namespace korvex

@@ -1,0 +1,288 @@
+// Backups of what the shifter holds, kept before the window overwrites it,
+// and the way back to the newest one that differs.
+#include <algorithm>
+#include <cstdio>
+
+#include "shell/gear_shift_dlg.h"
+
+namespace korvex {
+
+namespace {
+
+// Read-back replies a restore waits for.
+constexpr unsigned kAwaitH8Gain = 1;
+constexpr unsigned kAwaitSeqGain = 2;
+constexpr unsigned kAwaitAnalog = 4;
+constexpr unsigned kAwaitH8 = 8;
+constexpr unsigned kAwaitSeq = 16;
+constexpr unsigned kAwaitAll = kAwaitH8Gain | kAwaitSeqGain | kAwaitAnalog | kAwaitH8 | kAwaitSeq;
+
+constexpr const char* kH8Names[8] = {"odd limit",    "even limit",   "boundary 1-3",
+                                     "boundary 3-5", "boundary 5-7", "boundary 2-4",
+                                     "boundary 4-6", "boundary 6-R"};
+
+std::string Pair(const char* name, int written, int read) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%s %d written, %d read back", name, written, read);
+    return text;
+}
+
+// The first value the shifter holds other than written; empty when none.
+std::string FirstDifference(const HeldCalibration& written, const HeldCalibration& read) {
+    for (std::size_t i = 0; i < written.h8.size(); ++i) {
+        if (written.h8[i] != read.h8[i]) return Pair(kH8Names[i], written.h8[i], read.h8[i]);
+    }
+    if (written.sequential[0] != read.sequential[0]) {
+        return Pair("sequential down", written.sequential[0], read.sequential[0]);
+    }
+    if (written.sequential[1] != read.sequential[1]) {
+        return Pair("sequential up", written.sequential[1], read.sequential[1]);
+    }
+    if (written.h8Gain != read.h8Gain) return Pair("H8 gain", written.h8Gain, read.h8Gain);
+    if (written.sequentialGain != read.sequentialGain) {
+        return Pair("sequential gain", written.sequentialGain, read.sequentialGain);
+    }
+    if (written.analogModeOn != read.analogModeOn) {
+        return std::string("analog mode ") + (written.analogModeOn ? "on" : "off") + " written, " +
+               (read.analogModeOn ? "on" : "off") + " read back";
+    }
+    return {};
+}
+
+// "2026-12-15T11:50:00Z" as "2026-12-15 11:50:00 UTC".
+std::string BackupTime(const std::string& savedAt) {
+    std::string t = savedAt;
+    if (t.size() == 20 && t[10] == 'T' && t[19] == 'Z') {
+        t[10] = ' ';
+        t.pop_back();
+        t += " UTC";
+    }
+    return t;
+}
+
+int Byte(int v) { return std::clamp(v, 0, 255); }
+
+}  // namespace
+
+bool CZentraGearShiftDlg::KeepBackupBeforeWrite() {
+    if (!m_backups) return true;
+    if (!m_held.Complete()) {
+        // The reads of a link start may not all have come back; ask again.
+        if (!m_held.h8GainKnown) QueueCommand(Command::H8GainRead);
+        if (!m_held.sequentialGainKnown) QueueCommand(Command::SeqGainRead);
+        if (!m_held.analogKnown) QueueCommand(Command::AnalogModeRead);
+        if (!m_held.serialKnown) QueueCommand(Command::SerialRead);
+        if (!m_held.productKnown) QueueCommand(Command::ProductIdRead);
+        if (!m_held.h8Known || !m_held.sequentialKnown) ReadHeldBlocks();
+        m_strBackupNote =
+            "Nothing was stored in the shifter: its present values are not all read yet, so no "
+            "backup of them could be kept. Try again in a moment.";
+        m_bBackupProblem = true;
+        DebugLine("store not sent: the shifter's values are not all read, no backup kept\n");
+        return false;
+    }
+    const BackupKept kept = m_backups->Keep(m_held.values);
+    if (!kept.ok) {
+        m_strBackupNote =
+            "Nothing was stored in the shifter: no backup of its present values could be kept (" +
+            kept.problem + ").";
+        m_bBackupProblem = true;
+        DebugLine("store not sent: no backup kept (%s)\n", kept.problem.c_str());
+        return false;
+    }
+    m_strBackupNote =
+        (kept.repeated ? "Old values already kept in backup " : "Old values kept in backup ") +
+        kept.name;
+    m_bBackupProblem = false;
+    m_bPreviousStale = true;
+    DebugLine("backup of the shifter's values: %s%s\n", kept.where.c_str(),
+              kept.repeated ? " (unchanged)" : "");
+    return true;
+}
+
+void CZentraGearShiftDlg::ReadHeldBlocks() {
+    if (!m_backups) return;
+    const bool alternative = AlternativeProduct();
+    if (m_link.QueueCommand(Command::H8CalibrationRead, alternative) == QueueResult::Queued) {
+        ++m_nHeldH8Reads;
+    }
+    if (m_link.QueueCommand(Command::SeqCalibrationRead, alternative) == QueueResult::Queued) {
+        ++m_nHeldSeqReads;
+    }
+}
+
+bool CZentraGearShiftDlg::TakeHeldReply(const RegisterReply& reply) {
+    if (!m_backups) return false;
+    HeldCalibration& v = m_held.values;
+    const HeldCalibration before = v;
+    bool own = false;
+    unsigned answered = 0;
+    switch (reply.kind) {
+        case ReplyKind::ProductId:
+            v.productId = static_cast<std::uint16_t>(reply.value);
+            v.path = m_szDevicePath;
+            m_held.productKnown = true;
+            break;
+        case ReplyKind::Firmware:
+            v.firmware = static_cast<int>(reply.value);
+            break;
+        case ReplyKind::Serial:
+            v.serial = reply.value;
+            m_held.serialKnown = true;
+            break;
+        case ReplyKind::AnalogMode:
+            v.analogModeOn = reply.value == 0;
+            m_held.analogKnown = true;
+            answered = kAwaitAnalog;
+            break;
+        case ReplyKind::H8Gain:
+            v.h8Gain = static_cast<int>(reply.value & 0xFF);
+            m_held.h8GainKnown = true;
+            answered = kAwaitH8Gain;
+            break;
+        case ReplyKind::SeqGain:
+            v.sequentialGain = static_cast<int>(reply.value & 0xFF);
+            m_held.sequentialGainKnown = true;
+            answered = kAwaitSeqGain;
+            break;
+        case ReplyKind::H8Calibration:
+            for (std::size_t i = 0; i < v.h8.size(); ++i) v.h8[i] = reply.bytes[i];
+            m_held.h8Known = true;
+            answered = kAwaitH8;
+            if (m_nHeldH8Reads > 0) {
+                --m_nHeldH8Reads;
+                own = true;
+            }
+            break;
+        case ReplyKind::SeqCalibration:
+            v.sequential = {reply.bytes[0], reply.bytes[1]};
+            m_held.sequentialKnown = true;
+            answered = kAwaitSeq;
+            if (m_nHeldSeqReads > 0) {
+                --m_nHeldSeqReads;
+                own = true;
+            }
+            break;
+        case ReplyKind::Unknown:
+            break;
+    }
+    if (!v.SameValues(before) || v.serial != before.serial) m_bPreviousStale = true;
+    if (m_restoreWritten && (m_restoreAwaits & answered)) {
+        m_restoreAwaits &= ~answered;
+        if (m_restoreAwaits == 0) {
+            const std::string when = BackupTime(m_restoreWritten->savedAt);
+            const std::string difference = FirstDifference(m_restoreWritten->values, v);
+            if (difference.empty()) {
+                m_strBackupNote =
+                    "Restored the values of " + when + "; every value read back matches";
+                m_bBackupProblem = false;
+            } else {
+                m_strBackupNote =
+                    "The shifter does not hold the values of " + when + ": " + difference;
+                m_bBackupProblem = true;
+            }
+            DebugLine("restore of %s read back: %s\n", m_restoreWritten->where.c_str(),
+                      difference.empty() ? "every value matches" : difference.c_str());
+            m_restoreWritten.reset();
+            m_bPreviousStale = true;
+        }
+    }
+    return own;
+}
+
+void CZentraGearShiftDlg::NoteStoreGroup(std::span<const StoreStep> group,
+                                         const StoreValues& values, bool queued) {
+    if (!m_backups) return;
+    HeldCalibration& v = m_held.values;
+    for (const StoreStep& step : group) {
+        if (step.pauseMs != 0) continue;
+        switch (step.row) {
+            case Command::H8GainStore:
+                v.h8Gain = values.gain & 0xFF;
+                m_held.h8GainKnown = m_held.h8GainKnown && queued;
+                break;
+            case Command::SeqGainStore:
+                v.sequentialGain = values.gain & 0xFF;
+                m_held.sequentialGainKnown = m_held.sequentialGainKnown && queued;
+                break;
+            case Command::H8CalibrationWrite:
+                // Left out of the group while the limits are equal.
+                if (!StoresH8Values(values.calib)) break;
+                std::transform(values.calib.begin(), values.calib.end(), v.h8.begin(), Byte);
+                m_held.h8Known = m_held.h8Known && queued;
+                break;
+            case Command::SeqBoundariesWrite:
+                std::transform(values.seqBound.begin(), values.seqBound.end(), v.sequential.begin(),
+                               Byte);
+                m_held.sequentialKnown = m_held.sequentialKnown && queued;
+                break;
+            case Command::Commit:
+                // An analog mode written before is stored by this commit.
+                if (m_nAnalogWritten) {
+                    v.analogModeOn = *m_nAnalogWritten == 0;
+                    m_held.analogKnown = m_held.analogKnown && queued;
+                    m_nAnalogWritten.reset();
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    m_bPreviousStale = true;
+}
+
+std::optional<BackupFound> CZentraGearShiftDlg::PreviousBackup() {
+    if (!m_backups || !LinkOpen() || !m_held.Complete()) return std::nullopt;
+    if (m_bPreviousStale) {
+        m_previousBackup = m_backups->Previous(m_held.values);
+        m_bPreviousStale = false;
+    }
+    return m_previousBackup;
+}
+
+bool CZentraGearShiftDlg::RestorePreviousBackup() {
+    if (!m_backups || !LinkOpen() || m_restoreWritten) return false;
+    const std::optional<BackupFound> previous = PreviousBackup();
+    if (!previous) {
+        m_strBackupNote = "No backup differs from what the shifter holds now: nothing was written";
+        m_bBackupProblem = false;
+        return false;
+    }
+    if (!previous->refused.empty()) {
+        m_strBackupNote = "The backup of " + BackupTime(previous->savedAt) +
+                          " is not restored: " + previous->refused;
+        m_bBackupProblem = true;
+        return false;
+    }
+    // The restore overwrites what the shifter holds: that is kept first.
+    if (!KeepBackupBeforeWrite()) return false;
+    const HeldCalibration& b = previous->values;
+    const bool alternative = AlternativeProduct();
+    m_nAnalogWritten.reset();
+    QueueCommand(Command::AnalogModeWrite, {b.analogModeOn ? 0 : 1});
+    // The groups of a calibration store: each closed by its commit.
+    const StoreValues h8{b.h8Gain, b.h8, {}};
+    const StoreValues seq{b.sequentialGain, {}, b.sequential};
+    const bool queued =
+        m_link.QueueGroup(store::kH8, h8, alternative, {}, GroupFailure::Stop) &&
+        m_link.QueueGroup(store::kSequential, seq, alternative, {}, GroupFailure::Stop);
+    // What was stored is known only once it is read back.
+    m_held.h8Known = m_held.sequentialKnown = false;
+    m_held.h8GainKnown = m_held.sequentialGainKnown = m_held.analogKnown = false;
+    m_bGainRegsValid = false;
+    DebugLine("restoring %s\n", previous->where.c_str());
+    m_restoreWritten = previous;
+    m_restoreAwaits = kAwaitAll;
+    QueueCommand(Command::H8GainRead);
+    QueueCommand(Command::SeqGainRead);
+    QueueCommand(Command::AnalogModeRead);
+    ReadHeldBlocks();
+    m_strBackupNote = queued ? "Restoring the values of " + BackupTime(previous->savedAt) +
+                                   "; reading them back..."
+                             : "The shifter took only part of the restore; reading back what it "
+                               "holds...";
+    m_bBackupProblem = !queued;
+    return true;
+}
+
+}  // namespace korvex

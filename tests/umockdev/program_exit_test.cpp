@@ -1,0 +1,288 @@
+// The built program against an emulated shifter, ended from outside: a
+// signal in the middle of --restore or --save, the window's display taken
+// away, two restores at once. What counts is what the emulated node received
+// and holds afterwards: its mode switched off, its stored gain live again,
+// its stored values whole or the user told which, no half file, and never
+// two programs on one shifter.
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/program_runner.h"
+#include "link/shifter_contract.h"
+#include "platform/steady_clock.h"
+#include "support/temp_folder.h"
+#include "umockdev/umockdev_fixture.h"
+
+// The thread-sanitizer stage checks this program's threads; a child process
+// of its own build reports into its own standard error and exit status,
+// which these tests read as the program's answer.
+#if defined(KORVEX_TOOL_PATH) && !defined(__SANITIZE_THREAD__)
+namespace korvex::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+bool IsClass(const Bytes& b, std::uint8_t cls) { return b.size() > 1 && b[1] == cls; }
+bool Writes(const Bytes& b, std::uint8_t reg) {
+    return IsClass(b, contract::cls::kRegisterWrite) && b.size() > 2 && b[2] == reg;
+}
+bool Reads(const Bytes& b, std::uint8_t reg) {
+    return IsClass(b, contract::cls::kRegisterRead) && b.size() > 2 && b[2] == reg;
+}
+
+std::string ReadText(const fs::path& p) { return Slurp(p); }
+
+// The emulated shifter answers in real time; the program is a process of
+// its own that finds it through the testbed (it inherits the preload and
+// the testbed's folder from this process).
+class ProgramOnEmulatedShifter : public ::testing::Test {
+protected:
+    ProgramOnEmulatedShifter() {
+        sim::ShifterConfig config;
+        config.noise = 0;
+        firmware = std::make_shared<sim::SimulatedShifter>(config, clock);
+        node = std::make_unique<EmulatedShifter>(testbed, NodeSpec{}, firmware);
+    }
+    ~ProgramOnEmulatedShifter() override {
+        firmware->SetOnReceived(nullptr);
+        node.reset();
+    }
+
+    // Backups go to the test's folder, never the user's.
+    std::map<std::string, std::string> Env() const {
+        return {{"XDG_DATA_HOME", (temp / "data").string()}, {"HOME", temp.Path().string()}};
+    }
+
+    Outcome Run(const std::vector<std::string>& args, const std::string& name = "program") {
+        std::vector<std::string> argv{KORVEX_TOOL_PATH};
+        argv.insert(argv.end(), args.begin(), args.end());
+        Process p(argv, Env(), temp.Path(), name);
+        Outcome o;
+        o.status = p.Wait(30s).value_or(-1);
+        o.out = p.Out();
+        o.err = p.Err();
+        return o;
+    }
+
+    // A calibration file of the shifter's values with two of them moved, so
+    // that a restore writes both groups.
+    fs::path OtherCalibration(const std::string& name, int boundary13, int down) {
+        const fs::path file = temp / name;
+        const Outcome saved = Run({"--save", file.string()}, "save-" + name);
+        EXPECT_EQ(saved.status, 0) << saved.err;
+        std::string text = ReadText(file);
+        auto replace = [&text](const std::string& from, const std::string& to) {
+            const auto at = text.find(from);
+            EXPECT_NE(at, std::string::npos) << from;
+            if (at != std::string::npos) text.replace(at, from.size(), to);
+        };
+        replace("\"boundary_1_3\": 150", "\"boundary_1_3\": " + std::to_string(boundary13));
+        replace("\"down\": 168", "\"down\": " + std::to_string(down));
+        std::ofstream(file, std::ios::trunc) << text;
+        return file;
+    }
+
+    // Handed back as Close hands it back: the mode off, last, and the live
+    // gain the stored gain of the mode the shifter is in.
+    void ExpectHandedBack() {
+        EXPECT_FALSE(firmware->ModeSwitchOn());
+        const auto stored = firmware->Stored();
+        EXPECT_EQ(firmware->CurrentGain(),
+                  firmware->SequentialMode() ? stored.sequentialGain : stored.h8Gain);
+        const auto received = firmware->Received();
+        ASSERT_FALSE(received.empty());
+        EXPECT_TRUE(IsClass(received.back().bytes, contract::cls::kModeSwitch));
+    }
+
+    Testbed testbed;
+    TempFolder temp;
+    SteadyClock clock;
+    std::shared_ptr<sim::SimulatedShifter> firmware;
+    std::unique_ptr<EmulatedShifter> node;
+};
+
+// ---- a signal in the middle of an action ---------------------------------------
+
+struct Stop {
+    std::string name;
+    bool restore;  // else --save
+    // The report whose arrival at the shifter sends the signal.
+    std::function<bool(const Bytes&)> at;
+    int signal;
+};
+void PrintTo(const Stop& s, std::ostream* os) { *os << s.name; }
+
+class SignalledAction : public ProgramOnEmulatedShifter,
+                        public ::testing::WithParamInterface<Stop> {};
+
+TEST_P(SignalledAction, ClosesTheLinkAndLeavesNothingHalfDone) {
+    const Stop& s = GetParam();
+    const fs::path file = OtherCalibration("other.json", 160, 170);
+    const auto before = firmware->Stored();
+    const fs::path target = temp / "saved.json";
+
+    std::vector<std::string> args = s.restore ? std::vector<std::string>{"--restore", file.string()}
+                                              : std::vector<std::string>{"--save", target.string()};
+    args.insert(args.begin(), KORVEX_TOOL_PATH);
+    std::atomic<pid_t> pid{0};
+    std::atomic<bool> sent{false};
+    firmware->SetOnReceived([&](const sim::ReceivedReport& r) {
+        if (!sent && pid.load() > 0 && s.at(r.bytes)) {
+            sent = true;
+            ::kill(pid.load(), s.signal);
+        }
+    });
+    Process p(args, Env(), temp.Path(), "signalled");
+    ASSERT_TRUE(p.Started());
+    pid = p.Pid();
+    const auto status = p.Wait(30s);
+    firmware->SetOnReceived(nullptr);
+    ASSERT_TRUE(status.has_value()) << "the program did not end";
+    ASSERT_TRUE(sent.load()) << "the program never sent the report the signal waits for\n"
+                             << p.Err();
+    // It ends by the signal it got, after closing the link.
+    EXPECT_EQ(*status, 128 + s.signal) << p.Err();
+    ExpectHandedBack();
+
+    const auto after = firmware->Stored();
+    const std::string err = p.Err();
+    if (s.restore) {
+        // What the shifter holds now is what the program says it holds: the
+        // signal may land before a group, or after one or both went out.
+        const bool h8 = after.h8[2] == 160, seq = after.sequential[0] == 170;
+        const char* said = !h8 && !seq  ? "interrupted before anything was written: the shifter "
+                                          "is unchanged"
+                           : h8 && !seq ? "interrupted: the shifter now holds the file's H8 values"
+                           : h8 && seq  ? "interrupted after every value was written"
+                                        : "(the sequential group written without the H8 group)";
+        EXPECT_NE(err.find(said), std::string::npos) << err;
+    } else {
+        EXPECT_EQ(after.h8, before.h8);
+        // No file, and no temporary file beside it.
+        EXPECT_FALSE(fs::exists(target));
+        for (const auto& e : fs::directory_iterator(temp.Path())) {
+            EXPECT_EQ(e.path().filename().string().find("saved.json"), std::string::npos)
+                << e.path();
+        }
+    }
+}
+
+std::vector<Stop> Stops() {
+    struct Point {
+        const char* name;
+        bool restore;
+        std::function<bool(const Bytes&)> at;
+    };
+    const Point points[] = {
+        // Restore, while it reads what the shifter holds (before its backup).
+        {"RestoreWhileReading", true,
+         [](const Bytes& b) { return Reads(b, contract::reg::kH8Calibration); }},
+        // Restore, in its first write group.
+        {"RestoreInTheH8Group", true,
+         [](const Bytes& b) { return Writes(b, contract::reg::kH8Calibration); }},
+        {"SaveWhileReading", false,
+         [](const Bytes& b) { return Reads(b, contract::reg::kSeqCalibration); }},
+    };
+    const std::pair<int, const char*> signals[] = {
+        {SIGINT, "SigInt"}, {SIGTERM, "SigTerm"}, {SIGHUP, "SigHup"}};
+    std::vector<Stop> stops;
+    for (const auto& [sig, signalName] : signals) {
+        for (const Point& at : points) {
+            stops.push_back({std::string(at.name) + signalName, at.restore, at.at, sig});
+        }
+    }
+    return stops;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalledAction, ::testing::ValuesIn(Stops()),
+                         [](const auto& p) { return p.param.name; });
+
+// ---- two restores at once -----------------------------------------------------
+
+TEST_F(ProgramOnEmulatedShifter, OfTwoRestoresAtOnceOneRestoresAndTheOtherIsRefused) {
+    const fs::path a = OtherCalibration("a.json", 160, 170);
+    const fs::path b = OtherCalibration("b.json", 156, 166);
+    // Slow replies stretch each restore to well over the time two programs
+    // take to start, so the two always overlap.
+    firmware->SetReplyDelay(40);
+    constexpr int kRounds = 6;
+    for (int round = 0; round < kRounds; ++round) {
+        const std::string n = std::to_string(round);
+        Process first({KORVEX_TOOL_PATH, "--restore", a.string()}, Env(), temp.Path(), "a" + n);
+        Process second({KORVEX_TOOL_PATH, "--restore", b.string()}, Env(), temp.Path(), "b" + n);
+        const auto sa = first.Wait(30s), sb = second.Wait(30s);
+        ASSERT_TRUE(sa && sb);
+        const int successes = (*sa == 0) + (*sb == 0);
+        ASSERT_EQ(successes, 1) << "round " << round << "\n" << first.Err() << second.Err();
+        Process& refused = *sa == 0 ? second : first;
+        EXPECT_EQ(*sa == 0 ? *sb : *sa, 1);
+        EXPECT_NE(
+            refused.Err().find("The shifter at /dev/hidraw0 is in use by another korvex-tool"),
+            std::string::npos)
+            << refused.Err();
+        // The shifter holds what the successful one said it restored.
+        const auto stored = firmware->Stored();
+        EXPECT_EQ(stored.h8[2], *sa == 0 ? 160 : 156) << "round " << round;
+        ExpectHandedBack();
+    }
+}
+
+// ---- the window's display taken away -----------------------------------------
+
+TEST_F(ProgramOnEmulatedShifter, TheWindowLosingItsDisplayHandsTheShifterBack) {
+    const std::string display = ":" + std::to_string(400 + (::getpid() + 1) % 4000);
+    // The X server runs outside the testbed.
+    Process xvfb({"Xvfb", display, "-screen", "0", "1200x600x24", "-nolisten", "tcp"},
+                 {{"LD_PRELOAD", ""}}, temp.Path(), "xvfb");
+    ASSERT_TRUE(xvfb.Started()) << "Xvfb is not installed (scripts/install-deps.sh)";
+    const fs::path socket = "/tmp/.X11-unix/X" + display.substr(1);
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(socket); }, 20s)) << xvfb.Err();
+
+    auto env = Env();
+    env["DISPLAY"] = display;
+    // Under the address sanitizer: libxkbcommon-x11 (not built with it)
+    // reads past an X reply while Qt loads the keymap.
+    {
+        const fs::path suppressions = temp / "asan-suppressions.txt";
+        std::ofstream(suppressions) << "interceptor_via_lib:libxkbcommon-x11.so\n";
+        const char* options = std::getenv("ASAN_OPTIONS");
+        env["ASAN_OPTIONS"] = std::string(options ? options : "") + (options ? ":" : "") +
+                              "suppressions=" + suppressions.string();
+    }
+    Process program({KORVEX_TOOL_PATH, "--verbose"}, env, temp.Path(), "window");
+    ASSERT_TRUE(program.Started());
+    // Linked and at work: the mode is on and the program's intensity live.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return !program.Running() ||
+                   (firmware->ModeSwitchOn() &&
+                    program.Err().find("set intensity to: 44") != std::string::npos);
+        },
+        30s))
+        << program.Err();
+    ASSERT_TRUE(program.Running()) << program.Err();
+    ASSERT_TRUE(
+        WaitUntil([&] { return firmware->CurrentGain() != firmware->Stored().h8Gain; }, 5s));
+
+    xvfb.Signal(SIGTERM);
+    const auto status = program.Wait(30s);
+    ASSERT_TRUE(status.has_value()) << "the program outlived its display";
+    EXPECT_EQ(*status, 1) << program.Err();
+    ExpectHandedBack();
+}
+
+}  // namespace
+}  // namespace korvex::testing
+#endif
