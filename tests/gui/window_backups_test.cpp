@@ -112,6 +112,10 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return w.GetText(res::id::kReTest) == "Skip"; }, 5000));
         QTest::mouseClick(w.Control(res::id::kReTest), Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return d.H8Step() == STEP_H8_FINE_TUNE; }, 5000));
+        // A click leaves the focus on its button, where Tab goes through the
+        // buttons: the lines take the keys with the focus on the dialog.
+        w.setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.hasFocus(); }, 5000));
         for (int i = 0; i < 3; ++i) QTest::keyClick(&w, Qt::Key_Backtab, Qt::ShiftModifier);
         ASSERT_EQ(d.m_tuneEditor.SelectedLine(), 5);
         const int before = d.m_nTune[7];
