@@ -187,14 +187,15 @@ int RunWindow(int argc, char** argv, const korvex::app::CommandLine& cl,
             return hid::ScanNodeIdentities(hidapi, contract::kVendorId, contract::kProductId);
         },
         [&session] { session.NotifyDeviceChange(); });
+    // A signal closes the window like its Close button: the shifter gets
+    // its stored gain back and its mode switched off.
+    app::QuitSignals quitSignals([&window] { window.CloseWithoutAsking(); });
+    // Said once the signals are taken: whoever waits for this line may
+    // signal the program at once.
     if (cl.verbose) {
         std::fprintf(stderr, "korvex-tool: device changes from %s\n",
                      watch.UsesUdev() ? "udev" : "a rescan every second");
     }
-
-    // A signal closes the window like its Close button: the shifter gets
-    // its stored gain back and its mode switched off.
-    app::QuitSignals quitSignals([&window] { window.CloseWithoutAsking(); });
 
     // Ctrl+Shift+B: the bug report --bug-report writes, from what the window
     // holds (owned by the window).
