@@ -24,10 +24,12 @@
 #include "support/temp_folder.h"
 #include "umockdev/umockdev_fixture.h"
 
-// The thread-sanitizer stage checks this program's threads; a child process
-// of its own build reports into its own standard error and exit status,
-// which these tests read as the program's answer.
-#if defined(KORVEX_TOOL_PATH) && !defined(__SANITIZE_THREAD__)
+// Run in the plain build only. The thread-sanitizer stage checks this
+// program's threads; a child process of its own build reports into its own
+// standard error and exit status, which these tests read as the program's
+// answer. Under the address sanitizer the child inherits umockdev's preload
+// library ahead of the sanitizer's runtime and aborts before it starts.
+#if defined(KORVEX_TOOL_PATH) && !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
 namespace korvex::testing {
 namespace {
 
