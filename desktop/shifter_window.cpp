@@ -451,17 +451,6 @@ QString ShifterWindow::StatusText() const { return m_problem->text(); }
 
 namespace {
 
-// "2026-12-15T11:50:00Z" as "2026-12-15 11:50:00 UTC".
-std::string ReadableTime(const std::string& savedAt) {
-    std::string t = savedAt;
-    if (t.size() == 20 && t[10] == 'T' && t[19] == 'Z') {
-        t[10] = ' ';
-        t.pop_back();
-        t += " UTC";
-    }
-    return t;
-}
-
 bool AskAboutRestore(QWidget* parent, const std::string& when) {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Restore the previous calibration"),
                     QStringLiteral("Write the values kept at %1 back into the shifter?\n\n"
@@ -514,7 +503,7 @@ void ShifterWindow::UpdateRestoreButton() {
     m_restore->setToolTip(
         previous ? QStringLiteral("Write back the values kept at %1, the newest backup that "
                                   "differs from what the shifter holds now")
-                       .arg(QString::fromStdString(ReadableTime(previous->savedAt)))
+                       .arg(QString::fromStdString(BackupTimeText(previous->savedAt)))
                  : QStringLiteral("No backup differs from what the shifter holds now"));
 }
 
@@ -522,7 +511,7 @@ void ShifterWindow::RestorePrevious() {
     if (!m_dlg || m_closed) return;
     const std::optional<BackupFound> previous = m_dlg->PreviousBackup();
     if (!previous) return;
-    const std::string when = ReadableTime(previous->savedAt);
+    const std::string when = BackupTimeText(previous->savedAt);
     const bool yes = m_askRestore ? m_askRestore(when) : AskAboutRestore(this, when);
     if (!yes || !m_dlg || m_closed) return;
     m_dlg->RestorePreviousBackup();

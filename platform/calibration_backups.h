@@ -44,6 +44,18 @@ struct BackupFound {
     std::string refused;  // why these values may not be written, if so
 };
 
+// A backup's time as the user reads it: "2026-12-15T11:50:00Z" as
+// "2026-12-15 11:50:00 UTC"; any other text as it is.
+inline std::string BackupTimeText(const std::string& savedAt) {
+    std::string t = savedAt;
+    if (t.size() == 20 && t[10] == 'T' && t[19] == 'Z') {
+        t[10] = ' ';
+        t.pop_back();
+        t += " UTC";
+    }
+    return t;
+}
+
 class CalibrationBackups {
 public:
     virtual ~CalibrationBackups() = default;

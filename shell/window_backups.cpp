@@ -49,17 +49,6 @@ std::string FirstDifference(const HeldCalibration& written, const HeldCalibratio
     return {};
 }
 
-// "2026-12-15T11:50:00Z" as "2026-12-15 11:50:00 UTC".
-std::string BackupTime(const std::string& savedAt) {
-    std::string t = savedAt;
-    if (t.size() == 20 && t[10] == 'T' && t[19] == 'Z') {
-        t[10] = ' ';
-        t.pop_back();
-        t += " UTC";
-    }
-    return t;
-}
-
 int Byte(int v) { return std::clamp(v, 0, 255); }
 
 }  // namespace
@@ -170,7 +159,7 @@ bool CZentraGearShiftDlg::TakeHeldReply(const RegisterReply& reply) {
     if (m_restoreWritten && (m_restoreAwaits & answered)) {
         m_restoreAwaits &= ~answered;
         if (m_restoreAwaits == 0) {
-            const std::string when = BackupTime(m_restoreWritten->savedAt);
+            const std::string when = BackupTimeText(m_restoreWritten->savedAt);
             const std::string difference = FirstDifference(m_restoreWritten->values, v);
             if (difference.empty()) {
                 m_strBackupNote =
@@ -249,7 +238,7 @@ bool CZentraGearShiftDlg::RestorePreviousBackup() {
         return false;
     }
     if (!previous->refused.empty()) {
-        m_strBackupNote = "The backup of " + BackupTime(previous->savedAt) +
+        m_strBackupNote = "The backup of " + BackupTimeText(previous->savedAt) +
                           " is not restored: " + previous->refused;
         m_bBackupProblem = true;
         return false;
@@ -277,7 +266,7 @@ bool CZentraGearShiftDlg::RestorePreviousBackup() {
     QueueCommand(Command::SeqGainRead);
     QueueCommand(Command::AnalogModeRead);
     ReadHeldBlocks();
-    m_strBackupNote = queued ? "Restoring the values of " + BackupTime(previous->savedAt) +
+    m_strBackupNote = queued ? "Restoring the values of " + BackupTimeText(previous->savedAt) +
                                    "; reading them back..."
                              : "The shifter took only part of the restore; reading back what it "
                                "holds...";
