@@ -135,6 +135,13 @@ void ThreadedTransport::ReaderLoop() {
             continue;
         }
         if (taken == 0) continue;
+        if (m_drainPeriod.count() > 0) {
+            // Those that come meanwhile wait in the device's queue (64
+            // reports in the kernel's, 20 ms at 1,000 a second) for the
+            // next batch.
+            if (stop.WaitFor(m_drainPeriod / 2)) return;
+            continue;
+        }
         const Steady::time_point now = Steady::now();
         const bool fast = taken > 1 || now - lastBatch < kBatchPace / 2;
         lastBatch = now;

@@ -15,10 +15,14 @@
 // in Read until a report comes or a stop request interrupts it.
 //
 // Each time the reader wakes it takes every report the device has queued,
-// not just one. While reports come faster than kBatchPace / 2 apart, it
-// sleeps kBatchPace between batches instead of waking for each report: at
-// 1,000 reports a second that is 125 wake-ups, not 1,000, and a report
-// waits at most kBatchPace, well inside the 40 ms tick. A report that
+// not just one. An owner that empties the input ring only every so often
+// (the dialog's 40 ms tick) gives that period: the reader then sleeps half
+// of it after every batch, so at 125 or 1,000 reports a second alike it
+// wakes about 50 times a second, and no report waits longer than the half
+// period, which the period's own wait for the next drain dwarfs. Without a
+// period (a terminal action waiting for each reply), while reports come
+// faster than kBatchPace / 2 apart the reader sleeps kBatchPace between
+// batches instead of waking for each report. A report that
 // finds the input ring full is still read (left in the device it would be
 // lost there unseen once the device's own queue overflows) and counted as
 // the ring's overflow.
@@ -73,6 +77,11 @@ public:
     static constexpr int kMaxBatch = InputRing::kSlots;
 
     ThreadedTransport() = default;
+    // drainPeriod: how often the owner empties the input ring; the reader
+    // sleeps half of it after each batch. Zero: the owner takes reports as
+    // they come.
+    explicit ThreadedTransport(std::chrono::milliseconds drainPeriod)
+        : m_drainPeriod(drainPeriod) {}
     // Stops and joins the threads if the owner did not.
     ~ThreadedTransport() override;
     ThreadedTransport(const ThreadedTransport&) = delete;
@@ -96,6 +105,7 @@ private:
     void ReaderLoop();
     void WriterLoop();
 
+    std::chrono::milliseconds m_drainPeriod{0};
     std::function<void()> m_onDeviceLost;
     HidDevice* m_device = nullptr;
     ReadInterrupt* m_interrupt = nullptr;  // the device's, if it has one; set while running

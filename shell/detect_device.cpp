@@ -4,8 +4,10 @@
 #include "i18n/translate.h"
 #include "link/link_limits.h"
 #include "link/shifter_contract.h"
+#include "link/transfer_threads.h"
 #include "res/dialog_template.h"
 #include "shell/gear_shift_dlg.h"
+#include "shell/tick_period.h"
 
 namespace korvex {
 
@@ -31,7 +33,10 @@ bool OpenLink(CZentraGearShiftDlg& d) {
     const OpenOutcome opened = d.m_link.Open(
         *d.m_pDirectInput, d.m_szDevicePath,
         [&ports]() -> std::unique_ptr<LinkTransport> {
-            return ports.makeTransport ? ports.makeTransport(ports.transportContext) : nullptr;
+            if (ports.makeTransport) return ports.makeTransport(ports.transportContext);
+            // The tick takes the reports only every period: the reader need
+            // not wake for each.
+            return std::make_unique<ThreadedTransport>(std::chrono::milliseconds(kTickPeriodMs));
         },
         [dlg] { dlg->SignalDeviceLost(); });
     const std::size_t inLen = opened.inputLength;

@@ -5,6 +5,7 @@
 #include "res/dialog_template.h"
 #include "res/step_pictures.h"
 #include "shell/gear_shift_dlg.h"
+#include "shell/tick_period.h"
 
 namespace korvex {
 
@@ -54,7 +55,7 @@ bool CZentraGearShiftDlg::OnInitDialog() {
     m_pDirectInput = m_ports.hid;
     m_bDeviceFound = false;
     m_ports.timers.SetTimer(kTimerDetect, 100);
-    m_ports.timers.SetTimer(kTimerTick, 40);
+    m_ports.timers.SetTimer(kTimerTick, kTickPeriodMs);
     m_ports.controls.SetText(res::id::kSerialGroup, N_("Serial Number"));
     return true;
 }

@@ -6,11 +6,11 @@
 #include "link/shifter_contract.h"
 #include "res/dialog_template.h"
 #include "shell/gear_shift_dlg.h"
+#include "shell/tick_period.h"
 
 namespace korvex {
 
 namespace {
-constexpr std::uint32_t kTickPeriodMs = 40;
 // Pause before the last report present so that one arriving right behind it
 // is still taken by this tick.
 constexpr std::uint32_t kLastReportPauseMs = 2;

@@ -138,31 +138,47 @@ TEST_F(Transfer, FullInputRingDropsFurtherReportsAndCountsEach) {
     Transport()->Join();
 }
 
-// Reports coming every ms wake the reader about once per kBatchPace, each
-// time taking all that queued meanwhile, rather than once per report; every
-// report still arrives, in order, none dropped.
-TEST_F(Transfer, FastReportsAreTakenInBatchesNotAWakeUpEach) {
+// The dialog empties the input ring every 40 ms tick, so its reader sleeps
+// between batches and takes all that queued meanwhile rather than waking
+// once per report, at 1,000 reports a second and at 125 alike; every report
+// still arrives, in order, none dropped.
+struct PaceCase {
+    const char* name;
+    std::chrono::milliseconds interval;
+    int reports;
+};
+
+class TransferPace : public Transfer, public ::testing::WithParamInterface<PaceCase> {};
+
+TEST_P(TransferPace, ReportsAreTakenInBatchesNotAWakeUpEach) {
+    const PaceCase& c = GetParam();
     auto dev = OpenLink();
-    constexpr int kReports = 300;
     std::thread feeder([&] {
-        for (int n = 0; n < kReports; ++n) {
+        for (int n = 0; n < c.reports; ++n) {
             dev->PushReport(Numbered(n, 12));
-            std::this_thread::sleep_for(1ms);
+            std::this_thread::sleep_for(c.interval);
         }
     });
     int next = 0;
     int wrong = 0;
     const bool all = FakeDeviceState::WaitUntil([&] {
         while (!Input().Empty()) wrong += Take() != Numbered(next++, 12);
-        return next >= kReports;
+        return next >= c.reports;
     });
     feeder.join();
-    EXPECT_TRUE(all) << next << " of " << kReports;
+    EXPECT_TRUE(all) << next << " of " << c.reports;
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(Input().Overflows(), 0u);
-    // One wake-up per report would be 300.
-    EXPECT_LT(dev->WaitedReads(), kReports / 3);
+    // A reader woken by each report would wait in about every read.
+    EXPECT_LT(dev->WaitedReads(), c.reports / 3);
 }
+
+void PrintTo(const PaceCase& c, std::ostream* os) { *os << c.name; }
+
+INSTANTIATE_TEST_SUITE_P(Rates, TransferPace,
+                         ::testing::Values(PaceCase{"Every1ms", 1ms, 300},
+                                           PaceCase{"Every8ms", 8ms, 60}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(Transfer, WriterSendsInQueueOrderOneWholeSlotEach) {
     constexpr std::size_t kOut = 14;
