@@ -244,6 +244,9 @@ void ShifterWindow::SetText(int id, const std::string& text) {
         e->setText(QString::fromStdString(text));
         return;
     }
+    // The tick writes some texts again every 40 ms: the same text needs
+    // no translation and no repaint.
+    if (GetText(id) == text) return;
     const std::string shown = i18n::TranslateShown(text);
     const QString t = QString::fromStdString(shown);
     if (auto* b = qobject_cast<QPushButton*>(w)) {
