@@ -26,8 +26,8 @@
 #include "app/link_recording.h"
 #include "app/quit_signals.h"
 #include "app/stream_diagnostics.h"
+#include "app/window_bug_report.h"
 #include "cli/window_backups.h"
-#include "desktop/bug_report_key.h"
 #include "desktop/desktop_session.h"
 #include "hidraw/device_monitor.h"
 #include "hidraw/hidapi_host.h"
@@ -198,18 +198,8 @@ int RunWindow(int argc, char** argv, const korvex::app::CommandLine& cl,
     }
 
     // Ctrl+Shift+B: the bug report --bug-report writes, from what the window
-    // holds (owned by the window).
-    new qtwin::BugReportKey(window, [&session, &window, &diag, &cl](const std::string& file) {
-        CZentraGearShiftDlg& dlg = session.Dialog();
-        app::WindowFacts facts;
-        facts.path = dlg.m_szDevicePath;
-        facts.linked = dlg.LinkOpen();
-        facts.productId = dlg.m_wBootPID;
-        facts.serial = window.GetText(res::id::kSerialEdit);
-        facts.firmware = dlg.m_nFirmwareVersion;
-        facts.sequential = dlg.SequentialMode();
-        return app::WriteWindowBugReport(file, facts, cl.record, diag.LastMinute(), KORVEX_VERSION);
-    });
+    // holds.
+    app::AddBugReportKey(session, cl.record, diag, KORVEX_VERSION);
 
 #ifdef KORVEX_HAVE_SIM
     // Declared after the session: it goes first and gives the dialog back.

@@ -2,15 +2,16 @@
 # own build. Included after the targets are defined.
 
 if(TARGET korvex-tool)
-  target_compile_definitions(korvex-tool PRIVATE KORVEX_VERSION="${PROJECT_VERSION}")
+  # On the program's library, for main() and the rest of app/ alike.
+  target_compile_definitions(korvex_app PUBLIC KORVEX_VERSION="${PROJECT_VERSION}")
   if(TARGET korvex_headless)
-    target_compile_definitions(korvex-tool PRIVATE KORVEX_HAVE_HEADLESS=1)
+    target_compile_definitions(korvex_app PUBLIC KORVEX_HAVE_HEADLESS=1)
   endif()
   if(TARGET korvex_sim AND TARGET korvex_window)
-    target_compile_definitions(korvex-tool PRIVATE KORVEX_HAVE_SIM=1)
+    target_compile_definitions(korvex_app PUBLIC KORVEX_HAVE_SIM=1)
   endif()
   if(TARGET korvex_hidapi)
-    target_link_libraries(korvex-tool PRIVATE korvex_hidapi)
+    target_link_libraries(korvex_app PUBLIC korvex_hidapi)
   endif()
   # Building the program builds its catalogues: it uses them from the build
   # tree, and `cmake --install` after a build of this target alone finds them.
