@@ -7,11 +7,11 @@ namespace korvex::app {
 WindowFacts WindowFactsOf(qtwin::DesktopSession& session) {
     CZentraGearShiftDlg& dlg = session.Dialog();
     WindowFacts facts;
-    facts.path = dlg.m_szDevicePath;
+    facts.path = dlg.Shifter().Path();
     facts.linked = dlg.LinkOpen();
-    facts.productId = dlg.m_wBootPID;
+    facts.productId = dlg.Shifter().BootPid();
     facts.serial = session.Window().GetText(res::id::kSerialEdit);
-    facts.firmware = dlg.m_nFirmwareVersion;
+    facts.firmware = dlg.Shifter().FirmwareVersion();
     facts.sequential = dlg.SequentialMode();
     return facts;
 }

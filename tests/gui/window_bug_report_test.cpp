@@ -81,7 +81,7 @@ TEST_P(WindowBugReport, HoldsWhatTheWindowReadAndTheLastMinute) {
         // status reports recorded.
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
-                return d.LinkOpen() && d.m_nFirmwareVersion >= 0 &&
+                return d.LinkOpen() && d.Shifter().FirmwareVersion() >= 0 &&
                        !w.GetText(res::id::kSerialEdit).empty();
             },
             5000));
