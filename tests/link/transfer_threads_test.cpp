@@ -180,6 +180,45 @@ INSTANTIATE_TEST_SUITE_P(Rates, TransferPace,
                                            PaceCase{"Every8ms", 8ms, 60}),
                          [](const auto& row) { return std::string(row.param.name); });
 
+// A terminal action takes each reply as it comes, so its transport has no
+// drain period: its reader paces itself only while reports come fast, and
+// then still takes them in batches, in order, none dropped.
+TEST(TransferWithoutDrainPeriod, FastReportsAreTakenInBatches) {
+    FakeHidHost host;
+    auto dev = host.Attach("/dev/hidraw4");
+    HidOpenResult opened = host.Open("/dev/hidraw4");
+    ASSERT_TRUE(opened.device);
+    InputRing input;
+    OutputRing output;
+    input.Reset(12);
+    output.Reset(12);
+    ThreadedTransport transport;
+    transport.Start({opened.device.get(), &input, &output, {}});
+    constexpr int kReports = 300;
+    std::thread feeder([&] {
+        for (int n = 0; n < kReports; ++n) {
+            dev->PushReport(Numbered(n, 12));
+            std::this_thread::sleep_for(1ms);
+        }
+    });
+    int next = 0;
+    int wrong = 0;
+    const bool all = FakeDeviceState::WaitUntil([&] {
+        while (!input.Empty()) {
+            auto slot = input.ConsumerSlot();
+            wrong += Bytes(slot.begin(), slot.end()) != Numbered(next++, 12);
+            input.AdvanceRead();
+        }
+        return next >= kReports;
+    });
+    feeder.join();
+    transport.Join();
+    EXPECT_TRUE(all) << next << " of " << kReports;
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(input.Overflows(), 0u);
+    EXPECT_LT(dev->WaitedReads(), kReports / 3);
+}
+
 TEST_F(Transfer, WriterSendsInQueueOrderOneWholeSlotEach) {
     constexpr std::size_t kOut = 14;
     auto dev = OpenLink(12, kOut);
