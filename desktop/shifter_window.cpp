@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "desktop/app_icon.h"
+#include "desktop/fitted_font.h"
 #include "desktop/panel_overlay.h"
 #include "display/panel_places.h"
 #include "i18n/shown_text.h"
@@ -202,6 +203,7 @@ void ShifterWindow::BuildControls() {
     m_problem->setGeometry(static_cast<int>(kProblemLeft * sx), static_cast<int>(kProblemTop * sy),
                            static_cast<int>(kProblemWidth * sx),
                            static_cast<int>(kProblemHeight * sy));
+    m_statusFont = m_problem->font();
 
     PlaceRestoreButton();
 
@@ -447,6 +449,12 @@ void ShifterWindow::MakeRegions() {
 
 QString ShifterWindow::StatusText() const { return m_problem->text(); }
 
+void ShifterWindow::ShowStatus(const std::string& english) {
+    const QString shown = QString::fromStdString(i18n::TranslateShown(english));
+    m_problem->setFont(FontFittingBox(m_statusFont, shown, m_problem->size()));
+    m_problem->setText(shown);
+}
+
 // ---- the way back to the previous calibration ---------------------------------
 
 namespace {
@@ -544,7 +552,7 @@ void ShifterWindow::AfterDialogEvent() {
     UpdateRestoreButton();
     const StatusLines status = DialogStatus(*m_dlg);
     if (std::string text = status.Text(); text != m_statusText) {
-        m_problem->setText(QString::fromStdString(i18n::TranslateShown(text)));
+        ShowStatus(text);
         m_statusText = std::move(text);
     }
     if (status.problem != m_problemShown) {
