@@ -24,6 +24,9 @@ mkdir -p docs
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export KORVEX_TOOL="$PWD/$build/korvex-tool" KORVEX_SHOT_DELAY="${KORVEX_SHOT_DELAY:-45}"
+# The backups the window keeps before a store go to a folder of this run, not
+# the user's own.
+export XDG_DATA_HOME="$work/data"
 
 x11_shot() {  # OUTPUT [environment...]
   local out=$1
