@@ -296,12 +296,16 @@ TEST_P(TranslatedWindow, DrawnTextsFitTheirBoxesAndPictures) {
         BoxImages::Render(measuring, look, box);
         Translated(text);
     }
-    // The firmware box, as the panel draws it at 96 DPI.
+    // The firmware box, as the panel draws it at 96 DPI: its text is drawn
+    // on a white ground as wide as the text, spaces included, which must not
+    // cover the box's frame.
     for (const char* text : {"   FW ver : 1.15   ", "   FW ver : 99.99   ", "   FW ver : -   "}) {
+        constexpr int kWidth = 130;
         PixelSurface surface(200, 40);
-        measuring.DrawText(surface, TextRect{0, 0, 130, static_cast<int>(30 * scaleY)}, text, 110,
-                           96.0, 0, 0xFFFFFF);
-        Translated(text);
+        measuring.DrawText(surface, TextRect{0, 0, kWidth, static_cast<int>(30 * scaleY)}, text,
+                           110, 96.0, 0, 0xFFFFFF);
+        const std::string shown = Translated(text);
+        EXPECT_LE(QtTextRenderer().TextWidth(shown, 110, 96.0), kWidth - 2) << shown;
     }
     for (int id : res::kStepPictureIds) res::MakeStepPicture(id, measuring);
     for (const char* word : {"Sequential", "Calibration", "Fine-tune"}) {
