@@ -566,7 +566,8 @@ std::optional<std::string> ReadCalibrationText(const std::string& path, std::ist
                static_cast<int>(kMaxCalibrationFileBytes / 1024));
     if (path == "-") {
         if (!in) {
-            problem = Tr(N_("standard input cannot be read here"));
+            // The caller names standard input before the problem.
+            problem = Tr(N_("cannot be read here"));
             return std::nullopt;
         }
         char buf[4096];
@@ -574,11 +575,11 @@ std::optional<std::string> ReadCalibrationText(const std::string& path, std::ist
             text.append(buf, static_cast<std::size_t>(in->gcount()));
         }
         if (text.size() > kMaxCalibrationFileBytes) {
-            problem = Format(Tr(N_("standard input %s")), tooLarge.c_str());
+            problem = tooLarge;
             return std::nullopt;
         }
         if (in->bad()) {
-            problem = Tr(N_("standard input cannot be read"));
+            problem = Tr(N_("cannot be read"));
             return std::nullopt;
         }
         return text;
