@@ -36,6 +36,9 @@ x11_shot() {  # OUTPUT [environment...]
       pid=$!
       sleep "$KORVEX_SHOT_DELAY"
       import -window root "$KORVEX_SHOT"
+      # Without a window manager the window sits in a corner of the black
+      # root: only the window is kept.
+      mogrify -bordercolor black -border 1 -trim +repage "$KORVEX_SHOT"
       kill "$pid"
       wait "$pid" 2>/dev/null || true
     '
