@@ -11,6 +11,7 @@
 #include "cli/calibration_file.h"
 #include "cli/restore_rules.h"
 #include "cli/safe_write.h"
+#include "i18n/shown_text.h"
 #include "i18n/translate.h"
 #include "link/gain_table.h"
 #include "link/link_limits.h"
@@ -29,8 +30,10 @@ constexpr int kDone = 0;
 constexpr int kFailed = 1;
 constexpr int kRefused = 2;
 
+// The link's own reasons come in English (they are diagnostic lines too):
+// they are translated here, as the window translates what it shows.
 int Problem(CliContext& c, int status, const std::string& message) {
-    c.err << "korvex-tool: " << message << "\n";
+    c.err << "korvex-tool: " << i18n::TranslateShown(message) << "\n";
     return status;
 }
 

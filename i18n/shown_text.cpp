@@ -63,6 +63,12 @@ constexpr std::array kFormats{
     N_("%s %d written, %d read back"),
     N_("The backup of %s is not restored: %s"),
     N_("Restoring the values of %s; reading them back..."),
+    // Why a terminal action's link failed (written in English for the
+    // diagnostic lines too, translated where the action prints it).
+    N_("cannot open %s (%s)"),
+    N_("the shifter at %s was unplugged"),
+    // TRANSLATORS: %s is the path, then what was asked ("product ID", ...).
+    N_("the shifter at %s did not answer in time (%s)"),
     // Names of the drawn places for assistive technology.
     N_("Gate %s"),
     N_("Step picture %d"),
