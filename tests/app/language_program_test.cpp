@@ -124,6 +124,17 @@ TEST(ProgramInALanguage, CalibrationFileRefusalsSpeakIt) {
     const fs::path noFormat = temp.Path() / "no-format.json";
     std::ofstream(empty).flush();
     std::ofstream(noFormat) << "{\"format_version\": 1}\n";
+    // A calibration the window would never store: limits closer than 10.
+    const fs::path closeLimits = temp.Path() / "close-limits.json";
+    {
+        const Outcome saved =
+            Start({"--simulate", "--save", "-"}, Language("", "C.UTF-8"), temp.Path());
+        std::string text = saved.out;
+        const std::string odd = "\"odd_limit\": 170";
+        ASSERT_NE(text.find(odd), std::string::npos) << text;
+        text.replace(text.find(odd), odd.size(), "\"odd_limit\": 95");
+        std::ofstream(closeLimits) << text;
+    }
     struct Case {
         const char* lang;
         const char* locale;
@@ -139,6 +150,12 @@ TEST(ProgramInALanguage, CalibrationFileRefusalsSpeakIt) {
         {"fr", "fr_FR.UTF-8", temp.Path().string(),
          "korvex-tool: " + temp.Path().string() +
              " est un dossier, pas un fichier de calibrage ; rien n'a été écrit\n"},
+        {"de", "de_DE.UTF-8", closeLimits.string(),
+         "korvex-tool: " + closeLimits.string() +
+             ": H8-Grenze gerade ist 86, das Feintuning hält den Wert bei mindestens 10 und "
+             "mindestens 10 unter Grenze ungerade (95); Grenze ungerade ist 95, das Feintuning "
+             "hält den Wert bei höchstens 245 und mindestens 10 über Grenze gerade (86); nichts "
+             "wurde geschrieben\n"},
         {"es", "es_ES.UTF-8", (temp.Path() / "missing.json").string(),
          "korvex-tool: " + (temp.Path() / "missing.json").string() + " no se puede leer: "},
     };
