@@ -44,11 +44,10 @@ protected:
     UmockdevFixture() {
         hid = &host;
         options.fitCandidates = 1;  // the zone search is not what is looked at here
-        // A pause of the dialog first lets the writer send what was queued.
-        clock.SetSleepHook([this](std::uint32_t ms) {
-            WaitForWriterIdle();
-            Advance(ms);
-        });
+        // The real threads' share of virtual time: what the writer has queued
+        // reaches the devices before a timer fires and around each pause of
+        // the dialog.
+        loop.GetHooks().pump = [this] { WaitForWriterIdle(); };
     }
     ~UmockdevFixture() override {
         // The link's threads and handles go before the devices they use.
