@@ -202,11 +202,11 @@ int RunWindow(int argc, char** argv, const korvex::app::CommandLine& cl,
     new qtwin::BugReportKey(window, [&session, &window, &diag, &cl](const std::string& file) {
         CZentraGearShiftDlg& dlg = session.Dialog();
         app::WindowFacts facts;
-        facts.path = dlg.m_szDevicePath;
+        facts.path = dlg.Shifter().Path();
         facts.linked = dlg.LinkOpen();
-        facts.productId = dlg.m_wBootPID;
+        facts.productId = dlg.Shifter().BootPid();
         facts.serial = window.GetText(res::id::kSerialEdit);
-        facts.firmware = dlg.m_nFirmwareVersion;
+        facts.firmware = dlg.Shifter().FirmwareVersion();
         facts.sequential = dlg.SequentialMode();
         return app::WriteWindowBugReport(file, facts, cl.record, diag.LastMinute(), KORVEX_VERSION);
     });

@@ -45,18 +45,18 @@ struct Bench {
         DialogPorts ports{clock, timers, controls, diag, nullptr, window, text, nullptr, nullptr};
         dlg = std::make_unique<CZentraGearShiftDlg>(ports, options);
         dlg->OnInitDialog();
-        dlg->m_dScaleX = scale;
-        dlg->m_dScaleY = scale;
-        dlg->m_pDevice = std::make_unique<HidDeviceInfo>(HidDeviceInfo{"bench", 0x3A5E, 0xC17B});
-        dlg->m_bDeviceFound = true;
-        dlg->m_link.OpenRingsOnly(12, 12);
-        dlg->m_dwStepStates = SERIAL_STATE_PRESENT;
-        dlg->m_dwButtons = sequential ? 0x400 : 0;
-        dlg->m_nTune = {80, 170, 60, 120, 180, 70, 130, 190};
-        dlg->m_nSeqBound = {150, 100};
-        dlg->m_nTestProgress = sequential ? 8 : 0;
+        dlg->SetScale(scale, scale);
+        dlg->Shifter().SetDevice(
+            std::make_unique<HidDeviceInfo>(HidDeviceInfo{"bench", 0x3A5E, 0xC17B}));
+        dlg->Shifter().SetFound(true);
+        dlg->Link().OpenRingsOnly(12, 12);
+        dlg->Steps().SetWord(SERIAL_STATE_PRESENT);
+        dlg->Lever().SetButtons(sequential ? 0x400 : 0);
+        dlg->Values().SetTune({80, 170, 60, 120, 180, 70, 130, 190});
+        dlg->Values().SetSeqBound({150, 100});
+        dlg->Steps().SetTestProgress(sequential ? 8 : 0);
         // A trace of lever positions so the map is not uniform.
-        for (int i = 6; i < 250; ++i) dlg->m_ppTraceMap.MarkLever(i, (i * 7) % 244 + 6);
+        for (int i = 6; i < 250; ++i) dlg->Trace().MarkLever(i, (i * 7) % 244 + 6);
     }
 };
 
@@ -66,7 +66,8 @@ void RefreshDisplay(benchmark::State& state, double scale, bool sequential) {
     for (auto _ : state) {
         b.clock.Advance(40);
         x = x == 0x80 ? 0x81 : 0x80;
-        b.dlg->m_dwButtons ^= 1;  // a gate comes and goes: tiles and the gate test change
+        b.dlg->Lever().SetButtons(b.dlg->Lever().Buttons() ^
+                                  1);  // a gate comes and goes: tiles and the gate test change
         b.dlg->RefreshDisplay(false, x, 0x40);
         benchmark::ClobberMemory();
     }

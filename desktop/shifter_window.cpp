@@ -414,7 +414,7 @@ void ShifterWindow::EnlargeStepGroupBox() {
     // until its title ends above the box, so that the title stays readable.
     if (m_dlg) {
         const int title = QFontMetrics(group->font()).height();
-        for (const panel::Place& p : panel::PanelPlaces(m_dlg->m_dScaleX, m_dlg->m_dScaleY)) {
+        for (const panel::Place& p : panel::PanelPlaces(m_dlg->ScaleX(), m_dlg->ScaleY())) {
             if (p.kind != panel::PlaceKind::CalibrationBox) continue;
             const int boxTop = static_cast<int>(std::floor(p.rect.top / m_options.pixelRatio));
             r.top = std::min(r.top, boxTop - title - 1);
@@ -431,7 +431,7 @@ void ShifterWindow::MakeRegions() {
     // Invisible stand-ins of the drawn places that carry state, named for
     // assistive technology; they paint nothing and take no input.
     const double r = m_options.pixelRatio;
-    for (const panel::Place& p : panel::PanelPlaces(m_dlg->m_dScaleX, m_dlg->m_dScaleY)) {
+    for (const panel::Place& p : panel::PanelPlaces(m_dlg->ScaleX(), m_dlg->ScaleY())) {
         if (p.kind == panel::PlaceKind::StepPicture) continue;
         auto* w = new QWidget(m_overlay);
         w->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -492,9 +492,9 @@ void ShifterWindow::PlaceRestoreButton() {
 }
 
 void ShifterWindow::UpdateRestoreButton() {
-    const bool keeps = m_dlg->m_backups != nullptr;
+    const bool keeps = m_dlg->Backups() != nullptr;
     std::optional<BackupFound> previous;
-    if (keeps && !m_dlg->m_restoreWritten) previous = m_dlg->PreviousBackup();
+    if (keeps && !m_dlg->RestoreWritten()) previous = m_dlg->PreviousBackup();
     std::string state = keeps ? (previous ? previous->savedAt : "-") : "";
     if (state == m_restoreState) return;
     m_restoreState = state;
@@ -522,7 +522,7 @@ void ShifterWindow::AfterDialogEvent() {
     if (!m_dlg) return;
     if (m_overlay->Places().empty()) {
         std::vector<QRect> places;
-        for (const panel::Place& p : panel::PanelPlaces(m_dlg->m_dScaleX, m_dlg->m_dScaleY)) {
+        for (const panel::Place& p : panel::PanelPlaces(m_dlg->ScaleX(), m_dlg->ScaleY())) {
             places.emplace_back(QPoint(p.rect.left, p.rect.top),
                                 QPoint(p.rect.right - 1, p.rect.bottom - 1));
         }
@@ -653,7 +653,7 @@ void ShifterWindow::closeEvent(QCloseEvent* event) {
     // state now rather than from a button a tick may not have updated yet):
     // closing would drop them, so the user chooses.
     const bool linesWait =
-        m_dlg && m_dlg->LinkOpen() && m_dlg->m_tuneEditor.Edited() &&
+        m_dlg && m_dlg->LinkOpen() && m_dlg->TuneEditor().Edited() &&
         (m_dlg->H8Step() >= STEP_H8_FINE_TUNE || m_dlg->SeqStep() >= STEP_SEQ_FINE_TUNE);
     if (!m_closed && m_askBeforeClose && linesWait) {
         const UnappliedLines choice =
@@ -727,16 +727,16 @@ bool ShifterWindow::TuneKeyPressed(const QKeyEvent* key, QWidget* focused) {
             const bool atEnd =
                 !stops.empty() && focused == (forward ? stops.back() : stops.front());
             if (!atEnd) return false;
-            m_dlg->m_tuneEditor.Select(-1);
+            m_dlg->TuneEditor().Select(-1);
         }
         if (!m_dlg->OnTuneKey(*tune, shift)) return false;
-        if (m_dlg->m_tuneEditor.SelectedLine() >= 0) FocusDialog();
+        if (m_dlg->TuneEditor().SelectedLine() >= 0) FocusDialog();
         return true;
     }
     if (m_dlg->OnTuneKey(*tune, shift)) return true;
     // Past the last line (before the first) in a fine-tune step: on to the
     // first (last) control.
-    if (tab && m_dlg->m_tuneEditor.SelectedLine() < 0 && !stops.empty()) {
+    if (tab && m_dlg->TuneEditor().SelectedLine() < 0 && !stops.empty()) {
         QWidget* to = *tune == TuneKey::Tab ? stops.front() : stops.back();
         to->setFocus(*tune == TuneKey::Tab ? Qt::TabFocusReason : Qt::BacktabFocusReason);
         return true;

@@ -190,7 +190,7 @@ public:
         // Reports still waiting are taken by one more tick, and an input
         // without any tick gets this one. (An input that wants the window
         // drawn after a click or a key asks for it with a tick operation.)
-        if (!m_ticked || !D().m_link.Input().Empty()) Tick();
+        if (!m_ticked || !D().Link().Input().Empty()) Tick();
     }
 
 private:
@@ -217,7 +217,7 @@ private:
         const bool alternative = h[0] & 0x01;
         const bool pidUnknown = h[0] & 0x02;
         const bool sequential = h[0] & 0x04;
-        d.m_bSkipSeq = h[15] & 0x80;
+        d.SetSkipSeq(h[15] & 0x80);
 
         // The link: open, no transfer (this harness is reader and writer).
         // Whatever a plug of the last input opened goes first (OpenRingsOnly
@@ -226,58 +226,52 @@ private:
         m_pluggedIn = false;
         m_host.inLength = kMinSlot + h[2] % (kMaxSlot - kMinSlot + 1);
         m_host.outLength = kMinSlot + h[3] % (kMaxSlot - kMinSlot + 1);
-        d.m_szDevicePath = "fuzz";
-        d.m_pDevice = std::make_unique<HidDeviceInfo>(
-            HidDeviceInfo{"fuzz", contract::kVendorId, contract::kProductId});
-        d.m_bDeviceFound = !(h[0] & 0x10);
-        d.m_link.OpenRingsOnly(kMinSlot + h[2] % (kMaxSlot - kMinSlot + 1),
+        d.Shifter().SetPath("fuzz");
+        d.Shifter().SetDevice(std::make_unique<HidDeviceInfo>(
+            HidDeviceInfo{"fuzz", contract::kVendorId, contract::kProductId}));
+        d.Shifter().SetFound(!(h[0] & 0x10));
+        d.Link().OpenRingsOnly(kMinSlot + h[2] % (kMaxSlot - kMinSlot + 1),
                                kMinSlot + h[3] % (kMaxSlot - kMinSlot + 1));
-        d.m_wBootPID = pidUnknown ? 0 : alternative ? 0xC19D : 0xC17B;
+        d.Shifter().SetBootPid(pidUnknown ? 0 : alternative ? 0xC19D : 0xC17B);
 
         // Shell members.
-        d.m_dwButtons = sequential ? 0x400 : 0;
-        d.m_gain = h[14] == 255 ? 9999 : h[14];
-        d.m_dwGainSettleTime = 0;
-        d.m_dwIntensityTime = (h[0] & 0x80) ? kStartTime : kStartTime - 100000;
-        d.m_dwSkipWindow = d.AlternativeProduct() ? 75 : 600;
-        d.m_nFirmwareVersion = -1;
-        d.m_nLastX = 0;
-        d.m_nLastY = 0;
-        d.m_nTestLine.fill(0);
-        d.m_nTestProgress = std::clamp(static_cast<int>(h[15] & 0x7F) - 1, -1, 10);
-        d.m_bAdjust = h[0] & 0x08;
-        d.m_tuneEditor.Set((h[0] & 0x20) != 0, false, -1);
+        d.Lever().SetButtons(sequential ? 0x400 : 0);
+        d.Intensity().SetGain(h[14] == 255 ? 9999 : h[14]);
+        d.Intensity().SetGainSettleTime(0);
+        d.Intensity().SetIntensityTime((h[0] & 0x80) ? kStartTime : kStartTime - 100000);
+        d.Intensity().SetSkipWindow(d.AlternativeProduct() ? 75 : 600);
+        d.Shifter().SetFirmwareVersion(-1);
+        d.Lever().SetPosition(0, 0);
+        d.Steps().ClearTestLines();
+        d.Steps().SetTestProgress(std::clamp(static_cast<int>(h[15] & 0x7F) - 1, -1, 10));
+        d.Steps().SetAdjust(h[0] & 0x08);
+        d.TuneEditor().Set((h[0] & 0x20) != 0, false, -1);
 
-        for (int i = 0; i < 8; ++i) d.m_nCalib[i] = h[4 + i];
-        d.m_nTune = TuneFromDevice(d.m_nCalib);
-        d.m_nSeqBound = {h[12], h[13]};
+        for (int i = 0; i < 8; ++i) d.Values().SetCalib(i, h[4 + i]);
+        d.Values().SetTune(TuneFromDevice(d.Values().Calib()));
+        d.Values().SetSeqBound({h[12], h[13]});
 
-        d.m_nIntensity = d.AlternativeProduct() ? 254 : 44;
-        d.m_seqTravel.SetTravel(9999, -9999, 0);
-        d.m_seqTravel.SetRest(0, 0, 0);
+        d.Intensity().SetIntensity(d.AlternativeProduct() ? 254 : 44);
+        d.SeqTravel().SetTravel(9999, -9999, 0);
+        d.SeqTravel().SetRest(0, 0, 0);
 
-        d.m_bGainRegsValid = h[0] & 0x40;
-        d.m_byH8GainReg = d.m_bGainRegsValid ? 9 : 0;
-        d.m_bySeqGainReg = d.m_bGainRegsValid ? 9 : 0;
-        d.m_bH8GainRegRead = d.m_bGainRegsValid;
-        d.m_bSeqGainRegRead = d.m_bGainRegsValid;
-        d.m_nPendingIntensity = -1;
-        d.m_bRestoreAwaitsH8 = false;
-        d.m_bRestoreAwaitsSeq = false;
-        d.m_bGainQueryArmed = false;
-        d.m_strLinkProblem.clear();
+        d.Gains() = StoredGains{};
+        if (h[0] & 0x40) {
+            d.Gains().Take(false, 9);
+            d.Gains().Take(true, 9);
+        }
+        d.Shifter().SetLinkProblem({});
 
         // Display and zones. A map nothing has marked since the last clear
         // is already clear, and its bitmap needs no rebuild.
-        if (d.m_ppTraceMap.Changes() != m_clearedChanges) {
-            d.m_ppTraceMap.Clear();
-            m_clearedChanges = d.m_ppTraceMap.Changes();
+        if (d.Trace().Changes() != m_clearedChanges) {
+            d.Trace().Clear();
+            m_clearedChanges = d.Trace().Changes();
         }
-        d.m_nShownFirmwareVersion = -2;
-        d.m_dwPrevButtons = 0xFFFF;
-        d.m_sampler.Set(std::min(h[1] >> 4, 8), 0, 0);
-        d.m_zoneFit.Set({}, {});
-        d.m_zoneFit.SetDrawState(1);
+        d.ForgetShownState(0xFFFF);
+        d.Sampler().Set(std::min(h[1] >> 4, 8), 0, 0);
+        d.Zones().Set({}, {});
+        d.Zones().SetDrawState(1);
 
         // The step state word: the chosen step of the mode the shifter is in.
         static constexpr std::uint8_t kSeqSteps[] = {STEP_NONE, STEP_SEQ_CALIBRATION, STEP_SEQ_TEST,
@@ -287,11 +281,11 @@ private:
         static constexpr std::uint8_t kSerial[] = {SERIAL_STATE_NONE, SERIAL_STATE_BLANK,
                                                    SERIAL_STATE_PRESENT, SERIAL_STATE_NONE};
         const int step = h[1] & 0x03;
-        d.m_dwStepStates = kSerial[(h[1] >> 2) & 0x03];
+        d.Steps().SetWord(kSerial[(h[1] >> 2) & 0x03]);
         if (sequential) {
-            d.m_dwStepStates |= static_cast<std::uint32_t>(kSeqSteps[step]) << 8;
+            d.Steps().SetWord(d.Steps().Word() | static_cast<std::uint32_t>(kSeqSteps[step]) << 8);
         } else {
-            d.m_dwStepStates |= static_cast<std::uint32_t>(kH8Steps[step]) << 16;
+            d.Steps().SetWord(d.Steps().Word() | static_cast<std::uint32_t>(kH8Steps[step]) << 16);
         }
 
         m_lastReport.assign(1, 0);
@@ -398,7 +392,7 @@ private:
     // budget of reports the rest is not read; the budget is below the ring's
     // room, so the ring, empty at the start, never fills.
     void Feed(int count) {
-        InputRing& ring = D().m_link.Input();
+        InputRing& ring = D().Link().Input();
         for (int i = 0; i < count && m_reports < kMaxReports; ++i, ++m_reports) {
             auto slot = ring.ProducerSlot();
             std::fill(slot.begin(), slot.end(), 0);
@@ -411,10 +405,10 @@ private:
     // The writer: every queued output report leaves, and must be a whole
     // output report of the link with id 1.
     void Drain() {
-        OutputRing& ring = D().m_link.Output();
+        OutputRing& ring = D().Link().Output();
         while (!ring.Empty()) {
             auto slot = ring.ConsumerSlot();
-            if (slot.size() != D().m_link.OutputReportLength() ||
+            if (slot.size() != D().Link().OutputReportLength() ||
                 slot[0] != contract::kOutputReportId) {
                 std::abort();
             }

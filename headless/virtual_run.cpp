@@ -124,7 +124,7 @@ private:
                           m_window, text,     &MakePumpedTransport, nullptr};
         m_dlg = std::make_unique<CZentraGearShiftDlg>(ports, dialogOptions);
         VirtualLoop::Hooks hooks = PumpedLinkHooks(
-            m_loop, [this] { return m_dlg ? m_dlg->m_link.Transport() : nullptr; },
+            m_loop, [this] { return m_dlg ? m_dlg->Link().Transport() : nullptr; },
             [this] { return m_shifter->NextEventTime(); });
         hooks.onTimer = [this](int id) {
             m_dlg->OnTimer(id);
@@ -164,8 +164,8 @@ private:
 
     void AfterHandler() {
         if (!m_dlg) return;
-        if (m_dlg->m_dwStepStates != m_lastSteps) {
-            m_lastSteps = m_dlg->m_dwStepStates;
+        if (m_dlg->Steps().Word() != m_lastSteps) {
+            m_lastSteps = m_dlg->Steps().Word();
             m_log.Write(EventLine(m_loop.Now()).Str("steps", StepWord(m_lastSteps)));
         }
     }
@@ -291,20 +291,20 @@ private:
     void WriteEnd() {
         const CZentraGearShiftDlg& d = *m_dlg;
         char pid[16];
-        std::snprintf(pid, sizeof pid, "0x%04X", d.m_wBootPID);
+        std::snprintf(pid, sizeof pid, "0x%04X", d.Shifter().BootPid());
         m_log.Write(EventLine(m_loop.Now())
                         .Raw("end", JsonObject()
-                                        .Str("m_dwStepStates", StepWord(d.m_dwStepStates))
-                                        .Ints("m_nCalib", d.m_nCalib)
-                                        .Ints("m_nTune", d.m_nTune)
-                                        .Ints("m_nSeqBound", d.m_nSeqBound)
-                                        .Int("m_nCalibSamples", d.m_sampler.Samples())
-                                        .Int("m_nTestProgress", d.m_nTestProgress)
-                                        .Ints("m_nTestLine", d.m_nTestLine)
-                                        .Int("m_nIntensity", d.m_nIntensity)
-                                        .Int("m_gain", d.m_gain)
+                                        .Str("m_dwStepStates", StepWord(d.Steps().Word()))
+                                        .Ints("m_nCalib", d.Values().Calib())
+                                        .Ints("m_nTune", d.Values().Tune())
+                                        .Ints("m_nSeqBound", d.Values().SeqBound())
+                                        .Int("m_nCalibSamples", d.Sampler().Samples())
+                                        .Int("m_nTestProgress", d.Steps().TestProgress())
+                                        .Ints("m_nTestLine", d.Steps().TestLines())
+                                        .Int("m_nIntensity", d.Intensity().Intensity())
+                                        .Int("m_gain", d.Intensity().Gain())
                                         .Str("m_wBootPID", pid)
-                                        .Int("m_nFirmwareVersion", d.m_nFirmwareVersion)
+                                        .Int("m_nFirmwareVersion", d.Shifter().FirmwareVersion())
                                         .Finish()));
     }
 

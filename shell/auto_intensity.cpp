@@ -17,7 +17,7 @@ void CZentraGearShiftDlg::AutoIntensity(int x, int y) {
     if (Within(x, 5, 250) && Within(y, 5, 250)) return;
     const bool atEnd = !(Within(x, 1, 254) && Within(y, 1, 254));
 
-    int intensity = m_nIntensity;
+    int intensity = m_intensity.Intensity();
     const int step = intensity > 160 ? 8 : intensity > 100 ? 4 : intensity > 50 ? 2 : 1;
     int decrease = step;
     if (AlternativeProduct()) {
@@ -31,9 +31,9 @@ void CZentraGearShiftDlg::AutoIntensity(int x, int y) {
     }
     intensity = std::max(intensity - decrease, 0);
 
-    m_nIntensity = intensity;
+    m_intensity.SetIntensity(intensity);
     SetIntensity(intensity);
-    if (!atEnd) m_dwIntensityTime = m_ports.clock.TimeGetTime() + kNearEndHoldMs;
+    if (!atEnd) m_intensity.SetIntensityTime(m_ports.clock.TimeGetTime() + kNearEndHoldMs);
 }
 
 }  // namespace korvex

@@ -36,12 +36,11 @@ void CZentraGearShiftDlg::OnAdjust() {
 
     if (EqualsIgnoringCase(caption, "adjust")) {
         // Calibrate the current mode again from nothing.
-        m_bAdjust = false;
+        m_steps.SetAdjust(false);
         m_sampler.SetSamples(0);
         BeginCalibrationRun();
         m_sampler.ResetUpdates();
-        m_nTune[0] = 0;
-        m_nSeqBound[0] = 0;
+        m_values.ForgetMeasured();
         m_seqTravel.Restart();
         ResetTestProgress();
         if (SequentialMode()) m_ppTraceMap.Clear();
@@ -49,11 +48,10 @@ void CZentraGearShiftDlg::OnAdjust() {
     }
 
     // "Skip": take the calibration the shifter has stored and go on testing.
-    m_bAdjust = true;
+    m_steps.SetAdjust(true);
     m_sampler.SetSamples(8);
     LoadStoredCalibration();
-    m_nTestLine.fill(0);
-    m_nTestProgress = SequentialMode() ? 8 : 0;
+    m_steps.RestartTest(SequentialMode());
 }
 
 void CZentraGearShiftDlg::OnReTest() {
@@ -61,24 +59,16 @@ void CZentraGearShiftDlg::OnReTest() {
 
     if (EqualsIgnoringCase(caption, "retest")) {
         m_tuneEditor.DropEdits();
-        m_nTestLine.fill(0);
-        m_nTestProgress = SequentialMode() ? 8 : 0;
+        m_steps.RestartTest(SequentialMode());
         return;
     }
 
     // "Skip": count the test of the current mode as passed.
-    if (SequentialMode()) {
-        m_nTestLine[8] = 2;
-        m_nTestLine[9] = 2;
-        m_nTestProgress = 10;
-    } else {
-        for (int i = 0; i < 8; ++i) m_nTestLine[i] = 2;
-        m_nTestProgress = 8;
-    }
+    m_steps.PassTest(SequentialMode());
 }
 
 void CZentraGearShiftDlg::OnApply() {
-    m_bAdjust = false;
+    m_steps.SetAdjust(false);
     m_tuneEditor.MarkSaved();
     // The lines are stored: none stays highlighted as if still being moved.
     m_tuneEditor.Select(-1);
@@ -87,7 +77,7 @@ void CZentraGearShiftDlg::OnApply() {
     if (SeqStep() == STEP_SEQ_FINE_TUNE) {
         ApplySequentialFineTune();
     } else if (H8Step() == STEP_H8_FINE_TUNE) {
-        m_nCalib = DeviceFromTune(m_nTune);
+        m_values.SetCalib(DeviceFromTune(m_values.Tune()));
         ApplyH8FineTune();
     }
 }

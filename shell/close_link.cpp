@@ -19,8 +19,8 @@ void AwaitStoredGain(CZentraGearShiftDlg& d, bool sequential) {
     d.QueueCommand(sequential ? Command::SeqGainRead : Command::H8GainRead);
     for (std::uint32_t waited = 0; waited < kGainReplyWaitMs && !d.StoredGainKnown(sequential);
          waited += kGainReplyPollMs) {
-        d.m_ports.clock.Sleep(kGainReplyPollMs);
-        d.m_link.DrainInput([&d](std::span<const std::uint8_t> slot) {
+        d.Ports().clock.Sleep(kGainReplyPollMs);
+        d.Link().DrainInput([&d](std::span<const std::uint8_t> slot) {
             std::array<std::uint8_t, contract::kMinReportLength> report{};
             std::copy_n(slot.begin(), std::min(slot.size(), report.size()), report.begin());
             if (report[0] == contract::kRegisterReplyId) d.HandleRegisterReply(report.data());
@@ -30,22 +30,16 @@ void AwaitStoredGain(CZentraGearShiftDlg& d, bool sequential) {
 }  // namespace
 
 void CZentraGearShiftDlg::CloseLink() {
-    const bool wasOpen = m_pDevice != nullptr;
+    const bool wasOpen = m_shifter.Device() != nullptr;
     if (wasOpen) {
         // Nothing waits for a stored gain any more.
-        m_nPendingIntensity = -1;
-        m_bRestoreAwaitsH8 = false;
-        m_bRestoreAwaitsSeq = false;
-        if (m_bGainQueryArmed) {
-            m_ports.timers.KillTimer(kTimerGainQuery);
-            m_bGainQueryArmed = false;
-        }
+        if (m_storedGains.StopWaiting()) m_ports.timers.KillTimer(kTimerGainQuery);
         // Give the shifter back its own gain, then switch the mode off (the
         // link's close). Only the stored gain of the mode the shifter is in
         // will do: the live gain may be the program's own calibration
         // intensity.
         ShifterLink::Farewell farewell{std::nullopt, AlternativeProduct()};
-        if (m_bGainRegsValid) {
+        if (m_storedGains.Valid()) {
             const bool sequential = SequentialMode();
             if (!StoredGainKnown(sequential)) AwaitStoredGain(*this, sequential);
             if (StoredGainKnown(sequential)) {
@@ -54,13 +48,13 @@ void CZentraGearShiftDlg::CloseLink() {
                 DebugLine("live gain not restored: the stored %s gain was never read\n",
                           sequential ? "sequential" : "H8");
             }
-            m_bGainRegsValid = false;
+            m_storedGains.MarkStale();
         }
         m_link.Close(farewell);
     } else {
         m_link.Close(std::nullopt);
     }
-    m_pDevice.reset();
+    m_shifter.SetDevice(nullptr);
     // What this link read belongs to this link's shifter.
     m_held = HeldValues{};
     m_nHeldH8Reads = m_nHeldSeqReads = 0;

@@ -27,10 +27,10 @@ void CZentraGearShiftDlg::LoadStoredCalibration() {
         DebugLine("live gain restore waits for the stored %s gain: not read yet\n",
                   sequential ? "sequential" : "H8");
         QueueCommand(sequential ? Command::SeqGainRead : Command::H8GainRead);
-        (sequential ? m_bRestoreAwaitsSeq : m_bRestoreAwaitsH8) = true;
+        m_storedGains.AwaitRestore(sequential);
         ArmGainQuery();
     }
-    m_bGainRegsValid = false;
+    m_storedGains.MarkStale();
     m_ports.clock.Sleep(kLoadPauseMs);
     QueueCommand(Command::H8CalibrationRead);
     QueueCommand(Command::SeqCalibrationRead);
@@ -47,11 +47,11 @@ void CZentraGearShiftDlg::SetAnalogMode(bool checked) {
 // could be kept.
 static bool QueueStoreGroup(CZentraGearShiftDlg& d, std::span<const StoreStep> group) {
     if (!d.KeepBackupBeforeWrite()) return false;
-    const StoreValues values{d.m_gain, d.m_nCalib, d.m_nSeqBound};
+    const StoreValues values{d.Intensity().Gain(), d.Values().Calib(), d.Values().SeqBound()};
     const bool queued =
-        d.m_link.QueueGroup(group, values, d.AlternativeProduct(), [&d](Command row) {
+        d.Link().QueueGroup(group, values, d.AlternativeProduct(), [&d](Command row) {
             if (row != Command::H8CalibrationWrite) return;
-            const auto& c = d.m_nCalib;
+            const auto& c = d.Values().Calib();
             d.DebugLine("ODD=%d, EVEN=%d.. 1/3=%d 3/5=%d 5/7%d 2/4=%d 4/6=%d 6/R=%d\n", c[0], c[1],
                         c[2], c[3], c[4], c[5], c[6], c[7]);
         });
@@ -62,7 +62,7 @@ static bool QueueStoreGroup(CZentraGearShiftDlg& d, std::span<const StoreStep> g
 void CZentraGearShiftDlg::StoreH8Calibration() {
     if (!QueueStoreGroup(*this, store::kH8)) return;
     m_tuneEditor.DropEdits();
-    m_bGainRegsValid = false;
+    m_storedGains.MarkStale();
     // A fine-tune applied before is replaced now: "Fine-Tune Saved" must
     // not stay on over values it no longer describes.
     m_tuneEditor.ForgetSaved();
@@ -70,7 +70,7 @@ void CZentraGearShiftDlg::StoreH8Calibration() {
 
 void CZentraGearShiftDlg::StoreSequentialCalibration() {
     if (!QueueStoreGroup(*this, store::kSequential)) return;
-    m_bGainRegsValid = false;
+    m_storedGains.MarkStale();
     m_sampler.SetSamples(1);
     m_tuneEditor.DropEdits();
     m_tuneEditor.ForgetSaved();  // as for the H8 calibration
@@ -90,7 +90,7 @@ void CZentraGearShiftDlg::ApplySequentialFineTune() {
         m_tuneEditor.ForgetSaved();
         return;
     }
-    m_bGainRegsValid = false;
+    m_storedGains.MarkStale();
     m_sampler.SetSamples(1);
     m_tuneEditor.DropEdits();
 }
@@ -98,25 +98,23 @@ void CZentraGearShiftDlg::ApplySequentialFineTune() {
 // The registers keep the previous link's values (or none) until this link
 // has read them; only what was read may be sent back as a stored gain.
 bool CZentraGearShiftDlg::StoredGainKnown(bool sequential) const {
-    return sequential ? m_bSeqGainRegRead : m_bH8GainRegRead;
+    return m_storedGains.Known(sequential);
 }
 
 std::uint8_t CZentraGearShiftDlg::StoredGain(bool sequential) const {
-    return sequential ? m_bySeqGainReg : m_byH8GainReg;
+    return m_storedGains.Value(sequential);
 }
 
 void CZentraGearShiftDlg::ArmGainQuery() {
-    if (m_bGainQueryArmed) return;
-    m_bGainQueryArmed = true;
-    m_ports.timers.SetTimer(kTimerGainQuery, kGainQueryRetryMs);
+    if (m_storedGains.Arm()) m_ports.timers.SetTimer(kTimerGainQuery, kGainQueryRetryMs);
 }
 
 void CZentraGearShiftDlg::GainQueryRetry() {
     m_ports.timers.KillTimer(kTimerGainQuery);
-    m_bGainQueryArmed = false;
+    const StoredGains::Reads reads = m_storedGains.Retry();
     if (!LinkOpen()) return;
-    const bool needH8 = !m_bH8GainRegRead && (m_nPendingIntensity >= 0 || m_bRestoreAwaitsH8);
-    const bool needSeq = !m_bSeqGainRegRead && (m_nPendingIntensity >= 0 || m_bRestoreAwaitsSeq);
+    const bool needH8 = reads.h8;
+    const bool needSeq = reads.sequential;
     if (!needH8 && !needSeq) return;
     DebugLine("stored gain asked again: no reply to the %s read\n",
               needH8 && needSeq ? "H8 and sequential" : (needH8 ? "H8" : "sequential"));
@@ -126,24 +124,10 @@ void CZentraGearShiftDlg::GainQueryRetry() {
 }
 
 void CZentraGearShiftDlg::StoredGainArrived() {
-    if (m_bRestoreAwaitsH8 && m_bH8GainRegRead && !SequentialMode()) {
-        QueueCommand(Command::LiveGainRestore, {m_byH8GainReg});
-    }
-    if (m_bRestoreAwaitsSeq && m_bSeqGainRegRead && SequentialMode()) {
-        QueueCommand(Command::LiveGainRestore, {m_bySeqGainReg});
-    }
-    if (m_bH8GainRegRead) m_bRestoreAwaitsH8 = false;
-    if (m_bSeqGainRegRead) m_bRestoreAwaitsSeq = false;
-    if (m_nPendingIntensity >= 0 && m_bH8GainRegRead && m_bSeqGainRegRead) {
-        const int value = m_nPendingIntensity;
-        m_nPendingIntensity = -1;
-        SetIntensity(value);
-    }
-    if (m_nPendingIntensity < 0 && !m_bRestoreAwaitsH8 && !m_bRestoreAwaitsSeq &&
-        m_bGainQueryArmed) {
-        m_ports.timers.KillTimer(kTimerGainQuery);
-        m_bGainQueryArmed = false;
-    }
+    const StoredGains::Arrival arrival = m_storedGains.Arrive(SequentialMode());
+    if (arrival.restore) QueueCommand(Command::LiveGainRestore, {*arrival.restore});
+    if (arrival.intensity) SetIntensity(*arrival.intensity);
+    if (arrival.stopQuery) m_ports.timers.KillTimer(kTimerGainQuery);
 }
 
 }  // namespace korvex

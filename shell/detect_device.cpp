@@ -14,22 +14,22 @@ namespace {
 using link_limits::kPermissionAdvice;
 
 // Opens the found device and starts the link; false when it cannot be linked.
-bool OpenLink(CZentraGearShiftDlg& d) {
-    d.m_ports.controls.Enable(res::id::kReadRegisters, true);
+bool OpenLink(CZentraGearShiftDlg& d, HidHost& host) {
+    d.Ports().controls.Enable(res::id::kReadRegisters, true);
 
     // Any reason not to link counts as "not found": the device object goes,
     // and timer 2 keeps searching.
     auto notLinked = [&d](std::string problem) {
-        d.m_strLinkProblem = std::move(problem);
-        d.m_pDevice.reset();
-        d.m_bDeviceFound = false;
+        d.Shifter().SetLinkProblem(std::move(problem));
+        d.Shifter().SetDevice(nullptr);
+        d.Shifter().SetFound(false);
         return false;
     };
 
     CZentraGearShiftDlg* dlg = &d;
-    const DialogPorts& ports = d.m_ports;
-    const OpenOutcome opened = d.m_link.Open(
-        *d.m_pDirectInput, d.m_szDevicePath,
+    const DialogPorts& ports = d.Ports();
+    const OpenOutcome opened = d.Link().Open(
+        host, d.Shifter().Path(),
         [&ports]() -> std::unique_ptr<LinkTransport> {
             return ports.makeTransport ? ports.makeTransport(ports.transportContext) : nullptr;
         },
@@ -43,7 +43,7 @@ bool OpenLink(CZentraGearShiftDlg& d) {
         case OpenStatus::PermissionDenied:
         case OpenStatus::InUse: {
             const std::string why = opened.error.empty() ? N_("unknown error") : opened.error;
-            d.DebugLine("cannot open the shifter at %s: %s\n", d.m_szDevicePath.c_str(),
+            d.DebugLine("cannot open the shifter at %s: %s\n", d.Shifter().Path().c_str(),
                         why.c_str());
             if (opened.status == OpenStatus::PermissionDenied) {
                 return notLinked(kPermissionAdvice);
@@ -67,19 +67,19 @@ bool OpenLink(CZentraGearShiftDlg& d) {
                 N_("The connected device answers as a shifter but describes impossible report "
                    "lengths; it is not used."));
     }
-    d.m_zoneFit.ClearFitted();
-    d.m_strLinkProblem.clear();
+    d.Zones().ClearFitted();
+    d.Shifter().SetLinkProblem({});
 
-    d.m_ports.controls.EnableRange(0, 9999, true);
-    d.m_nTestLine.fill(0);
+    d.Ports().controls.EnableRange(0, 9999, true);
+    d.Steps().ClearTestLines();
     d.QueueCommand(Command::ProductIdRead);
     // The lever trace of an earlier link shows nothing of this one, and no
     // fit may rest on it.
-    d.m_ppTraceMap.Clear();
-    d.m_zoneFit.ClearZones();
-    d.m_seqTravel.Restart();
-    d.m_ports.timers.KillTimer(kTimerDetect);
-    d.m_ports.timers.SetTimer(kTimerLinkStart, 1000);
+    d.Trace().Clear();
+    d.Zones().ClearZones();
+    d.SeqTravel().Restart();
+    d.Ports().timers.KillTimer(kTimerDetect);
+    d.Ports().timers.SetTimer(kTimerLinkStart, 1000);
     return true;
 }
 
@@ -87,7 +87,7 @@ bool OpenLink(CZentraGearShiftDlg& d) {
 
 void CZentraGearShiftDlg::DetectDevice() {
     DebugLine("DetectDevice...\n");
-    if (m_pDevice) {
+    if (m_shifter.Device()) {
         // A link is already open (detection is normally stopped then). Going
         // on would reset the rings under the running threads.
         m_ports.timers.KillTimer(kTimerDetect);
@@ -95,23 +95,18 @@ void CZentraGearShiftDlg::DetectDevice() {
     }
 
     // State left by an earlier link.
-    m_bDeviceFound = false;
-    m_nTune[0] = 0;
-    m_nSeqBound[0] = 0;
-    m_bAdjust = false;
+    m_shifter.SetFound(false);
+    m_values.ForgetMeasured();
+    m_steps.SetAdjust(false);
     m_sampler.Reset();
-    m_dwGainSettleTime = 0;
-    m_nFirmwareVersion = -1;
-    m_nCalib.fill(0);
-    m_wBootPID = 0;
-    m_nTestProgress = 0;
+    m_intensity.SetGainSettleTime(0);
+    m_shifter.SetFirmwareVersion(-1);
+    m_values.SetCalib({});
+    m_shifter.SetBootPid(0);
+    m_steps.SetTestProgress(0);
     // Fine-tune edits belong to the shifter they were made on.
     m_tuneEditor.Reset();
-    m_bH8GainRegRead = false;
-    m_bSeqGainRegRead = false;
-    m_nPendingIntensity = -1;
-    m_bRestoreAwaitsH8 = false;
-    m_bRestoreAwaitsSeq = false;
+    m_storedGains.NewLink();
 
     if (m_pDirectInput) {
         for (const HidDeviceInfo& device :
@@ -121,14 +116,14 @@ void CZentraGearShiftDlg::DetectDevice() {
     }
 
     bool linked = false;
-    if (m_bDeviceFound && m_pDevice) {
-        linked = OpenLink(*this);
+    if (m_shifter.Found() && m_shifter.Device()) {
+        linked = OpenLink(*this, *m_pDirectInput);
     } else {
-        m_strLinkProblem.clear();
+        m_shifter.SetLinkProblem({});
     }
 
     if (!linked) {
-        m_dwStepStates = 0;
+        m_steps.Clear();
         DrawStepTiles();
         m_ports.controls.EnableRange(0, 9999, false);
     }
@@ -145,15 +140,15 @@ bool CZentraGearShiftDlg::EnumDevicesCallback(const HidDeviceInfo& device) {
             DebugLine("shifter path unusable (%zu characters), ignored\n", device.path.size());
             return true;
     }
-    if (!m_szDevicePath.empty() && m_szDevicePath == device.path) {
-        m_pDevice = std::make_unique<HidDeviceInfo>(device);
-        m_bDeviceFound = true;
+    if (!m_shifter.Path().empty() && m_shifter.Path() == device.path) {
+        m_shifter.SetDevice(std::make_unique<HidDeviceInfo>(device));
+        m_shifter.SetFound(true);
         return false;
     }
-    if (!m_pDevice) {
-        m_pDevice = std::make_unique<HidDeviceInfo>(device);
-        m_szDevicePath = device.path;
-        m_bDeviceFound = true;
+    if (!m_shifter.Device()) {
+        m_shifter.SetDevice(std::make_unique<HidDeviceInfo>(device));
+        m_shifter.SetPath(device.path);
+        m_shifter.SetFound(true);
     }
     return true;
 }

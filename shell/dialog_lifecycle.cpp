@@ -52,7 +52,7 @@ bool CZentraGearShiftDlg::OnInitDialog() {
 
     m_ports.controls.Show(res::id::kCalibrateCount, false);
     m_pDirectInput = m_ports.hid;
-    m_bDeviceFound = false;
+    m_shifter.SetFound(false);
     m_ports.timers.SetTimer(kTimerDetect, 100);
     m_ports.timers.SetTimer(kTimerTick, 40);
     m_ports.controls.SetText(res::id::kSerialGroup, N_("Serial Number"));
@@ -60,7 +60,7 @@ bool CZentraGearShiftDlg::OnInitDialog() {
 }
 
 void CZentraGearShiftDlg::OnPaint() {
-    RefreshDisplay(true, m_nLastX, m_nLastY);
+    RefreshDisplay(true, m_lever.X(), m_lever.Y());
     ShowStepTiles();
 }
 
@@ -80,7 +80,7 @@ bool CZentraGearShiftDlg::PreTranslateKeyDown(DialogKey key, int focusedControlI
 }
 
 void CZentraGearShiftDlg::OnDeviceChange() {
-    if (m_pDevice) return;
+    if (m_shifter.Device()) return;
     m_ports.timers.KillTimer(kTimerDetect);
     m_ports.timers.SetTimer(kTimerDetect, 500);
 }

@@ -11,8 +11,8 @@
 //   display/  RefreshDisplay and everything it draws and judges
 //   zones/    gear-zone fitting, step tiles, fine-tune editing
 //
-// Members are public on purpose: the dialog is the program's record, and the
-// tests and the headless runner read it directly.
+// Its state lives in components, each owning its part behind a small
+// interface; the members are private.
 
 #include <array>
 #include <cstdarg>
@@ -35,6 +35,7 @@
 #include "link/register_reply.h"
 #include "link/report_ring.h"
 #include "link/shifter_link.h"
+#include "link/stored_gains.h"
 #include "platform/calibration_backups.h"
 #include "platform/clock.h"
 #include "platform/controls.h"
@@ -45,7 +46,12 @@
 #include "platform/timers.h"
 #include "platform/window.h"
 #include "shell/held_values.h"
+#include "shell/intensity_state.h"
+#include "shell/lever_state.h"
 #include "shell/push_count.h"
+#include "shell/shifter_identity.h"
+#include "shell/step_state.h"
+#include "zones/calibration_values.h"
 #include "zones/fine_tune_editor.h"
 #include "zones/gear_zone.h"
 #include "zones/sequential_travel.h"
@@ -138,12 +144,12 @@ public:
     void ShowStepTiles();
     // The step pictures may have been drawn without ShowStepTiles knowing.
     void ForgetStepTiles();
-    std::uint8_t SerialByte() const { return SerialByteOf(m_dwStepStates); }
-    std::uint8_t SeqStep() const { return SeqStepOf(m_dwStepStates); }
-    std::uint8_t H8Step() const { return H8StepOf(m_dwStepStates); }
-    bool SequentialMode() const { return (m_dwButtons & 0x400) != 0; }
-    bool AlternativeProduct() const { return m_wBootPID == 0xC19D; }
-    bool LinkOpen() const { return m_pDevice != nullptr; }
+    std::uint8_t SerialByte() const { return m_steps.SerialByte(); }
+    std::uint8_t SeqStep() const { return m_steps.SeqStep(); }
+    std::uint8_t H8Step() const { return m_steps.H8Step(); }
+    bool SequentialMode() const { return m_lever.SequentialMode(); }
+    bool AlternativeProduct() const { return m_shifter.AlternativeProduct(); }
+    bool LinkOpen() const { return m_shifter.Device() != nullptr; }
     void OnAdjust();
     void OnReTest();
     void OnApply();
@@ -208,6 +214,10 @@ public:
     // Writes the previous backup through this link, then reads it back; the
     // status line tells the outcome. False when nothing was written.
     bool RestorePreviousBackup();
+    // The status line's word on the last backup or restore, and whether it
+    // tells of a problem.
+    const std::string& BackupNote() const { return m_strBackupNote; }
+    bool BackupProblem() const { return m_bBackupProblem; }
 
     // ---- display -----------------------------------------------------------
     void RefreshDisplay(bool force, int x, int y);
@@ -247,9 +257,63 @@ public:
     // Formats into a 260-character buffer and writes one diagnostic line.
     void DebugLine(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-    // ======================================================================
-    // Members. Initial values are those the dialog starts with.
-    // ======================================================================
+    // ---- components ----------------------------------------------------------
+    // The dialog owns every piece of state through these; the handlers above
+    // sequence them. Tests, the headless runner and the fuzz harness read and
+    // prepare state through the components' own interfaces.
+    const StepState& Steps() const { return m_steps; }
+    StepState& Steps() { return m_steps; }
+    const CalibrationValues& Values() const { return m_values; }
+    CalibrationValues& Values() { return m_values; }
+    const StoredGains& Gains() const { return m_storedGains; }
+    StoredGains& Gains() { return m_storedGains; }
+    const LeverState& Lever() const { return m_lever; }
+    LeverState& Lever() { return m_lever; }
+    const IntensityState& Intensity() const { return m_intensity; }
+    IntensityState& Intensity() { return m_intensity; }
+    const ShifterIdentity& Shifter() const { return m_shifter; }
+    ShifterIdentity& Shifter() { return m_shifter; }
+    const ShifterLink& Link() const { return m_link; }
+    ShifterLink& Link() { return m_link; }
+    const FineTuneEditor& TuneEditor() const { return m_tuneEditor; }
+    FineTuneEditor& TuneEditor() { return m_tuneEditor; }
+    const H8Sampler& Sampler() const { return m_sampler; }
+    H8Sampler& Sampler() { return m_sampler; }
+    const ZoneFit& Zones() const { return m_zoneFit; }
+    ZoneFit& Zones() { return m_zoneFit; }
+    const SequentialTravel& SeqTravel() const { return m_seqTravel; }
+    SequentialTravel& SeqTravel() { return m_seqTravel; }
+    const PushCount& SeqPushes() const { return m_seqPushes; }
+    const TraceMap& Trace() const { return m_ppTraceMap; }
+    TraceMap& Trace() { return m_ppTraceMap; }
+    const HeldValues& Held() const { return m_held; }
+    HeldValues& Held() { return m_held; }
+    const std::array<PixelSurface, 7>& StepTiles() const { return m_stepTiles; }
+    // The map's scale on the window (x, and y with the 0.985 of the panel).
+    double ScaleX() const { return m_dScaleX; }
+    double ScaleY() const { return m_dScaleY; }
+    void SetScale(double x, double y) {
+        m_dScaleX = x;
+        m_dScaleY = y;
+    }
+    // "-skipseq": the sequential calibration is left out.
+    bool SkipSeq() const { return m_bSkipSeq; }
+    void SetSkipSeq(bool skip) { m_bSkipSeq = skip; }
+    // The buttons the gate test saw last, and the firmware version the panel
+    // shows (-2 none yet): the display's memory between calls.
+    void ForgetShownState(std::uint32_t previousButtons) {
+        m_dwPrevButtons = previousButtons;
+        m_nShownFirmwareVersion = -2;
+    }
+    std::uint32_t PreviousButtons() const { return m_dwPrevButtons; }
+    // The canvas and the box images kept between display calls.
+    DisplayResources& Display() { return m_display; }
+    // A restore written and awaiting its read-back, if any.
+    const std::optional<BackupFound>& RestoreWritten() const { return m_restoreWritten; }
+    CalibrationBackups* Backups() const { return m_backups; }
+    const DialogPorts& Ports() const { return m_ports; }
+
+private:
     DialogPorts m_ports;
     DialogOptions m_options;
 
@@ -258,56 +322,27 @@ public:
     bool m_bSkipSeq = false;
     double m_dScaleX = 1.0;
     double m_dScaleY = 0.985;
-    int m_dwButtons = 0;
-    int m_gain = 9999;
-    std::uint32_t m_dwGainSettleTime = 0;
-    std::uint32_t m_dwIntensityTime = 0;
-    std::uint32_t m_dwSkipWindow = 600;
-    std::uint16_t m_wBootPID = 0;
-    int m_nFirmwareVersion = -1;
-    int m_nLastX = 0;
-    int m_nLastY = 0;
-    std::uint32_t m_dwStepStates = 0;
-    std::array<int, 10> m_nTestLine{};
-    int m_nTestProgress = 0;
-    bool m_bAdjust = false;
+    LeverState m_lever;
+    IntensityState m_intensity;
+    StepState m_steps;
     // The fine-tune lines' selection, drag and edited/saved state.
     FineTuneEditor m_tuneEditor;
 
     // calibration value set
-    std::array<int, 8> m_nCalib{};  // device order
-    std::array<int, 8> m_nTune{};   // tune order
-    std::array<int, 2> m_nSeqBound{};
+    CalibrationValues m_values;
 
-    // auto-intensity and sequential capture
-    int m_nIntensity = 0;
+    // sequential capture
     SequentialTravel m_seqTravel;
     // Pushes toward each end since the capture last started over, for the
     // status line.
     PushCount m_seqPushes;
 
     // link
-    HidHost* m_pDirectInput = nullptr;         // the device enumerator
-    std::unique_ptr<HidDeviceInfo> m_pDevice;  // non-null while a link is open
-    bool m_bDeviceFound = false;
-    std::string m_szDevicePath;  // kept from link to link
+    HidHost* m_pDirectInput = nullptr;  // the device enumerator
+    ShifterIdentity m_shifter;
     // The opened device, its report lengths, the rings and the transport.
     ShifterLink m_link;
-    bool m_bGainRegsValid = false;
-    std::uint8_t m_byH8GainReg = 0;
-    std::uint8_t m_bySeqGainReg = 0;
-    bool m_bH8GainRegRead = false;  // this link has read the stored H8 gain
-    bool m_bSeqGainRegRead = false;
-    // A stored gain is never sent before this link has read it: the dual
-    // intensity set (alternative product) waits for both stored gains, a
-    // live gain restore for the stored gain of its mode.
-    int m_nPendingIntensity = -1;  // dual set waiting, -1 none
-    bool m_bRestoreAwaitsH8 = false;
-    bool m_bRestoreAwaitsSeq = false;
-    bool m_bGainQueryArmed = false;  // timer 9 runs
-    // Plain words for the user when a shifter is present but cannot be linked
-    // (for example no permission on its device node); empty otherwise.
-    std::string m_strLinkProblem;
+    StoredGains m_storedGains;
 
     // backups (shell/window_backups.cpp)
     CalibrationBackups* m_backups = nullptr;

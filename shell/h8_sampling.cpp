@@ -6,7 +6,7 @@ namespace korvex {
 void CZentraGearShiftDlg::SampleH8Calibration() {
     const auto out =
         m_sampler.Sample(m_zoneFit.Fitted(), m_zoneFit.Zones(), m_ports.clock.TimeGetTime(),
-                         SequentialMode(), m_nCalib, m_nTune);
+                         SequentialMode(), m_values.EditCalib(), m_values.EditTune());
     if (out.store) StoreH8Calibration();
 }
 

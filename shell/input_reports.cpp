@@ -29,8 +29,9 @@ bool CZentraGearShiftDlg::HandleStatusReport(const std::uint8_t* report) {
 
     // Skip window after an intensity change. Signed, so a time stamp set
     // ahead of now (auto-intensity) skips as well.
-    const auto sinceChange = static_cast<std::int32_t>(now - m_dwIntensityTime);
-    if (static_cast<std::int64_t>(sinceChange) < static_cast<std::int64_t>(m_dwSkipWindow)) {
+    const auto sinceChange = static_cast<std::int32_t>(now - m_intensity.IntensityTime());
+    if (static_cast<std::int64_t>(sinceChange) <
+        static_cast<std::int64_t>(m_intensity.SkipWindow())) {
         return false;
     }
 
@@ -40,8 +41,8 @@ bool CZentraGearShiftDlg::HandleStatusReport(const std::uint8_t* report) {
 
     if (sequential != SequentialMode()) {
         // The mode switch moved: start the new mode from its calibration.
-        m_dwStepStates = 0;
-        if (m_bDeviceFound) {
+        m_steps.Clear();
+        if (m_shifter.Found()) {
             if (sequential) {
                 SetStepSeq(STEP_SEQ_CALIBRATION);
             } else {
@@ -53,19 +54,18 @@ bool CZentraGearShiftDlg::HandleStatusReport(const std::uint8_t* report) {
         m_tuneEditor.Reset();
         m_sampler.ResetUpdates();
         m_seqTravel.Restart();
-        m_nTune[0] = 0;
-        m_nSeqBound[0] = 0;
+        m_values.ForgetMeasured();
         m_sampler.SetSamples(0);
         BeginCalibrationRun();
     }
 
-    m_dwButtons = report[st::kButtonsLow] + report[st::kButtonsHigh] * 256;
+    m_lever.SetButtons(report[st::kButtonsLow] + report[st::kButtonsHigh] * 256);
 
     const int gain = report[st::kGain];
-    if (gain != m_gain) {
-        DebugLine("g=%d, m_gain=%d\n", gain, m_gain);
-        m_dwGainSettleTime = now + kGainSettleMs;
-    } else if (BeforeSettleDeadline(now, m_dwGainSettleTime)) {
+    if (gain != m_intensity.Gain()) {
+        DebugLine("g=%d, m_gain=%d\n", gain, m_intensity.Gain());
+        m_intensity.SetGainSettleTime(now + kGainSettleMs);
+    } else if (BeforeSettleDeadline(now, m_intensity.GainSettleTime())) {
         // The lever positions seen around a gain change belong to the old
         // gain: start the map and the measurements afresh. The zones are a
         // reading of the map and go with it: kept, they would be fitted and
@@ -74,25 +74,24 @@ bool CZentraGearShiftDlg::HandleStatusReport(const std::uint8_t* report) {
         m_zoneFit.ClearZones();
         m_sampler.ResetUpdates();
         m_seqTravel.Restart();
-        if (!m_bAdjust) {
-            m_nTune[0] = 0;
-            m_nSeqBound[0] = 0;
+        if (!m_steps.Adjust()) {
+            m_values.ForgetMeasured();
             m_sampler.SetSamples(0);
         }
-    } else if (m_ports.clock.TimeGetTime() - m_dwIntensityTime > kAutoIntensityPauseMs &&
+    } else if (m_ports.clock.TimeGetTime() - m_intensity.IntensityTime() > kAutoIntensityPauseMs &&
                m_sampler.Updates() == 0) {
         // The clock is read again: a mode change above may have stamped the
         // intensity time after `now` (the output queue can pause when full).
         AutoIntensity(x, y);
     }
-    if (gain != m_gain) m_gain = gain;
+    if (gain != m_intensity.Gain()) m_intensity.SetGain(gain);
 
     if (x > 5 && x < 250 && y > 5 && y < 250) {
         m_ppTraceMap.MarkLever(x, y);
         if (SequentialMode()) {
             SequentialCapture(x, y);
-        } else if (m_nTune[0] == 0) {
-            m_nTestProgress = -1;
+        } else if (m_values.Tune()[0] == 0) {
+            m_steps.SetTestProgress(-1);
         }
     }
     m_ppTraceMap.MarkPoint(report[st::kX1], report[st::kY1]);
@@ -111,36 +110,32 @@ void CZentraGearShiftDlg::HandleRegisterReply(const std::uint8_t* r) {
     if (TakeHeldReply(reply)) return;
     switch (reply.kind) {
         case ReplyKind::ProductId:
-            m_wBootPID = static_cast<std::uint16_t>(reply.value);
+            m_shifter.SetBootPid(static_cast<std::uint16_t>(reply.value));
             DebugLine("Set m_wBootPID...\n");
             break;
         case ReplyKind::Firmware:
-            m_nFirmwareVersion = static_cast<int>(reply.value);
+            m_shifter.SetFirmwareVersion(static_cast<int>(reply.value));
             break;
         case ReplyKind::AnalogMode:
             m_ports.controls.SetCheck(res::id::kAnalogMode, reply.value == 0);
             break;
         case ReplyKind::H8Gain:
-            m_byH8GainReg = static_cast<std::uint8_t>(reply.value);
-            m_bH8GainRegRead = true;
-            m_bGainRegsValid = true;
+            m_storedGains.Take(false, static_cast<std::uint8_t>(reply.value));
             StoredGainArrived();
             break;
         case ReplyKind::SeqGain:
-            m_bySeqGainReg = static_cast<std::uint8_t>(reply.value);
-            m_bSeqGainRegRead = true;
-            m_bGainRegsValid = true;
+            m_storedGains.Take(true, static_cast<std::uint8_t>(reply.value));
             StoredGainArrived();
             break;
         case ReplyKind::H8Calibration:
             // Only a read the user asked for (Skip) may replace the values.
-            if (!m_bAdjust) return;
-            for (int i = 0; i < 8; ++i) m_nCalib[i] = reply.bytes[i];
-            m_nTune = TuneFromDevice(m_nCalib);
+            if (!m_steps.Adjust()) return;
+            for (int i = 0; i < 8; ++i) m_values.SetCalib(i, reply.bytes[i]);
+            m_values.SetTune(TuneFromDevice(m_values.Calib()));
             break;
         case ReplyKind::SeqCalibration:
-            m_nSeqBound[0] = reply.bytes[0];
-            m_nSeqBound[1] = reply.bytes[1];
+            m_values.SetSeqBound(0, reply.bytes[0]);
+            m_values.SetSeqBound(1, reply.bytes[1]);
             break;
         case ReplyKind::Serial: {
             const std::uint32_t serial = reply.value;

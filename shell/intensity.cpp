@@ -21,19 +21,19 @@ void CZentraGearShiftDlg::UpdateGainLabel(int code) {
 void CZentraGearShiftDlg::SetIntensity(int value) {
     if (!LinkOpen()) return;
     DebugLine("**** --->>> set intensity to: %d with m_dwStepStates=0x%.8X\n", value,
-              m_dwStepStates);
+              m_steps.Word());
     if (AlternativeProduct()) {
-        m_dwIntensityTime = m_ports.clock.TimeGetTime();
-        if (!m_bH8GainRegRead || !m_bSeqGainRegRead) {
+        m_intensity.SetIntensityTime(m_ports.clock.TimeGetTime());
+        if (!m_storedGains.Known(false) || !m_storedGains.Known(true)) {
             // One byte of the set carries a stored gain: until both are read
             // it would write a value never read into the other mode's
             // register. The set is sent when the replies are in.
-            m_nIntensity = value;
-            m_nPendingIntensity = value;
+            m_intensity.SetIntensity(value);
+            m_storedGains.AwaitBoth(value);
             DebugLine("dual intensity set waits for the stored gains: %s not read yet\n",
-                      !m_bH8GainRegRead && !m_bSeqGainRegRead
+                      !m_storedGains.Known(false) && !m_storedGains.Known(true)
                           ? "H8 and sequential"
-                          : (!m_bH8GainRegRead ? "H8" : "sequential"));
+                          : (!m_storedGains.Known(false) ? "H8" : "sequential"));
             ArmGainQuery();
             return;
         }
@@ -42,17 +42,17 @@ void CZentraGearShiftDlg::SetIntensity(int value) {
         int seq = value;
         int h8 = value;
         if (H8Step() == STEP_H8_CALIBRATION) {
-            seq = m_bySeqGainReg;
+            seq = m_storedGains.Value(true);
         } else if (SeqStep() == STEP_SEQ_CALIBRATION) {
-            h8 = m_byH8GainReg;
+            h8 = m_storedGains.Value(false);
         }
         QueueCommand(Command::DualIntensitySet, {seq, h8});
-        m_nIntensity = value;
+        m_intensity.SetIntensity(value);
     } else {
         const int row = IntensityRow(value);
         QueueCommand(Command::IntensitySet, {kGainTable[static_cast<std::size_t>(row)].code});
-        m_nIntensity = row;
-        m_dwIntensityTime = m_ports.clock.TimeGetTime();
+        m_intensity.SetIntensity(row);
+        m_intensity.SetIntensityTime(m_ports.clock.TimeGetTime());
     }
     m_ports.timers.SetTimer(kTimerCaptureRestart, kCaptureRestartMs);
 }

@@ -17,11 +17,11 @@ constexpr int kMapSize = TraceMap::kSize;
 
 void CZentraGearShiftDlg::RefreshDisplay(bool force, int x, int y) {
     Controls& c = m_ports.controls;
-    if (x != 0) m_nLastX = x;
-    if (y != 0) m_nLastY = y;
+    m_lever.SetPosition(x != 0 ? x : m_lever.X(), y != 0 ? y : m_lever.Y());
 
     c.Enable(res::id::kAdjust, LinkOpen());
-    const bool valuesKnown = SequentialMode() ? m_nSeqBound[0] != 0 : m_nTune[0] != 0;
+    const bool valuesKnown =
+        SequentialMode() ? m_values.SeqBound()[0] != 0 : m_values.Tune()[0] != 0;
     c.Enable(res::id::kReTest, LinkOpen() && valuesKnown);
 
     // A paint shows the whole window afresh: nothing drawn before is relied on.
@@ -66,16 +66,16 @@ void CZentraGearShiftDlg::RefreshDisplay(bool force, int x, int y) {
 
     overlay::Inputs overlays;
     overlays.sequential = SequentialMode();
-    overlays.tune = m_nTune;
-    overlays.seqBound = m_nSeqBound;
+    overlays.tune = m_values.Tune();
+    overlays.seqBound = m_values.SeqBound();
     overlays.selLine = m_tuneEditor.SelectedLine();
     overlays.shownColumns = canvas::Scale(kMapSize, m_dScaleX);
     overlays.shownRows = canvas::Scale(kMapSize, m_dScaleY);
     overlays.frameX = x;
     overlays.frameY = y;
     MapView::CrossHair cross;
-    cross.lastX = m_nLastX;
-    cross.lastY = m_nLastY;
+    cross.lastX = m_lever.X();
+    cross.lastY = m_lever.Y();
     cross.pen = overlay::CrossHairPen(m_ports.clock);
     cross.angleClock = m_ports.clock.TimeGetTime();
     m_display.map.Update(m_ppTraceMap, overlays, cross);
@@ -112,17 +112,17 @@ panel::PanelView CZentraGearShiftDlg::View() const {
     v.linkOpen = LinkOpen();
     v.sequential = SequentialMode();
     v.skipSeq = m_bSkipSeq;
-    v.buttons = static_cast<std::uint32_t>(m_dwButtons);
-    v.lastX = m_nLastX;
-    v.lastY = m_nLastY;
-    v.testLine = m_nTestLine;
-    v.testProgress = m_nTestProgress;
-    v.seqBound = m_nSeqBound;
-    v.tune = m_nTune;
+    v.buttons = static_cast<std::uint32_t>(m_lever.Buttons());
+    v.lastX = m_lever.X();
+    v.lastY = m_lever.Y();
+    v.testLine = m_steps.TestLines();
+    v.testProgress = m_steps.TestProgress();
+    v.seqBound = m_values.SeqBound();
+    v.tune = m_values.Tune();
     v.calibSamples = m_sampler.Samples();
     v.tuneEdited = m_tuneEditor.Edited();
     v.tuneSaved = m_tuneEditor.Saved();
-    v.firmwareVersion = m_nFirmwareVersion;
+    v.firmwareVersion = m_shifter.FirmwareVersion();
     return v;
 }
 

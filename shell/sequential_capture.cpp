@@ -11,13 +11,14 @@ void CZentraGearShiftDlg::SequentialCapture(int x, int y) {
     } else {
         m_seqPushes.See(y);
     }
-    const auto out = m_seqTravel.Take(x, y, m_ports.clock.TimeGetTime(), m_nSeqBound[0] != 0);
+    const auto out =
+        m_seqTravel.Take(x, y, m_ports.clock.TimeGetTime(), m_values.SeqBound()[0] != 0);
     if (!out.calibrated) return;
     const SequentialTravel& t = m_seqTravel;
     DebugLine("min:%d, middle:%d, max:%d (Da=%d, Db=%d)\n", t.Min(), t.Y(), t.Max(),
               t.Y() - t.Min(), t.Max() - t.Y());
-    m_nSeqBound = out.bounds;
-    m_nTestProgress = 8;
+    m_values.SetSeqBound(out.bounds);
+    m_steps.SetTestProgress(8);
     StoreSequentialCalibration();
 }
 

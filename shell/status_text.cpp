@@ -22,9 +22,9 @@ std::string Format(const char* format, int a, int b = 0) {
 
 // The gate under test and its count of the two passes it needs.
 std::string EngageNext(const CZentraGearShiftDlg& d, int first, int last) {
-    const int gate = d.m_nTestProgress;
+    const int gate = d.Steps().TestProgress();
     if (gate < first || gate > last) return {};
-    const int passes = d.m_nTestLine[static_cast<std::size_t>(gate)];
+    const int passes = d.Steps().TestLines()[static_cast<std::size_t>(gate)];
     std::string text = gate >= 8 ? std::string("Push the lever to ") + kGateNames[gate]
                                  : std::string("Engage ") + kGateNames[gate];
     return text + Format(", then leave it (%d of 2)", passes < 0 ? 0 : passes);
@@ -32,7 +32,8 @@ std::string EngageNext(const CZentraGearShiftDlg& d, int first, int last) {
 
 int GatesPassed(const CZentraGearShiftDlg& d, int first, int last) {
     int passed = 0;
-    for (int g = first; g <= last; ++g) passed += d.m_nTestLine[static_cast<std::size_t>(g)] >= 2;
+    for (int g = first; g <= last; ++g)
+        passed += d.Steps().TestLines()[static_cast<std::size_t>(g)] >= 2;
     return passed;
 }
 
@@ -41,12 +42,12 @@ StatusLines FineTune(const CZentraGearShiftDlg& d) {
     s.step = N_("Step 3 of 3: fine-tune");
     // Moved lines are what the shifter does not hold yet, whatever it held
     // before: the lines below must not say otherwise.
-    if (d.m_tuneEditor.Edited()) {
+    if (d.TuneEditor().Edited()) {
         s.next = N_("Click Apply to store the moved lines in the shifter");
         s.progress = N_("The moved lines are not stored yet");
     } else {
         s.next = N_("Drag a green line on the map to move it, if needed");
-        s.progress = d.m_tuneEditor.Saved() ? N_("Fine-tune saved in the shifter")
+        s.progress = d.TuneEditor().Saved() ? N_("Fine-tune saved in the shifter")
                                             : N_("Calibration stored in the shifter");
     }
     s.keys = N_("Keys: Tab picks a line, arrows move it, Enter applies");
@@ -55,8 +56,9 @@ StatusLines FineTune(const CZentraGearShiftDlg& d) {
 
 // Whether auto-intensity still lowers the gain at the ends of the travel.
 std::string GainSearch(const CZentraGearShiftDlg& d) {
-    if (d.m_sampler.Updates() != 0) return {};
-    return "; finding the gain (" + GainLabelText(d.m_gain, d.AlternativeProduct()) + ")";
+    if (d.Sampler().Updates() != 0) return {};
+    return "; finding the gain (" + GainLabelText(d.Intensity().Gain(), d.AlternativeProduct()) +
+           ")";
 }
 
 StatusLines Sequential(const CZentraGearShiftDlg& d) {
@@ -66,9 +68,9 @@ StatusLines Sequential(const CZentraGearShiftDlg& d) {
             s.step = N_("Step 1 of 3: sequential calibration");
             // Minimum above maximum: the capture started over and has not
             // seen the lever since, so neither has the count.
-            const bool restarted = d.m_seqTravel.Min() > d.m_seqTravel.Max();
-            const int minus = restarted ? 0 : d.m_seqPushes.Pushes(PushCount::kMinus);
-            const int plus = restarted ? 0 : d.m_seqPushes.Pushes(PushCount::kPlus);
+            const bool restarted = d.SeqTravel().Min() > d.SeqTravel().Max();
+            const int minus = restarted ? 0 : d.SeqPushes().Pushes(PushCount::kMinus);
+            const int plus = restarted ? 0 : d.SeqPushes().Pushes(PushCount::kPlus);
             s.next = minus > 0 && plus > 0
                          ? N_("Let the lever rest to finish, or push it again")
                          : N_("Push the lever to - and to + a few times, then let it rest");
@@ -93,13 +95,13 @@ StatusLines H8(const CZentraGearShiftDlg& d) {
     switch (d.H8Step()) {
         case STEP_H8_CALIBRATION:
             s.step = N_("Step 1 of 3: H8 calibration");
-            if (d.m_sampler.Samples() == 0) {
+            if (d.Sampler().Samples() == 0) {
                 s.next = N_("Move the lever through every gear, twice");
             } else {
                 s.next = N_("Hold the lever still to finish, or go on through the gears");
             }
             s.progress =
-                Format(N_("Samples taken: %d of 8"), d.m_sampler.Samples()) + GainSearch(d);
+                Format(N_("Samples taken: %d of 8"), d.Sampler().Samples()) + GainSearch(d);
             break;
         case STEP_H8_TEST:
             s.step = N_("Step 2 of 3: H8 test");
@@ -129,8 +131,8 @@ std::string StatusLines::Text() const {
 StatusLines DialogStatus(const CZentraGearShiftDlg& d) {
     StatusLines s;
     if (!d.LinkOpen()) {
-        if (!d.m_strLinkProblem.empty()) {
-            s.step = d.m_strLinkProblem;
+        if (!d.Shifter().LinkProblem().empty()) {
+            s.step = d.Shifter().LinkProblem();
             s.problem = true;
         } else {
             s.step = N_("No shifter found: connect it");
@@ -150,9 +152,9 @@ StatusLines DialogStatus(const CZentraGearShiftDlg& d) {
         return s;
     }
     s = d.SequentialMode() ? Sequential(d) : H8(d);
-    if (!d.m_strBackupNote.empty()) {
-        s.backup = d.m_strBackupNote;
-        s.problem = d.m_bBackupProblem;
+    if (!d.BackupNote().empty()) {
+        s.backup = d.BackupNote();
+        s.problem = d.BackupProblem();
     }
     return s;
 }

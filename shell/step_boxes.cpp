@@ -15,9 +15,9 @@ using panel::StepRow;
 
 void CZentraGearShiftDlg::SequentialSteps(panel::PanelPainter& p) {
     Controls& c = m_ports.controls;
-    if (m_nSeqBound[0] != 0) {
+    if (m_values.SeqBound()[0] != 0) {
         StepBox(p, StepRow::Calibration, Look::Done, N_("CALIBRATE OK"));
-        if (m_nTestProgress > 9) {
+        if (m_steps.TestProgress() > 9) {
             StepBox(p, StepRow::Test, Look::Done, N_("Test +/- OK"));
             c.SetText(res::id::kReTest, N_("ReTest"));
             SetStepSeq(STEP_SEQ_FINE_TUNE);
@@ -45,8 +45,8 @@ void CZentraGearShiftDlg::H8Steps(panel::PanelPainter& p) {
             // the H8 gates count as done and there is nothing to retest.
             StepBox(p, StepRow::Test, Look::Idle, "");
             c.Enable(res::id::kReTest, false);
-            if (m_nTestProgress < 8) m_nTestProgress = 8;
-        } else if (m_nTestProgress > 7) {
+            if (m_steps.TestProgress() < 8) m_steps.SetTestProgress(8);
+        } else if (m_steps.TestProgress() > 7) {
             StepBox(p, StepRow::Test, Look::Done, N_("Test H8 - OK"));
             c.SetText(res::id::kReTest, N_("ReTest"));
             SetStepH8(STEP_H8_FINE_TUNE);
@@ -59,7 +59,7 @@ void CZentraGearShiftDlg::H8Steps(panel::PanelPainter& p) {
         UpdateLabel(res::id::kAdjust, N_("Skip"));
         SetStepH8(STEP_H8_CALIBRATION);
         StepBox(p, StepRow::Calibration, Look::Awaiting, N_("Calibrate..."));
-        if (m_nTestProgress > 7) {
+        if (m_steps.TestProgress() > 7) {
             StepBox(p, StepRow::Test, Look::Done, N_("Test H8 - OK"));
             c.SetText(res::id::kReTest, N_("ReTest"));
         } else {
@@ -83,8 +83,8 @@ void CZentraGearShiftDlg::StepBoxes(panel::PanelPainter& p) {
 
 void CZentraGearShiftDlg::GateTiles(panel::PanelPainter& p) {
     panel::GateTiles(p, View(), m_ports.clock);
-    const auto buttons = static_cast<std::uint32_t>(m_dwButtons);
-    gates::Step(m_nTestProgress, m_nTestLine, buttons, m_dwPrevButtons);
+    const auto buttons = static_cast<std::uint32_t>(m_lever.Buttons());
+    m_steps.GateStep(buttons, m_dwPrevButtons);
     m_dwPrevButtons = buttons;
 }
 

@@ -58,7 +58,7 @@ void CZentraGearShiftDlg::Tick() {
     }
     if (ring.Empty()) {
         if (LinkOpen()) {
-            RefreshDisplay(false, m_nLastX, m_nLastY);
+            RefreshDisplay(false, m_lever.X(), m_lever.Y());
         } else {
             RefreshDisplay(false, 0, 0);
         }
@@ -72,7 +72,7 @@ void CZentraGearShiftDlg::Tick() {
         return;
     }
 
-    if (m_sampler.Samples() == 8 && m_nTestProgress < 0) m_nTestProgress = 0;
+    if (m_sampler.Samples() == 8 && m_steps.TestProgress() < 0) m_steps.SetTestProgress(0);
 
     int count = 0;
     int lastX = 0;
@@ -112,7 +112,7 @@ void CZentraGearShiftDlg::Tick() {
     }
 
     if (count > 0) {
-        UpdateGainLabel(m_gain);
+        UpdateGainLabel(m_intensity.Gain());
         RefreshDisplay(false, lastX, lastY);
     }
     m_ports.timers.SetTimer(kTimerTick, kTickPeriodMs);
@@ -123,13 +123,13 @@ void CZentraGearShiftDlg::LinkStart() {
     m_ports.clock.Sleep(10);
 
     if (AlternativeProduct()) {
-        m_nIntensity = 254;
-        m_dwSkipWindow = 75;
+        m_intensity.SetIntensity(254);
+        m_intensity.SetSkipWindow(75);
     } else {
-        m_nIntensity = 44;
-        m_dwSkipWindow = 600;
+        m_intensity.SetIntensity(44);
+        m_intensity.SetSkipWindow(600);
     }
-    m_dwIntensityTime = m_ports.clock.TimeGetTime();
+    m_intensity.SetIntensityTime(m_ports.clock.TimeGetTime());
 
     QueryGainRegisters();
     QueueCommand(Command::FirmwareRead);
@@ -143,23 +143,22 @@ void CZentraGearShiftDlg::LinkStart() {
     QueueCommand(Command::AnalogModeRead);
     // A backup before the first store needs the calibration blocks too.
     ReadHeldBlocks();
-    SetIntensity(m_nIntensity);
+    SetIntensity(m_intensity.Intensity());
 
     m_dwPrevButtons = 0xFFFF;
-    m_nTestProgress = -1;
+    m_steps.SetTestProgress(-1);
     BeginCalibrationRun();
 }
 
 void CZentraGearShiftDlg::CaptureRestart() {
     m_ports.timers.KillTimer(kTimerCaptureRestart);
-    m_dwIntensityTime = m_ports.clock.TimeGetTime();
+    m_intensity.SetIntensityTime(m_ports.clock.TimeGetTime());
 
     // What was measured before the intensity change no longer fits the
     // shifter's new response.
     m_sampler.SetSamples(0);
     m_sampler.ResetUpdates();
-    m_nTune[0] = 0;
-    m_nSeqBound[0] = 0;
+    m_values.ForgetMeasured();
     m_seqTravel.Restart();
     BeginCalibrationRun();
     ResetTestProgress();
@@ -170,9 +169,6 @@ void CZentraGearShiftDlg::BeginCalibrationRun() {
     m_ppTraceMap.StartRun();
 }
 
-void CZentraGearShiftDlg::ResetTestProgress() {
-    m_nTestProgress = -1;
-    m_nTestLine.fill(0);
-}
+void CZentraGearShiftDlg::ResetTestProgress() { m_steps.ResetTestProgress(); }
 
 }  // namespace korvex

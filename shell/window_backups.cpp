@@ -109,7 +109,7 @@ bool CZentraGearShiftDlg::TakeHeldReply(const RegisterReply& reply) {
     switch (reply.kind) {
         case ReplyKind::ProductId:
             v.productId = static_cast<std::uint16_t>(reply.value);
-            v.path = m_szDevicePath;
+            v.path = m_shifter.Path();
             m_held.productKnown = true;
             break;
         case ReplyKind::Firmware:
@@ -258,7 +258,7 @@ bool CZentraGearShiftDlg::RestorePreviousBackup() {
     // What was stored is known only once it is read back.
     m_held.h8Known = m_held.sequentialKnown = false;
     m_held.h8GainKnown = m_held.sequentialGainKnown = m_held.analogKnown = false;
-    m_bGainRegsValid = false;
+    m_storedGains.MarkStale();
     DebugLine("restoring %s\n", previous->where.c_str());
     m_restoreWritten = previous;
     m_restoreAwaits = kAwaitAll;

@@ -59,25 +59,25 @@ protected:
         dlg.DetectDevice();
         EXPECT_TRUE(dlg.LinkOpen());
         // The link start comes a second later, when the product is known.
-        for (int i = 0; i < 200 && dlg.m_wBootPID == 0; ++i) {
+        for (int i = 0; i < 200 && dlg.Shifter().BootPid() == 0; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             dlg.Tick();
         }
         dlg.LinkStart();
         const bool sequential = GetParam().sequential;
         for (int i = 0; i < 200; ++i) {
-            if (dlg.m_bGainRegsValid && dlg.StoredGainKnown(sequential) &&
+            if (dlg.Gains().Valid() && dlg.StoredGainKnown(sequential) &&
                 dlg.SequentialMode() == sequential && shifter->ModeSwitchOn()) {
                 break;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             dlg.Tick();
         }
-        EXPECT_TRUE(dlg.m_bGainRegsValid && dlg.StoredGainKnown(sequential));
+        EXPECT_TRUE(dlg.Gains().Valid() && dlg.StoredGainKnown(sequential));
         EXPECT_EQ(dlg.SequentialMode(), sequential);
         // What the last tick queued (a mode change sets the intensity) is
         // not part of the close.
-        for (int i = 0; i < 200 && !dlg.m_link.Output().Empty(); ++i) {
+        for (int i = 0; i < 200 && !dlg.Link().Output().Empty(); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         const std::size_t before = shifter->Received().size();

@@ -74,7 +74,7 @@ protected:
 TEST_P(DialogTexts, EveryStatusLineIsTranslated) {
     Collect([](auto&) {}, false);
     Collect([](auto&) {});
-    Collect([](auto& d) { d.m_dwStepStates = SERIAL_STATE_BLANK; });
+    Collect([](auto& d) { d.Steps().SetWord(SERIAL_STATE_BLANK); });
     for (const bool sequential : {false, true}) {
         const auto steps = sequential
                                ? std::array{STEP_SEQ_CALIBRATION, STEP_SEQ_TEST, STEP_SEQ_FINE_TUNE}
@@ -84,19 +84,19 @@ TEST_P(DialogTexts, EveryStatusLineIsTranslated) {
                 for (const int samples : {0, 3, 8}) {
                     for (const bool flag : {false, true}) {
                         Collect([=](auto& d) {
-                            if (sequential) d.m_dwButtons = 0x400;
-                            d.m_dwStepStates =
+                            if (sequential) d.Lever().SetButtons(0x400);
+                            d.Steps().SetWord(
                                 SERIAL_STATE_PRESENT |
-                                (static_cast<std::uint32_t>(step) << (sequential ? 8 : 16));
-                            d.m_nTestProgress = progress;
-                            d.m_nTestLine.fill(flag ? 2 : 0);
-                            d.m_nTestLine[static_cast<std::size_t>(progress)] = flag ? 1 : 0;
-                            d.m_sampler.SetSamples(samples);
-                            d.m_sampler.SetUpdates(flag ? 1 : 0);
+                                (static_cast<std::uint32_t>(step) << (sequential ? 8 : 16)));
+                            d.Steps().SetTestProgress(progress);
+                            d.Steps().FillTestLines(flag ? 2 : 0);
+                            d.Steps().SetTestLine(static_cast<std::size_t>(progress), flag ? 1 : 0);
+                            d.Sampler().SetSamples(samples);
+                            d.Sampler().SetUpdates(flag ? 1 : 0);
                             if (flag) {
-                                d.m_tuneEditor.MarkEdited();
+                                d.TuneEditor().MarkEdited();
                             } else {
-                                d.m_tuneEditor.MarkSaved();
+                                d.TuneEditor().MarkSaved();
                             }
                         });
                     }

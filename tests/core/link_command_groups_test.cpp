@@ -77,19 +77,20 @@ void PrintTo(const GroupCase& c, std::ostream* os) { *os << c.name; }
 constexpr std::array<int, 8> kCalib{200, 60, 70, 80, 90, 100, 110, 120};
 
 void Calibrated(CZentraGearShiftDlg& d) {
-    d.m_nCalib = kCalib;
-    d.m_nSeqBound = {90, 170};
-    d.m_gain = 0x43;
-    d.m_bGainRegsValid = true;
-    d.m_tuneEditor.MarkEdited();
-    d.m_tuneEditor.MarkSaved();  // a fine-tune was applied earlier
-    d.m_sampler.SetSamples(5);
+    d.Values().SetCalib(kCalib);
+    d.Values().SetSeqBound({90, 170});
+    d.Intensity().SetGain(0x43);
+    d.Gains().Take(false, 0);
+    d.Gains().NewLink();  // the registers hold an earlier link's reads
+    d.TuneEditor().MarkEdited();
+    d.TuneEditor().MarkSaved();  // a fine-tune was applied earlier
+    d.Sampler().SetSamples(5);
 }
 
 void FlagsAfterStore(const CZentraGearShiftDlg& d) {
-    EXPECT_FALSE(d.m_bGainRegsValid);
-    EXPECT_FALSE(d.m_tuneEditor.Edited());
-    EXPECT_EQ(d.m_sampler.Samples(), 1);
+    EXPECT_FALSE(d.Gains().Valid());
+    EXPECT_FALSE(d.TuneEditor().Edited());
+    EXPECT_EQ(d.Sampler().Samples(), 1);
 }
 
 const std::vector<int> kCalibValues(kCalib.begin(), kCalib.end());
@@ -108,17 +109,13 @@ const std::vector<GroupCase> kGroups = {
      0,
      nullptr},
     {"LoadStoredCalibration",
-     [](auto& d) {
-         d.m_bGainRegsValid = true;
-         d.m_bH8GainRegRead = true;
-         d.m_byH8GainReg = 0x2B;
-     },
+     [](auto& d) { d.Gains().Take(false, 0x2B); },
      [](auto& d) { d.LoadStoredCalibration(); },
      {{0, Command::LiveGainRestore, {0x2B}},
       {500, Command::H8CalibrationRead, {}},
       {500, Command::SeqCalibrationRead, {}}},
      500,
-     [](const auto& d) { EXPECT_FALSE(d.m_bGainRegsValid); }},
+     [](const auto& d) { EXPECT_FALSE(d.Gains().Valid()); }},
     {"SetAnalogModeChecked",
      [](auto&) {},
      [](auto& d) { d.SetAnalogMode(true); },
@@ -140,21 +137,21 @@ const std::vector<GroupCase> kGroups = {
       {0, Command::Commit, {}}},
      0,
      [](const auto& d) {
-         EXPECT_FALSE(d.m_bGainRegsValid);
-         EXPECT_FALSE(d.m_tuneEditor.Edited());
-         EXPECT_FALSE(d.m_tuneEditor.Saved()) << "new values replace the applied fine-tune";
-         EXPECT_EQ(d.m_sampler.Samples(), 5);  // left to the sampling
+         EXPECT_FALSE(d.Gains().Valid());
+         EXPECT_FALSE(d.TuneEditor().Edited());
+         EXPECT_FALSE(d.TuneEditor().Saved()) << "new values replace the applied fine-tune";
+         EXPECT_EQ(d.Sampler().Samples(), 5);  // left to the sampling
      }},
     {"StoreH8CalibrationEqualLimits",
      [](auto& d) {
          Calibrated(d);
-         d.m_nCalib = {0, 0, 0, 0, 0, 0, 0, 0};
-         d.m_gain = 9999;
+         d.Values().SetCalib({0, 0, 0, 0, 0, 0, 0, 0});
+         d.Intensity().SetGain(9999);
      },
      [](auto& d) { d.StoreH8Calibration(); },
      {{0, Command::H8GainStore, {0x0F}}, {0, Command::H8RegisterQ, {}}, {0, Command::Commit, {}}},
      0,
-     [](const auto& d) { EXPECT_FALSE(d.m_tuneEditor.Edited()); }},
+     [](const auto& d) { EXPECT_FALSE(d.TuneEditor().Edited()); }},
     {"StoreSequentialCalibration",
      Calibrated,
      [](auto& d) { d.StoreSequentialCalibration(); },
@@ -165,7 +162,7 @@ const std::vector<GroupCase> kGroups = {
      0,
      [](const auto& d) {
          FlagsAfterStore(d);
-         EXPECT_FALSE(d.m_tuneEditor.Saved()) << "new values replace the applied fine-tune";
+         EXPECT_FALSE(d.TuneEditor().Saved()) << "new values replace the applied fine-tune";
      }},
     {"ApplyH8FineTune",
      Calibrated,
@@ -173,19 +170,19 @@ const std::vector<GroupCase> kGroups = {
      {{0, Command::H8CalibrationWrite, kCalibValues}, {100, Command::Commit, {}}},
      200,
      [](const auto& d) {
-         EXPECT_FALSE(d.m_tuneEditor.Edited());
-         EXPECT_TRUE(d.m_bGainRegsValid);
-         EXPECT_TRUE(d.m_tuneEditor.Saved());
+         EXPECT_FALSE(d.TuneEditor().Edited());
+         EXPECT_TRUE(d.Gains().Valid());
+         EXPECT_TRUE(d.TuneEditor().Saved());
      }},
     {"ApplyH8FineTuneEqualLimits",
      [](auto& d) {
          Calibrated(d);
-         d.m_nCalib[1] = d.m_nCalib[0];
+         d.Values().SetCalib(1, d.Values().Calib()[0]);
      },
      [](auto& d) { d.ApplyH8FineTune(); },
      {{100, Command::Commit, {}}},
      200,
-     [](const auto& d) { EXPECT_FALSE(d.m_tuneEditor.Edited()); }},
+     [](const auto& d) { EXPECT_FALSE(d.TuneEditor().Edited()); }},
     {"ApplySequentialFineTune",
      Calibrated,
      [](auto& d) { d.ApplySequentialFineTune(); },
@@ -203,7 +200,7 @@ TEST_P(Groups, QueueTheirRowsInOrderWithTheirPauses) {
         sent.clear();
         dlg.reset();
         auto& d = Link();
-        d.m_wBootPID = alternative ? 0xC19D : 0xC17B;
+        d.Shifter().SetBootPid(alternative ? 0xC19D : 0xC17B);
         c.setup(d);
         Run(c.op);
         ASSERT_EQ(sent.size(), c.expected.size());
@@ -222,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(AllGroups, Groups, ::testing::ValuesIn(kGroups),
 
 TEST_F(CommandGroups, H8ValuesCarryTheirDebugLineOnlyWhenSent) {
     auto& d = Link();
-    d.m_nCalib = {-5, 300, 70, 80, 90, 100, 110, 120};
+    d.Values().SetCalib({-5, 300, 70, 80, 90, 100, 110, 120});
     Run([](auto& dlgRef) { dlgRef.StoreH8Calibration(); });
     // The line shows the values as held; the report carries them limited.
     EXPECT_TRUE(diag.Contains("ODD=-5, EVEN=300.. 1/3=70 3/5=80 5/790 2/4=100 4/6=110 6/R=120\n"));
@@ -230,7 +227,7 @@ TEST_F(CommandGroups, H8ValuesCarryTheirDebugLineOnlyWhenSent) {
     EXPECT_EQ(sent[2].bytes, (Report{1, 3, 0x76, 8, 0, 255, 70, 80, 90, 100, 110, 120}));
 
     diag.Clear();
-    d.m_nCalib = {77, 77, 1, 2, 3, 4, 5, 6};
+    d.Values().SetCalib({77, 77, 1, 2, 3, 4, 5, 6});
     Run([](auto& dlgRef) { dlgRef.ApplyH8FineTune(); });
     for (const auto& line : diag.Lines()) EXPECT_EQ(line.rfind("ODD=", 0), std::string::npos);
 }

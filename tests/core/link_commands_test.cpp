@@ -118,7 +118,7 @@ protected:
     // Queues the row through the dialog with m_wBootPID set as given.
     Report Queued(std::uint16_t bootPid) {
         const auto& c = GetParam();
-        Dialog().m_wBootPID = bootPid;
+        Dialog().Shifter().SetBootPid(bootPid);
         switch (c.values.size()) {
             case 0:
                 dlg->QueueCommand(c.row);

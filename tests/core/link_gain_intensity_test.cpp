@@ -49,7 +49,7 @@ TEST_F(GainLabel, TextsForBothProducts) {
         {0xC19D, 254, "Gain: 254"}, {0xC19D, 9999, "Gain: 9999"},    {0xC19D, 9, "Gain: 9"},
     };
     for (const auto& c : cases) {
-        Dialog().m_wBootPID = c.bootPid;
+        Dialog().Shifter().SetBootPid(c.bootPid);
         dlg->UpdateGainLabel(c.code);
         EXPECT_EQ(Label(), c.text) << c.bootPid << " " << c.code;
     }
@@ -79,7 +79,7 @@ protected:
     CZentraGearShiftDlg& Link(std::uint16_t bootPid) {
         OpenFakeLink();
         Advance(5000);
-        dlg->m_wBootPID = bootPid;
+        dlg->Shifter().SetBootPid(bootPid);
         timers.ClearLog();
         diag.Clear();
         return *dlg;
@@ -101,12 +101,12 @@ TEST_F(Intensity, MainProductSendsTheRowsGainCode) {
                           Case{22, 0x09, 22}, Case{89, 0x43, 44}}) {
         SCOPED_TRACE(c.value);
         auto& d = Link(0xC17B);
-        d.m_dwStepStates = 0x000B0004;
-        d.m_dwIntensityTime = 0;
+        d.Steps().SetWord(0x000B0004);
+        d.Intensity().SetIntensityTime(0);
         d.SetIntensity(c.value);
         EXPECT_EQ(Only(), (Report{1, 8, 0x2D, 1, c.code, 0, 0, 0, 0, 0, 0, 0}));
-        EXPECT_EQ(d.m_nIntensity, c.storedRow);
-        EXPECT_EQ(d.m_dwIntensityTime, clock.TimeGetTime());
+        EXPECT_EQ(d.Intensity().Intensity(), c.storedRow);
+        EXPECT_EQ(d.Intensity().IntensityTime(), clock.TimeGetTime());
         EXPECT_EQ(timers.Period(kTimerCaptureRestart), std::optional<std::uint32_t>(300u));
         const std::string line = "**** --->>> set intensity to: " + std::to_string(c.value) +
                                  " with m_dwStepStates=0x000B0004\n";
@@ -133,14 +133,14 @@ TEST_F(Intensity, AlternativeProductKeepsTheStoredGainOfTheModeNotBeingCalibrate
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto& d = Link(0xC19D);
-        d.m_bH8GainRegRead = d.m_bSeqGainRegRead = true;
-        d.m_byH8GainReg = 0x44;
-        d.m_bySeqGainReg = 0x33;
-        d.m_dwStepStates = c.stepStates;
+        d.Gains().Take(false, 0x44);
+        d.Gains().Take(true, 0x33);
+        d.Gains().MarkStale();  // read, but not to be given back
+        d.Steps().SetWord(c.stepStates);
         d.SetIntensity(c.value);
         EXPECT_EQ(Only(), (Report{1, 12, c.seqByte, c.h8Byte, 0, 0, 0, 0, 0, 0, 0, 0}));
-        EXPECT_EQ(d.m_nIntensity, c.value);
-        EXPECT_EQ(d.m_dwIntensityTime, clock.TimeGetTime());
+        EXPECT_EQ(d.Intensity().Intensity(), c.value);
+        EXPECT_EQ(d.Intensity().IntensityTime(), clock.TimeGetTime());
         EXPECT_TRUE(timers.Running(kTimerCaptureRestart));
         dlg.reset();
     }
@@ -148,14 +148,14 @@ TEST_F(Intensity, AlternativeProductKeepsTheStoredGainOfTheModeNotBeingCalibrate
 
 TEST_F(Intensity, WithoutALinkNothingHappens) {
     auto& d = Dialog();
-    d.m_nIntensity = 7;
-    d.m_dwIntensityTime = 123;
+    d.Intensity().SetIntensity(7);
+    d.Intensity().SetIntensityTime(123);
     timers.ClearLog();
     diag.Clear();
     d.SetIntensity(44);
     EXPECT_TRUE(TakeOutput().empty());
-    EXPECT_EQ(d.m_nIntensity, 7);
-    EXPECT_EQ(d.m_dwIntensityTime, 123u);
+    EXPECT_EQ(d.Intensity().Intensity(), 7);
+    EXPECT_EQ(d.Intensity().IntensityTime(), 123u);
     EXPECT_FALSE(timers.Running(kTimerCaptureRestart));
     EXPECT_TRUE(timers.Log().empty());
     EXPECT_TRUE(diag.Lines().empty());

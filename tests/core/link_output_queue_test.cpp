@@ -13,7 +13,7 @@ class OutputQueue : public DialogFixture {};
 
 TEST_F(OutputQueue, FillsTheWholeSlotOverWhatItHeldBefore) {
     OpenFakeLink(12, 16);
-    auto& ring = Dialog().m_link.Output();
+    auto& ring = Dialog().Link().Output();
     // A slot that still holds an older, longer report.
     auto stale = ring.ProducerSlot();
     std::fill(stale.begin(), stale.end(), 0xEE);
@@ -36,7 +36,7 @@ TEST_F(OutputQueue, ReportsLeaveInQueueOrderAcrossTheWrap) {
     auto out = TakeOutput();
     ASSERT_EQ(out.size(), 10u);
     for (int i = 0; i < 10; ++i) EXPECT_EQ(out[static_cast<std::size_t>(i)][2], i);
-    EXPECT_EQ(dlg->m_link.Output().WriteIndex(), (60 + 10) % 64);
+    EXPECT_EQ(dlg->Link().Output().WriteIndex(), (60 + 10) % 64);
 }
 
 struct FullRingCase {
@@ -52,7 +52,7 @@ TEST_P(FullRing, WaitsForTheWriterThenDropsOnlyTheNewReport) {
     const auto& c = GetParam();
     OpenFakeLink();
     for (int i = 0; i < 63; ++i) dlg->QueueOutputReport(3, {static_cast<std::uint8_t>(i)});
-    ASSERT_TRUE(dlg->m_link.Output().Full());
+    ASSERT_TRUE(dlg->Link().Output().Full());
 
     std::vector<Report> sent;
     int sleeps = 0;
@@ -60,7 +60,7 @@ TEST_P(FullRing, WaitsForTheWriterThenDropsOnlyTheNewReport) {
         Advance(ms);
         sleeps += static_cast<int>(ms);
         if (c.writerFreesAfterMs && sleeps == *c.writerFreesAfterMs) {
-            auto& ring = dlg->m_link.Output();
+            auto& ring = dlg->Link().Output();
             auto slot = ring.ConsumerSlot();
             sent.emplace_back(slot.begin(), slot.end());
             ring.AdvanceRead();
@@ -93,15 +93,15 @@ TEST_F(OutputQueue, WithoutSlotsNothingIsWrittenAndTheDropIsReported) {
     Dialog();  // no link: the ring has no slots
     dlg->QueueOutputReport(10, {1, 0});
     dlg->QueueCommand(Command::ModeSwitchOff);
-    EXPECT_FALSE(dlg->m_link.Output().Allocated());
-    EXPECT_EQ(dlg->m_link.Output().WriteIndex(), 0);
+    EXPECT_FALSE(dlg->Link().Output().Allocated());
+    EXPECT_EQ(dlg->Link().Output().WriteIndex(), 0);
     EXPECT_TRUE(diag.Contains("no link: output report dropped (class 10)\n"));
     EXPECT_EQ(clock.TotalSlept(), 0u);
 }
 
 TEST_F(OutputQueue, AReportLongerThanTheLinksReportsIsDropped) {
     OpenFakeLink(12, 8);
-    dlg->m_nCalib = {200, 60, 70, 80, 90, 100, 110, 120};
+    dlg->Values().SetCalib({200, 60, 70, 80, 90, 100, 110, 120});
     dlg->QueueCommand(Command::H8CalibrationWrite, {200, 60, 70, 80, 90, 100, 110, 120});
     dlg->QueueCommand(Command::Commit);  // fits in 8 bytes
     auto out = TakeOutput();

@@ -34,12 +34,12 @@ protected:
 
 TEST_F(StoredGain, DualSetWaitsForBothStoredGainsThenSendsThem) {
     auto& d = D();
-    d.m_wBootPID = kAlternative;
-    d.m_dwStepStates = STEP_H8_CALIBRATION << 16;
-    d.m_gain = 0x40;  // the live gain: never a stand-in for the sequential one
+    d.Shifter().SetBootPid(kAlternative);
+    d.Steps().SetWord(STEP_H8_CALIBRATION << 16);
+    d.Intensity().SetGain(0x40);  // the live gain: never a stand-in for the sequential one
     d.SetIntensity(200);
     EXPECT_TRUE(TakeOutput().empty()) << "nothing sent before the stored gains are read";
-    EXPECT_EQ(d.m_nIntensity, 200);
+    EXPECT_EQ(d.Intensity().Intensity(), 200);
     EXPECT_TRUE(HasLine("dual intensity set waits for the stored gains: H8 and sequential"));
 
     Reply(Reply(kH8GainReplyAlt, 0, {0x44}));
@@ -52,8 +52,8 @@ TEST_F(StoredGain, DualSetWaitsForBothStoredGainsThenSendsThem) {
 
 TEST_F(StoredGain, ALostReplyIsAskedForAgain) {
     auto& d = D();
-    d.m_wBootPID = kAlternative;
-    d.m_dwStepStates = STEP_SEQ_CALIBRATION << 8;
+    d.Shifter().SetBootPid(kAlternative);
+    d.Steps().SetWord(STEP_SEQ_CALIBRATION << 8);
     d.QueryGainRegisters();
     d.SetIntensity(180);
     TakeOutput();
@@ -86,13 +86,10 @@ protected:
         StoredGain::SetUp();
         const auto& c = GetParam();
         auto& d = D();
-        d.m_dwButtons = c.sequential ? 0x400 : 0;
-        d.m_byH8GainReg = 0x2B;
-        d.m_bySeqGainReg = 0x0A;
-        d.m_bH8GainRegRead = c.h8Read;
-        d.m_bSeqGainRegRead = c.seqRead;
-        d.m_bGainRegsValid = c.h8Read || c.seqRead;
-        d.m_gain = 0x43;  // the program's own calibration intensity
+        d.Lever().SetButtons(c.sequential ? 0x400 : 0);
+        if (c.h8Read) d.Gains().Take(false, 0x2B);
+        if (c.seqRead) d.Gains().Take(true, 0x0A);
+        d.Intensity().SetGain(0x43);  // the program's own calibration intensity
     }
     bool OwnKnown() const { return GetParam().sequential ? GetParam().seqRead : GetParam().h8Read; }
     std::uint8_t Own() const { return GetParam().sequential ? 0x0A : 0x2B; }
@@ -124,7 +121,7 @@ TEST_P(Restore, SkipRestoresTheModesOwnStoredGainOrAsksForItFirst) {
 
 TEST_P(Restore, CloseRestoresTheModesOwnStoredGainOrAsksForItFirst) {
     auto& d = D();
-    const bool anyRead = d.m_bGainRegsValid;
+    const bool anyRead = d.Gains().Valid();
     // The reply to a read comes in while the close pauses.
     bool answered = false;
     clock.SetSleepHook([&](std::uint32_t ms) {
@@ -164,9 +161,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, Restore,
 
 TEST_F(StoredGain, CloseWithoutAReplySendsNoRestoreAndSaysWhy) {
     auto& d = D();
-    d.m_bGainRegsValid = true;
-    d.m_bSeqGainRegRead = true;  // only the other mode's gain came
-    d.m_gain = 0x43;
+    d.Gains().Take(true, 0);  // only the other mode's gain came
+    d.Intensity().SetGain(0x43);
     d.CloseLink();
     for (const auto& r : TakeOutput()) EXPECT_NE(r[1], 8) << "no live gain restore";
     EXPECT_TRUE(HasLine("live gain not restored: the stored H8 gain was never read"));

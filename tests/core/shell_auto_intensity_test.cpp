@@ -25,19 +25,19 @@ class AutoIntensityTest : public ShellFixture,
 TEST_P(AutoIntensityTest, Lowers) {
     const IntensityCase& c = GetParam();
     if (c.alternative) Alternative();
-    D().m_nIntensity = c.before;
-    D().m_dwIntensityTime = Now() - 5000;
+    D().Intensity().SetIntensity(c.before);
+    D().Intensity().SetIntensityTime(Now() - 5000);
 
     D().AutoIntensity(c.x, c.y);
 
     auto out = TakeOutput();
     if (c.after < 0) {
-        EXPECT_EQ(D().m_nIntensity, c.before);
+        EXPECT_EQ(D().Intensity().Intensity(), c.before);
         EXPECT_TRUE(out.empty());
         EXPECT_FALSE(timers.Running(kTimerCaptureRestart));
         return;
     }
-    EXPECT_EQ(D().m_nIntensity, c.after);
+    EXPECT_EQ(D().Intensity().Intensity(), c.after);
     ASSERT_EQ(out.size(), 1u) << "SetIntensity runs even when nothing is left to lower";
     EXPECT_TRUE(timers.Running(kTimerCaptureRestart));
     if (c.alternative) {
@@ -46,7 +46,7 @@ TEST_P(AutoIntensityTest, Lowers) {
     } else {
         EXPECT_EQ(out[0][1], 8);
     }
-    EXPECT_EQ(D().m_dwIntensityTime, c.heldAhead ? Now() + 750 : Now());
+    EXPECT_EQ(D().Intensity().IntensityTime(), c.heldAhead ? Now() + 750 : Now());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -84,8 +84,8 @@ TEST_P(ReportsResume, AfterTheRestartAndTheSkipWindow) {
     const ResumeCase& c = GetParam();
     if (c.alternative) Alternative();
     Settle(0, 9);
-    D().m_nIntensity = c.alternative ? 254 : 44;
-    D().m_dwSkipWindow = c.alternative ? 75 : 600;
+    D().Intensity().SetIntensity(c.alternative ? 254 : 44);
+    D().Intensity().SetSkipWindow(c.alternative ? 75 : 600);
     const std::uint32_t change = Now();
     ASSERT_TRUE(Handle(Status(0, 3, 128, 9)));  // near an end: intensity lowered
     ASSERT_TRUE(timers.Running(kTimerCaptureRestart));

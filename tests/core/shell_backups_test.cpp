@@ -71,7 +71,7 @@ protected:
         D().ReadHeldBlocks();
         ReplyH8Block(kHeldH8);
         ReplySeqBlock(kHeldSeq);
-        ASSERT_TRUE(D().m_held.Complete());
+        ASSERT_TRUE(D().Held().Complete());
         TakeOutput();
     }
 
@@ -80,9 +80,9 @@ protected:
 
 TEST_F(WindowBackupLogic, BlockReadsForTheBackupsDoNotReachTheDialogsValues) {
     CZentraGearShiftDlg& d = D();
-    d.m_bAdjust = true;  // a Skip would take an H8 block reply
-    d.m_nCalib = {1, 2, 3, 4, 5, 6, 7, 8};
-    d.m_nSeqBound = {0, 0};
+    d.Steps().SetAdjust(true);  // a Skip would take an H8 block reply
+    d.Values().SetCalib({1, 2, 3, 4, 5, 6, 7, 8});
+    d.Values().SetSeqBound({0, 0});
     d.ReadHeldBlocks();
     const auto out = TakeOutput();
     EXPECT_EQ(CountOf(out, [](const Report& r) { return Reads(r, contract::reg::kH8Calibration); }),
@@ -92,16 +92,16 @@ TEST_F(WindowBackupLogic, BlockReadsForTheBackupsDoNotReachTheDialogsValues) {
 
     ReplyH8Block(kHeldH8);
     ReplySeqBlock(kHeldSeq);
-    EXPECT_EQ(d.m_nCalib, (std::array<int, 8>{1, 2, 3, 4, 5, 6, 7, 8}));
-    EXPECT_EQ(d.m_nSeqBound, (std::array<int, 2>{0, 0}));
-    EXPECT_EQ(d.m_held.values.h8, (std::array<int, 8>{170, 86, 150, 110, 70, 150, 110, 70}));
-    EXPECT_EQ(d.m_held.values.sequential, (std::array<int, 2>{168, 72}));
+    EXPECT_EQ(d.Values().Calib(), (std::array<int, 8>{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(d.Values().SeqBound(), (std::array<int, 2>{0, 0}));
+    EXPECT_EQ(d.Held().values.h8, (std::array<int, 8>{170, 86, 150, 110, 70, 150, 110, 70}));
+    EXPECT_EQ(d.Held().values.sequential, (std::array<int, 2>{168, 72}));
 
     // The next replies answer the dialog's own reads (a Skip) and are its.
     ReplyH8Block(kHeldH8);
     ReplySeqBlock(kHeldSeq);
-    EXPECT_EQ(d.m_nCalib[2], 150);
-    EXPECT_EQ(d.m_nSeqBound, (std::array<int, 2>{168, 72}));
+    EXPECT_EQ(d.Values().Calib()[2], 150);
+    EXPECT_EQ(d.Values().SeqBound(), (std::array<int, 2>{168, 72}));
 }
 
 TEST_F(WindowBackupLogic, TheLinkStartReadsTheBlocksOnlyWhenBackupsAreKept) {
@@ -138,9 +138,9 @@ class StoreWithBackup : public WindowBackupLogic, public ::testing::WithParamInt
 protected:
     // A store's values, other than the shifter's.
     void PrepareStore() {
-        D().m_nCalib = {180, 80, 160, 120, 75, 155, 115, 65};
-        D().m_nSeqBound = {160, 80};
-        D().m_tuneEditor.MarkEdited();
+        D().Values().SetCalib({180, 80, 160, 120, 75, 155, 115, 65});
+        D().Values().SetSeqBound({160, 80});
+        D().TuneEditor().MarkEdited();
         TakeOutput();
     }
     static int Commits(const std::vector<Report>& out) {
@@ -162,9 +162,9 @@ TEST_P(StoreWithBackup, KeptFirstThenWritten) {
     EXPECT_EQ(backups.kept[0].h8, (std::array<int, 8>{170, 86, 150, 110, 70, 150, 110, 70}));
     EXPECT_EQ(backups.kept[0].sequential, (std::array<int, 2>{168, 72}));
     EXPECT_EQ(backups.kept[0].serial, 117250123u);
-    EXPECT_EQ(D().m_strBackupNote, "Old values kept in backup 20261215T115000Z.json");
-    EXPECT_FALSE(D().m_bBackupProblem);
-    EXPECT_FALSE(D().m_tuneEditor.Edited());
+    EXPECT_EQ(D().BackupNote(), "Old values kept in backup 20261215T115000Z.json");
+    EXPECT_FALSE(D().BackupProblem());
+    EXPECT_FALSE(D().TuneEditor().Edited());
 }
 
 TEST_P(StoreWithBackup, NothingIsSentWhenNoBackupCanBeKept) {
@@ -175,12 +175,12 @@ TEST_P(StoreWithBackup, NothingIsSentWhenNoBackupCanBeKept) {
     const auto out = TakeOutput();
     EXPECT_EQ(Writes(out), 0);
     EXPECT_EQ(Commits(out), 0);
-    EXPECT_TRUE(D().m_bBackupProblem);
-    EXPECT_EQ(D().m_strBackupNote,
+    EXPECT_TRUE(D().BackupProblem());
+    EXPECT_EQ(D().BackupNote(),
               "Nothing was stored in the shifter: no backup of its present values could be kept "
               "(cannot write /data/backups: Read-only file system).");
     // Lines moved for Apply still wait for it.
-    EXPECT_TRUE(D().m_tuneEditor.Edited());
+    EXPECT_TRUE(D().TuneEditor().Edited());
 }
 
 TEST_P(StoreWithBackup, NothingIsSentBeforeTheShiftersValuesAreRead) {
@@ -196,7 +196,7 @@ TEST_P(StoreWithBackup, NothingIsSentBeforeTheShiftersValuesAreRead) {
     EXPECT_EQ(Writes(out), 0);
     EXPECT_EQ(Commits(out), 0);
     EXPECT_TRUE(backups.kept.empty());
-    EXPECT_TRUE(D().m_bBackupProblem);
+    EXPECT_TRUE(D().BackupProblem());
     // It asks again for what it lacks.
     EXPECT_GE(
         CountOf(out, [](const Report& r) { return Reads(r, contract::reg::kSeqCalibration); }), 1);
@@ -272,12 +272,12 @@ TEST_P(RestoreReadBack, IsJudgedOnceEveryValueIsBack) {
     BackupFound found;
     found.savedAt = "2026-12-15T11:50:00Z";
     found.where = "/data/backups/20261215T115000Z.json";
-    found.values = D().m_held.values;
+    found.values = D().Held().values;
     found.values.h8 = kBackupH8;
     found.values.sequential = {166, 74};
     backups.previous = found;
 
-    const std::array<int, 2> dialogSeq = D().m_nSeqBound;
+    const std::array<int, 2> dialogSeq = D().Values().SeqBound();
     ASSERT_TRUE(D().RestorePreviousBackup());
     const auto out = TakeOutput();
     EXPECT_EQ(CountOf(out, [](const Report& r) { return IsClass(r, contract::cls::kCommit); }), 2);
@@ -290,13 +290,12 @@ TEST_P(RestoreReadBack, IsJudgedOnceEveryValueIsBack) {
     ReplySeqBlock(c.seq);
     Reply(Reply(0x7C, 0, {c.h8Gain}));
     Reply(Reply(0x72, 0, {9}));
-    EXPECT_NE(D().m_strBackupNote.find("reading them back"), std::string::npos)
-        << D().m_strBackupNote;
+    EXPECT_NE(D().BackupNote().find("reading them back"), std::string::npos) << D().BackupNote();
     Reply(Reply(0x73, 0, {static_cast<std::uint8_t>(c.analogOn ? 0 : 1)}));
-    EXPECT_EQ(D().m_strBackupNote, c.note);
-    EXPECT_EQ(D().m_bBackupProblem, c.problem);
+    EXPECT_EQ(D().BackupNote(), c.note);
+    EXPECT_EQ(D().BackupProblem(), c.problem);
     // The read-back was the backups' own: the dialog's values are untouched.
-    EXPECT_EQ(D().m_nSeqBound, dialogSeq);
+    EXPECT_EQ(D().Values().SeqBound(), dialogSeq);
 }
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, RestoreReadBack, ::testing::ValuesIn(kReadBacks),

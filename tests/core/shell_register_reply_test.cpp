@@ -129,17 +129,17 @@ protected:
     ReplyState Snapshot() {
         auto& d = D();
         ReplyState s;
-        s.bootPid = d.m_wBootPID;
-        s.firmware = d.m_nFirmwareVersion;
+        s.bootPid = d.Shifter().BootPid();
+        s.firmware = d.Shifter().FirmwareVersion();
         s.analogChecked = controls.GetCheck(res::id::kAnalogMode);
-        s.h8GainReg = d.m_byH8GainReg;
-        s.seqGainReg = d.m_bySeqGainReg;
-        s.gainRegsValid = d.m_bGainRegsValid;
-        s.h8GainRead = d.m_bH8GainRegRead;
-        s.seqGainRead = d.m_bSeqGainRegRead;
-        s.calib = d.m_nCalib;
-        s.tune = d.m_nTune;
-        s.seqBound = d.m_nSeqBound;
+        s.h8GainReg = d.Gains().Value(false);
+        s.seqGainReg = d.Gains().Value(true);
+        s.gainRegsValid = d.Gains().Valid();
+        s.h8GainRead = d.Gains().Known(false);
+        s.seqGainRead = d.Gains().Known(true);
+        s.calib = d.Values().Calib();
+        s.tune = d.Values().Tune();
+        s.seqBound = d.Values().SeqBound();
         s.serialText = controls.GetText(res::id::kSerialEdit);
         return s;
     }
@@ -147,8 +147,8 @@ protected:
 
 TEST_P(RegisterReplyTest, ChangesOnlyItsMember) {
     const ReplyCase& c = GetParam();
-    D().m_bAdjust = c.adjust;
-    if (c.alternative) D().m_wBootPID = 0xC19D;
+    D().Steps().SetAdjust(c.adjust);
+    if (c.alternative) D().Shifter().SetBootPid(0xC19D);
     ReplyState expected = Snapshot();
     c.expect(expected);
 
@@ -157,7 +157,7 @@ TEST_P(RegisterReplyTest, ChangesOnlyItsMember) {
     D().Tick();
 
     EXPECT_EQ(Snapshot(), expected);
-    EXPECT_TRUE(D().m_link.Input().Empty()) << "a reply is always taken out of the ring";
+    EXPECT_TRUE(D().Link().Input().Empty()) << "a reply is always taken out of the ring";
     // Every reply is printed first, handled or not.
     ASSERT_FALSE(diag.Lines().empty());
     char hex[260];
@@ -185,20 +185,20 @@ TEST_F(RegisterReplyLines, ProductIdReplyChangesWhichGainCodesCount) {
     // The same 0x6F reply is dropped before the product-ID reply and taken
     // after it.
     Reply(Reply(0x6F, 0, {7}));
-    EXPECT_FALSE(D().m_bGainRegsValid);
+    EXPECT_FALSE(D().Gains().Valid());
     Reply(Reply(0x08, 0x81, {0x9D, 0xC1}));
     Reply(Reply(0x6F, 0, {7}));
-    EXPECT_TRUE(D().m_bGainRegsValid);
-    EXPECT_EQ(D().m_byH8GainReg, 7);
+    EXPECT_TRUE(D().Gains().Valid());
+    EXPECT_EQ(D().Gains().Value(false), 7);
 }
 
 class SerialReply : public ShellFixture {};
 
 TEST_F(SerialReply, PresentSerialSetsTextByteAndRepaint) {
-    D().m_dwStepStates = 0x000B0000;
+    D().Steps().SetWord(0x000B0000);
     Reply(Reply(0x0B, 0, {0x4B, 0x18, 0xFD, 0x06}));  // 117250123
     EXPECT_EQ(controls.GetText(res::id::kSerialEdit), "729K117B000123");
-    EXPECT_EQ(D().m_dwStepStates, 0x000B0004u);
+    EXPECT_EQ(D().Steps().Word(), 0x000B0004u);
     EXPECT_EQ(window.m_invalidations, 1);
 }
 
@@ -212,10 +212,10 @@ TEST_F(SerialReply, BlankSerialEmptiesTheBox) {
 }
 
 TEST_F(SerialReply, WithoutAFoundShifterTheWordStaysClear) {
-    D().m_bDeviceFound = false;
-    D().m_dwStepStates = 0x000B0004;
+    D().Shifter().SetFound(false);
+    D().Steps().SetWord(0x000B0004);
     Reply(Reply(0x0B, 0, {1, 0, 0, 0}));
-    EXPECT_EQ(D().m_dwStepStates, 0u);
+    EXPECT_EQ(D().Steps().Word(), 0u);
     EXPECT_EQ(controls.GetText(res::id::kSerialEdit), "729K101A000001");
 }
 

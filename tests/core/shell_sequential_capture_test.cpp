@@ -13,10 +13,10 @@ class SequentialCapture : public ShellFixture {
 protected:
     void SetUp() override {
         ShellFixture::SetUp();
-        D().m_dwButtons = 0x400;
+        D().Lever().SetButtons(0x400);
     }
     void At(int y, int x = 128) { D().SequentialCapture(x, y); }
-    bool Calibrated() { return D().m_nSeqBound[0] != 0; }
+    bool Calibrated() { return D().Values().SeqBound()[0] != 0; }
 };
 
 struct BoundCase {
@@ -36,8 +36,8 @@ TEST_P(Boundaries, LieFortyPercentFromEachEndTowardTheRest) {
     At(c.rest);
     Advance(2001);
     At(c.rest);
-    EXPECT_EQ(D().m_nSeqBound, (std::array<int, 2>{c.down, c.up}));
-    EXPECT_EQ(D().m_nTestProgress, 8);
+    EXPECT_EQ(D().Values().SeqBound(), (std::array<int, 2>{c.down, c.up}));
+    EXPECT_EQ(D().Steps().TestProgress(), 8);
 }
 
 INSTANTIATE_TEST_SUITE_P(Travel, Boundaries,
@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(Travel, Boundaries,
                                            BoundCase{100, 132, 116, 126, 106}));
 
 TEST_F(SequentialCapture, TakingTheCalibrationWritesItsLineAndStoresIt) {
-    D().m_gain = 9;
+    D().Intensity().SetGain(9);
     At(40);
     At(200);
     At(120);
@@ -63,7 +63,7 @@ TEST_F(SequentialCapture, TakingTheCalibrationWritesItsLineAndStoresIt) {
                                 {1, 3, 0x7E, 2, 168, 72, 0, 0, 0, 0, 0, 0},  // boundaries
                                 {1, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},       // commit
                             }));
-    EXPECT_EQ(D().m_sampler.Samples(), 1);
+    EXPECT_EQ(D().Sampler().Samples(), 1);
 }
 
 TEST_F(SequentialCapture, NeedsMoreThanTwoSecondsOfRest) {
@@ -87,11 +87,11 @@ TEST_F(SequentialCapture, SmallMovesKeepTheRestLargerOnesRestartIt) {
     Advance(501);
     At(121, 127);
     EXPECT_TRUE(Calibrated());
-    EXPECT_EQ(D().m_seqTravel.RestY(), 120);
+    EXPECT_EQ(D().SeqTravel().RestY(), 120);
 
-    D().m_nSeqBound[0] = 0;
+    D().Values().SetSeqBound(0, 0);
     At(124, 128);  // 4 units away: a new rest position
-    EXPECT_EQ(D().m_seqTravel.RestY(), 124);
+    EXPECT_EQ(D().SeqTravel().RestY(), 124);
     Advance(2000);
     At(124);
     EXPECT_FALSE(Calibrated());
@@ -117,7 +117,7 @@ TEST_F(SequentialCapture, NearAnEndTheTwoSecondsStartAgain) {
 TEST_F(SequentialCapture, TravelOf30OrLessNeverCalibrates) {
     // Every position lies within 15 of an end, so no rest position can be
     // taken, and none taken earlier may be used.
-    D().m_seqTravel.SetRest(D().m_seqTravel.RestX(), 115, 0);  // a rest position left from before
+    D().SeqTravel().SetRest(D().SeqTravel().RestX(), 115, 0);  // a rest position left from before
     At(100);
     At(130);
     for (int y = 100; y <= 130; ++y) {
@@ -138,19 +138,19 @@ TEST_F(SequentialCapture, ResettingTheMeasurementForgetsTheTravel) {
     Advance(5000);
     At(120);
     EXPECT_FALSE(Calibrated());
-    EXPECT_EQ(D().m_seqTravel.Min(), 120);
-    EXPECT_EQ(D().m_seqTravel.Max(), 120);
+    EXPECT_EQ(D().SeqTravel().Min(), 120);
+    EXPECT_EQ(D().SeqTravel().Max(), 120);
 }
 
 TEST_F(SequentialCapture, AMeasuredBoundaryStaysUntilCleared) {
-    D().m_nSeqBound = {170, 70};
+    D().Values().SetSeqBound({170, 70});
     At(40);
     At(200);
     At(120);
     Advance(5000);
     At(120);
-    EXPECT_EQ(D().m_nSeqBound, (std::array<int, 2>{170, 70}));
-    EXPECT_EQ(D().m_seqTravel.RestY(), 0) << "no rest position is taken while one is measured";
+    EXPECT_EQ(D().Values().SeqBound(), (std::array<int, 2>{170, 70}));
+    EXPECT_EQ(D().SeqTravel().RestY(), 0) << "no rest position is taken while one is measured";
     EXPECT_TRUE(TakeOutput().empty());
 }
 
@@ -163,7 +163,7 @@ TEST_F(SequentialCapture, TwoSecondsHoldAcrossTheClockWrap) {
     At(120);
     EXPECT_TRUE(Calibrated()) << "more than two seconds of rest before the wrap";
 
-    D().m_nSeqBound[0] = 0;
+    D().Values().SetSeqBound(0, 0);
     At(40);
     At(125);  // new rest position at 0xFFFFFFF0
     clock.Set(0xFFFFFFF8);
@@ -191,8 +191,8 @@ class Pushes : public SequentialCapture, public ::testing::WithParamInterface<Pu
 TEST_P(Pushes, CountOncePerWayOut) {
     const PushCase& c = GetParam();
     for (int y : c.ys) At(y);
-    EXPECT_EQ(D().m_seqPushes.Pushes(PushCount::kMinus), c.minus);
-    EXPECT_EQ(D().m_seqPushes.Pushes(PushCount::kPlus), c.plus);
+    EXPECT_EQ(D().SeqPushes().Pushes(PushCount::kMinus), c.minus);
+    EXPECT_EQ(D().SeqPushes().Pushes(PushCount::kPlus), c.plus);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -209,16 +209,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SequentialCapture, PushesCountAgainWhenTheCaptureStartsOver) {
     for (int y : {128, 200, 128, 60}) At(y);
-    ASSERT_EQ(D().m_seqPushes.Pushes(PushCount::kPlus), 1);
+    ASSERT_EQ(D().SeqPushes().Pushes(PushCount::kPlus), 1);
     // A gain change or a capture restart resets the travel measured so far.
-    D().m_seqTravel.Restart();
+    D().SeqTravel().Restart();
     // The lever is out at the + end as the capture starts over: its way
     // back is no push, its next way out is.
     for (int y : {60, 128}) At(y);
-    EXPECT_EQ(D().m_seqPushes.Pushes(PushCount::kMinus), 0);
-    EXPECT_EQ(D().m_seqPushes.Pushes(PushCount::kPlus), 0);
+    EXPECT_EQ(D().SeqPushes().Pushes(PushCount::kMinus), 0);
+    EXPECT_EQ(D().SeqPushes().Pushes(PushCount::kPlus), 0);
     At(60);
-    EXPECT_EQ(D().m_seqPushes.Pushes(PushCount::kPlus), 1);
+    EXPECT_EQ(D().SeqPushes().Pushes(PushCount::kPlus), 1);
 }
 
 }  // namespace

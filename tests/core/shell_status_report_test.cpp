@@ -25,20 +25,20 @@ class SkipWindowTest : public ShellFixture, public ::testing::WithParamInterface
 
 TEST_P(SkipWindowTest, SkipsWhileTheWindowRuns) {
     const SkipCase& c = GetParam();
-    D().m_dwSkipWindow = c.alternative ? 75 : 600;
-    D().m_dwIntensityTime = static_cast<std::uint32_t>(Now() + c.stampFromNow);
-    const int buttonsBefore = D().m_dwButtons;
+    D().Intensity().SetSkipWindow(c.alternative ? 75 : 600);
+    D().Intensity().SetIntensityTime(static_cast<std::uint32_t>(Now() + c.stampFromNow));
+    const int buttonsBefore = D().Lever().Buttons();
 
     const bool handled = Handle(Status(0x0005, 100, 100, 9));
 
     EXPECT_EQ(handled, !c.skipped);
     if (c.skipped) {
         // A skipped report leaves no trace at all.
-        EXPECT_EQ(D().m_dwButtons, buttonsBefore);
-        EXPECT_EQ(D().m_gain, 9999);
-        EXPECT_EQ(D().m_ppTraceMap.Cell(100, 100), 0u);
+        EXPECT_EQ(D().Lever().Buttons(), buttonsBefore);
+        EXPECT_EQ(D().Intensity().Gain(), 9999);
+        EXPECT_EQ(D().Trace().Cell(100, 100), 0u);
     } else {
-        EXPECT_EQ(D().m_dwButtons, 5);
+        EXPECT_EQ(D().Lever().Buttons(), 5);
     }
 }
 
@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Stamps, SkipWindowTest,
 
 TEST_F(ShellFixture, SkipWindowCountsAcrossTheClockWrap) {
     clock.Set(0x00000100);
-    D().m_dwIntensityTime = 0xFFFFFF00;  // 512 ms ago, before the wrap
+    D().Intensity().SetIntensityTime(0xFFFFFF00);  // 512 ms ago, before the wrap
     EXPECT_FALSE(Handle(Status(0, 100, 100, 9)));
     clock.Set(0x00000158);  // 600 ms after the stamp
     EXPECT_TRUE(Handle(Status(0, 100, 100, 9)));
@@ -68,63 +68,63 @@ protected:
     // Progress that a mode change must throw away.
     void Dirty() {
         auto& d = D();
-        d.m_nTestProgress = 5;
-        d.m_nTestLine.fill(2);
-        d.m_tuneEditor.Set(true, true, 3);
-        d.m_sampler.SetUpdates(4);
-        d.m_seqTravel.SetTravel(10, 200, 100);
-        d.m_nTune[0] = 90;
-        d.m_nTune[1] = 91;
-        d.m_nSeqBound = {150, 60};
-        d.m_sampler.SetSamples(8);
+        d.Steps().SetTestProgress(5);
+        d.Steps().FillTestLines(2);
+        d.TuneEditor().Set(true, true, 3);
+        d.Sampler().SetUpdates(4);
+        d.SeqTravel().SetTravel(10, 200, 100);
+        d.Values().SetTune(0, 90);
+        d.Values().SetTune(1, 91);
+        d.Values().SetSeqBound({150, 60});
+        d.Sampler().SetSamples(8);
     }
     void ExpectReset() {
         auto& d = D();
-        EXPECT_EQ(d.m_nTestLine, (std::array<int, 10>{}));
-        EXPECT_FALSE(d.m_tuneEditor.Edited());
-        EXPECT_FALSE(d.m_tuneEditor.Saved());
-        EXPECT_EQ(d.m_tuneEditor.SelectedLine(), -1);
-        EXPECT_EQ(d.m_sampler.Updates(), 0);
-        EXPECT_EQ(d.m_seqTravel.Min(), 9999);
-        EXPECT_EQ(d.m_seqTravel.Max(), -9999);
-        EXPECT_EQ(d.m_nTune[0], 0);
-        EXPECT_EQ(d.m_nTune[1], 91) << "only the first entry is forgotten";
-        EXPECT_EQ(d.m_nSeqBound[0], 0);
-        EXPECT_EQ(d.m_nSeqBound[1], 60);
-        EXPECT_EQ(d.m_sampler.Samples(), 0);
+        EXPECT_EQ(d.Steps().TestLines(), (std::array<int, 10>{}));
+        EXPECT_FALSE(d.TuneEditor().Edited());
+        EXPECT_FALSE(d.TuneEditor().Saved());
+        EXPECT_EQ(d.TuneEditor().SelectedLine(), -1);
+        EXPECT_EQ(d.Sampler().Updates(), 0);
+        EXPECT_EQ(d.SeqTravel().Min(), 9999);
+        EXPECT_EQ(d.SeqTravel().Max(), -9999);
+        EXPECT_EQ(d.Values().Tune()[0], 0);
+        EXPECT_EQ(d.Values().Tune()[1], 91) << "only the first entry is forgotten";
+        EXPECT_EQ(d.Values().SeqBound()[0], 0);
+        EXPECT_EQ(d.Values().SeqBound()[1], 60);
+        EXPECT_EQ(d.Sampler().Samples(), 0);
         EXPECT_TRUE(timers.Running(kTimerCaptureRestart)) << "the default intensity was set";
     }
 };
 
 TEST_F(ModeChange, ToSequentialStartsItsCalibration) {
     Settle(0);
-    D().m_dwStepStates = 0x000C0004;  // serial present, H8 test
+    D().Steps().SetWord(0x000C0004);  // serial present, H8 test
     Dirty();
     ASSERT_TRUE(Handle(Status(kSeq, 128, 250, 9)));  // Y outside the capture's range
     // The whole word is cleared first, serial byte included.
-    EXPECT_EQ(D().m_dwStepStates, 0x00000600u);
+    EXPECT_EQ(D().Steps().Word(), 0x00000600u);
     ExpectReset();
-    EXPECT_EQ(D().m_seqTravel.Y(), 0);
+    EXPECT_EQ(D().SeqTravel().Y(), 0);
     EXPECT_EQ(TakeOutput(), (std::vector<Report>{{1, 8, 0x2D, 1, 0x43, 0, 0, 0, 0, 0, 0, 0}}));
-    EXPECT_EQ(D().m_dwButtons, kSeq);
+    EXPECT_EQ(D().Lever().Buttons(), kSeq);
 }
 
 TEST_F(ModeChange, BackToH8StartsItsCalibration) {
     Settle(kSeq);
-    D().m_dwStepStates = 0x00000804;
+    D().Steps().SetWord(0x00000804);
     Dirty();
     ASSERT_TRUE(Handle(Status(0, 128, 128, 9)));
-    EXPECT_EQ(D().m_dwStepStates, 0x000B0000u);
+    EXPECT_EQ(D().Steps().Word(), 0x000B0000u);
     ExpectReset();
-    EXPECT_EQ(D().m_nTestProgress, -1);
+    EXPECT_EQ(D().Steps().TestProgress(), -1);
 }
 
 TEST_F(ModeChange, WithoutAFoundShifterTheWordStaysClear) {
     Settle(0);
-    D().m_bDeviceFound = false;
-    D().m_dwStepStates = 0x000B0004;
+    D().Shifter().SetFound(false);
+    D().Steps().SetWord(0x000B0004);
     Handle(Status(kSeq, 128, 128, 9));
-    EXPECT_EQ(D().m_dwStepStates, 0u);
+    EXPECT_EQ(D().Steps().Word(), 0u);
 }
 
 TEST_F(ModeChange, AlternativeProductGetsItsDefault) {
@@ -135,7 +135,7 @@ TEST_F(ModeChange, AlternativeProductGetsItsDefault) {
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0][1], 12);
     EXPECT_EQ(out[0][2], 254) << "sequential calibration: the sequential gain gets the value";
-    EXPECT_EQ(D().m_nIntensity, 254);
+    EXPECT_EQ(D().Intensity().Intensity(), 254);
 }
 
 TEST_F(ModeChange, TheFirstReportInSequentialModeCountsAsAChange) {
@@ -147,10 +147,10 @@ TEST_F(ModeChange, TheFirstReportInSequentialModeCountsAsAChange) {
 
 TEST_F(ModeChange, OtherButtonBitsAreNoModeChange) {
     Settle(0);
-    D().m_dwStepStates = 0x000C0004;
+    D().Steps().SetWord(0x000C0004);
     Handle(Status(0x03FF, 128, 128, 9));  // every gate, still H8
-    EXPECT_EQ(D().m_dwStepStates, 0x000C0004u);
-    EXPECT_EQ(D().m_dwButtons, 0x03FF);
+    EXPECT_EQ(D().Steps().Word(), 0x000C0004u);
+    EXPECT_EQ(D().Lever().Buttons(), 0x03FF);
     EXPECT_TRUE(TakeOutput().empty());
 }
 
@@ -160,20 +160,20 @@ class GainChange : public ShellFixture {
 protected:
     void Measurements() {
         auto& d = D();
-        d.m_sampler.SetUpdates(2);
-        d.m_seqTravel.SetTravel(10, 200, 50);
-        d.m_nTune[0] = 90;
-        d.m_nSeqBound[0] = 150;
-        d.m_sampler.SetSamples(3);
-        d.m_ppTraceMap.MarkLever(20, 30);
+        d.Sampler().SetUpdates(2);
+        d.SeqTravel().SetTravel(10, 200, 50);
+        d.Values().SetTune(0, 90);
+        d.Values().SetSeqBound(0, 150);
+        d.Sampler().SetSamples(3);
+        d.Trace().MarkLever(20, 30);
     }
 };
 
 TEST_F(GainChange, FirstReportIsAlwaysAChange) {
     Handle(Status(0, 128, 128, 9));
     EXPECT_EQ(diag.Lines(), (std::vector<std::string>{"g=9, m_gain=9999\n"}));
-    EXPECT_EQ(D().m_gain, 9);
-    EXPECT_EQ(D().m_dwGainSettleTime, Now() + 60);
+    EXPECT_EQ(D().Intensity().Gain(), 9);
+    EXPECT_EQ(D().Intensity().GainSettleTime(), Now() + 60);
 }
 
 TEST_F(GainChange, SameGainWithin60MsClearsMapAndMeasurements) {
@@ -182,31 +182,31 @@ TEST_F(GainChange, SameGainWithin60MsClearsMapAndMeasurements) {
     Advance(59);
     Measurements();
     Handle(Status(0, 100, 110, 10));
-    EXPECT_EQ(D().m_ppTraceMap.Cell(30, 20), 0u) << "the map was cleared";
-    EXPECT_EQ(D().m_ppTraceMap.Cell(110, 100), TraceMap::kLeverMark | TraceMap::kPointMark)
+    EXPECT_EQ(D().Trace().Cell(30, 20), 0u) << "the map was cleared";
+    EXPECT_EQ(D().Trace().Cell(110, 100), TraceMap::kLeverMark | TraceMap::kPointMark)
         << "the report's own points are marked after the clearing";
-    EXPECT_EQ(D().m_sampler.Updates(), 0);
-    EXPECT_EQ(D().m_seqTravel.Min(), 9999);
-    EXPECT_EQ(D().m_seqTravel.Max(), -9999);
-    EXPECT_EQ(D().m_seqTravel.Y(), 0);
-    EXPECT_EQ(D().m_nTune[0], 0);
-    EXPECT_EQ(D().m_nSeqBound[0], 0);
-    EXPECT_EQ(D().m_sampler.Samples(), 0);
+    EXPECT_EQ(D().Sampler().Updates(), 0);
+    EXPECT_EQ(D().SeqTravel().Min(), 9999);
+    EXPECT_EQ(D().SeqTravel().Max(), -9999);
+    EXPECT_EQ(D().SeqTravel().Y(), 0);
+    EXPECT_EQ(D().Values().Tune()[0], 0);
+    EXPECT_EQ(D().Values().SeqBound()[0], 0);
+    EXPECT_EQ(D().Sampler().Samples(), 0);
     EXPECT_EQ(Count("g=10, m_gain=9\n"), 1);
 }
 
 TEST_F(GainChange, WhileAdjustTheValuesReadBackSurvive) {
     Settle(0, 9);
-    D().m_bAdjust = true;
+    D().Steps().SetAdjust(true);
     Handle(Status(0, 128, 128, 10));
     Advance(30);
     Measurements();
     Handle(Status(0, 100, 110, 10));
-    EXPECT_EQ(D().m_ppTraceMap.Cell(30, 20), 0u);
-    EXPECT_EQ(D().m_sampler.Updates(), 0);
-    EXPECT_EQ(D().m_nTune[0], 90);
-    EXPECT_EQ(D().m_nSeqBound[0], 150);
-    EXPECT_EQ(D().m_sampler.Samples(), 3);
+    EXPECT_EQ(D().Trace().Cell(30, 20), 0u);
+    EXPECT_EQ(D().Sampler().Updates(), 0);
+    EXPECT_EQ(D().Values().Tune()[0], 90);
+    EXPECT_EQ(D().Values().SeqBound()[0], 150);
+    EXPECT_EQ(D().Sampler().Samples(), 3);
 }
 
 TEST_F(GainChange, After60MsNothingIsCleared) {
@@ -215,37 +215,37 @@ TEST_F(GainChange, After60MsNothingIsCleared) {
     Advance(60);
     Measurements();
     Handle(Status(0, 100, 110, 10));
-    EXPECT_NE(D().m_ppTraceMap.Cell(30, 20), 0u);
-    EXPECT_EQ(D().m_nTune[0], 90);
+    EXPECT_NE(D().Trace().Cell(30, 20), 0u);
+    EXPECT_EQ(D().Values().Tune()[0], 90);
 }
 
 TEST_F(GainChange, ClearingEndsAcrossTheClockWrap) {
     // A gain change shortly before the 32-bit clock wraps: the 60 ms still
     // clear, and once they are over nothing is cleared again.
     clock.Set(0xFFFFFFE0);
-    D().m_dwIntensityTime = 0xFFFFF000;
+    D().Intensity().SetIntensityTime(0xFFFFF000);
     Handle(Status(0, 128, 128, 9));
     Handle(Status(0, 128, 128, 10));  // settle deadline wraps to 0x1C
     clock.Set(0x00000010);
     Measurements();
     Handle(Status(0, 128, 128, 10));
-    EXPECT_EQ(D().m_ppTraceMap.Cell(30, 20), 0u) << "48 ms after the change";
+    EXPECT_EQ(D().Trace().Cell(30, 20), 0u) << "48 ms after the change";
 
     clock.Set(0x00010000);
     Measurements();
     Handle(Status(0, 128, 128, 10));
-    EXPECT_NE(D().m_ppTraceMap.Cell(30, 20), 0u) << "a minute later";
+    EXPECT_NE(D().Trace().Cell(30, 20), 0u) << "a minute later";
 }
 
 TEST_F(GainChange, OldDeadlineDoesNotClearAfterTheClockWraps) {
     clock.Set(0xFFFF0000);
-    D().m_dwIntensityTime = 0xFFFE0000;
+    D().Intensity().SetIntensityTime(0xFFFE0000);
     Handle(Status(0, 128, 128, 9));  // deadline 0xFFFF003C
     clock.Set(0x00000100);           // the clock has wrapped since
     Measurements();
     Handle(Status(0, 128, 128, 9));
-    EXPECT_NE(D().m_ppTraceMap.Cell(30, 20), 0u);
-    EXPECT_EQ(D().m_nTune[0], 90);
+    EXPECT_NE(D().Trace().Cell(30, 20), 0u);
+    EXPECT_EQ(D().Values().Tune()[0], 90);
 }
 
 // Auto-intensity runs only on a steady gain, after the settle time, more than
@@ -266,13 +266,13 @@ class AutoIntensityGate : public ShellFixture,
 TEST_P(AutoIntensityGate, LowersOnlyWhenAllowed) {
     const AutoGateCase& c = GetParam();
     Settle(0, 9);
-    D().m_nIntensity = 44;
-    D().m_dwSkipWindow = 0;  // let the intensity condition itself decide
-    D().m_dwGainSettleTime = Now() - c.sinceGainChange + 60;
-    D().m_dwIntensityTime = Now() - c.sinceIntensity;
-    D().m_sampler.SetUpdates(c.calibUpdates);
+    D().Intensity().SetIntensity(44);
+    D().Intensity().SetSkipWindow(0);  // let the intensity condition itself decide
+    D().Intensity().SetGainSettleTime(Now() - c.sinceGainChange + 60);
+    D().Intensity().SetIntensityTime(Now() - c.sinceIntensity);
+    D().Sampler().SetUpdates(c.calibUpdates);
     Handle(Status(0, 0, 128, c.gain));
-    EXPECT_EQ(D().m_nIntensity, c.runs ? 42 : 44);
+    EXPECT_EQ(D().Intensity().Intensity(), c.runs ? 42 : 44);
 }
 
 INSTANTIATE_TEST_SUITE_P(Conditions, AutoIntensityGate,
@@ -303,7 +303,7 @@ TEST_P(Marking, LeverInsideTheRangeFurtherPointsAlways) {
     r[7] = 255, r[8] = 255;  // point 2 at the far corner
     r[9] = 7, r[10] = 200;   // point 3 (column 7, row 200)
     Handle(r);
-    const auto& map = D().m_ppTraceMap;
+    const auto& map = D().Trace();
     EXPECT_EQ(map.Cell(c.y, c.x) & TraceMap::kLeverMark, c.lever ? TraceMap::kLeverMark : 0u);
     EXPECT_EQ(map.Cell(0, 0), TraceMap::kPointMark);
     EXPECT_EQ(map.Cell(255, 255), TraceMap::kPointMark);
@@ -317,27 +317,27 @@ INSTANTIATE_TEST_SUITE_P(Positions, Marking,
 
 TEST_F(ShellFixture, H8TestIsIdleWhileNoH8ValuesAreKnown) {
     Settle(0, 9);
-    D().m_nTestProgress = 3;
+    D().Steps().SetTestProgress(3);
     Handle(Status(0, 5, 128, 9));  // outside the range: nothing judged
-    EXPECT_EQ(D().m_nTestProgress, 3);
-    D().m_nTune[0] = 80;
+    EXPECT_EQ(D().Steps().TestProgress(), 3);
+    D().Values().SetTune(0, 80);
     Handle(Status(0, 128, 128, 9));
-    EXPECT_EQ(D().m_nTestProgress, 3);
-    D().m_nTune[0] = 0;
+    EXPECT_EQ(D().Steps().TestProgress(), 3);
+    D().Values().SetTune(0, 0);
     Handle(Status(0, 128, 128, 9));
-    EXPECT_EQ(D().m_nTestProgress, -1);
+    EXPECT_EQ(D().Steps().TestProgress(), -1);
 }
 
 TEST_F(ShellFixture, SequentialCaptureSeesOnlyPositionsInsideTheRange) {
     Settle(kSeq, 9);
-    D().m_seqTravel.SetTravel(D().m_seqTravel.Min(), D().m_seqTravel.Max(), 0);
+    D().SeqTravel().SetTravel(D().SeqTravel().Min(), D().SeqTravel().Max(), 0);
     Handle(Status(kSeq, 128, 5, 9));
-    EXPECT_EQ(D().m_seqTravel.Y(), 0);
+    EXPECT_EQ(D().SeqTravel().Y(), 0);
     Handle(Status(kSeq, 128, 6, 9));
-    EXPECT_EQ(D().m_seqTravel.Y(), 6);
-    D().m_nTestProgress = 3;
+    EXPECT_EQ(D().SeqTravel().Y(), 6);
+    D().Steps().SetTestProgress(3);
     Handle(Status(kSeq, 128, 100, 9));
-    EXPECT_EQ(D().m_nTestProgress, 3) << "the H8 rule does not apply in sequential mode";
+    EXPECT_EQ(D().Steps().TestProgress(), 3) << "the H8 rule does not apply in sequential mode";
 }
 
 }  // namespace
@@ -350,9 +350,9 @@ TEST_F(ModeChange, LeverAtAnEndDoesNotLowerTheFreshDefault) {
     Settle(0, 9);
     // A full output ring makes the intensity change wait for the writer, so
     // its time stamp lies after the moment the report was taken.
-    while (!D().m_link.Output().Full()) D().QueueOutputReport(4, {0x55, 0x80});
+    while (!D().Link().Output().Full()) D().QueueOutputReport(4, {0x55, 0x80});
     Handle(Status(kSeq, 0, 128, 9));
-    EXPECT_EQ(D().m_nIntensity, 44);
+    EXPECT_EQ(D().Intensity().Intensity(), 44);
 }
 
 }  // namespace

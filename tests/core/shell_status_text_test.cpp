@@ -25,49 +25,49 @@ TEST_F(Status, TellsWhereTheUserIsAndWhatComesNext) {
     const Row rows[] = {
         {"no shifter", [](auto&) {}, "No shifter found: connect it", false},
         {"no permission",
-         [](auto& d) { d.m_strLinkProblem = "no permission to open /dev/hidraw3"; },
+         [](auto& d) { d.Shifter().SetLinkProblem("no permission to open /dev/hidraw3"); },
          "no permission to open /dev/hidraw3", true},
         {"linked, settings not read yet", [](auto&) {}, "Shifter found: reading its settings...",
          false},
         {"H8 calibration, nothing taken",
          [](auto& d) {
-             d.m_dwStepStates = SERIAL_STATE_PRESENT | (STEP_H8_CALIBRATION << 16);
-             d.m_gain = 0x43;
+             d.Steps().SetWord(SERIAL_STATE_PRESENT | (STEP_H8_CALIBRATION << 16));
+             d.Intensity().SetGain(0x43);
          },
          "Step 1 of 3: H8 calibration\nMove the lever through every gear, twice\n"
          "Samples taken: 0 of 8; finding the gain (Gain: 571.5 %)",
          false},
         {"H8 calibration, three samples",
          [](auto& d) {
-             d.m_dwStepStates = SERIAL_STATE_PRESENT | (STEP_H8_CALIBRATION << 16);
-             d.m_sampler.SetSamples(3);
-             d.m_sampler.SetUpdates(3);
+             d.Steps().SetWord(SERIAL_STATE_PRESENT | (STEP_H8_CALIBRATION << 16));
+             d.Sampler().SetSamples(3);
+             d.Sampler().SetUpdates(3);
          },
          "Step 1 of 3: H8 calibration\nHold the lever still to finish, or go on through the "
          "gears\nSamples taken: 3 of 8",
          false},
         {"H8 test at gear 3",
          [](auto& d) {
-             d.m_dwStepStates = SERIAL_STATE_PRESENT | (STEP_H8_TEST << 16);
-             d.m_nTestProgress = 2;
-             d.m_nTestLine = {2, 2, 1, 0, 0, 0, 0, 0, 0, 0};
+             d.Steps().SetWord(SERIAL_STATE_PRESENT | (STEP_H8_TEST << 16));
+             d.Steps().SetTestProgress(2);
+             d.Steps().SetTestLines({2, 2, 1, 0, 0, 0, 0, 0, 0, 0});
          },
          "Step 2 of 3: H8 test\nEngage gear 3, then leave it (1 of 2)\nGates passed: 2 of 8",
          false},
         {"sequential test at +",
          [](auto& d) {
-             d.m_dwButtons = 0x400;
-             d.m_dwStepStates = SERIAL_STATE_PRESENT | (STEP_SEQ_TEST << 8);
-             d.m_nTestProgress = 9;
-             d.m_nTestLine = {0, 0, 0, 0, 0, 0, 0, 0, 2, 0};
+             d.Lever().SetButtons(0x400);
+             d.Steps().SetWord(SERIAL_STATE_PRESENT | (STEP_SEQ_TEST << 8));
+             d.Steps().SetTestProgress(9);
+             d.Steps().SetTestLines({0, 0, 0, 0, 0, 0, 0, 0, 2, 0});
          },
          "Step 2 of 3: sequential test\nPush the lever to +, then leave it (0 of 2)\n"
          "Positions passed: 1 of 2",
          false},
         {"fine-tune, edited",
          [](auto& d) {
-             d.m_dwStepStates = SERIAL_STATE_PRESENT | (STEP_H8_FINE_TUNE << 16);
-             d.m_tuneEditor.MarkEdited();
+             d.Steps().SetWord(SERIAL_STATE_PRESENT | (STEP_H8_FINE_TUNE << 16));
+             d.TuneEditor().MarkEdited();
          },
          "Step 3 of 3: fine-tune\nClick Apply to store the moved lines in the shifter\n"
          "The moved lines are not stored yet\n" +
@@ -77,10 +77,10 @@ TEST_F(Status, TellsWhereTheUserIsAndWhatComesNext) {
         // the fine-tune is saved.
         {"fine-tune, edited after a save",
          [](auto& d) {
-             d.m_dwStepStates = SERIAL_STATE_PRESENT | (STEP_SEQ_FINE_TUNE << 8);
-             d.m_dwButtons = 0x400;
-             d.m_tuneEditor.MarkSaved();
-             d.m_tuneEditor.MarkEdited();
+             d.Steps().SetWord(SERIAL_STATE_PRESENT | (STEP_SEQ_FINE_TUNE << 8));
+             d.Lever().SetButtons(0x400);
+             d.TuneEditor().MarkSaved();
+             d.TuneEditor().MarkEdited();
          },
          "Step 3 of 3: fine-tune\nClick Apply to store the moved lines in the shifter\n"
          "The moved lines are not stored yet\n" +
@@ -88,8 +88,8 @@ TEST_F(Status, TellsWhereTheUserIsAndWhatComesNext) {
          false},
         {"fine-tune, saved",
          [](auto& d) {
-             d.m_dwStepStates = SERIAL_STATE_PRESENT | (STEP_H8_FINE_TUNE << 16);
-             d.m_tuneEditor.MarkSaved();
+             d.Steps().SetWord(SERIAL_STATE_PRESENT | (STEP_H8_FINE_TUNE << 16));
+             d.TuneEditor().MarkSaved();
          },
          "Step 3 of 3: fine-tune\nDrag a green line on the map to move it, if needed\n"
          "Fine-tune saved in the shifter\n" +
@@ -99,9 +99,9 @@ TEST_F(Status, TellsWhereTheUserIsAndWhatComesNext) {
         // mode's steps run on and the status follows them.
         {"after a mode change",
          [](auto& d) {
-             d.m_dwButtons = 0x400;
-             d.m_dwStepStates = STEP_SEQ_CALIBRATION << 8;
-             d.m_gain = 0x43;
+             d.Lever().SetButtons(0x400);
+             d.Steps().SetWord(STEP_SEQ_CALIBRATION << 8);
+             d.Intensity().SetGain(0x43);
          },
          "Step 1 of 3: sequential calibration\n"
          "Push the lever to - and to + a few times, then let it rest\n"
@@ -109,9 +109,9 @@ TEST_F(Status, TellsWhereTheUserIsAndWhatComesNext) {
          false},
         {"sequential calibration, pushed both ways",
          [](auto& d) {
-             d.m_dwButtons = 0x400;
-             d.m_dwStepStates = SERIAL_STATE_PRESENT | (STEP_SEQ_CALIBRATION << 8);
-             d.m_gain = 9;
+             d.Lever().SetButtons(0x400);
+             d.Steps().SetWord(SERIAL_STATE_PRESENT | (STEP_SEQ_CALIBRATION << 8));
+             d.Intensity().SetGain(9);
              for (int y : {128, 170, 128, 180, 128, 80}) d.SequentialCapture(128, y);
          },
          "Step 1 of 3: sequential calibration\n"
@@ -121,11 +121,11 @@ TEST_F(Status, TellsWhereTheUserIsAndWhatComesNext) {
         // The capture started over (a gain change): its pushes count again.
         {"sequential calibration, capture started over",
          [](auto& d) {
-             d.m_dwButtons = 0x400;
-             d.m_dwStepStates = SERIAL_STATE_PRESENT | (STEP_SEQ_CALIBRATION << 8);
-             d.m_gain = 9;
+             d.Lever().SetButtons(0x400);
+             d.Steps().SetWord(SERIAL_STATE_PRESENT | (STEP_SEQ_CALIBRATION << 8));
+             d.Intensity().SetGain(9);
              for (int y : {128, 170, 128, 80}) d.SequentialCapture(128, y);
-             d.m_seqTravel.Restart();
+             d.SeqTravel().Restart();
          },
          "Step 1 of 3: sequential calibration\n"
          "Push the lever to - and to + a few times, then let it rest\n"
@@ -159,9 +159,9 @@ TEST_F(StatusAcrossAModeChange, FollowsTheNewModesSteps) {
     EXPECT_EQ(DialogStatus(D()).step, "Step 1 of 3: sequential calibration");
 
     // Its calibration is taken (the serial byte still 0): the test follows.
-    D().m_nSeqBound = {168, 72};
+    D().Values().SetSeqBound({168, 72});
     D().SetStepSeq(STEP_SEQ_TEST);
-    D().m_nTestProgress = 8;
+    D().Steps().SetTestProgress(8);
     EXPECT_EQ(DialogStatus(D()).step, "Step 2 of 3: sequential test");
 }
 

@@ -28,8 +28,8 @@ class StepWordTest : public ShellFixture, public ::testing::WithParamInterface<S
 
 TEST_P(StepWordTest, ChangesTheWord) {
     const StepCase& c = GetParam();
-    D().m_bDeviceFound = c.deviceFound;
-    D().m_dwStepStates = c.before;
+    D().Shifter().SetFound(c.deviceFound);
+    D().Steps().SetWord(c.before);
     switch (c.form) {
         case Form::Seq:
             D().SetStepSeq(static_cast<std::uint8_t>(c.value));
@@ -41,7 +41,7 @@ TEST_P(StepWordTest, ChangesTheWord) {
             D().UpdateSerialByte(c.value);
             break;
     }
-    EXPECT_EQ(D().m_dwStepStates, c.after) << std::hex << D().m_dwStepStates;
+    EXPECT_EQ(D().Steps().Word(), c.after) << std::hex << D().Steps().Word();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -72,18 +72,18 @@ protected:
     void Caption(int id, const std::string& caption) { controls.SetText(id, caption); }
     void Progress() {
         auto& d = D();
-        d.m_tuneEditor.MarkEdited();
-        d.m_sampler.SetSamples(5);
-        d.m_sampler.SetUpdates(2);
-        d.m_nTune[0] = 90;
-        d.m_nSeqBound[0] = 150;
-        d.m_seqTravel.SetTravel(10, 200, 100);
-        auto zones = d.m_zoneFit.Zones();
+        d.TuneEditor().MarkEdited();
+        d.Sampler().SetSamples(5);
+        d.Sampler().SetUpdates(2);
+        d.Values().SetTune(0, 90);
+        d.Values().SetSeqBound(0, 150);
+        d.SeqTravel().SetTravel(10, 200, 100);
+        auto zones = d.Zones().Zones();
         zones[0].nRadius = 7;
-        d.m_zoneFit.Set(zones, d.m_zoneFit.Fitted());
-        d.m_nTestProgress = 5;
-        d.m_nTestLine.fill(1);
-        d.m_ppTraceMap.MarkLever(50, 60);
+        d.Zones().Set(zones, d.Zones().Fitted());
+        d.Steps().SetTestProgress(5);
+        d.Steps().FillTestLines(1);
+        d.Trace().MarkLever(50, 60);
     }
 };
 
@@ -91,26 +91,26 @@ TEST_F(Buttons, AdjustCaptionInAnyCaseRestartsTheCalibration) {
     for (const char* caption : {"Adjust", "ADJUST", "adjust"}) {
         for (int mode : {0, kSeq}) {
             SCOPED_TRACE(std::string(caption) + (mode ? " sequential" : " H8"));
-            D().m_dwButtons = mode;
-            D().m_bAdjust = true;
+            D().Lever().SetButtons(mode);
+            D().Steps().SetAdjust(true);
             Progress();
             Caption(res::id::kAdjust, caption);
             D().OnAdjust();
             auto& d = D();
-            EXPECT_FALSE(d.m_bAdjust);
-            EXPECT_FALSE(d.m_tuneEditor.Edited());
-            EXPECT_EQ(d.m_sampler.Samples(), 0);
-            EXPECT_EQ(d.m_sampler.Updates(), 0);
-            EXPECT_EQ(d.m_nTune[0], 0);
-            EXPECT_EQ(d.m_nSeqBound[0], 0);
-            EXPECT_EQ(d.m_seqTravel.Min(), 9999);
-            EXPECT_EQ(d.m_seqTravel.Max(), -9999);
-            EXPECT_EQ(d.m_seqTravel.Y(), 0);
-            EXPECT_EQ(d.m_zoneFit.Zones()[0].nRadius, 0);
-            EXPECT_EQ(d.m_nTestProgress, -1);
-            EXPECT_EQ(d.m_nTestLine, (std::array<int, 10>{}));
+            EXPECT_FALSE(d.Steps().Adjust());
+            EXPECT_FALSE(d.TuneEditor().Edited());
+            EXPECT_EQ(d.Sampler().Samples(), 0);
+            EXPECT_EQ(d.Sampler().Updates(), 0);
+            EXPECT_EQ(d.Values().Tune()[0], 0);
+            EXPECT_EQ(d.Values().SeqBound()[0], 0);
+            EXPECT_EQ(d.SeqTravel().Min(), 9999);
+            EXPECT_EQ(d.SeqTravel().Max(), -9999);
+            EXPECT_EQ(d.SeqTravel().Y(), 0);
+            EXPECT_EQ(d.Zones().Zones()[0].nRadius, 0);
+            EXPECT_EQ(d.Steps().TestProgress(), -1);
+            EXPECT_EQ(d.Steps().TestLines(), (std::array<int, 10>{}));
             // Only the sequential calibration starts from an empty map.
-            EXPECT_EQ(d.m_ppTraceMap.Cell(60, 50), mode ? 0u : TraceMap::kLeverMark);
+            EXPECT_EQ(d.Trace().Cell(60, 50), mode ? 0u : TraceMap::kLeverMark);
             EXPECT_TRUE(TakeOutput().empty());
         }
     }
@@ -120,20 +120,22 @@ TEST_F(Buttons, AnyOtherAdjustCaptionLoadsTheStoredCalibration) {
     for (const char* caption : {"Skip", "", "Adjust ", "Adjus"}) {
         for (int mode : {0, kSeq}) {
             SCOPED_TRACE(std::string("'") + caption + (mode ? "' sequential" : "' H8"));
-            D().m_dwButtons = mode;
-            D().m_bAdjust = false;
-            D().m_bH8GainRegRead = D().m_bSeqGainRegRead = true;
+            D().Lever().SetButtons(mode);
+            D().Steps().SetAdjust(false);
+            D().Gains().Take(false, 0);
+            D().Gains().Take(true, 0);
+            D().Gains().MarkStale();  // read, but not to be given back
             Progress();
             Caption(res::id::kAdjust, caption);
             const auto slept = clock.TotalSlept();
             D().OnAdjust();
             auto& d = D();
-            EXPECT_TRUE(d.m_bAdjust);
-            EXPECT_FALSE(d.m_tuneEditor.Edited());
-            EXPECT_EQ(d.m_sampler.Samples(), 8);
-            EXPECT_EQ(d.m_nTestLine, (std::array<int, 10>{}));
-            EXPECT_EQ(d.m_nTestProgress, mode ? 8 : 0);
-            EXPECT_EQ(d.m_nTune[0], 90) << "kept until the stored values arrive";
+            EXPECT_TRUE(d.Steps().Adjust());
+            EXPECT_FALSE(d.TuneEditor().Edited());
+            EXPECT_EQ(d.Sampler().Samples(), 8);
+            EXPECT_EQ(d.Steps().TestLines(), (std::array<int, 10>{}));
+            EXPECT_EQ(d.Steps().TestProgress(), mode ? 8 : 0);
+            EXPECT_EQ(d.Values().Tune()[0], 90) << "kept until the stored values arrive";
             EXPECT_EQ(clock.TotalSlept() - slept, 500u);
             auto out = TakeOutput();
             ASSERT_EQ(out.size(), 3u);
@@ -149,9 +151,9 @@ TEST_F(Buttons, SkipThenStoredValuesFillTheCalibration) {
     D().OnAdjust();
     Reply(Reply(0x7E, 0, {60, 190, 70, 100, 130, 80, 110, 140}));
     Reply(Reply(0x86, 0, {170, 80}));
-    EXPECT_EQ(D().m_nCalib, (std::array<int, 8>{60, 190, 70, 100, 130, 80, 110, 140}));
-    EXPECT_EQ(D().m_nTune, (std::array<int, 8>{190, 60, 140, 110, 80, 130, 100, 70}));
-    EXPECT_EQ(D().m_nSeqBound, (std::array<int, 2>{170, 80}));
+    EXPECT_EQ(D().Values().Calib(), (std::array<int, 8>{60, 190, 70, 100, 130, 80, 110, 140}));
+    EXPECT_EQ(D().Values().Tune(), (std::array<int, 8>{190, 60, 140, 110, 80, 130, 100, 70}));
+    EXPECT_EQ(D().Values().SeqBound(), (std::array<int, 2>{170, 80}));
 }
 
 // ---- ReTest ----------------------------------------------------------------
@@ -160,13 +162,13 @@ TEST_F(Buttons, ReTestRepeatsTheTestOfTheMode) {
     for (const char* caption : {"ReTest", "RETEST", "retest"}) {
         for (int mode : {0, kSeq}) {
             SCOPED_TRACE(std::string(caption) + (mode ? " sequential" : " H8"));
-            D().m_dwButtons = mode;
+            D().Lever().SetButtons(mode);
             Progress();
             Caption(res::id::kReTest, caption);
             D().OnReTest();
-            EXPECT_FALSE(D().m_tuneEditor.Edited());
-            EXPECT_EQ(D().m_nTestLine, (std::array<int, 10>{}));
-            EXPECT_EQ(D().m_nTestProgress, mode ? 8 : 0);
+            EXPECT_FALSE(D().TuneEditor().Edited());
+            EXPECT_EQ(D().Steps().TestLines(), (std::array<int, 10>{}));
+            EXPECT_EQ(D().Steps().TestProgress(), mode ? 8 : 0);
         }
     }
 }
@@ -174,51 +176,52 @@ TEST_F(Buttons, ReTestRepeatsTheTestOfTheMode) {
 TEST_F(Buttons, ReTestSkipPassesTheTestOfTheModeOnly) {
     Caption(res::id::kReTest, "Skip");
     Progress();
-    D().m_dwButtons = 0;
+    D().Lever().SetButtons(0);
     D().OnReTest();
-    EXPECT_EQ(D().m_nTestLine, (std::array<int, 10>{2, 2, 2, 2, 2, 2, 2, 2, 1, 1}));
-    EXPECT_EQ(D().m_nTestProgress, 8);
-    EXPECT_TRUE(D().m_tuneEditor.Edited()) << "a skipped test keeps the edits";
+    EXPECT_EQ(D().Steps().TestLines(), (std::array<int, 10>{2, 2, 2, 2, 2, 2, 2, 2, 1, 1}));
+    EXPECT_EQ(D().Steps().TestProgress(), 8);
+    EXPECT_TRUE(D().TuneEditor().Edited()) << "a skipped test keeps the edits";
 
     Progress();
-    D().m_dwButtons = kSeq;
+    D().Lever().SetButtons(kSeq);
     D().OnReTest();
-    EXPECT_EQ(D().m_nTestLine, (std::array<int, 10>{1, 1, 1, 1, 1, 1, 1, 1, 2, 2}));
-    EXPECT_EQ(D().m_nTestProgress, 10);
-    EXPECT_TRUE(D().m_tuneEditor.Edited());
+    EXPECT_EQ(D().Steps().TestLines(), (std::array<int, 10>{1, 1, 1, 1, 1, 1, 1, 1, 2, 2}));
+    EXPECT_EQ(D().Steps().TestProgress(), 10);
+    EXPECT_TRUE(D().TuneEditor().Edited());
 }
 
 // ---- Apply -----------------------------------------------------------------
 
 TEST_F(Buttons, ApplyInSequentialFineTuneStoresOnlyTheBoundaries) {
     auto& d = D();
-    d.m_dwStepStates = 0x000D0804;  // both modes at their fine-tune step
-    d.m_bAdjust = true;
-    d.m_tuneEditor.MarkEdited();
-    d.m_bGainRegsValid = true;
-    d.m_nSeqBound = {170, 75};
-    d.m_nTune = {190, 60, 140, 110, 80, 130, 100, 70};
-    d.m_nCalib.fill(1);
+    d.Steps().SetWord(0x000D0804);  // both modes at their fine-tune step
+    d.Steps().SetAdjust(true);
+    d.TuneEditor().MarkEdited();
+    d.Gains().Take(false, 0);
+    d.Gains().NewLink();  // the registers hold an earlier link's reads
+    d.Values().SetSeqBound({170, 75});
+    d.Values().SetTune({190, 60, 140, 110, 80, 130, 100, 70});
+    d.Values().EditCalib().fill(1);
     d.OnApply();
-    EXPECT_FALSE(d.m_bAdjust);
-    EXPECT_TRUE(d.m_tuneEditor.Saved());
-    EXPECT_FALSE(d.m_tuneEditor.Edited());
-    EXPECT_FALSE(d.m_bGainRegsValid);
-    EXPECT_EQ(d.m_sampler.Samples(), 1);
-    EXPECT_EQ(d.m_nCalib[0], 1) << "the H8 values are left alone";
+    EXPECT_FALSE(d.Steps().Adjust());
+    EXPECT_TRUE(d.TuneEditor().Saved());
+    EXPECT_FALSE(d.TuneEditor().Edited());
+    EXPECT_FALSE(d.Gains().Valid());
+    EXPECT_EQ(d.Sampler().Samples(), 1);
+    EXPECT_EQ(d.Values().Calib()[0], 1) << "the H8 values are left alone";
     EXPECT_EQ(TakeOutput(), (std::vector<Report>{{1, 3, 0x7E, 2, 170, 75, 0, 0, 0, 0, 0, 0},
                                                  {1, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}));
 }
 
 TEST_F(Buttons, ApplyInH8FineTuneSendsTheEditedValuesInDeviceOrder) {
     auto& d = D();
-    d.m_dwStepStates = 0x000D0704;
-    d.m_tuneEditor.MarkEdited();
-    d.m_nTune = {190, 60, 140, 110, 80, 130, 100, 70};
+    d.Steps().SetWord(0x000D0704);
+    d.TuneEditor().MarkEdited();
+    d.Values().SetTune({190, 60, 140, 110, 80, 130, 100, 70});
     d.OnApply();
-    EXPECT_EQ(d.m_nCalib, (std::array<int, 8>{60, 190, 70, 100, 130, 80, 110, 140}));
-    EXPECT_TRUE(d.m_tuneEditor.Saved());
-    EXPECT_FALSE(d.m_tuneEditor.Edited());
+    EXPECT_EQ(d.Values().Calib(), (std::array<int, 8>{60, 190, 70, 100, 130, 80, 110, 140}));
+    EXPECT_TRUE(d.TuneEditor().Saved());
+    EXPECT_FALSE(d.TuneEditor().Edited());
     EXPECT_EQ(TakeOutput(),
               (std::vector<Report>{{1, 3, 0x76, 8, 60, 190, 70, 100, 130, 80, 110, 140},
                                    {1, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}));
@@ -226,15 +229,15 @@ TEST_F(Buttons, ApplyInH8FineTuneSendsTheEditedValuesInDeviceOrder) {
 
 TEST_F(Buttons, ApplyOutsideFineTuneOnlyMarksTheValuesSaved) {
     auto& d = D();
-    d.m_dwStepStates = 0x000C0704;
-    d.m_bAdjust = true;
-    d.m_tuneEditor.MarkEdited();
-    d.m_nCalib.fill(1);
+    d.Steps().SetWord(0x000C0704);
+    d.Steps().SetAdjust(true);
+    d.TuneEditor().MarkEdited();
+    d.Values().EditCalib().fill(1);
     d.OnApply();
-    EXPECT_FALSE(d.m_bAdjust);
-    EXPECT_TRUE(d.m_tuneEditor.Saved());
-    EXPECT_TRUE(d.m_tuneEditor.Edited());
-    EXPECT_EQ(d.m_nCalib[0], 1);
+    EXPECT_FALSE(d.Steps().Adjust());
+    EXPECT_TRUE(d.TuneEditor().Saved());
+    EXPECT_TRUE(d.TuneEditor().Edited());
+    EXPECT_EQ(d.Values().Calib()[0], 1);
     EXPECT_TRUE(TakeOutput().empty());
 }
 

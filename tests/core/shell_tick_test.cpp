@@ -27,10 +27,10 @@ TEST_F(Tick, EmptyRingRestartsTheTickWithoutPause) {
 TEST_F(Tick, ReportsWaitingWithoutALinkStayInTheRing) {
     Feed(Status(0, 100, 100, 9));
     Feed(Status(0, 101, 101, 9));
-    D().m_pDevice.reset();
+    D().Shifter().SetDevice(nullptr);
     D().Tick();
-    EXPECT_EQ(D().m_link.Input().Count(), 2);
-    EXPECT_EQ(D().m_dwButtons, 0);
+    EXPECT_EQ(D().Link().Input().Count(), 2);
+    EXPECT_EQ(D().Lever().Buttons(), 0);
     EXPECT_FALSE(GainLabelTouched());
     EXPECT_EQ(timers.Period(kTimerTick), 40u);
 }
@@ -41,10 +41,10 @@ TEST_F(Tick, DrainsEverythingAndDrawsTheLastPosition) {
     Feed(Status(0, 120, 130, 9));
     Feed({7, 1, 2, 3});  // unknown report id: taken out and ignored
     D().Tick();
-    EXPECT_TRUE(D().m_link.Input().Empty());
-    EXPECT_EQ(D().m_nFirmwareVersion, 0x0103);
-    EXPECT_EQ(D().m_nLastX, 120);
-    EXPECT_EQ(D().m_nLastY, 130);
+    EXPECT_TRUE(D().Link().Input().Empty());
+    EXPECT_EQ(D().Shifter().FirmwareVersion(), 0x0103);
+    EXPECT_EQ(D().Lever().X(), 120);
+    EXPECT_EQ(D().Lever().Y(), 130);
     EXPECT_EQ(controls.GetText(res::id::kGain), "Gain: 100.0 %");
     EXPECT_EQ(clock.TotalSlept(), 2u) << "one pause before the last report";
     EXPECT_EQ(timers.Period(kTimerTick), 40u);
@@ -61,10 +61,10 @@ TEST_F(Tick, DroppedReportsAreToldOnceByTheNextTick) {
         return lines;
     };
     Feed(Status(0, 100, 110, 9));
-    for (int i = 0; i < 3; ++i) D().m_link.Input().CountOverflow();
+    for (int i = 0; i < 3; ++i) D().Link().Input().CountOverflow();
     D().Tick();
     D().Tick();
-    for (int i = 0; i < 2; ++i) D().m_link.Input().CountOverflow();
+    for (int i = 0; i < 2; ++i) D().Link().Input().CountOverflow();
     D().Tick();  // an empty ring: the loss is still told
     EXPECT_EQ(lossLines(), (std::vector<std::string>{
                                "input ring full: 3 input reports dropped (3 on this link)\n",
@@ -75,7 +75,7 @@ TEST_F(Tick, OnlyRepliesDoNotRedrawOrRelabel) {
     Feed(Reply(0x1A, 0x10, {3, 1}));
     Feed(Reply(0x55, 0));
     D().Tick();
-    EXPECT_TRUE(D().m_link.Input().Empty());
+    EXPECT_TRUE(D().Link().Input().Empty());
     EXPECT_FALSE(GainLabelTouched());
     EXPECT_EQ(timers.Period(kTimerTick), 40u);
 }
@@ -83,26 +83,26 @@ TEST_F(Tick, OnlyRepliesDoNotRedrawOrRelabel) {
 TEST_F(Tick, EveryReportInsideTheSkipWindowIsDropped) {
     // Ten reports arrive while the window lasts; a register reply among them
     // is still taken.
-    D().m_dwIntensityTime = Now();
+    D().Intensity().SetIntensityTime(Now());
     for (int i = 0; i < 5; ++i) Feed(Status(0, 100 + i, 100 + i, 9));
     Feed(Reply(0x1A, 0x10, {3, 1}));
     for (int i = 5; i < 10; ++i) Feed(Status(0, 100 + i, 100 + i, 9));
     D().Tick();
-    EXPECT_TRUE(D().m_link.Input().Empty());
+    EXPECT_TRUE(D().Link().Input().Empty());
     EXPECT_EQ(Count("skip input due to intensity change!\n"), 10);
-    EXPECT_EQ(D().m_nFirmwareVersion, 0x0103);
+    EXPECT_EQ(D().Shifter().FirmwareVersion(), 0x0103);
     EXPECT_FALSE(GainLabelTouched());
-    EXPECT_EQ(D().m_ppTraceMap.Cell(100, 100), 0u) << "no lever position was marked";
+    EXPECT_EQ(D().Trace().Cell(100, 100), 0u) << "no lever position was marked";
     EXPECT_EQ(timers.Period(kTimerTick), 40u);
 
     // Once the window is over nothing of it is left to handle, and the next
     // report counts again.
-    Advance(D().m_dwSkipWindow);
+    Advance(D().Intensity().SkipWindow());
     D().Tick();
     EXPECT_FALSE(GainLabelTouched());
     Feed(Status(0, 120, 130, 9));
     D().Tick();
-    EXPECT_EQ(D().m_nLastX, 120);
+    EXPECT_EQ(D().Lever().X(), 120);
     EXPECT_TRUE(GainLabelTouched());
 }
 
@@ -113,9 +113,9 @@ TEST_F(Tick, ASkipAfterHandledReportsStillDrawsThem) {
     Feed(Status(0x400, 101, 101, 9));
     Feed(Status(0x400, 102, 102, 9));
     D().Tick();
-    EXPECT_TRUE(D().m_link.Input().Empty());
+    EXPECT_TRUE(D().Link().Input().Empty());
     EXPECT_EQ(Count("skip input due to intensity change!\n"), 2);
-    EXPECT_EQ(D().m_nLastX, 100);
+    EXPECT_EQ(D().Lever().X(), 100);
     EXPECT_TRUE(GainLabelTouched());
 }
 
@@ -127,18 +127,18 @@ TEST_F(Tick, AReportArrivingDuringTheLastPauseWaitsForTheNextTick) {
     });
     D().Tick();
     clock.SetSleepHook([this](std::uint32_t ms) { Advance(ms); });
-    EXPECT_EQ(D().m_link.Input().Count(), 1);
-    EXPECT_EQ(D().m_nLastX, 100);
+    EXPECT_EQ(D().Link().Input().Count(), 1);
+    EXPECT_EQ(D().Lever().X(), 100);
     D().Tick();
-    EXPECT_TRUE(D().m_link.Input().Empty());
-    EXPECT_EQ(D().m_nLastX, 140);
+    EXPECT_TRUE(D().Link().Input().Empty());
+    EXPECT_EQ(D().Lever().X(), 140);
 }
 
 TEST_F(Tick, DrainsAFullRingInOneTick) {
     for (int i = 0; i < InputRing::kSlots - 1; ++i) Feed(Status(0, 10 + i % 200, 100, 9));
-    ASSERT_TRUE(D().m_link.Input().Full());
+    ASSERT_TRUE(D().Link().Input().Full());
     D().Tick();
-    EXPECT_TRUE(D().m_link.Input().Empty());
+    EXPECT_TRUE(D().Link().Input().Empty());
     EXPECT_EQ(clock.TotalSlept(), 2u);
 }
 
@@ -147,17 +147,17 @@ TEST_F(Tick, CompleteH8CalibrationStartsTheTest) {
     int seenInDrain = 99;
     clock.SetSleepHook([&](std::uint32_t ms) {
         Advance(ms);
-        seenInDrain = D().m_nTestProgress;
+        seenInDrain = D().Steps().TestProgress();
     });
     for (int progress : {-1, -5, 3}) {
-        D().m_sampler.SetSamples(8);
-        D().m_nTestProgress = progress;
+        D().Sampler().SetSamples(8);
+        D().Steps().SetTestProgress(progress);
         Feed(Reply(0x55, 0));
         D().Tick();
         EXPECT_EQ(seenInDrain, progress < 0 ? 0 : progress) << progress;
     }
-    D().m_sampler.SetSamples(7);
-    D().m_nTestProgress = -1;
+    D().Sampler().SetSamples(7);
+    D().Steps().SetTestProgress(-1);
     Feed(Reply(0x55, 0));
     D().Tick();
     EXPECT_EQ(seenInDrain, -1);
@@ -168,7 +168,7 @@ TEST_F(Tick, ShortSlotsAreReadAsZeroPadded) {
     OpenFakeLink(6, 12);
     Feed({2, 0, 0x1A, 0x10, 0x02, 0x01});
     D().Tick();
-    EXPECT_EQ(D().m_nFirmwareVersion, 0x0102);
+    EXPECT_EQ(D().Shifter().FirmwareVersion(), 0x0102);
     EXPECT_EQ(diag.Lines().front(),
               "0x02 0x00 0x1A 0x10 0x02 0x01 0x00 0x00 0x00 0x00 0x00 0x00\n");
 }
@@ -194,7 +194,7 @@ TEST_F(Timers, LostDeviceStopsItsTimerAndClosesTheLink) {
 TEST_F(Timers, UnknownIdsAreIgnored) {
     Feed(Status(0, 100, 100, 9));
     for (int id : {0, 4, 6, 7, 9, 1000}) D().OnTimer(id);
-    EXPECT_EQ(D().m_link.Input().Count(), 1);
+    EXPECT_EQ(D().Link().Input().Count(), 1);
     EXPECT_TRUE(D().LinkOpen());
     EXPECT_TRUE(timers.Log().empty());
 }
@@ -202,7 +202,7 @@ TEST_F(Timers, UnknownIdsAreIgnored) {
 TEST_F(Timers, TickTimerRunsTheTick) {
     Feed(Status(0, 100, 100, 9));
     D().OnTimer(kTimerTick);
-    EXPECT_TRUE(D().m_link.Input().Empty());
+    EXPECT_TRUE(D().Link().Input().Empty());
 }
 
 class LinkStart : public ShellFixture {};
@@ -210,21 +210,21 @@ class LinkStart : public ShellFixture {};
 TEST_F(LinkStart, MainProductQueriesAndSetsItsDefaults) {
     timers.SetTimer(kTimerLinkStart, 1000);
     controls.Enable(res::id::kSerialEdit, true);
-    D().m_tuneEditor.MarkSaved();
-    D().m_nTestProgress = 4;
+    D().TuneEditor().MarkSaved();
+    D().Steps().SetTestProgress(4);
     const std::uint32_t start = Now();
 
     D().OnTimer(kTimerLinkStart);
 
     EXPECT_FALSE(timers.Running(kTimerLinkStart));
     EXPECT_EQ(clock.TotalSlept(), 10u);
-    EXPECT_EQ(D().m_nIntensity, 44);
-    EXPECT_EQ(D().m_dwSkipWindow, 600u);
-    EXPECT_EQ(D().m_dwIntensityTime, start + 10);
+    EXPECT_EQ(D().Intensity().Intensity(), 44);
+    EXPECT_EQ(D().Intensity().SkipWindow(), 600u);
+    EXPECT_EQ(D().Intensity().IntensityTime(), start + 10);
     EXPECT_FALSE(controls.IsEnabled(res::id::kSerialEdit));
-    EXPECT_FALSE(D().m_tuneEditor.Saved());
-    EXPECT_EQ(D().m_dwPrevButtons, 0xFFFFu);
-    EXPECT_EQ(D().m_nTestProgress, -1);
+    EXPECT_FALSE(D().TuneEditor().Saved());
+    EXPECT_EQ(D().PreviousButtons(), 0xFFFFu);
+    EXPECT_EQ(D().Steps().TestProgress(), -1);
     EXPECT_EQ(timers.Period(kTimerCaptureRestart), 300u);
     const std::vector<Report> expected{
         {1, 4, 0x74, 0x80, 0, 0, 0, 0, 0, 0, 0, 0},  // stored H8 gain
@@ -239,10 +239,10 @@ TEST_F(LinkStart, MainProductQueriesAndSetsItsDefaults) {
 }
 
 TEST_F(LinkStart, AlternativeProductHasItsOwnDefaults) {
-    D().m_wBootPID = 0xC19D;
+    D().Shifter().SetBootPid(0xC19D);
     D().OnTimer(kTimerLinkStart);
-    EXPECT_EQ(D().m_nIntensity, 254);
-    EXPECT_EQ(D().m_dwSkipWindow, 75u);
+    EXPECT_EQ(D().Intensity().Intensity(), 254);
+    EXPECT_EQ(D().Intensity().SkipWindow(), 75u);
     auto out = TakeOutput();
     ASSERT_EQ(out.size(), 6u) << "the dual intensity set waits for both stored gains";
     EXPECT_EQ(out[0][2], 0x67);
@@ -259,34 +259,34 @@ TEST_F(LinkStart, AlternativeProductHasItsOwnDefaults) {
 TEST_F(Timers, CaptureRestartThrowsAwayTheMeasurement) {
     auto& d = D();
     timers.SetTimer(kTimerCaptureRestart, 300);
-    d.m_sampler.SetSamples(5);
-    d.m_sampler.SetUpdates(2);
-    d.m_nTune = {90, 80, 70, 60, 50, 40, 30, 20};
-    d.m_nSeqBound = {150, 60};
-    d.m_seqTravel.SetTravel(10, 200, 100);
-    auto zones = d.m_zoneFit.Zones();
+    d.Sampler().SetSamples(5);
+    d.Sampler().SetUpdates(2);
+    d.Values().SetTune({90, 80, 70, 60, 50, 40, 30, 20});
+    d.Values().SetSeqBound({150, 60});
+    d.SeqTravel().SetTravel(10, 200, 100);
+    auto zones = d.Zones().Zones();
     zones[3].nX = 40;
     zones[3].dScore = 1.5;
-    d.m_zoneFit.Set(zones, d.m_zoneFit.Fitted());
-    d.m_nTestProgress = 6;
-    d.m_nTestLine.fill(2);
-    d.m_dwIntensityTime = 0;
+    d.Zones().Set(zones, d.Zones().Fitted());
+    d.Steps().SetTestProgress(6);
+    d.Steps().FillTestLines(2);
+    d.Intensity().SetIntensityTime(0);
 
     d.OnTimer(kTimerCaptureRestart);
 
     EXPECT_FALSE(timers.Running(kTimerCaptureRestart));
-    EXPECT_EQ(d.m_dwIntensityTime, Now());
-    EXPECT_EQ(d.m_sampler.Samples(), 0);
-    EXPECT_EQ(d.m_sampler.Updates(), 0);
-    EXPECT_EQ(d.m_nTune, (std::array<int, 8>{0, 80, 70, 60, 50, 40, 30, 20}));
-    EXPECT_EQ(d.m_nSeqBound, (std::array<int, 2>{0, 60}));
-    EXPECT_EQ(d.m_seqTravel.Min(), 9999);
-    EXPECT_EQ(d.m_seqTravel.Max(), -9999);
-    EXPECT_EQ(d.m_seqTravel.Y(), 0);
-    EXPECT_EQ(d.m_zoneFit.Zones()[3].nX, 0);
-    EXPECT_EQ(d.m_zoneFit.Zones()[3].dScore, 0.0);
-    EXPECT_EQ(d.m_nTestProgress, -1);
-    EXPECT_EQ(d.m_nTestLine, (std::array<int, 10>{}));
+    EXPECT_EQ(d.Intensity().IntensityTime(), Now());
+    EXPECT_EQ(d.Sampler().Samples(), 0);
+    EXPECT_EQ(d.Sampler().Updates(), 0);
+    EXPECT_EQ(d.Values().Tune(), (std::array<int, 8>{0, 80, 70, 60, 50, 40, 30, 20}));
+    EXPECT_EQ(d.Values().SeqBound(), (std::array<int, 2>{0, 60}));
+    EXPECT_EQ(d.SeqTravel().Min(), 9999);
+    EXPECT_EQ(d.SeqTravel().Max(), -9999);
+    EXPECT_EQ(d.SeqTravel().Y(), 0);
+    EXPECT_EQ(d.Zones().Zones()[3].nX, 0);
+    EXPECT_EQ(d.Zones().Zones()[3].dScore, 0.0);
+    EXPECT_EQ(d.Steps().TestProgress(), -1);
+    EXPECT_EQ(d.Steps().TestLines(), (std::array<int, 10>{}));
 }
 
 }  // namespace

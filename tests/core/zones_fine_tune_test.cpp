@@ -120,21 +120,20 @@ class FineTune : public testing::DialogFixture {
 protected:
     CZentraGearShiftDlg& H8(const Tune& tune = kTune) {
         auto& d = Unscaled();
-        d.m_dwStepStates = (STEP_H8_FINE_TUNE << 16) | (STEP_SEQ_TEST << 8);
-        d.m_nTune = tune;
+        d.Steps().SetWord((STEP_H8_FINE_TUNE << 16) | (STEP_SEQ_TEST << 8));
+        d.Values().SetTune(tune);
         return d;
     }
     CZentraGearShiftDlg& Sequential(int down, int up) {
         auto& d = Unscaled();
-        d.m_dwStepStates = (STEP_H8_FINE_TUNE << 16) | (STEP_SEQ_FINE_TUNE << 8);
-        d.m_dwButtons = 0x400;
-        d.m_nSeqBound = {down, up};
+        d.Steps().SetWord((STEP_H8_FINE_TUNE << 16) | (STEP_SEQ_FINE_TUNE << 8));
+        d.Lever().SetButtons(0x400);
+        d.Values().SetSeqBound({down, up});
         return d;
     }
     CZentraGearShiftDlg& Unscaled() {
         auto& d = Dialog();
-        d.m_dScaleX = 1.0;
-        d.m_dScaleY = 1.0;
+        d.SetScale(1.0, 1.0);
         return d;
     }
     void Hover(int x, int y) { dlg->OnMouseMove(0, x, y); }
@@ -153,15 +152,15 @@ class FineTuneHover : public FineTune, public ::testing::WithParamInterface<Hove
 TEST_P(FineTuneHover, SelectsTheNearestLineInReach) {
     const HoverCase& c = GetParam();
     auto& d = c.sequential ? Sequential(150, 100) : H8();
-    const auto tune = d.m_nTune;
-    const auto seq = d.m_nSeqBound;
+    const auto tune = d.Values().Tune();
+    const auto seq = d.Values().SeqBound();
     Hover(c.xs, c.ys);
-    EXPECT_EQ(d.m_tuneEditor.SelectedLine(), c.selected);
+    EXPECT_EQ(d.TuneEditor().SelectedLine(), c.selected);
     EXPECT_EQ(window.m_handCursors > 0, c.selected >= 0);
     // The values conform to the rules, so nothing moves and nothing is edited.
-    EXPECT_EQ(d.m_nTune, tune);
-    EXPECT_EQ(d.m_nSeqBound, seq);
-    EXPECT_FALSE(d.m_tuneEditor.Edited());
+    EXPECT_EQ(d.Values().Tune(), tune);
+    EXPECT_EQ(d.Values().SeqBound(), seq);
+    EXPECT_FALSE(d.TuneEditor().Edited());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -187,36 +186,35 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(FineTune, PanelPositionsAreTruncatedFromTheScale) {
     auto& d = H8();
-    d.m_dScaleX = 1.25;
-    d.m_dScaleY = 0.985;
+    d.SetScale(1.25, 0.985);
     Hover(269, 246);  // 215.2, 249.7 -> 215, 249: on line 0
-    ASSERT_EQ(d.m_tuneEditor.SelectedLine(), 0);
+    ASSERT_EQ(d.TuneEditor().SelectedLine(), 0);
     d.OnLButtonDown(kMouseLeftButton, 269, 246);
     Drag(281, 246);  // 224.8 -> 224: nine panel pixels to the right
-    EXPECT_EQ(d.m_nTune[2], 51);
+    EXPECT_EQ(d.Values().Tune()[2], 51);
 }
 
 TEST_F(FineTune, DragMovesTheLineWithinItsRules) {
     auto& d = H8();
     Hover(205, 250);  // line 1 (4-6)
-    ASSERT_EQ(d.m_tuneEditor.SelectedLine(), 1);
+    ASSERT_EQ(d.TuneEditor().SelectedLine(), 1);
     d.OnLButtonDown(kMouseLeftButton, 205, 250);
     Drag(200, 250);
-    EXPECT_EQ(d.m_nTune[3], 75);
-    EXPECT_TRUE(d.m_tuneEditor.Edited());
+    EXPECT_EQ(d.Values().Tune()[3], 75);
+    EXPECT_TRUE(d.TuneEditor().Edited());
     Drag(230, 250);  // 45: below 6-R + 10
-    EXPECT_EQ(d.m_nTune[3], 70);
-    EXPECT_EQ(d.m_nTune[2], 60);  // the neighbour never moves
+    EXPECT_EQ(d.Values().Tune()[3], 70);
+    EXPECT_EQ(d.Values().Tune()[2], 60);  // the neighbour never moves
 
     Hover(100, 177);  // line 6 (even limit)
-    ASSERT_EQ(d.m_tuneEditor.SelectedLine(), 6);
+    ASSERT_EQ(d.TuneEditor().SelectedLine(), 6);
     d.OnLButtonDown(kMouseLeftButton, 100, 177);
     Drag(100, 170);
-    EXPECT_EQ(d.m_nTune[0], 107);
+    EXPECT_EQ(d.Values().Tune()[0], 107);
     Drag(100, 160);
-    EXPECT_EQ(d.m_nTune[0], 117);
+    EXPECT_EQ(d.Values().Tune()[0], 117);
     Drag(100, 120);  // 157: held at odd limit - 10
-    EXPECT_EQ(d.m_nTune[0], 140);
+    EXPECT_EQ(d.Values().Tune()[0], 140);
 }
 
 TEST_F(FineTune, BandEdges) {
@@ -237,21 +235,21 @@ TEST_F(FineTune, BandEdges) {
         dlg.reset();
         auto& d = H8();
         Hover(215, 250);
-        ASSERT_EQ(d.m_tuneEditor.SelectedLine(), 0);
+        ASSERT_EQ(d.TuneEditor().SelectedLine(), 0);
         if (c.held) d.OnLButtonDown(kMouseLeftButton, 215, 250);
         d.OnMouseMove(c.held ? kMouseLeftButton : 0, 220, c.ys);
-        EXPECT_EQ(d.m_tuneEditor.SelectedLine(), c.selected) << c.name;
-        EXPECT_EQ(d.m_nTune[2], c.value) << c.name;
+        EXPECT_EQ(d.TuneEditor().SelectedLine(), c.selected) << c.name;
+        EXPECT_EQ(d.Values().Tune()[2], c.value) << c.name;
     }
 }
 
 TEST_F(FineTune, OutsideTheBandWithoutSelectionNothingHappens) {
     auto& d = H8({5, 150, 60, 70, 160, 80, 120, 170});  // even limit breaks its bound
-    d.m_tuneEditor.Select(-1);
+    d.TuneEditor().Select(-1);
     Hover(100, 278);
     Drag(100, 10);
-    EXPECT_EQ(d.m_tuneEditor.SelectedLine(), -1);
-    EXPECT_EQ(d.m_nTune[0], 5);
+    EXPECT_EQ(d.TuneEditor().SelectedLine(), -1);
+    EXPECT_EQ(d.Values().Tune()[0], 5);
 }
 
 // The hit row of a limit lies 5 pixels above its drawn line: a click there
@@ -274,22 +272,22 @@ TEST_F(FineTune, AClickWithoutMovementChangesNothing) {
         dlg.reset();
         auto& d = H8();
         Hover(c.x, c.y);
-        ASSERT_EQ(d.m_tuneEditor.SelectedLine(), c.line) << c.name;
+        ASSERT_EQ(d.TuneEditor().SelectedLine(), c.line) << c.name;
         d.OnLButtonDown(kMouseLeftButton, c.x, c.y);
         d.OnLButtonUp(0, c.x, c.y);
-        EXPECT_EQ(d.m_nTune[c.tuneIndex], c.value) << c.name;
-        EXPECT_FALSE(d.m_tuneEditor.Edited()) << c.name;
+        EXPECT_EQ(d.Values().Tune()[c.tuneIndex], c.value) << c.name;
+        EXPECT_FALSE(d.TuneEditor().Edited()) << c.name;
 
         // A held move that does not leave the press point changes nothing
         // either; three pixels down lowers the value by three.
         d.OnLButtonDown(kMouseLeftButton, c.x, c.y);
         Drag(c.x, c.y);
-        EXPECT_EQ(d.m_nTune[c.tuneIndex], c.value) << c.name;
-        EXPECT_FALSE(d.m_tuneEditor.Edited()) << c.name;
+        EXPECT_EQ(d.Values().Tune()[c.tuneIndex], c.value) << c.name;
+        EXPECT_FALSE(d.TuneEditor().Edited()) << c.name;
         const bool horizontal = c.line >= 6;
         Drag(horizontal ? c.x : c.x + 3, horizontal ? c.y + 3 : c.y);
-        EXPECT_EQ(d.m_nTune[c.tuneIndex], c.value - 3) << c.name;
-        EXPECT_TRUE(d.m_tuneEditor.Edited()) << c.name;
+        EXPECT_EQ(d.Values().Tune()[c.tuneIndex], c.value - 3) << c.name;
+        EXPECT_TRUE(d.TuneEditor().Edited()) << c.name;
     }
 }
 
@@ -309,60 +307,60 @@ TEST_F(FineTune, TheHighlightEndsWithTheDragAndWithApply) {
         dlg.reset();
         auto& d = H8();
         Hover(205, 250);
-        ASSERT_EQ(d.m_tuneEditor.SelectedLine(), 1) << c.name;
+        ASSERT_EQ(d.TuneEditor().SelectedLine(), 1) << c.name;
         d.OnLButtonDown(kMouseLeftButton, 205, 250);
         Drag(c.releaseX, 250);
         d.OnLButtonUp(0, c.releaseX, 250);
-        EXPECT_EQ(d.m_nTune[3], c.value) << c.name;
-        EXPECT_EQ(d.m_tuneEditor.SelectedLine(), c.selected) << c.name;
+        EXPECT_EQ(d.Values().Tune()[3], c.value) << c.name;
+        EXPECT_EQ(d.TuneEditor().SelectedLine(), c.selected) << c.name;
     }
 
     // Apply stores the lines: none stays highlighted.
     auto& d = H8();
     Hover(205, 250);
-    ASSERT_EQ(d.m_tuneEditor.SelectedLine(), 1);
+    ASSERT_EQ(d.TuneEditor().SelectedLine(), 1);
     d.OnApply();
-    EXPECT_EQ(d.m_tuneEditor.SelectedLine(), -1);
+    EXPECT_EQ(d.TuneEditor().SelectedLine(), -1);
 }
 
 TEST_F(FineTune, ADragWhosePressWasNotSeenCountsFromItsFirstMove) {
     auto& d = H8();
     Hover(115, 250);  // line 2 (2-4)
-    ASSERT_EQ(d.m_tuneEditor.SelectedLine(), 2);
+    ASSERT_EQ(d.TuneEditor().SelectedLine(), 2);
     Drag(27, 250);  // first held move: taken as the start
-    EXPECT_EQ(d.m_nTune[4], 160);
+    EXPECT_EQ(d.Values().Tune()[4], 160);
     Drag(37, 250);
-    EXPECT_EQ(d.m_nTune[4], 150);
+    EXPECT_EQ(d.Values().Tune()[4], 150);
 }
 
 TEST_F(FineTune, PressWithoutALineOfTheStepChangesNothing) {
     auto& d = Sequential(150, 100);
-    d.m_tuneEditor.Select(5);  // left over from the H8 step
+    d.TuneEditor().Select(5);  // left over from the H8 step
     d.OnLButtonDown(kMouseLeftButton, 10, 250);
-    EXPECT_EQ(d.m_nSeqBound, (std::array<int, 2>{150, 100}));
-    EXPECT_EQ(d.m_nTune, Tune{});
-    EXPECT_FALSE(d.m_tuneEditor.Edited());
+    EXPECT_EQ(d.Values().SeqBound(), (std::array<int, 2>{150, 100}));
+    EXPECT_EQ(d.Values().Tune(), Tune{});
+    EXPECT_FALSE(d.TuneEditor().Edited());
 }
 
 TEST_F(FineTune, HoverCorrectsAReceivedValueWithoutMarkingAnEdit) {
     auto& d = H8({5, 150, 60, 70, 160, 80, 120, 170});
     Hover(100, 272);  // on line 6 at its received value 5
-    ASSERT_EQ(d.m_tuneEditor.SelectedLine(), 6);
-    EXPECT_EQ(d.m_nTune[0], 10);
-    EXPECT_FALSE(d.m_tuneEditor.Edited());
+    ASSERT_EQ(d.TuneEditor().SelectedLine(), 6);
+    EXPECT_EQ(d.Values().Tune()[0], 10);
+    EXPECT_FALSE(d.TuneEditor().Edited());
 }
 
 TEST_F(FineTune, SequentialLinesTakePrecedenceAndKeepTheirGap) {
     auto& d = Sequential(150, 100);
     Hover(125, 100);  // down line
-    ASSERT_EQ(d.m_tuneEditor.SelectedLine(), 0);
+    ASSERT_EQ(d.TuneEditor().SelectedLine(), 0);
     d.OnLButtonDown(kMouseLeftButton, 125, 100);
     Drag(170, 100);  // 105: kept 10 above up
-    EXPECT_EQ(d.m_nSeqBound[0], 110);
+    EXPECT_EQ(d.Values().SeqBound()[0], 110);
     Drag(20, 100);  // 255: at most 245
-    EXPECT_EQ(d.m_nSeqBound[0], 245);
-    EXPECT_EQ(d.m_nTune, Tune{});  // the H8 step byte is 13 too, but untouched
-    EXPECT_TRUE(d.m_tuneEditor.Edited());
+    EXPECT_EQ(d.Values().SeqBound()[0], 245);
+    EXPECT_EQ(d.Values().Tune(), Tune{});  // the H8 step byte is 13 too, but untouched
+    EXPECT_TRUE(d.TuneEditor().Edited());
 }
 
 TEST_F(FineTune, OutsideTheFineTuneStepsNoValueChanges) {
@@ -376,22 +374,22 @@ TEST_F(FineTune, OutsideTheFineTuneStepsNoValueChanges) {
     for (std::uint32_t word : words) {
         dlg.reset();
         auto& d = Unscaled();
-        d.m_dwStepStates = word;
-        d.m_nTune = {5, 250, 60, 65, 250, 80, 120, 170};  // breaks several rules
-        d.m_nSeqBound = {250, 5};
+        d.Steps().SetWord(word);
+        d.Values().SetTune({5, 250, 60, 65, 250, 80, 120, 170});  // breaks several rules
+        d.Values().SetSeqBound({250, 5});
         for (int line = -1; line < 8; ++line) {
-            d.m_tuneEditor.Select(line);
+            d.TuneEditor().Select(line);
             Hover(215, 250);
             // A selection left over from a fine-tune step is not kept highlighted.
-            EXPECT_EQ(d.m_tuneEditor.SelectedLine(), -1);
-            d.m_tuneEditor.Select(line);
+            EXPECT_EQ(d.TuneEditor().SelectedLine(), -1);
+            d.TuneEditor().Select(line);
             Drag(100, 100);
-            d.m_tuneEditor.Select(line);
+            d.TuneEditor().Select(line);
             d.OnLButtonDown(kMouseLeftButton, 100, 100);
         }
-        EXPECT_EQ(d.m_nTune, (Tune{5, 250, 60, 65, 250, 80, 120, 170})) << std::hex << word;
-        EXPECT_EQ(d.m_nSeqBound, (std::array<int, 2>{250, 5})) << std::hex << word;
-        EXPECT_FALSE(d.m_tuneEditor.Edited());
+        EXPECT_EQ(d.Values().Tune(), (Tune{5, 250, 60, 65, 250, 80, 120, 170})) << std::hex << word;
+        EXPECT_EQ(d.Values().SeqBound(), (std::array<int, 2>{250, 5})) << std::hex << word;
+        EXPECT_FALSE(d.TuneEditor().Edited());
     }
 }
 
@@ -412,9 +410,9 @@ protected:
 TEST_F(FineTuneApply, H8ValuesOutOfByteRangeAreClamped) {
     OpenFakeLink();
     auto& d = H8();
-    d.m_nTune[0] = 260;
-    d.m_nTune[4] = -3;
-    d.m_tuneEditor.MarkEdited();
+    d.Values().SetTune(0, 260);
+    d.Values().SetTune(4, -3);
+    d.TuneEditor().MarkEdited();
     TakeOutput();
     d.OnApply();
     const auto r = WriteTo(0x76);
@@ -435,7 +433,7 @@ TEST_F(FineTuneApply, SequentialValuesOutOfByteRangeAreClamped) {
         dlg.reset();
         OpenFakeLink();
         auto& d = Sequential(150, 100);
-        d.m_nSeqBound[0] = c.value;
+        d.Values().SetSeqBound(0, c.value);
         TakeOutput();
         d.OnApply();
         const auto r = WriteTo(0x7E);

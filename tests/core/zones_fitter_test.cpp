@@ -519,31 +519,31 @@ TEST_F(ZoneFitOnHGate, FindsEveryGearAndClassifiesTheBlobs) {
     // Each blob centre lies in the core of exactly one valid zone.
     for (const Blob& b : blobs) {
         int onBlob = 0;
-        for (const GEAR_ZONE& z : d.m_zoneFit.Zones()) {
+        for (const GEAR_ZONE& z : d.Zones().Zones()) {
             if (z.dScore > 0 && std::hypot(z.nX - b.x, z.nY - b.y) <= z.nRadius) ++onBlob;
         }
         EXPECT_EQ(onBlob, 1) << "gear " << b.gear;
-        EXPECT_EQ(GearOf(d.m_zoneFit.Fitted(), b.x, b.y), b.gear);
+        EXPECT_EQ(GearOf(d.Zones().Fitted(), b.x, b.y), b.gear);
     }
-    EXPECT_EQ(GearOf(d.m_zoneFit.Fitted(), 128, 115), "N");
+    EXPECT_EQ(GearOf(d.Zones().Fitted(), 128, 115), "N");
 }
 
 TEST_F(ZoneFitOnHGate, TheSameCallsGiveTheSameZones) {
     options.fitCandidates = 50;
     Fit(30);
-    const auto first = Dialog().m_zoneFit.Zones();
-    const auto firstFit = Dialog().m_zoneFit.Fitted();
+    const auto first = Dialog().Zones().Zones();
+    const auto firstFit = Dialog().Zones().Fitted();
 
     // A fresh dialog from the same start: its generator is never seeded.
     dlg.reset();
     loop.Restart(0);
     Fit(30);
     for (int i = 0; i < 8; ++i) {
-        EXPECT_EQ(Dialog().m_zoneFit.Zones()[i].nX, first[i].nX);
-        EXPECT_EQ(Dialog().m_zoneFit.Zones()[i].nY, first[i].nY);
-        EXPECT_EQ(Dialog().m_zoneFit.Zones()[i].dScore, first[i].dScore);
+        EXPECT_EQ(Dialog().Zones().Zones()[i].nX, first[i].nX);
+        EXPECT_EQ(Dialog().Zones().Zones()[i].nY, first[i].nY);
+        EXPECT_EQ(Dialog().Zones().Zones()[i].dScore, first[i].dScore);
     }
-    EXPECT_EQ(Dialog().m_zoneFit.Fitted(), firstFit);
+    EXPECT_EQ(Dialog().Zones().Fitted(), firstFit);
     EXPECT_GT(
         std::count_if(first.begin(), first.end(), [](const GEAR_ZONE& z) { return z.dScore > 0; }),
         0);

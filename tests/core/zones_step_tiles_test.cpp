@@ -26,15 +26,14 @@ protected:
         DialogPorts ports{clock, timers, controls, diag, nullptr, window, text, nullptr, nullptr};
         dlg = std::make_unique<CZentraGearShiftDlg>(ports, DialogOptions{});
         dlg->OnInitDialog();
-        dlg->m_dScaleX = 1.0;
-        dlg->m_dScaleY = 1.0;
+        dlg->SetScale(1.0, 1.0);
     }
 
     // Which of the seven pictures stands unscaled at (590, top), 0 if none.
     int PictureAt(int top) {
         const PixelSurface& s = window.ClientSurface();
         for (std::size_t i = 0; i < res::kStepPictureIds.size(); ++i) {
-            const PixelSurface& p = dlg->m_stepTiles[i];
+            const PixelSurface& p = dlg->StepTiles()[i];
             bool same = true;
             for (int y = 0; y < res::kTileHeight && same; ++y)
                 for (int x = 0; x < res::kTileWidth && same; ++x)
@@ -57,8 +56,8 @@ TEST_F(StepTiles, TheSevenPicturesCanBeToldApart) {
     // The choice test below identifies tiles by their pixels.
     for (std::size_t i = 0; i < 7; ++i)
         for (std::size_t j = i + 1; j < 7; ++j) {
-            const auto& a = dlg->m_stepTiles[i];
-            const auto& b = dlg->m_stepTiles[j];
+            const auto& a = dlg->StepTiles()[i];
+            const auto& b = dlg->StepTiles()[j];
             EXPECT_FALSE(std::equal(a.Data(), a.Data() + 200 * 80, b.Data())) << i << " " << j;
         }
 }
@@ -74,9 +73,9 @@ class StepTileChoice : public StepTiles, public ::testing::WithParamInterface<Ch
 
 TEST_P(StepTileChoice, ShowsTheStepsOfTheCurrentMode) {
     const ChoiceCase& c = GetParam();
-    dlg->m_dwStepStates = (static_cast<std::uint32_t>(c.h8) << 16) |
-                          (static_cast<std::uint32_t>(c.seq) << 8) | c.serial;
-    dlg->m_dwButtons = c.sequentialMode ? 0x401 : 0x001;
+    dlg->Steps().SetWord((static_cast<std::uint32_t>(c.h8) << 16) |
+                         (static_cast<std::uint32_t>(c.seq) << 8) | c.serial);
+    dlg->Lever().SetButtons(c.sequentialMode ? 0x401 : 0x001);
     dlg->DrawStepTiles();
     EXPECT_EQ(PictureAt(17), c.ids[0]);
     EXPECT_EQ(PictureAt(120), c.ids[1]);
@@ -99,12 +98,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(StepTiles, ScaledPlacementIsTruncated) {
-    dlg->m_dScaleX = 1.25;
-    dlg->m_dScaleY = 1.25;
-    dlg->m_dwStepStates = STEP_H8_FINE_TUNE << 16;
+    dlg->SetScale(1.25, 1.25);
+    dlg->Steps().SetWord(STEP_H8_FINE_TUNE << 16);
     dlg->DrawStepTiles();
     const PixelSurface& s = window.ClientSurface();
-    const PixelSurface& blue = dlg->m_stepTiles[1];  // 140
+    const PixelSurface& blue = dlg->StepTiles()[1];  // 140
 
     // Tiles at x 737 and y 21, 150, 278, each 250 x 100.
     for (int top : {21, 150, 278}) {

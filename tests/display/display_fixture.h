@@ -75,7 +75,7 @@ protected:
     CZentraGearShiftDlg& Linked(TextRenderer* renderer = nullptr) {
         Build(renderer);
         OpenFakeLink();
-        dlg->m_dwStepStates = SERIAL_STATE_PRESENT;
+        dlg->Steps().SetWord(SERIAL_STATE_PRESENT);
         return *dlg;
     }
     CZentraGearShiftDlg& Build(TextRenderer* renderer = nullptr) {
@@ -84,8 +84,7 @@ protected:
         dlg = std::make_unique<CZentraGearShiftDlg>(ports, options);
         dlg->OnInitDialog();
         stamping.calls.clear();  // the step pictures drawn at start-up
-        dlg->m_dScaleX = 1.0;
-        dlg->m_dScaleY = 1.0;
+        dlg->SetScale(1.0, 1.0);
         return *dlg;
     }
 

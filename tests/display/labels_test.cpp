@@ -30,12 +30,12 @@ class Labels : public DisplayFixture, public ::testing::WithParamInterface<Label
 TEST_P(Labels, ShowTheValuesOfTheModeOrNa) {
     const LabelRow r = GetParam();
     auto& d = Linked();
-    d.m_dwButtons = r.sequential ? 0x400 : 0;
-    d.m_nCalib = r.calib;
-    d.m_nTune = r.tune;
-    d.m_nSeqBound = r.seqBound;
-    d.m_sampler.SetSamples(r.samples);
-    d.m_dwStepStates = SERIAL_STATE_PRESENT | (STEP_H8_TEST << 16);
+    d.Lever().SetButtons(r.sequential ? 0x400 : 0);
+    d.Values().SetCalib(r.calib);
+    d.Values().SetTune(r.tune);
+    d.Values().SetSeqBound(r.seqBound);
+    d.Sampler().SetSamples(r.samples);
+    d.Steps().SetWord(SERIAL_STATE_PRESENT | (STEP_H8_TEST << 16));
     d.RefreshDisplay(false, 0, 0);
     for (const auto& [control, want] : r.texts) EXPECT_EQ(Caption(control), want) << control;
     for (int control : kSixBoundaries) EXPECT_EQ(Visible(control), !r.sequential) << control;
@@ -104,34 +104,34 @@ INSTANTIATE_TEST_SUITE_P(Modes, Labels,
 
 TEST_F(DisplayFixture, ADraggedLineShowsItsValueAtOnce) {
     auto& d = Linked();
-    d.m_dwStepStates = SERIAL_STATE_PRESENT | (STEP_H8_FINE_TUNE << 16);
-    d.m_sampler.SetSamples(8);
-    d.m_nTestProgress = 8;                     // the test passed: the step stays at fine-tune
-    d.m_nCalib = {171, 81, 1, 2, 3, 4, 5, 6};  // the running fit
-    d.m_nTune = {80, 170, 60, 120, 180, 70, 130, 190};
+    d.Steps().SetWord(SERIAL_STATE_PRESENT | (STEP_H8_FINE_TUNE << 16));
+    d.Sampler().SetSamples(8);
+    d.Steps().SetTestProgress(8);  // the test passed: the step stays at fine-tune
+    d.Values().SetCalib({171, 81, 1, 2, 3, 4, 5, 6});  // the running fit
+    d.Values().SetTune({80, 170, 60, 120, 180, 70, 130, 190});
     d.RefreshDisplay(false, 0, 0);
     EXPECT_EQ(Caption(id::kEvenLimit), "Even Gears Limit: 80");
     // The even limit's hit row is 277 - 80; drag it four rows down.
     d.OnMouseMove(0, 100, 197);
-    ASSERT_EQ(d.m_tuneEditor.SelectedLine(), 6);
+    ASSERT_EQ(d.TuneEditor().SelectedLine(), 6);
     d.OnLButtonDown(kMouseLeftButton, 100, 197);
     d.OnMouseMove(kMouseLeftButton, 100, 201);
-    EXPECT_EQ(d.m_nTune[0], 76);
+    EXPECT_EQ(d.Values().Tune()[0], 76);
     EXPECT_EQ(Caption(id::kEvenLimit), "Even Gears Limit: 76");
     EXPECT_EQ(Caption(id::kOddLimit), "Odd Gears Limit: 170");
 }
 
 TEST_F(DisplayFixture, UnchangedLabelsAreNotRewritten) {
     auto& d = Linked();
-    d.m_nTune = {80, 170, 60, 120, 180, 70, 130, 190};
+    d.Values().SetTune({80, 170, 60, 120, 180, 70, 130, 190});
     d.RefreshDisplay(false, 0, 0);
     const int oddWrites = controls.SetTextCount(id::kOddLimit);
     const int adjustWrites = controls.SetTextCount(id::kAdjust);
     d.RefreshDisplay(false, 0, 0);
     EXPECT_EQ(controls.SetTextCount(id::kOddLimit), oddWrites);
     EXPECT_EQ(controls.SetTextCount(id::kAdjust), adjustWrites);
-    d.m_nTune[1] = 99;
-    d.m_sampler.SetSamples(8);  // no sampling may overwrite the value just set
+    d.Values().SetTune(1, 99);
+    d.Sampler().SetSamples(8);  // no sampling may overwrite the value just set
     d.RefreshDisplay(false, 0, 0);
     EXPECT_EQ(Caption(id::kOddLimit), "Odd Gears Limit: 99");
 }
@@ -160,7 +160,7 @@ TEST_F(FirmwareBox, TextOfTheVersionWord) {
                           {0x0102, false, "   FW ver : -   "}};
     for (const Case& c : cases) {
         auto& d = c.link ? Linked() : Build();
-        d.m_nFirmwareVersion = c.version;
+        d.Shifter().SetFirmwareVersion(c.version);
         d.RefreshDisplay(false, 0, 0);
         EXPECT_EQ(BoxText(), c.text) << c.version;
         ASSERT_FALSE(stamping.calls.empty());
@@ -182,12 +182,12 @@ TEST_F(FirmwareBox, RedrawnOnVersionChangeOrForceOnly) {
     EXPECT_EQ(FirmwareDraws(), 1);
     d.RefreshDisplay(false, 0, 0);
     EXPECT_EQ(FirmwareDraws(), 1);
-    d.m_nFirmwareVersion = 0x0102;
+    d.Shifter().SetFirmwareVersion(0x0102);
     d.RefreshDisplay(false, 0, 0);
     EXPECT_EQ(FirmwareDraws(), 2);
     EXPECT_EQ(BoxText(), "   FW ver : 1.2   ");
     // The link closes: the box keeps the version until a repaint.
-    d.m_pDevice.reset();
+    d.Shifter().SetDevice(nullptr);
     d.RefreshDisplay(false, 0, 0);
     EXPECT_EQ(FirmwareDraws(), 2);
     EXPECT_EQ(BoxText(), "   FW ver : 1.2   ");
@@ -203,7 +203,7 @@ TEST_F(DisplayFixture, BoxFontShrinksWithTheVerticalScale) {
     for (Case c : {Case{1.0, 160}, Case{0.985, 162}, Case{1.5, 106}, Case{1.97, 81}}) {
         options.dpiY = 120;
         auto& d = Linked();
-        d.m_dScaleY = c.scaleY;
+        d.SetScale(d.ScaleX(), c.scaleY);
         stamping.calls.clear();
         d.RefreshDisplay(false, 0, 0);
         int boxes = 0;
@@ -227,7 +227,7 @@ TEST(QtText, UsesARealSansSerifFamily) {
 TEST_F(DisplayFixture, QtTextPutsGlyphsInTheBoxesAndTheFirmwareBox) {
     QtTextRenderer qt;
     auto& d = Linked(&qt);
-    d.m_nFirmwareVersion = 0x0102;
+    d.Shifter().SetFirmwareVersion(0x0102);
     d.RefreshDisplay(true, 0, 0);
     const auto count = [&](int left, int top, int w, int h, auto pred) {
         int n = 0;

@@ -49,17 +49,17 @@ TEST_F(MapCache, ACellMarkedOrClearedBetweenCallsShowsOnTheNext) {
     for (const bool sequential : {true, false}) {
         SCOPED_TRACE(sequential ? "sequential" : "H8");
         auto& d = Linked();
-        d.m_dwButtons = sequential ? 0x400 : 0;
+        d.Lever().SetButtons(sequential ? 0x400 : 0);
         d.RefreshDisplay(false, 0, 0);
         EXPECT_EQ(MapPixel(191, 127), MakeRgb(32, 32, 32));
 
-        d.m_ppTraceMap.MarkLever(0x80, 0x40);
+        d.Trace().MarkLever(0x80, 0x40);
         d.RefreshDisplay(false, 0, 0);
         EXPECT_EQ(MapPixel(191, 127), MakeRgb(239, 239, 239));
         d.RefreshDisplay(false, 0, 0);  // nothing changed: still there
         EXPECT_EQ(MapPixel(191, 127), MakeRgb(239, 239, 239));
 
-        d.m_ppTraceMap.Clear();
+        d.Trace().Clear();
         d.RefreshDisplay(false, 0, 0);
         EXPECT_EQ(MapPixel(191, 127), MakeRgb(32, 32, 32));
     }

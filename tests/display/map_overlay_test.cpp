@@ -51,9 +51,9 @@ class MapOnWindow : public DisplayFixture {};
 
 TEST_F(MapOnWindow, LeverAndFurtherPointShowAtTheirMirroredPlaces) {
     auto& d = Linked();
-    d.m_dwButtons = 0x400;  // sequential: no fitting, no values, so no lines
-    d.m_ppTraceMap.MarkLever(0x80, 0x40);
-    d.m_ppTraceMap.MarkPoint(10, 250);
+    d.Lever().SetButtons(0x400);  // sequential: no fitting, no values, so no lines
+    d.Trace().MarkLever(0x80, 0x40);
+    d.Trace().MarkPoint(10, 250);
     d.RefreshDisplay(false, 0, 0);
     EXPECT_EQ(MapPixel(191, 127), MakeRgb(239, 239, 239));
     EXPECT_EQ(MapPixel(255 - 250, 255 - 10), MakeRgb(32, 32, 175));
@@ -62,9 +62,8 @@ TEST_F(MapOnWindow, LeverAndFurtherPointShowAtTheirMirroredPlaces) {
 
 TEST_F(MapOnWindow, ScaleOneAndAHalfPlacesTheMapAt30To414By40To424) {
     auto& d = Linked();
-    d.m_dwButtons = 0x400;
-    d.m_dScaleX = 1.5;
-    d.m_dScaleY = 1.5;
+    d.Lever().SetButtons(0x400);
+    d.SetScale(1.5, 1.5);
     d.RefreshDisplay(false, 0, 0);
     const Rgb outside = MakeRgb(0xF0, 0xF0, 0xF0);  // the window's own background
     EXPECT_EQ(WindowPixel(29, 100), outside);
@@ -189,12 +188,11 @@ class LinesOnAStretchedMap : public DisplayFixture,
 TEST_P(LinesOnAStretchedMap, EveryLimitAndBoundaryValueShows) {
     const StretchCase c = GetParam();
     auto& d = Linked();
-    d.m_dScaleX = c.scaleX;
-    d.m_dScaleY = c.scaleY;
-    d.m_dwStepStates = SERIAL_STATE_PRESENT | (STEP_H8_FINE_TUNE << 16);
+    d.SetScale(c.scaleX, c.scaleY);
+    d.Steps().SetWord(SERIAL_STATE_PRESENT | (STEP_H8_FINE_TUNE << 16));
     // The cross-hair off the map, clear of the lines (a call at 0, 0 leaves
     // the last position as it is).
-    d.m_nLastX = d.m_nLastY = -100;
+    d.Lever().SetPosition(-100, -100);
     const int left = canvas::Scale(20, c.scaleX), top = canvas::Scale(27, c.scaleY);
     const int width = canvas::Scale(256, c.scaleX), height = canvas::Scale(256, c.scaleY);
     auto rowShows = [&](Rgb pen) {
@@ -212,12 +210,12 @@ TEST_P(LinesOnAStretchedMap, EveryLimitAndBoundaryValueShows) {
     for (int v = 20; v <= 245; ++v) {
         // The odd limit selected (horizontal), then the 6-R boundary (vertical,
         // below the even limit at 10).
-        d.m_nTune = {10, v, 11, 100, 200, 70, 130, 250};
-        d.m_tuneEditor.Select(7);
+        d.Values().SetTune({10, v, 11, 100, 200, 70, 130, 250});
+        d.TuneEditor().Select(7);
         d.RefreshDisplay(false, 0, 0);
         ASSERT_TRUE(rowShows(palette::kSelectedLinePen)) << "odd limit " << v;
-        d.m_nTune = {10, 250, v, 246, 247, 70, 130, 249};
-        d.m_tuneEditor.Select(0);
+        d.Values().SetTune({10, 250, v, 246, 247, 70, 130, 249});
+        d.TuneEditor().Select(0);
         d.RefreshDisplay(false, 0, 0);
         ASSERT_TRUE(columnShows(palette::kSelectedLinePen)) << "6-R boundary " << v;
     }
@@ -381,13 +379,13 @@ TEST(CrossHair, TurnsOneDegreePer10Ms) {
 
 TEST_F(MapOnWindow, ZeroPositionKeepsTheCrossButFramesOnZero) {
     auto& d = Linked();
-    d.m_nTune = kTune;
-    d.m_sampler.SetSamples(8);  // keeps the fitting's results out of the values shown
+    d.Values().SetTune(kTune);
+    d.Sampler().SetSamples(8);  // keeps the fitting's results out of the values shown
     clock.Set(0);               // angle 0, blue pen
     d.RefreshDisplay(false, 0x80, 0x40);
     d.RefreshDisplay(false, 0, 0);
-    EXPECT_EQ(d.m_nLastX, 0x80);
-    EXPECT_EQ(d.m_nLastY, 0x40);
+    EXPECT_EQ(d.Lever().X(), 0x80);
+    EXPECT_EQ(d.Lever().Y(), 0x40);
     EXPECT_EQ(MapPixel(191 - 19, 127), palette::kCrossPhase1);
     // (0, 0) lies in the lower row below 6-R: the reverse region's frame.
     EXPECT_EQ(MapPixel(198, 200), palette::kLinePen);

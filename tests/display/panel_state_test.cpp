@@ -26,10 +26,10 @@ class PanelState : public DisplayFixture, public ::testing::WithParamInterface<P
 TEST_P(PanelState, ActiveOnlyWithLinkSerialAndNoPendingSequentialCalibrationInH8) {
     const PanelCase c = GetParam();
     auto& d = c.link ? Linked() : Build();
-    d.m_dwStepStates = c.serial | (c.seqStep << 8);
-    d.m_dwButtons = c.sequential ? 0x400 : 0;
-    d.m_nTune[0] = 80;
-    d.m_nSeqBound[0] = 100;
+    d.Steps().SetWord(c.serial | (c.seqStep << 8));
+    d.Lever().SetButtons(c.sequential ? 0x400 : 0);
+    d.Values().SetTune(0, 80);
+    d.Values().SetSeqBound(0, 100);
     controls.SetText(id::kSerialEdit, "729K117B000001");
     d.RefreshDisplay(false, 0, 0);
 
@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DisplayFixture, BlankPanelWhitensMapTilesAndBoxAreas) {
     auto& d = Linked();
     d.RefreshDisplay(false, 0, 0);  // active: everything drawn
-    d.m_dwStepStates = SERIAL_STATE_BLANK;
+    d.Steps().SetWord(SERIAL_STATE_BLANK);
     d.RefreshDisplay(false, 0, 0);
     const Rgb white = palette::kWhite;
     for (int i = 0; i < 10; ++i) {
@@ -81,10 +81,9 @@ TEST_F(DisplayFixture, BlankPanelWhitensExactlyTheBoxPlaces) {
     for (const Scale sc : {Scale{1.0, 1.0}, Scale{1.0, 0.985}}) {
         SCOPED_TRACE(sc.y);
         auto& d = Linked();
-        d.m_dScaleX = sc.x;
-        d.m_dScaleY = sc.y;
+        d.SetScale(sc.x, sc.y);
         d.RefreshDisplay(false, 0, 0);  // active: the boxes drawn
-        d.m_dwStepStates = SERIAL_STATE_BLANK;
+        d.Steps().SetWord(SERIAL_STATE_BLANK);
         d.RefreshDisplay(false, 0, 0);
         const auto X = [&](int v) { return static_cast<int>(v * sc.x); };
         const auto Y = [&](int v) { return static_cast<int>(v * sc.y); };
@@ -100,8 +99,7 @@ TEST_F(DisplayFixture, BlankPanelWhitensExactlyTheBoxPlaces) {
 
 TEST_F(DisplayFixture, BlankPanelFollowsTheScale) {
     auto& d = Build();
-    d.m_dScaleX = 1.5;
-    d.m_dScaleY = 1.5;
+    d.SetScale(1.5, 1.5);
     d.RefreshDisplay(false, 0, 0);
     EXPECT_EQ(WindowPixel(30, 40), palette::kWhite);
     EXPECT_EQ(WindowPixel(413, 423), palette::kWhite);

@@ -33,14 +33,14 @@ struct Panel {
         DialogPorts ports{clock, timers, controls, diag, nullptr, window, text, nullptr, nullptr};
         dlg = std::make_unique<CZentraGearShiftDlg>(ports, options);
         dlg->OnInitDialog();
-        dlg->m_dScaleX = scaleX;
-        dlg->m_dScaleY = scaleY;
+        dlg->SetScale(scaleX, scaleY);
         Link();
     }
     void Link() {
-        dlg->m_pDevice = std::make_unique<HidDeviceInfo>(HidDeviceInfo{"fake", 0x3A5E, 0xC17B});
-        dlg->m_bDeviceFound = true;
-        dlg->m_dwStepStates = SERIAL_STATE_PRESENT;
+        dlg->Shifter().SetDevice(
+            std::make_unique<HidDeviceInfo>(HidDeviceInfo{"fake", 0x3A5E, 0xC17B}));
+        dlg->Shifter().SetFound(true);
+        dlg->Steps().SetWord(SERIAL_STATE_PRESENT);
     }
 
     ManualClock clock{5000};
@@ -61,63 +61,62 @@ struct Step {
 
 void MarkStroke(CZentraGearShiftDlg& d, int x0, int y0, int x1, int y1) {
     for (int i = 0; i <= 20; ++i) {
-        d.m_ppTraceMap.MarkLever(x0 + (x1 - x0) * i / 20, y0 + (y1 - y0) * i / 20);
+        d.Trace().MarkLever(x0 + (x1 - x0) * i / 20, y0 + (y1 - y0) * i / 20);
     }
 }
 
 const Step kSteps[] = {
     {"sequential, nothing known", 0, 0x80, 0x80,
-     [](Panel& p) { p.dlg->m_dwButtons = kSequential; }},
+     [](Panel& p) { p.dlg->Lever().SetButtons(kSequential); }},
     {"the cross-hair turns", 40, 0x80, 0x80, nullptr},
     {"a lever stroke marks cells", 40, 0x60, 0x90,
      [](Panel& p) { MarkStroke(*p.dlg, 0x60, 0x20, 0x60, 0xE0); }},
-    {"a further point", 40, 0x60, 0x90, [](Panel& p) { p.dlg->m_ppTraceMap.MarkPoint(2, 253); }},
+    {"a further point", 40, 0x60, 0x90, [](Panel& p) { p.dlg->Trace().MarkPoint(2, 253); }},
     {"the bounds are known: lines and frame", 40, 0x60, 0x30,
      [](Panel& p) {
-         p.dlg->m_nSeqBound = {150, 100};
+         p.dlg->Values().SetSeqBound({150, 100});
      }},
     {"the lever crosses into the other frame", 40, 0x60, 0xD0, nullptr},
-    {"a line is selected", 40, 0x60, 0xD0, [](Panel& p) { p.dlg->m_tuneEditor.Select(1); }},
-    {"a gate engages", 40, 0x60, 0xD0, [](Panel& p) { p.dlg->m_dwButtons = kSequential | 0x100; }},
+    {"a line is selected", 40, 0x60, 0xD0, [](Panel& p) { p.dlg->TuneEditor().Select(1); }},
+    {"a gate engages", 40, 0x60, 0xD0,
+     [](Panel& p) { p.dlg->Lever().SetButtons(kSequential | 0x100); }},
     {"half a second on: tiles blink", 500, 0x60, 0xD0, nullptr},
     {"the cross-hair at the map's corner", 40, 250, 6, nullptr},
     {"the cross-hair beyond the map's edge", 40, 255, 255, nullptr},
     {"nothing changes", 0, 255, 255, nullptr},
     {"H8 with working values", 40, 0x80, 0x40,
      [](Panel& p) {
-         p.dlg->m_dwButtons = 0;
-         p.dlg->m_tuneEditor.Select(-1);
-         p.dlg->m_nTune = {80, 170, 60, 120, 180, 70, 130, 190};
-         p.dlg->m_sampler.SetSamples(8);
-         p.dlg->m_dwStepStates = kH8TestStep;
+         p.dlg->Lever().SetButtons(0);
+         p.dlg->TuneEditor().Select(-1);
+         p.dlg->Values().SetTune({80, 170, 60, 120, 180, 70, 130, 190});
+         p.dlg->Sampler().SetSamples(8);
+         p.dlg->Steps().SetWord(kH8TestStep);
      }},
     {"H8: the lever in another gate's frame", 40, 0x30, 0xC0,
      [](Panel& p) { MarkStroke(*p.dlg, 0x30, 0x40, 0x30, 0xC0); }},
     {"H8: the cross-hair turns over the 2-4 line", 40, 0x30, 0xC0, nullptr},
-    {"H8: a tune value moves", 40, 0x30, 0xC0, [](Panel& p) { p.dlg->m_nTune[3] = 135; }},
+    {"H8: a tune value moves", 40, 0x30, 0xC0, [](Panel& p) { p.dlg->Values().SetTune(3, 135); }},
     {"H8: far-off values", 40, 0x30, 0xC0,
-     [](Panel& p) { p.dlg->m_nTune = {-5, 300, -40, 1000, 180, 70, -130, 190}; }},
-    {"the map cleared", 40, 0x90, 0x90, [](Panel& p) { p.dlg->m_ppTraceMap.Clear(); }},
+     [](Panel& p) {
+         p.dlg->Values().SetTune({-5, 300, -40, 1000, 180, 70, -130, 190});
+     }},
+    {"the map cleared", 40, 0x90, 0x90, [](Panel& p) { p.dlg->Trace().Clear(); }},
     {"no serial number: blank panel", 40, 0x90, 0x90,
-     [](Panel& p) { p.dlg->m_dwStepStates = SERIAL_STATE_BLANK; }},
+     [](Panel& p) { p.dlg->Steps().SetWord(SERIAL_STATE_BLANK); }},
     {"the serial number again", 40, 0x90, 0x90,
-     [](Panel& p) { p.dlg->m_dwStepStates = kH8TestStep; }},
+     [](Panel& p) { p.dlg->Steps().SetWord(kH8TestStep); }},
     // Detection draws the step pictures itself; linked again in the step it
     // was in, the pictures to show are those shown before the link was lost.
     {"the link lost and found again between two calls", 40, 0x90, 0x90,
      [](Panel& p) {
-         p.dlg->m_pDevice.reset();
+         p.dlg->Shifter().SetDevice(nullptr);
          p.dlg->OnTimer(kTimerDetect);
          p.Link();
-         p.dlg->m_dwStepStates = kH8TestStep;
-         p.dlg->m_sampler.SetSamples(8);
-         p.dlg->m_nTune = {80, 170, 60, 120, 180, 70, 130, 190};
+         p.dlg->Steps().SetWord(kH8TestStep);
+         p.dlg->Sampler().SetSamples(8);
+         p.dlg->Values().SetTune({80, 170, 60, 120, 180, 70, 130, 190});
      }},
-    {"the scale changes", 40, 0x90, 0x90,
-     [](Panel& p) {
-         p.dlg->m_dScaleX = 1.5;
-         p.dlg->m_dScaleY = 1.5;
-     }},
+    {"the scale changes", 40, 0x90, 0x90, [](Panel& p) { p.dlg->SetScale(1.5, 1.5); }},
     {"strokes at the new scale", 40, 0x40, 0x40,
      [](Panel& p) { MarkStroke(*p.dlg, 0x10, 0x10, 0xF0, 0xF0); }},
 };
@@ -138,7 +137,7 @@ TEST(PartialRedraw, EveryCallLeavesTheWindowAsAWholeRedrawDoes) {
             const PixelSurface before = partial.window.ClientSurface();
             partial.window.ClientSurface().TakeWritten();
             partial.dlg->RefreshDisplay(false, s.x, s.y);
-            whole.dlg->m_display.Forget();
+            whole.dlg->Display().Forget();
             whole.dlg->RefreshDisplay(false, s.x, s.y);
 
             const PixelSurface& a = partial.window.ClientSurface();
@@ -166,7 +165,7 @@ TEST(PartialRedraw, EveryCallLeavesTheWindowAsAWholeRedrawDoes) {
             }
             EXPECT_EQ(unnoted, 0) << "changed but not noted, first at " << firstX << "," << firstY;
             // The same state on both sides, so the comparison stays meaningful.
-            ASSERT_EQ(partial.dlg->m_dwStepStates, whole.dlg->m_dwStepStates);
+            ASSERT_EQ(partial.dlg->Steps().Word(), whole.dlg->Steps().Word());
         }
     }
 }

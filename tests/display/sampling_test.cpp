@@ -96,14 +96,14 @@ class Sampling : public DisplayFixture {
 protected:
     CZentraGearShiftDlg& Start() {
         auto& d = Linked();
-        d.m_zoneFit.Set(PlacedZones(), d.m_zoneFit.Fitted());
+        d.Zones().Set(PlacedZones(), d.Zones().Fitted());
         Advance(10000);
         return d;
     }
     // One display call's sampling 40 ms after the last, on this fitted set.
     void Offer(const TuneSet& fit, std::uint32_t after = 40) {
         Advance(after);
-        dlg->m_zoneFit.Set(dlg->m_zoneFit.Zones(), fit);
+        dlg->Zones().Set(dlg->Zones().Zones(), fit);
         dlg->SampleH8Calibration();
     }
     static TuneSet WithOdd(int odd) {
@@ -115,7 +115,7 @@ protected:
     void TakeSamples(int n) {
         static const int kOdd[] = {200, 215, 185, 215, 185, 215, 185, 215};
         for (int i = 0; i < n; ++i) Offer(WithOdd(kOdd[i]));
-        ASSERT_EQ(dlg->m_sampler.Samples(), n);
+        ASSERT_EQ(dlg->Sampler().Samples(), n);
     }
     bool Stored() { return !TakeOutput().empty(); }
 };
@@ -123,13 +123,13 @@ protected:
 TEST_F(Sampling, FirstAcceptedSetBecomesSampleAndValues) {
     auto& d = Start();
     Offer(kFit);
-    EXPECT_EQ(d.m_sampler.Samples(), 1);
-    EXPECT_EQ(d.m_sampler.Updates(), 1);
-    EXPECT_EQ(d.m_nCalib, DeviceFromTune(kFit));
-    EXPECT_EQ(d.m_nTune, kFit);
-    EXPECT_EQ(d.m_sampler.SampleLimits(0), (std::array<int, 2>{80, 170}));
-    EXPECT_EQ(d.m_sampler.SampleBounds(0), (std::array<int, 6>{60, 120, 180, 70, 130, 190}));
-    EXPECT_EQ(d.m_sampler.LastTaken(), clock.TimeGetTime());
+    EXPECT_EQ(d.Sampler().Samples(), 1);
+    EXPECT_EQ(d.Sampler().Updates(), 1);
+    EXPECT_EQ(d.Values().Calib(), DeviceFromTune(kFit));
+    EXPECT_EQ(d.Values().Tune(), kFit);
+    EXPECT_EQ(d.Sampler().SampleLimits(0), (std::array<int, 2>{80, 170}));
+    EXPECT_EQ(d.Sampler().SampleBounds(0), (std::array<int, 6>{60, 120, 180, 70, 130, 190}));
+    EXPECT_EQ(d.Sampler().LastTaken(), clock.TimeGetTime());
     EXPECT_FALSE(Stored());
 }
 
@@ -149,17 +149,17 @@ TEST_P(Disagreement, MoreThan30FromTheAverageRestartsWithTheNewSet) {
         f[0] = 100;
         Offer(f);
     }
-    ASSERT_EQ(d.m_sampler.Samples(), 3);
+    ASSERT_EQ(d.Sampler().Samples(), 3);
     TuneSet fourth = WithOdd(200);
     fourth[0] = c.fourthEven;
     Offer(fourth);
-    EXPECT_EQ(d.m_sampler.Samples(), c.samplesAfter);
-    EXPECT_EQ(d.m_nTune[0], c.evenAfter);
-    EXPECT_EQ(d.m_nCalib[1], c.evenAfter);  // even limit in device order
-    EXPECT_EQ(d.m_sampler.Updates(), 4);
+    EXPECT_EQ(d.Sampler().Samples(), c.samplesAfter);
+    EXPECT_EQ(d.Values().Tune()[0], c.evenAfter);
+    EXPECT_EQ(d.Values().Calib()[1], c.evenAfter);  // even limit in device order
+    EXPECT_EQ(d.Sampler().Updates(), 4);
     if (c.samplesAfter == 1) {
-        EXPECT_EQ(d.m_nTune, fourth);
-        EXPECT_EQ(d.m_sampler.SampleLimits(0), (std::array<int, 2>{c.fourthEven, 200}));
+        EXPECT_EQ(d.Values().Tune(), fourth);
+        EXPECT_EQ(d.Sampler().SampleLimits(0), (std::array<int, 2>{c.fourthEven, 200}));
     }
 }
 
@@ -178,18 +178,18 @@ TEST_P(QuietCompletion, OneSecondFromFourSamplesThreeSecondsFromOne) {
     const QuietCase c = GetParam();
     auto& d = Start();
     TakeSamples(c.samples);
-    const auto values = d.m_nCalib;
+    const auto values = d.Values().Calib();
     TakeOutput();
     // Sets too close to the current ones are no change and keep the clock
     // running from the last accepted one.
-    TuneSet near = d.m_nTune;
+    TuneSet near = d.Values().Tune();
     near[0] += 9;
     near[2] += 4;
     Offer(near, c.quietMs / 2);
     Offer(near, c.quietMs - c.quietMs / 2);
-    EXPECT_EQ(d.m_sampler.Samples(), c.complete ? 8 : c.samples);
+    EXPECT_EQ(d.Sampler().Samples(), c.complete ? 8 : c.samples);
     EXPECT_EQ(Stored(), c.complete);
-    EXPECT_EQ(d.m_nCalib, values);
+    EXPECT_EQ(d.Values().Calib(), values);
     if (c.complete) {
         Offer(near);
         EXPECT_FALSE(Stored());  // stored once
@@ -206,16 +206,16 @@ TEST_F(Sampling, EightAgreeingSamplesCompleteAndStoreOnce) {
     TakeSamples(7);
     EXPECT_FALSE(Stored());
     Offer(WithOdd(215));
-    EXPECT_EQ(d.m_sampler.Samples(), 8);
+    EXPECT_EQ(d.Sampler().Samples(), 8);
     EXPECT_TRUE(Stored());
-    EXPECT_EQ(d.m_sampler.Updates(), 8);
+    EXPECT_EQ(d.Sampler().Updates(), 8);
     // Later accepted sets still replace the values but are neither sampled
     // nor stored.
-    const auto tune = d.m_nTune;
+    const auto tune = d.Values().Tune();
     Offer(WithOdd(120));
-    EXPECT_EQ(d.m_nCalib, DeviceFromTune(WithOdd(120)));
-    EXPECT_EQ(d.m_nTune, tune);
-    EXPECT_EQ(d.m_sampler.Samples(), 8);
+    EXPECT_EQ(d.Values().Calib(), DeviceFromTune(WithOdd(120)));
+    EXPECT_EQ(d.Values().Tune(), tune);
+    EXPECT_EQ(d.Sampler().Samples(), 8);
     EXPECT_FALSE(Stored());
 }
 
@@ -224,45 +224,45 @@ TEST_F(Sampling, QuietTimeIsMeasuredAcrossTheClockWrap) {
     clock.Set(0xFFFFFD00u);
     TakeSamples(4);  // last accepted at 0xFFFFFDA0
     TakeOutput();
-    const TuneSet same = d.m_nTune;
+    const TuneSet same = d.Values().Tune();
     clock.Set(0xFFFFFDA0u + 100);  // stamp + 1000 has wrapped, now has not
-    d.m_zoneFit.Set(d.m_zoneFit.Zones(), same);
+    d.Zones().Set(d.Zones().Zones(), same);
     d.SampleH8Calibration();
-    EXPECT_EQ(d.m_sampler.Samples(), 4);
+    EXPECT_EQ(d.Sampler().Samples(), 4);
     clock.Set(0xFFFFFDA0u + 1001);  // now past the wrap too
     d.SampleH8Calibration();
-    EXPECT_EQ(d.m_sampler.Samples(), 8);
+    EXPECT_EQ(d.Sampler().Samples(), 8);
     EXPECT_TRUE(Stored());
 }
 
 TEST_F(Sampling, SequentialModeNeverTakesFittedValues) {
     auto& d = Start();
-    d.m_dwButtons = 0x400;
-    d.m_sampler.SetSamples(5);
+    d.Lever().SetButtons(0x400);
+    d.Sampler().SetSamples(5);
     Offer(kFit);
     Offer(WithOdd(220), 5000);
-    EXPECT_EQ(d.m_sampler.Samples(), 5);
-    EXPECT_EQ(d.m_nCalib, sampling::DeviceSet{});
-    EXPECT_NE(d.m_sampler.LastTaken(), 0u);
+    EXPECT_EQ(d.Sampler().Samples(), 5);
+    EXPECT_EQ(d.Values().Calib(), sampling::DeviceSet{});
+    EXPECT_NE(d.Sampler().LastTaken(), 0u);
     EXPECT_FALSE(Stored());
 }
 
 TEST_F(Sampling, UnacceptableSetsAreIgnored) {
     auto& d = Start();
-    auto zones = d.m_zoneFit.Zones();
+    auto zones = d.Zones().Zones();
     zones[3] = zones[4];  // two zones on one place
-    d.m_zoneFit.Set(zones, d.m_zoneFit.Fitted());
+    d.Zones().Set(zones, d.Zones().Fitted());
     Offer(kFit);
-    EXPECT_EQ(d.m_sampler.Samples(), 0);
-    EXPECT_EQ(d.m_nCalib, sampling::DeviceSet{});
+    EXPECT_EQ(d.Sampler().Samples(), 0);
+    EXPECT_EQ(d.Values().Calib(), sampling::DeviceSet{});
 }
 
 TEST_F(Sampling, ACountBelowZeroIsTreatedAsNoSamples) {
     auto& d = Start();
-    d.m_sampler.SetSamples(-3);
+    d.Sampler().SetSamples(-3);
     Offer(kFit);
-    EXPECT_EQ(d.m_sampler.Samples(), 1);
-    EXPECT_EQ(d.m_nTune, kFit);
+    EXPECT_EQ(d.Sampler().Samples(), 1);
+    EXPECT_EQ(d.Values().Tune(), kFit);
 }
 
 }  // namespace

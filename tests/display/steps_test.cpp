@@ -39,12 +39,12 @@ class StepTable : public DisplayFixture, public ::testing::WithParamInterface<St
 TEST_P(StepTable, BoxesCaptionsAndStepFollowTheState) {
     const StepRow r = GetParam();
     auto& d = Linked();
-    d.m_dwButtons = r.sequential ? 0x400 : 0;
-    d.m_nSeqBound = {r.seqBound0, r.seqBound0 ? 200 : 0};
-    d.m_nTune[0] = r.sequential ? 0 : 80;
-    d.m_nTestProgress = r.progress;
-    d.m_sampler.SetSamples(r.samples);
-    d.m_dwStepStates = SERIAL_STATE_PRESENT | (r.seqStep << 8) | (r.h8Step << 16);
+    d.Lever().SetButtons(r.sequential ? 0x400 : 0);
+    d.Values().SetSeqBound({r.seqBound0, r.seqBound0 ? 200 : 0});
+    d.Values().SetTune(0, r.sequential ? 0 : 80);
+    d.Steps().SetTestProgress(r.progress);
+    d.Sampler().SetSamples(r.samples);
+    d.Steps().SetWord(SERIAL_STATE_PRESENT | (r.seqStep << 8) | (r.h8Step << 16));
     controls.SetText(id::kReTest, kKept);
 
     d.RefreshDisplay(false, 0, 0);
@@ -91,14 +91,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DisplayFixture, H8CalibratedWithStepElsewhereCountsTheH8GatesDone) {
     auto& d = Linked();
-    d.m_sampler.SetSamples(8);
-    d.m_nTestProgress = 3;
-    d.m_dwStepStates = SERIAL_STATE_PRESENT | (STEP_SEQ_TEST << 8);
+    d.Sampler().SetSamples(8);
+    d.Steps().SetTestProgress(3);
+    d.Steps().SetWord(SERIAL_STATE_PRESENT | (STEP_SEQ_TEST << 8));
     d.RefreshDisplay(false, 0, 0);
-    EXPECT_EQ(d.m_nTestProgress, 8);
-    d.m_nTestProgress = 9;  // never lowered
+    EXPECT_EQ(d.Steps().TestProgress(), 8);
+    d.Steps().SetTestProgress(9);  // never lowered
     d.RefreshDisplay(false, 0, 0);
-    EXPECT_EQ(d.m_nTestProgress, 9);
+    EXPECT_EQ(d.Steps().TestProgress(), 9);
 }
 
 struct FineTuneRow {
@@ -117,10 +117,10 @@ class FineTuneBox : public DisplayFixture, public ::testing::WithParamInterface<
 TEST_P(FineTuneBox, BoxAndApplyFollowEditsAndSteps) {
     const FineTuneRow r = GetParam();
     auto& d = Linked();
-    d.m_sampler.SetSamples(8);
-    d.m_nTestProgress = 8;
-    d.m_tuneEditor.Set(r.edited, r.saved, d.m_tuneEditor.SelectedLine());
-    d.m_dwStepStates = SERIAL_STATE_PRESENT | (r.seqStep << 8) | (r.h8Step << 16);
+    d.Sampler().SetSamples(8);
+    d.Steps().SetTestProgress(8);
+    d.TuneEditor().Set(r.edited, r.saved, d.TuneEditor().SelectedLine());
+    d.Steps().SetWord(SERIAL_STATE_PRESENT | (r.seqStep << 8) | (r.h8Step << 16));
     d.RefreshDisplay(false, 0, 0);
     EXPECT_EQ(TextAt(305, 389, 180, 28), r.text);
     EXPECT_EQ(WindowPixel(305 + 3, 389 + 3), r.brush);
@@ -173,9 +173,9 @@ TEST(GateTiles, BrushRules) {
 
 TEST_F(DisplayFixture, TilesCarryTheirLabelsAndBlinkTwiceASecondWhileAwaited) {
     auto& d = Linked();
-    d.m_sampler.SetSamples(8);
-    d.m_nTestProgress = 2;
-    d.m_dwStepStates = SERIAL_STATE_PRESENT | (STEP_H8_TEST << 16);
+    d.Sampler().SetSamples(8);
+    d.Steps().SetTestProgress(2);
+    d.Steps().SetWord(SERIAL_STATE_PRESENT | (STEP_H8_TEST << 16));
     clock.Set(1000);
     d.RefreshDisplay(false, 0, 0);
     const char* labels[] = {"1", "2", "3", "4", "5", "6", "7", "R", "-", "+"};
@@ -259,16 +259,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DisplayFixture, EachCallRunsTheGateTestAndRemembersTheButtons) {
     auto& d = Linked();
-    d.m_sampler.SetSamples(8);
-    d.m_nTestProgress = 0;
-    d.m_dwStepStates = SERIAL_STATE_PRESENT | (STEP_H8_TEST << 16);
+    d.Sampler().SetSamples(8);
+    d.Steps().SetTestProgress(0);
+    d.Steps().SetWord(SERIAL_STATE_PRESENT | (STEP_H8_TEST << 16));
     for (int buttons : {1, 0, 1}) {
-        d.m_dwButtons = buttons;
+        d.Lever().SetButtons(buttons);
         d.RefreshDisplay(false, 0, 0);
-        EXPECT_EQ(d.m_dwPrevButtons, static_cast<std::uint32_t>(buttons));
+        EXPECT_EQ(d.PreviousButtons(), static_cast<std::uint32_t>(buttons));
     }
-    EXPECT_EQ(d.m_nTestLine[0], 2);
-    EXPECT_EQ(d.m_nTestProgress, 1);
+    EXPECT_EQ(d.Steps().TestLines()[0], 2);
+    EXPECT_EQ(d.Steps().TestProgress(), 1);
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ TEST_F(CalibrationBackup, SaveChangeInTheWindowRestoreGivesBackTheSavedValues) {
         // then fine-tune 1-3 ten units up from the keyboard.
         ASSERT_NO_FATAL_FAILURE(testing::WalkIntoH8FineTune(w, d, 150));
         ASSERT_NO_FATAL_FAILURE(testing::RaiseBoundary13ByTen(w, d));
-        ASSERT_EQ(d.m_nTune[7], 160);
+        ASSERT_EQ(d.Values().Tune()[7], 160);
         QTest::keyClick(&w, Qt::Key_Return);
         ASSERT_TRUE(QTest::qWaitFor([&] { return shifter->Stored().h8[2] == 160; }, 5000));
         w.close();

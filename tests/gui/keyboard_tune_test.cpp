@@ -29,9 +29,9 @@ protected:
         for (int i = 0; i < times; ++i) QTest::keyClick(&session->Window(), key, mods);
     }
     void H8FineTune() {
-        Dlg().m_dwStepStates = static_cast<std::uint32_t>(STEP_H8_FINE_TUNE) << 16;
+        Dlg().Steps().SetWord(static_cast<std::uint32_t>(STEP_H8_FINE_TUNE) << 16);
         // Tune order: even limit, odd limit, 6-R, 4-6, 2-4, 5-7, 3-5, 1-3.
-        Dlg().m_nTune = {86, 170, 70, 110, 150, 70, 110, 150};
+        Dlg().Values().SetTune({86, 170, 70, 110, 150, 70, 110, 150});
     }
 
     ManualClock clock;
@@ -44,47 +44,47 @@ TEST_F(KeyboardTune, TabSelectsArrowsMoveWithinTheLimitRules) {
     H8FineTune();
     CZentraGearShiftDlg& d = Dlg();
     Key(Qt::Key_Tab);
-    EXPECT_EQ(d.m_tuneEditor.SelectedLine(), 0);
+    EXPECT_EQ(d.TuneEditor().SelectedLine(), 0);
     Key(Qt::Key_Tab);
-    EXPECT_EQ(d.m_tuneEditor.SelectedLine(), 1);
+    EXPECT_EQ(d.TuneEditor().SelectedLine(), 1);
     Key(Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(d.m_tuneEditor.SelectedLine(), 0);
-    EXPECT_FALSE(d.m_tuneEditor.Edited());
+    EXPECT_EQ(d.TuneEditor().SelectedLine(), 0);
+    EXPECT_FALSE(d.TuneEditor().Edited());
 
     // Line 0 (6-R) lies at x = 275 - value: left raises the value.
     Key(Qt::Key_Left);
-    EXPECT_EQ(d.m_nTune[2], 71);
-    EXPECT_TRUE(d.m_tuneEditor.Edited());
+    EXPECT_EQ(d.Values().Tune()[2], 71);
+    EXPECT_TRUE(d.TuneEditor().Edited());
     Key(Qt::Key_Left, Qt::ShiftModifier);
-    EXPECT_EQ(d.m_nTune[2], 81);
+    EXPECT_EQ(d.Values().Tune()[2], 81);
     // 4-6 holds 110: 6-R stops 10 below it, as in a drag.
     Key(Qt::Key_Left, Qt::ShiftModifier, 5);
-    EXPECT_EQ(d.m_nTune[2], 100);
+    EXPECT_EQ(d.Values().Tune()[2], 100);
     Key(Qt::Key_Right, Qt::ShiftModifier, 20);
-    EXPECT_EQ(d.m_nTune[2], 10);
+    EXPECT_EQ(d.Values().Tune()[2], 10);
     // An arrow across a vertical line does not move it.
     Key(Qt::Key_Up);
-    EXPECT_EQ(d.m_nTune[2], 10);
+    EXPECT_EQ(d.Values().Tune()[2], 10);
     // Its neighbours never moved.
-    EXPECT_EQ(d.m_nTune[3], 110);
-    EXPECT_EQ(d.m_nTune[4], 150);
+    EXPECT_EQ(d.Values().Tune()[3], 110);
+    EXPECT_EQ(d.Values().Tune()[4], 150);
 }
 
 TEST_F(KeyboardTune, UpAndDownSelectAndMoveTheLimits) {
     H8FineTune();
     CZentraGearShiftDlg& d = Dlg();
     Key(Qt::Key_Down);
-    EXPECT_EQ(d.m_tuneEditor.SelectedLine(), 6);  // the even limit, drawn across the map
-    EXPECT_EQ(d.m_nTune[0], 86);
+    EXPECT_EQ(d.TuneEditor().SelectedLine(), 6);  // the even limit, drawn across the map
+    EXPECT_EQ(d.Values().Tune()[0], 86);
     Key(Qt::Key_Up);
-    EXPECT_EQ(d.m_nTune[0], 87);
+    EXPECT_EQ(d.Values().Tune()[0], 87);
     // The even limit stays 10 below the odd limit (170).
     Key(Qt::Key_Up, Qt::ShiftModifier, 10);
-    EXPECT_EQ(d.m_nTune[0], 160);
+    EXPECT_EQ(d.Values().Tune()[0], 160);
     Key(Qt::Key_Tab);
-    EXPECT_EQ(d.m_tuneEditor.SelectedLine(), 7);
+    EXPECT_EQ(d.TuneEditor().SelectedLine(), 7);
     Key(Qt::Key_Up, Qt::ShiftModifier, 10);
-    EXPECT_EQ(d.m_nTune[1], 245);
+    EXPECT_EQ(d.Values().Tune()[1], 245);
 }
 
 TEST_F(KeyboardTune, EscapeDropsTheSelectionAndEnterPressesApply) {
@@ -93,43 +93,43 @@ TEST_F(KeyboardTune, EscapeDropsTheSelectionAndEnterPressesApply) {
     Key(Qt::Key_Tab);
     Key(Qt::Key_Left, Qt::ShiftModifier);
     Key(Qt::Key_Escape);
-    EXPECT_EQ(d.m_tuneEditor.SelectedLine(), -1);
+    EXPECT_EQ(d.TuneEditor().SelectedLine(), -1);
     EXPECT_FALSE(d.Closed());
     // With Apply disabled Enter presses nothing.
-    d.m_ports.controls.Enable(res::id::kApply, false);
+    d.Ports().controls.Enable(res::id::kApply, false);
     Key(Qt::Key_Return);
-    EXPECT_FALSE(d.m_tuneEditor.Saved());
-    d.m_ports.controls.Enable(res::id::kApply, true);
+    EXPECT_FALSE(d.TuneEditor().Saved());
+    d.Ports().controls.Enable(res::id::kApply, true);
     Key(Qt::Key_Return);
-    EXPECT_TRUE(d.m_tuneEditor.Saved());
+    EXPECT_TRUE(d.TuneEditor().Saved());
     // Apply took the edited values into the stored set (device order: 6-R
     // is the last value).
-    EXPECT_EQ(d.m_nCalib[7], 80);
-    EXPECT_FALSE(d.m_tuneEditor.Edited());
+    EXPECT_EQ(d.Values().Calib()[7], 80);
+    EXPECT_FALSE(d.TuneEditor().Edited());
 }
 
 TEST_F(KeyboardTune, SequentialBoundariesKeepTheirGap) {
     CZentraGearShiftDlg& d = Dlg();
-    d.m_dwStepStates = static_cast<std::uint32_t>(STEP_SEQ_FINE_TUNE) << 8;
-    d.m_nSeqBound = {168, 72};
+    d.Steps().SetWord(static_cast<std::uint32_t>(STEP_SEQ_FINE_TUNE) << 8);
+    d.Values().SetSeqBound({168, 72});
     Key(Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(d.m_tuneEditor.SelectedLine(), 1);  // up
+    EXPECT_EQ(d.TuneEditor().SelectedLine(), 1);  // up
     Key(Qt::Key_Left, Qt::ShiftModifier, 20);
-    EXPECT_EQ(d.m_nSeqBound[1], 158);  // down - 10
-    EXPECT_EQ(d.m_nSeqBound[0], 168);
+    EXPECT_EQ(d.Values().SeqBound()[1], 158);  // down - 10
+    EXPECT_EQ(d.Values().SeqBound()[0], 168);
 }
 
 TEST_F(KeyboardTune, OutsideAFineTuneStepKeysChangeNothing) {
     CZentraGearShiftDlg& d = Dlg();
-    d.m_dwStepStates = static_cast<std::uint32_t>(STEP_H8_TEST) << 16;
-    d.m_nTune = {86, 170, 70, 110, 150, 70, 110, 150};
-    const auto before = d.m_nTune;
+    d.Steps().SetWord(static_cast<std::uint32_t>(STEP_H8_TEST) << 16);
+    d.Values().SetTune({86, 170, 70, 110, 150, 70, 110, 150});
+    const auto before = d.Values().Tune();
     Key(Qt::Key_Tab);
     Key(Qt::Key_Left);
     Key(Qt::Key_Down);
-    EXPECT_EQ(d.m_tuneEditor.SelectedLine(), -1);
-    EXPECT_EQ(d.m_nTune, before);
-    EXPECT_FALSE(d.m_tuneEditor.Edited());
+    EXPECT_EQ(d.TuneEditor().SelectedLine(), -1);
+    EXPECT_EQ(d.Values().Tune(), before);
+    EXPECT_FALSE(d.TuneEditor().Edited());
 }
 
 // Tab runs through the lines, then on through the step buttons and back to
@@ -138,14 +138,14 @@ TEST_F(KeyboardTune, TabGoesFromTheLinesToTheButtonsAndBack) {
     // A linked shifter past its H8 test, lines moved: every step button is
     // shown and enabled by the display calls the window's paints make.
     CZentraGearShiftDlg& d = Dlg();
-    d.m_pDevice = std::make_unique<HidDeviceInfo>(HidDeviceInfo{"fake", 0x3A5E, 0xC17B});
-    d.m_bDeviceFound = true;
-    d.m_link.OpenRingsOnly(12, 12);
+    d.Shifter().SetDevice(std::make_unique<HidDeviceInfo>(HidDeviceInfo{"fake", 0x3A5E, 0xC17B}));
+    d.Shifter().SetFound(true);
+    d.Link().OpenRingsOnly(12, 12);
     H8FineTune();
-    d.m_dwStepStates |= SERIAL_STATE_PRESENT;
-    d.m_sampler.SetSamples(8);
-    d.m_nTestProgress = 8;
-    d.m_tuneEditor.MarkEdited();
+    d.Steps().SetWord(d.Steps().Word() | SERIAL_STATE_PRESENT);
+    d.Sampler().SetSamples(8);
+    d.Steps().SetTestProgress(8);
+    d.TuneEditor().MarkEdited();
     ShifterWindow& w = session->Window();
     w.show();
     QApplication::setActiveWindow(&w);
@@ -188,28 +188,28 @@ TEST_F(KeyboardTune, TabGoesFromTheLinesToTheButtonsAndBack) {
                             {0, 0}};
     for (std::size_t i = 0; i < std::size(forward); ++i) {
         press(Qt::Key_Tab);
-        EXPECT_EQ(d.m_tuneEditor.SelectedLine(), forward[i].line) << "Tab " << i + 1;
+        EXPECT_EQ(d.TuneEditor().SelectedLine(), forward[i].line) << "Tab " << i + 1;
         EXPECT_EQ(focused(), forward[i].control) << "Tab " << i + 1;
     }
     // Shift+Tab from the first line leaves for the last button, and on.
     press(Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(d.m_tuneEditor.SelectedLine(), -1);
+    EXPECT_EQ(d.TuneEditor().SelectedLine(), -1);
     EXPECT_EQ(focused(), res::id::kClose);
     press(Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(focused(), res::id::kApply);
 
     // Space presses the focused button, as Qt's buttons do: Apply stores.
     press(Qt::Key_Space);
-    EXPECT_TRUE(d.m_tuneEditor.Saved());
+    EXPECT_TRUE(d.TuneEditor().Saved());
 
     // An arrow on a button selects a line again and hands the keys back.
     QWidget* close = w.Control(res::id::kClose);
     close->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(QTest::qWaitFor([&] { return close->hasFocus(); }, 1000));
     press(Qt::Key_Down);
-    EXPECT_EQ(d.m_tuneEditor.SelectedLine(), 6);
+    EXPECT_EQ(d.TuneEditor().SelectedLine(), 6);
     EXPECT_EQ(focused(), 0);
-    EXPECT_FALSE(d.m_tuneEditor.Edited());
+    EXPECT_FALSE(d.TuneEditor().Edited());
 }
 
 }  // namespace

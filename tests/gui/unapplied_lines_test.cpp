@@ -66,7 +66,7 @@ TEST_P(UnappliedLinesOnClose, AsksAndDoesWhatTheUserChose) {
         EXPECT_FALSE(shifter->ModeSwitchOn());  // the link closed properly
     } else {
         EXPECT_TRUE(w.isVisible());
-        EXPECT_TRUE(d.m_tuneEditor.Edited());  // the moved line still waits
+        EXPECT_TRUE(d.TuneEditor().Edited());  // the moved line still waits
         w.SetUnappliedQuestion([] { return UnappliedLines::Discard; });
         w.close();
         EXPECT_TRUE(d.Closed());

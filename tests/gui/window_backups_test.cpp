@@ -68,7 +68,7 @@ protected:
         });
         session->Window().show();
         CZentraGearShiftDlg& d = session->Dialog();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return d.LinkOpen() && d.m_held.Complete(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return d.LinkOpen() && d.Held().Complete(); }, 5000));
         return d;
     }
 
@@ -77,16 +77,16 @@ protected:
     // The backups of the simulated shifter, newest first.
     std::vector<cli::Backup> Kept() {
         korvex::session::ShifterIdentity id;
-        id.productId = session->Dialog().m_held.values.productId;
-        id.serial = session->Dialog().m_held.values.serial;
-        id.path = session->Dialog().m_held.values.path;
+        id.productId = session->Dialog().Held().values.productId;
+        id.serial = session->Dialog().Held().values.serial;
+        id.path = session->Dialog().Held().values.path;
         return cli::ListBackups(cli::BackupsRoot((folder / "data").string()), id);
     }
 
     // What a calibration run stores once its eighth sample is in.
     void StoreCalibration(const std::array<int, 8>& h8) {
         CZentraGearShiftDlg& d = session->Dialog();
-        d.m_nCalib = h8;
+        d.Values().SetCalib(h8);
         d.StoreH8Calibration();
         session->Window().AfterDialogEvent();
     }
@@ -108,7 +108,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return w.GetText(res::id::kAdjust) == "Skip"; }, 5000));
         QTest::mouseClick(w.Control(res::id::kAdjust), Qt::LeftButton);
         // The stored values have come back as the lines to tune.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return d.m_nTune[7] == expected13; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return d.Values().Tune()[7] == expected13; }, 5000));
         ASSERT_TRUE(QTest::qWaitFor([&] { return w.GetText(res::id::kReTest) == "Skip"; }, 5000));
         QTest::mouseClick(w.Control(res::id::kReTest), Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return d.H8Step() == STEP_H8_FINE_TUNE; }, 5000));
@@ -117,10 +117,10 @@ protected:
         w.setFocus();
         ASSERT_TRUE(QTest::qWaitFor([&] { return w.hasFocus(); }, 5000));
         for (int i = 0; i < 3; ++i) QTest::keyClick(&w, Qt::Key_Backtab, Qt::ShiftModifier);
-        ASSERT_EQ(d.m_tuneEditor.SelectedLine(), 5);
-        const int before = d.m_nTune[7];
+        ASSERT_EQ(d.TuneEditor().SelectedLine(), 5);
+        const int before = d.Values().Tune()[7];
         QTest::keyClick(&w, Qt::Key_Left, Qt::ShiftModifier);
-        ASSERT_EQ(d.m_nTune[7], before + 10);
+        ASSERT_EQ(d.Values().Tune()[7], before + 10);
         ASSERT_TRUE(QTest::qWaitFor([&] { return w.IsEnabled(res::id::kApply); }, 5000));
         QTest::keyClick(&w, Qt::Key_Return);
     }
@@ -152,7 +152,7 @@ TEST_F(WindowBackups, ApplyKeepsWhatTheShifterHeldAndSaysWhere) {
     file.h8Gain = kept[0].file.values.h8Gain;
     file.sequentialGain = kept[0].file.values.sequentialGain;
     EXPECT_TRUE(file.SameValues(HeldOf(before)));
-    EXPECT_EQ(kept[0].file.serial, session->Dialog().m_held.values.serial.value_or(0));
+    EXPECT_EQ(kept[0].file.serial, session->Dialog().Held().values.serial.value_or(0));
     EXPECT_EQ(fs::status(kept[0].path).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
     const std::string note = "Old values kept in backup " + kept[0].path.filename().string();
@@ -162,7 +162,7 @@ TEST_F(WindowBackups, ApplyKeepsWhatTheShifterHeldAndSaysWhere) {
             return Window().StatusText().toStdString().find(note) != std::string::npos;
         },
         2000))
-        << Window().StatusText().toStdString() << "\n(note: " << session->Dialog().m_strBackupNote
+        << Window().StatusText().toStdString() << "\n(note: " << session->Dialog().BackupNote()
         << ")";
 }
 
@@ -231,7 +231,7 @@ TEST_F(WindowBackups, RestorePreviousBringsBackTheValuesBeforeTheLastWrite) {
     EXPECT_EQ(restored.h8Gain, beforeLast.h8Gain);
     EXPECT_EQ(restored.sequentialGain, beforeLast.sequentialGain);
     // What the window read back is what the shifter holds.
-    EXPECT_TRUE(d.m_held.values.SameValues(HeldOf(restored)));
+    EXPECT_TRUE(d.Held().values.SameValues(HeldOf(restored)));
 
     // The restore kept what it overwrote: the way back goes there next.
     const auto kept = Kept();
@@ -323,7 +323,7 @@ TEST_F(WindowBackups, TheRestoreControlCoversNoControlOrPanel) {
         EXPECT_FALSE(t->geometry().intersects(control)) << t->objectName().toStdString();
     }
     const double r = w.PixelRatio();
-    for (const panel::Place& p : panel::PanelPlaces(d.m_dScaleX, d.m_dScaleY)) {
+    for (const panel::Place& p : panel::PanelPlaces(d.ScaleX(), d.ScaleY())) {
         const QRect place(static_cast<int>(p.rect.left / r), static_cast<int>(p.rect.top / r),
                           static_cast<int>((p.rect.right - p.rect.left) / r),
                           static_cast<int>((p.rect.bottom - p.rect.top) / r));

@@ -76,7 +76,7 @@ TEST_F(Panels, DrawnPanelsLieOverTheGroupBoxes) {
             // The top frame line of "Korvex Analog Axis" runs across the map here.
             EXPECT_EQ(shown.pixel(100, 31) & 0xFFFFFF, SurfacePixel(100, 31));
         }
-        for (const panel::Place& p : panel::PanelPlaces(Dlg().m_dScaleX, Dlg().m_dScaleY)) {
+        for (const panel::Place& p : panel::PanelPlaces(Dlg().ScaleX(), Dlg().ScaleY())) {
             for (int y = p.rect.top; y < p.rect.bottom; ++y) {
                 for (int x = p.rect.left; x < p.rect.right; ++x) {
                     ASSERT_EQ(shown.pixel(x, y) & 0xFFFFFF, SurfacePixel(x, y))
@@ -95,7 +95,7 @@ TEST_F(Panels, APixelRatioOfTwoDrawsAtTheDevicesPixels) {
     // Laid out like 96 DPI in window coordinates, drawn at 192 DPI.
     EXPECT_EQ(Window().size(), QSize(807, 471));
     EXPECT_EQ(Window().ClientSurface().Width(), 2 * 807);
-    EXPECT_DOUBLE_EQ(Dlg().m_dScaleX, 2.0);
+    EXPECT_DOUBLE_EQ(Dlg().ScaleX(), 2.0);
     // What the window paints on a device of ratio 2 is the surface pixel
     // for pixel: the firmware box's outline is one device pixel wide.
     QImage device(Window().ClientSurface().Width(), Window().ClientSurface().Height(),
@@ -105,7 +105,7 @@ TEST_F(Panels, APixelRatioOfTwoDrawsAtTheDevicesPixels) {
     const int left = 430 * 2, top = 190 * 2 + 10;
     EXPECT_EQ(device.pixel(left, top) & 0xFFFFFF, 0u);
     EXPECT_EQ(device.pixel(left + 1, top) & 0xFFFFFF, 0xFFFFFFu);
-    for (const panel::Place& p : panel::PanelPlaces(Dlg().m_dScaleX, Dlg().m_dScaleY)) {
+    for (const panel::Place& p : panel::PanelPlaces(Dlg().ScaleX(), Dlg().ScaleY())) {
         for (int y = p.rect.top; y < p.rect.bottom; y += 3) {
             for (int x = p.rect.left; x < p.rect.right; x += 3) {
                 ASSERT_EQ(device.pixel(x, y) & 0xFFFFFF, SurfacePixel(x, y)) << x << "," << y;
@@ -226,7 +226,7 @@ TEST_F(Panels, TheStepGroupsTitleStaysClearOfTheDrawnPanels) {
         auto* group = qobject_cast<QGroupBox*>(Window().Control(id::kStepGroup));
         ASSERT_NE(group, nullptr);
         const QRect title(group->pos(), QSize(group->width(), group->fontMetrics().height()));
-        for (const panel::Place& p : panel::PanelPlaces(Dlg().m_dScaleX, Dlg().m_dScaleY)) {
+        for (const panel::Place& p : panel::PanelPlaces(Dlg().ScaleX(), Dlg().ScaleY())) {
             const QRect place(
                 QPoint(static_cast<int>(p.rect.left / ratio), static_cast<int>(p.rect.top / ratio)),
                 QPoint(static_cast<int>((p.rect.right - 1) / ratio),
@@ -277,7 +277,7 @@ TEST_F(Panels, UnderADarkDesktopPaletteEveryLabelStaysReadableOnTheLightGround) 
         ShifterWindow& w = Window();
         const QImage shown = w.grab().toImage();
         std::vector<QRect> panels;
-        for (const panel::Place& p : panel::PanelPlaces(Dlg().m_dScaleX, Dlg().m_dScaleY)) {
+        for (const panel::Place& p : panel::PanelPlaces(Dlg().ScaleX(), Dlg().ScaleY())) {
             panels.emplace_back(QPoint(p.rect.left, p.rect.top),
                                 QPoint(p.rect.right - 1, p.rect.bottom - 1));
         }
@@ -342,8 +342,8 @@ TEST_F(Panels, StatusLineHoldsItsLongestTexts) {
     Start();
     ShifterWindow& w = Window();
     CZentraGearShiftDlg& d = Dlg();
-    d.m_pDevice = std::make_unique<HidDeviceInfo>(HidDeviceInfo{"fake", 0x3A5E, 0xC17B});
-    d.m_bDeviceFound = true;
+    d.Shifter().SetDevice(std::make_unique<HidDeviceInfo>(HidDeviceInfo{"fake", 0x3A5E, 0xC17B}));
+    d.Shifter().SetFound(true);
     QLabel* status = nullptr;
     for (QLabel* l : w.findChildren<QLabel*>()) {
         if (l->accessibleName() == "Status") status = l;
@@ -359,17 +359,17 @@ TEST_F(Panels, StatusLineHoldsItsLongestTexts) {
         {"H8 calibration", 0, SERIAL_STATE_PRESENT | STEP_H8_CALIBRATION << 16, false},
     };
     for (const auto& c : cases) {
-        d.m_dwButtons = static_cast<int>(c.buttons);
-        d.m_dwStepStates = c.steps;
-        d.m_gain = 0x43;  // the widest gain text
-        d.m_sampler.SetSamples(3);
-        if (c.edited) d.m_tuneEditor.MarkEdited();
+        d.Lever().SetButtons(static_cast<int>(c.buttons));
+        d.Steps().SetWord(c.steps);
+        d.Intensity().SetGain(0x43);  // the widest gain text
+        d.Sampler().SetSamples(3);
+        if (c.edited) d.TuneEditor().MarkEdited();
         w.AfterDialogEvent();
         ASSERT_FALSE(w.StatusText().isEmpty()) << c.name;
         EXPECT_LE(status->heightForWidth(status->width()), status->height())
             << c.name << ": " << w.StatusText().toStdString();
     }
-    d.m_pDevice.reset();
+    d.Shifter().SetDevice(nullptr);
 }
 
 }  // namespace

@@ -29,14 +29,15 @@ protected:
         // panel with lines, frame, cross-hair, boxes and tiles, and no
         // gear-zone search or gate test to change the state between two
         // drawings of the same moment.
-        d.m_pDevice = std::make_unique<HidDeviceInfo>(HidDeviceInfo{"test", 0x3A5E, 0xC17B});
-        d.m_bDeviceFound = true;
-        d.m_dwStepStates = SERIAL_STATE_PRESENT;
-        d.m_dwButtons = kSequential;
-        d.m_nTune = {80, 170, 60, 120, 180, 70, 130, 190};
-        d.m_nSeqBound = {150, 100};
-        d.m_nTestProgress = -1;
-        for (int i = 6; i < 250; i += 3) d.m_ppTraceMap.MarkLever(i, (i * 7) % 244 + 6);
+        d.Shifter().SetDevice(
+            std::make_unique<HidDeviceInfo>(HidDeviceInfo{"test", 0x3A5E, 0xC17B}));
+        d.Shifter().SetFound(true);
+        d.Steps().SetWord(SERIAL_STATE_PRESENT);
+        d.Lever().SetButtons(kSequential);
+        d.Values().SetTune({80, 170, 60, 120, 180, 70, 130, 190});
+        d.Values().SetSeqBound({150, 100});
+        d.Steps().SetTestProgress(-1);
+        for (int i = 6; i < 250; i += 3) d.Trace().MarkLever(i, (i * 7) % 244 + 6);
     }
     ~PartialRepaint() override {
         session->Window().close();
@@ -78,7 +79,7 @@ TEST_F(PartialRepaint, TheScreenMatchesAWholeRepaint) {
     };
     for (const Tick& t : ticks) {
         clock.Advance(t.advanceMs);
-        d.m_dwButtons = kSequential | (t.gates << 8);
+        d.Lever().SetButtons(kSequential | (t.gates << 8));
         d.RefreshDisplay(false, t.x, t.y);
         const QImage shown = Screen();
 
@@ -116,7 +117,7 @@ TEST_F(PartialRepaint, AChangeInsideAPanelRepaintsThatPanelAlone) {
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     auto& d = session->Dialog();
-    d.m_dwButtons = kSequential;
+    d.Lever().SetButtons(kSequential);
     d.RefreshDisplay(false, 0x80, 0x40);
     QApplication::processEvents();
 

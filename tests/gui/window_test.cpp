@@ -243,39 +243,39 @@ TEST_F(ManualWindow, TitleBarCloseRunsTheSameHandler) {
 TEST_F(ManualWindow, DragOverTheMapMovesAFineTuneLine) {
     Start();
     CZentraGearShiftDlg& d = Dlg();
-    d.m_dwStepStates = static_cast<std::uint32_t>(STEP_H8_FINE_TUNE) << 16;
+    d.Steps().SetWord(static_cast<std::uint32_t>(STEP_H8_FINE_TUNE) << 16);
     // Tune order: even limit, odd limit, 6-R, 4-6, 2-4, 5-7, 3-5, 1-3.
-    d.m_nTune = {86, 170, 70, 110, 150, 70, 110, 150};
+    d.Values().SetTune({86, 170, 70, 110, 150, 70, 110, 150});
     // Line 1 (4-6, value 110) is drawn at x = 275 - 110; rows below the
     // even limit's row (275 - 86) reach lines 0..2.
-    const int y = static_cast<int>(220 * d.m_dScaleY) + 1;
+    const int y = static_cast<int>(220 * d.ScaleY()) + 1;
     SendMouse(QEvent::MouseMove, {165, y}, Qt::NoButton, Qt::NoButton);
-    EXPECT_EQ(d.m_tuneEditor.SelectedLine(), 1);
+    EXPECT_EQ(d.TuneEditor().SelectedLine(), 1);
     EXPECT_EQ(Window().cursor().shape(), Qt::PointingHandCursor);
     SendMouse(QEvent::MouseButtonPress, {165, y}, Qt::LeftButton, Qt::LeftButton);
     SendMouse(QEvent::MouseMove, {158, y}, Qt::NoButton, Qt::LeftButton);
     SendMouse(QEvent::MouseMove, {150, y}, Qt::NoButton, Qt::LeftButton);
     SendMouse(QEvent::MouseButtonRelease, {150, y}, Qt::LeftButton, Qt::NoButton);
-    EXPECT_EQ(d.m_nTune[3], 125);  // 275 - 150
-    EXPECT_TRUE(d.m_tuneEditor.Edited());
+    EXPECT_EQ(d.Values().Tune()[3], 125);  // 275 - 150
+    EXPECT_TRUE(d.TuneEditor().Edited());
     // Its neighbours never move.
-    EXPECT_EQ(d.m_nTune[2], 70);
-    EXPECT_EQ(d.m_nTune[4], 150);
+    EXPECT_EQ(d.Values().Tune()[2], 70);
+    EXPECT_EQ(d.Values().Tune()[4], 150);
     // Away from every line the hand cursor goes.
     SendMouse(QEvent::MouseMove, {60, y}, Qt::NoButton, Qt::NoButton);
-    EXPECT_EQ(d.m_tuneEditor.SelectedLine(), -1);
+    EXPECT_EQ(d.TuneEditor().SelectedLine(), -1);
     EXPECT_NE(Window().cursor().shape(), Qt::PointingHandCursor);
 }
 
 TEST_F(ManualWindow, MouseOutsideAFineTuneStepChangesNothing) {
     Start();
     CZentraGearShiftDlg& d = Dlg();
-    d.m_nTune = {86, 170, 70, 110, 150, 70, 110, 150};
-    const auto before = d.m_nTune;
+    d.Values().SetTune({86, 170, 70, 110, 150, 70, 110, 150});
+    const auto before = d.Values().Tune();
     SendMouse(QEvent::MouseButtonPress, {165, 217}, Qt::LeftButton, Qt::LeftButton);
     SendMouse(QEvent::MouseMove, {150, 217}, Qt::NoButton, Qt::LeftButton);
-    EXPECT_EQ(d.m_nTune, before);
-    EXPECT_FALSE(d.m_tuneEditor.Edited());
+    EXPECT_EQ(d.Values().Tune(), before);
+    EXPECT_FALSE(d.TuneEditor().Edited());
 }
 
 TEST_F(ManualWindow, CloseWorksWithNoShifterAndOnlyEndsTheProgram) {
@@ -307,7 +307,7 @@ TEST_F(ManualWindow, PermissionProblemIsShownInPlainWords) {
     EXPECT_FALSE(Dlg().LinkOpen());
     const QString text = Window().LinkProblemText();
     EXPECT_FALSE(text.isEmpty());
-    EXPECT_EQ(text.toStdString(), Dlg().m_strLinkProblem);
+    EXPECT_EQ(text.toStdString(), Dlg().Shifter().LinkProblem());
     // Controls stay disabled as with no shifter at all.
     EXPECT_FALSE(Window().IsEnabled(id::kClose));
 }
@@ -331,8 +331,8 @@ TEST_F(ManualWindow, LaysOutForTheDpiGiven) {
     Start(nullptr, options);
     EXPECT_EQ(Window().size(), QSize(1211, 707));
     EXPECT_EQ(Window().ClientSurface().Width(), 1211);
-    EXPECT_DOUBLE_EQ(Dlg().m_dScaleX, 1.5);
-    EXPECT_DOUBLE_EQ(Dlg().m_dScaleY, 1.4775);
+    EXPECT_DOUBLE_EQ(Dlg().ScaleX(), 1.5);
+    EXPECT_DOUBLE_EQ(Dlg().ScaleY(), 1.4775);
     // Close at 484,266 dialog units: 1089, 648.375 -> 648.
     EXPECT_EQ(Window().Control(id::kClose)->pos(), QPoint(1089, 648));
 }
@@ -425,9 +425,9 @@ TEST_F(SimulatedWindow, LinkEnablesTheControlsAndThePanelDraws) {
     const QImage shown = w.grab().toImage();
     const auto& d = session->Dialog();
     int drawn = 0;
-    for (int y = static_cast<int>(40 * d.m_dScaleY); y < static_cast<int>(270 * d.m_dScaleY);
+    for (int y = static_cast<int>(40 * d.ScaleY()); y < static_cast<int>(270 * d.ScaleY());
          y += 7) {
-        for (int x = static_cast<int>(30 * d.m_dScaleX); x < static_cast<int>(270 * d.m_dScaleX);
+        for (int x = static_cast<int>(30 * d.ScaleX()); x < static_cast<int>(270 * d.ScaleX());
              x += 7) {
             if ((shown.pixel(x, y) & 0xFFFFFF) != 0xF0F0F0) ++drawn;
         }

@@ -37,11 +37,11 @@ class ClosingALink : public CloseLinkTest, public ::testing::WithParamInterface<
 TEST_P(ClosingALink, SendsTheLastCommandsApartThenJoinsBothThreads) {
     const GainCase& c = GetParam();
     auto dev = OpenLink();
-    dlg->m_bGainRegsValid = c.gainRegsValid;
-    dlg->m_dwButtons = c.sequential ? 0x400 : 0;
-    dlg->m_byH8GainReg = 0x21;
-    dlg->m_bySeqGainReg = 0x33;
-    dlg->m_bH8GainRegRead = dlg->m_bSeqGainRegRead = c.gainRegsValid;
+    dlg->Lever().SetButtons(c.sequential ? 0x400 : 0);
+    if (c.gainRegsValid) {
+        dlg->Gains().Take(false, 0x21);
+        dlg->Gains().Take(true, 0x33);
+    }
     const std::uint32_t t0 = clock.TimeGetTime();
 
     dlg->CloseLink();
@@ -60,12 +60,12 @@ TEST_P(ClosingALink, SendsTheLastCommandsApartThenJoinsBothThreads) {
         EXPECT_EQ(writes[1].time, t0 + 50);
     }
     EXPECT_EQ(clock.TimeGetTime(), t0 + 150);
-    EXPECT_FALSE(dlg->m_bGainRegsValid);
+    EXPECT_FALSE(dlg->Gains().Valid());
 
     // Both threads have ended before the handle went.
     EXPECT_FALSE(dlg->LinkOpen());
-    EXPECT_FALSE(dlg->m_link.Transport());
-    EXPECT_FALSE(dlg->m_link.Device());
+    EXPECT_FALSE(dlg->Link().Transport());
+    EXPECT_FALSE(dlg->Link().Device());
     EXPECT_TRUE(dev->Destroyed());
     EXPECT_FALSE(dev->DestroyedWhileBusy());
     EXPECT_TRUE(LinkControls(false, false));
@@ -108,7 +108,7 @@ TEST_F(CloseLinkTest, UnpluggedShifterClosesTheLinkOnce) {
     EXPECT_TRUE(dlg->LinkOpen());
     RunFor(1);
     EXPECT_FALSE(dlg->LinkOpen());
-    EXPECT_FALSE(dlg->m_link.Transport());
+    EXPECT_FALSE(dlg->Link().Transport());
     EXPECT_TRUE(dev->Destroyed());
     EXPECT_FALSE(dev->DestroyedWhileBusy());
     EXPECT_TRUE(LinkControls(false, false));
@@ -184,12 +184,12 @@ INSTANTIATE_TEST_SUITE_P(Link, ReplugWhileClosing,
 TEST_F(CloseLinkTest, NewLinkStartsWithEmptyRingsAndSendsNothingOfTheOldOne) {
     auto old = OpenLink("/dev/hidraw4");
     old->SetEndlessReport(Padded({1, 0, 0, 0x40, 0x50, 0, 0, 0, 0, 0, 0, 0x21}));
-    ASSERT_TRUE(FakeDeviceState::WaitUntil([&] { return dlg->m_link.Input().Full(); }));
+    ASSERT_TRUE(FakeDeviceState::WaitUntil([&] { return dlg->Link().Input().Full(); }));
     dlg->CloseLink();
     const auto oldWrites = old->WriteCount();
 
     // Left over: 255 input reports and one output report nobody sent.
-    auto& out = dlg->m_link.Output();
+    auto& out = dlg->Link().Output();
     auto slot = out.ProducerSlot();
     std::fill(slot.begin(), slot.end(), 0);
     slot[0] = 1;
@@ -205,8 +205,8 @@ TEST_F(CloseLinkTest, NewLinkStartsWithEmptyRingsAndSendsNothingOfTheOldOne) {
     dlg->DetectDevice();
     ASSERT_TRUE(dlg->LinkOpen());
 
-    EXPECT_EQ(dlg->m_link.Input().ReadIndex(), 0);
-    EXPECT_EQ(dlg->m_link.Input().WriteIndex(), 0);  // the new shifter is silent
+    EXPECT_EQ(dlg->Link().Input().ReadIndex(), 0);
+    EXPECT_EQ(dlg->Link().Input().WriteIndex(), 0);  // the new shifter is silent
     ASSERT_TRUE(fresh->WaitForWrites(1));
     WaitForWriterIdle();
     auto writes = fresh->Writes();

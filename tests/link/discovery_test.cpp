@@ -44,12 +44,12 @@ TEST_P(NoShifter, ControlsStayDisabledAndDetectionRepeats) {
 
     EXPECT_EQ(LinesEqual("DetectDevice...\n"), 3);
     EXPECT_FALSE(dlg->LinkOpen());
-    EXPECT_FALSE(dlg->m_bDeviceFound);
+    EXPECT_FALSE(dlg->Shifter().Found());
     EXPECT_TRUE(host.opened.empty());
     EXPECT_TRUE(LinkControls(false, true));
     EXPECT_EQ(timers.Period(kTimerDetect), 100u);
     EXPECT_FALSE(timers.Running(kTimerLinkStart));
-    EXPECT_TRUE(dlg->m_strLinkProblem.empty());
+    EXPECT_TRUE(dlg->Shifter().LinkProblem().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Link, NoShifter,
@@ -77,10 +77,10 @@ TEST_P(FoundShifter, SendsProductIdReadThenTheLinkStartGroup) {
 
     ASSERT_TRUE(dlg->LinkOpen());
     EXPECT_EQ(host.opened, std::vector<std::string>{"/dev/hidraw3"});
-    EXPECT_EQ(dlg->m_link.InputReportLength(), in);
-    EXPECT_EQ(dlg->m_link.OutputReportLength(), out);
-    EXPECT_EQ(dlg->m_link.Input().SlotBytes(), in);
-    EXPECT_EQ(dlg->m_link.Output().SlotBytes(), out);
+    EXPECT_EQ(dlg->Link().InputReportLength(), in);
+    EXPECT_EQ(dlg->Link().OutputReportLength(), out);
+    EXPECT_EQ(dlg->Link().Input().SlotBytes(), in);
+    EXPECT_EQ(dlg->Link().Output().SlotBytes(), out);
     EXPECT_TRUE(LinkControls(true, true));
     EXPECT_FALSE(timers.Running(kTimerDetect));
     EXPECT_EQ(timers.Period(kTimerLinkStart), 1000u);
@@ -128,7 +128,7 @@ TEST_F(Discovery, ShifterPluggedInLaterIsFoundHalfASecondAfterTheDeviceChange) {
     EXPECT_EQ(timers.Period(kTimerDetect), 500u);
     RunFor(1);
     EXPECT_TRUE(dlg->LinkOpen());
-    EXPECT_EQ(dlg->m_szDevicePath, "/dev/hidraw7");
+    EXPECT_EQ(dlg->Shifter().Path(), "/dev/hidraw7");
 }
 
 TEST_F(Discovery, DeviceChangeWhileLinkedChangesNothing) {
@@ -147,40 +147,42 @@ TEST_F(Discovery, DeviceChangeWhileLinkedChangesNothing) {
 TEST_F(Discovery, ResetsTheStateOfAnEarlierLink) {
     Dialog();
     auto& d = *dlg;
-    d.m_bDeviceFound = true;
-    d.m_nTune[0] = 90;
-    d.m_nTune[1] = 91;
-    d.m_nSeqBound = {100, 50};
-    d.m_bAdjust = true;
-    d.m_sampler.Set(3, 4, 5);
-    d.m_dwGainSettleTime = 6;
-    d.m_nFirmwareVersion = 0x102;
-    d.m_nCalib.fill(77);
-    d.m_wBootPID = 0xC19D;
-    d.m_nTestProgress = 7;
-    d.m_bH8GainRegRead = d.m_bSeqGainRegRead = true;
-    d.m_szDevicePath = "/dev/hidraw9";
+    d.Shifter().SetFound(true);
+    d.Values().SetTune(0, 90);
+    d.Values().SetTune(1, 91);
+    d.Values().SetSeqBound({100, 50});
+    d.Steps().SetAdjust(true);
+    d.Sampler().Set(3, 4, 5);
+    d.Intensity().SetGainSettleTime(6);
+    d.Shifter().SetFirmwareVersion(0x102);
+    d.Values().EditCalib().fill(77);
+    d.Shifter().SetBootPid(0xC19D);
+    d.Steps().SetTestProgress(7);
+    d.Gains().Take(false, 0);
+    d.Gains().Take(true, 0);
+    d.Gains().MarkStale();  // read, but not to be given back
+    d.Shifter().SetPath("/dev/hidraw9");
 
     d.DetectDevice();
 
-    EXPECT_FALSE(d.m_bDeviceFound);
-    EXPECT_EQ(d.m_nTune[0], 0);
-    EXPECT_EQ(d.m_nTune[1], 91);  // only the "known" marker is forgotten
-    EXPECT_EQ(d.m_nSeqBound[0], 0);
-    EXPECT_EQ(d.m_nSeqBound[1], 50);
-    EXPECT_FALSE(d.m_bAdjust);
-    EXPECT_EQ(d.m_sampler.Samples(), 0);
-    EXPECT_EQ(d.m_sampler.Updates(), 0);
-    EXPECT_EQ(d.m_sampler.LastTaken(), 0u);
-    EXPECT_EQ(d.m_dwGainSettleTime, 0u);
-    EXPECT_EQ(d.m_nFirmwareVersion, -1);
-    EXPECT_EQ(d.m_nCalib, (std::array<int, 8>{}));
-    EXPECT_EQ(d.m_wBootPID, 0);
-    EXPECT_EQ(d.m_nTestProgress, 0);
-    EXPECT_FALSE(d.m_bH8GainRegRead);
-    EXPECT_FALSE(d.m_bSeqGainRegRead);
-    EXPECT_EQ(d.m_szDevicePath, "/dev/hidraw9");  // kept from link to link
-    EXPECT_EQ(d.m_dwStepStates, 0u);
+    EXPECT_FALSE(d.Shifter().Found());
+    EXPECT_EQ(d.Values().Tune()[0], 0);
+    EXPECT_EQ(d.Values().Tune()[1], 91);  // only the "known" marker is forgotten
+    EXPECT_EQ(d.Values().SeqBound()[0], 0);
+    EXPECT_EQ(d.Values().SeqBound()[1], 50);
+    EXPECT_FALSE(d.Steps().Adjust());
+    EXPECT_EQ(d.Sampler().Samples(), 0);
+    EXPECT_EQ(d.Sampler().Updates(), 0);
+    EXPECT_EQ(d.Sampler().LastTaken(), 0u);
+    EXPECT_EQ(d.Intensity().GainSettleTime(), 0u);
+    EXPECT_EQ(d.Shifter().FirmwareVersion(), -1);
+    EXPECT_EQ(d.Values().Calib(), (std::array<int, 8>{}));
+    EXPECT_EQ(d.Shifter().BootPid(), 0);
+    EXPECT_EQ(d.Steps().TestProgress(), 0);
+    EXPECT_FALSE(d.Gains().Known(false));
+    EXPECT_FALSE(d.Gains().Known(true));
+    EXPECT_EQ(d.Shifter().Path(), "/dev/hidraw9");  // kept from link to link
+    EXPECT_EQ(d.Steps().Word(), 0u);
 }
 
 // ---- which of several devices is linked ------------------------------------
@@ -201,13 +203,13 @@ TEST_P(DeviceChoice, FirstMatchingDeviceInOrderIsLinkedAndRemembered) {
     const ChoiceCase& c = GetParam();
     for (auto& info : c.attached) host.Attach(info.path, 12, 12, info.vendorId, info.productId);
     Dialog();
-    dlg->m_szDevicePath = c.remembered;
+    dlg->Shifter().SetPath(c.remembered);
     dlg->DetectDevice();
 
     ASSERT_TRUE(dlg->LinkOpen());
     EXPECT_EQ(host.opened, std::vector<std::string>{c.linked});
-    EXPECT_EQ(dlg->m_pDevice->path, c.linked);
-    EXPECT_EQ(dlg->m_szDevicePath, c.linked);
+    EXPECT_EQ(dlg->Shifter().Device()->path, c.linked);
+    EXPECT_EQ(dlg->Shifter().Path(), c.linked);
 }
 
 const HidDeviceInfo kA{"/dev/hidraw1", 0x3A5E, 0xC17B};
@@ -230,7 +232,7 @@ TEST_F(Discovery, OverlongPathIsReportedAndNeverRemembered) {
     Dialog();
     dlg->DetectDevice();
     EXPECT_FALSE(dlg->LinkOpen());
-    EXPECT_TRUE(dlg->m_szDevicePath.empty());
+    EXPECT_TRUE(dlg->Shifter().Path().empty());
     EXPECT_TRUE(diag.Contains("shifter path unusable (260 characters), ignored\n"));
 }
 
@@ -268,11 +270,12 @@ TEST_P(UnusableShifter, IsNotLinkedIsExplainedAndSearchGoesOn) {
     RunFor(100);
 
     EXPECT_FALSE(dlg->LinkOpen());
-    EXPECT_FALSE(dlg->m_bDeviceFound);
-    EXPECT_FALSE(dlg->m_link.Transport());
-    EXPECT_FALSE(dlg->m_link.Device());
+    EXPECT_FALSE(dlg->Shifter().Found());
+    EXPECT_FALSE(dlg->Link().Transport());
+    EXPECT_FALSE(dlg->Link().Device());
     EXPECT_TRUE(diag.Contains(c.line)) << "missing: " << c.line;
-    EXPECT_NE(dlg->m_strLinkProblem.find(c.problem), std::string::npos) << dlg->m_strLinkProblem;
+    EXPECT_NE(dlg->Shifter().LinkProblem().find(c.problem), std::string::npos)
+        << dlg->Shifter().LinkProblem();
     EXPECT_TRUE(LinkControls(false, true));
     EXPECT_EQ(timers.Period(kTimerDetect), 100u);
     if (dev) {
@@ -285,13 +288,13 @@ TEST_P(UnusableShifter, IsNotLinkedIsExplainedAndSearchGoesOn) {
     // Detection keeps trying; once the shifter is gone the problem goes too.
     host.DetachAll();
     RunFor(100);
-    EXPECT_TRUE(dlg->m_strLinkProblem.empty());
+    EXPECT_TRUE(dlg->Shifter().LinkProblem().empty());
 
     // A good shifter on the same path is linked by the next detection.
     host.Attach("/dev/hidraw5");
     RunFor(100);
     EXPECT_TRUE(dlg->LinkOpen());
-    EXPECT_TRUE(dlg->m_strLinkProblem.empty());
+    EXPECT_TRUE(dlg->Shifter().LinkProblem().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -318,7 +321,7 @@ TEST_F(Discovery, PermissionProblemTellsTheUserToReplugAfterTheRule) {
     host.AttachUnopenable("/dev/hidraw5", true, "Permission denied");
     Dialog();
     dlg->DetectDevice();
-    const std::string& p = dlg->m_strLinkProblem;
+    const std::string& p = dlg->Shifter().LinkProblem();
     EXPECT_NE(p.find("may not open"), std::string::npos) << p;
     EXPECT_NE(p.find("udev rule"), std::string::npos) << p;
     EXPECT_NE(p.find("plug it in again"), std::string::npos) << p;

@@ -34,12 +34,12 @@ protected:
     ~LinkFixture() override { dlg.reset(); }
 
     void WaitForWriterIdle() {
-        if (!dlg || !dlg->m_link.Transport() || !dlg->m_link.Output().Allocated()) return;
-        FakeDeviceState::WaitUntil([&] { return dlg->m_link.Output().Empty(); });
+        if (!dlg || !dlg->Link().Transport() || !dlg->Link().Output().Allocated()) return;
+        FakeDeviceState::WaitUntil([&] { return dlg->Link().Output().Empty(); });
     }
 
     ThreadedTransport* Transport() {
-        return dlg ? dynamic_cast<ThreadedTransport*>(dlg->m_link.Transport()) : nullptr;
+        return dlg ? dynamic_cast<ThreadedTransport*>(dlg->Link().Transport()) : nullptr;
     }
 
     // Controls with ids 0..9999 all in the given state, 1017 excepted when

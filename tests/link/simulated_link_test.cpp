@@ -55,10 +55,11 @@ TEST_F(SimulatedLink, LinkStartRepliesArriveAndCloseGivesTheShifterBackItsGain) 
     // The replies come in over real threads: wait for the last one the
     // checks below read (the firmware version follows the stored gains).
     ASSERT_TRUE(RunUntil([&] {
-        return dlg->m_wBootPID == 0xC17B && dlg->m_bGainRegsValid && dlg->m_nFirmwareVersion != -1;
+        return dlg->Shifter().BootPid() == 0xC17B && dlg->Gains().Valid() &&
+               dlg->Shifter().FirmwareVersion() != -1;
     }));
     EXPECT_TRUE(shifter->ModeSwitchOn());
-    EXPECT_NE(dlg->m_nFirmwareVersion, -1);
+    EXPECT_NE(dlg->Shifter().FirmwareVersion(), -1);
 
     const std::size_t before = shifter->Received().size();
     dlg->OnClose();
@@ -71,7 +72,7 @@ TEST_F(SimulatedLink, LinkStartRepliesArriveAndCloseGivesTheShifterBackItsGain) 
 TEST_F(SimulatedLink, UnplugClosesTheLinkAndReplugLinksAgain) {
     Dialog();
     RunFor(100);
-    ASSERT_TRUE(RunUntil([&] { return dlg->m_wBootPID == 0xC17B; }));
+    ASSERT_TRUE(RunUntil([&] { return dlg->Shifter().BootPid() == 0xC17B; }));
 
     simHost.Unplug(path);
     ASSERT_TRUE(RunUntil([&] { return !dlg->LinkOpen(); }));
@@ -79,8 +80,8 @@ TEST_F(SimulatedLink, UnplugClosesTheLinkAndReplugLinksAgain) {
 
     simHost.Plug(path);
     dlg->OnDeviceChange();
-    ASSERT_TRUE(RunUntil([&] { return dlg->LinkOpen() && dlg->m_wBootPID == 0xC17B; }));
-    EXPECT_EQ(dlg->m_link.Input().SlotBytes(), 12u);
+    ASSERT_TRUE(RunUntil([&] { return dlg->LinkOpen() && dlg->Shifter().BootPid() == 0xC17B; }));
+    EXPECT_EQ(dlg->Link().Input().SlotBytes(), 12u);
 }
 
 }  // namespace

@@ -23,8 +23,8 @@ protected:
         EXPECT_TRUE(dlg->LinkOpen());
         return dev;
     }
-    InputRing& Input() { return dlg->m_link.Input(); }
-    OutputRing& Output() { return dlg->m_link.Output(); }
+    InputRing& Input() { return dlg->Link().Input(); }
+    OutputRing& Output() { return dlg->Link().Output(); }
 
     // Takes one input report as the tick does.
     Bytes Take() {

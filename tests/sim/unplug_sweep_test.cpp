@@ -96,7 +96,7 @@ public:
                           m_window, m_text,   &MakePumpedTransport, nullptr};
         m_dlg = std::make_unique<CZentraGearShiftDlg>(ports, options);
         VirtualLoop::Hooks hooks = PumpedLinkHooks(
-            m_loop, [this] { return m_dlg->m_link.Transport(); },
+            m_loop, [this] { return m_dlg->Link().Transport(); },
             [this] { return m_shifter->NextEventTime(); });
         hooks.onTimer = [this](int id) { m_dlg->OnTimer(id); };
         hooks.work = [this] { return Work(); };
@@ -138,10 +138,10 @@ public:
     std::uint64_t DragLimit(std::uint64_t t) {
         auto at = [this](int value) {
             const int rows = 277 - value;  // panel row of a limit's value
-            return std::pair{22, static_cast<int>(rows * m_dlg->m_dScaleY + 0.5)};
+            return std::pair{22, static_cast<int>(rows * m_dlg->ScaleY() + 0.5)};
         };
         m_script.push_back({t, [this, at] {
-                                m_limit = m_dlg->m_nTune[0];
+                                m_limit = m_dlg->Values().Tune()[0];
                                 const auto [x, y] = at(m_limit);
                                 m_dlg->OnMouseMove(0, x, y);
                                 m_dlg->OnLButtonDown(kMouseLeftButton, x, y);
@@ -190,8 +190,8 @@ private:
             // Sent from the pump before it reads: the input ring is as the
             // link's opening left it, and the output ring holds only this
             // report (its slot is given back after the write).
-            ringsEmptyAtProductIdRead.push_back(m_dlg->m_link.Input().Empty() &&
-                                                m_dlg->m_link.Output().Count() == 1);
+            ringsEmptyAtProductIdRead.push_back(m_dlg->Link().Input().Empty() &&
+                                                m_dlg->Link().Output().Count() == 1);
         }
     }
 
@@ -393,7 +393,7 @@ void CheckRun(std::uint64_t pull, bool full, bool closing, bool handsOff = false
     });
     ASSERT_NE(reply, b.lines.end());
     EXPECT_EQ(reply->text.rfind("0x02 0x00 0x08 0x81", 0), 0u) << reply->text;
-    EXPECT_EQ(b.Dialog().m_wBootPID, 0xC17B);
+    EXPECT_EQ(b.Dialog().Shifter().BootPid(), 0xC17B);
 
     // The close hands the shifter back: the mode switch off is the last
     // report, sent at the close.

@@ -42,14 +42,15 @@ protected:
     // An open link on reports of the given lengths, no threads.
     void OpenFakeLink(std::size_t inputLength = 12, std::size_t outputLength = 12) {
         auto& d = Dialog();
-        d.m_pDevice = std::make_unique<HidDeviceInfo>(HidDeviceInfo{"fake", 0x3A5E, 0xC17B});
-        d.m_bDeviceFound = true;
-        d.m_link.OpenRingsOnly(inputLength, outputLength);
+        d.Shifter().SetDevice(
+            std::make_unique<HidDeviceInfo>(HidDeviceInfo{"fake", 0x3A5E, 0xC17B}));
+        d.Shifter().SetFound(true);
+        d.Link().OpenRingsOnly(inputLength, outputLength);
     }
 
     // Puts one input report into the input ring (as the reader would).
     void Feed(const Report& report) {
-        auto& ring = dlg->m_link.Input();
+        auto& ring = dlg->Link().Input();
         ASSERT_FALSE(ring.Full());
         auto slot = ring.ProducerSlot();
         std::fill(slot.begin(), slot.end(), 0);
@@ -77,7 +78,7 @@ protected:
     // writer would send it), each with the clock value when it was taken.
     std::vector<Report> TakeOutput() {
         std::vector<Report> out;
-        auto& ring = dlg->m_link.Output();
+        auto& ring = dlg->Link().Output();
         while (!ring.Empty()) {
             auto slot = ring.ConsumerSlot();
             out.emplace_back(slot.begin(), slot.end());

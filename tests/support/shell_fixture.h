@@ -27,8 +27,10 @@ protected:
     // The alternative product, its stored gains read by this link (the
     // dual intensity set waits for both until then).
     void Alternative() {
-        D().m_wBootPID = 0xC19D;
-        D().m_bH8GainRegRead = D().m_bSeqGainRegRead = true;
+        D().Shifter().SetBootPid(0xC19D);
+        D().Gains().Take(false, 0);
+        D().Gains().Take(true, 0);
+        D().Gains().MarkStale();  // read, but not to be given back
     }
     std::uint32_t Now() { return clock.TimeGetTime(); }
 
@@ -41,8 +43,8 @@ protected:
     void Settle(int buttons = 0, int gain = 9) {
         Handle(Status(buttons, 128, 128, gain));
         Advance(1000);
-        D().m_dwIntensityTime = Now() - 1000;
-        D().m_ppTraceMap.Clear();
+        D().Intensity().SetIntensityTime(Now() - 1000);
+        D().Trace().Clear();
         TakeOutput();
         timers.KillTimer(kTimerCaptureRestart);
         diag.Clear();

@@ -25,7 +25,7 @@ inline void WalkIntoH8FineTune(qtwin::ShifterWindow& w, CZentraGearShiftDlg& d, 
     QTest::qWait(400);
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.GetText(res::id::kAdjust) == "Skip"; }, 5000));
     QTest::mouseClick(w.Control(res::id::kAdjust), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return d.m_nTune[7] == stored13; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.Values().Tune()[7] == stored13; }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.GetText(res::id::kReTest) == "Skip"; }, 5000));
     QTest::mouseClick(w.Control(res::id::kReTest), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return d.H8Step() == STEP_H8_FINE_TUNE; }, 5000));
@@ -34,15 +34,15 @@ inline void WalkIntoH8FineTune(qtwin::ShifterWindow& w, CZentraGearShiftDlg& d, 
 // In the fine-tune step: selects boundary 1-3 (line 5) from the keyboard and
 // moves it ten units up, which enables Apply.
 inline void RaiseBoundary13ByTen(qtwin::ShifterWindow& w, CZentraGearShiftDlg& d) {
-    const int before = d.m_nTune[7];
+    const int before = d.Values().Tune()[7];
     // A click leaves the focus on its button, where Tab goes through the
     // buttons: the lines take the keys with the focus on the dialog.
     w.setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.hasFocus(); }, 5000));
     for (int i = 0; i < 3; ++i) QTest::keyClick(&w, Qt::Key_Backtab, Qt::ShiftModifier);
-    ASSERT_EQ(d.m_tuneEditor.SelectedLine(), 5);
+    ASSERT_EQ(d.TuneEditor().SelectedLine(), 5);
     QTest::keyClick(&w, Qt::Key_Left, Qt::ShiftModifier);
-    ASSERT_EQ(d.m_nTune[7], before + 10);
+    ASSERT_EQ(d.Values().Tune()[7], before + 10);
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.IsEnabled(res::id::kApply); }, 5000));
 }
 

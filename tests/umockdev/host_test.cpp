@@ -286,8 +286,8 @@ TEST_P(UnopenableNode, IsNotLinkedAndSaysWhyInPlainWords) {
     }
 
     EXPECT_FALSE(dlg->LinkOpen());
-    EXPECT_FALSE(dlg->m_link.Transport());
-    EXPECT_EQ(dlg->m_strLinkProblem.rfind(c.problem, 0), 0u) << dlg->m_strLinkProblem;
+    EXPECT_FALSE(dlg->Link().Transport());
+    EXPECT_EQ(dlg->Shifter().LinkProblem().rfind(c.problem, 0), 0u) << dlg->Shifter().LinkProblem();
     EXPECT_EQ(LinesEqual(c.diagnostic), 1) << ::testing::PrintToString(diag.Lines());
     EXPECT_EQ(shifter.Opens(), 0);
     for (int id : controls.Ids()) {

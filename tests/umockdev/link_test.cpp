@@ -49,7 +49,7 @@ TEST_P(FirstReportsOfALink, ProductIdReadThenTheLinkStartOneSecondLater) {
 
     // The product-ID reply comes back before the link start; nothing else
     // goes out in that second.
-    ASSERT_TRUE(AdvanceUntil([&] { return dlg->m_wBootPID == 0xC17B; }, 900));
+    ASSERT_TRUE(AdvanceUntil([&] { return dlg->Shifter().BootPid() == 0xC17B; }, 900));
     AdvanceTo(1099);
     EXPECT_EQ(firmware->Received().size(), 1u);
     ASSERT_TRUE(AdvanceUntil([&] { return !timers.Running(kTimerLinkStart); }, 20));
@@ -83,12 +83,13 @@ TEST_P(FirstReportsOfALink, ProductIdReadThenTheLinkStartOneSecondLater) {
     // The replies fill the dialog; status reports reach the trace map (the
     // lever rests in neutral, inside the map's marked area).
     ASSERT_TRUE(AdvanceUntil([&] {
-        return dlg->m_bGainRegsValid && dlg->m_nFirmwareVersion == 0x0102 && dlg->m_nLastX > 5 &&
-               dlg->m_nLastX < 250 && dlg->m_nLastY > 5 && dlg->m_nLastY < 250 &&
-               dlg->m_ppTraceMap.Cell(dlg->m_nLastY, dlg->m_nLastX) == TraceMap::kLeverMark;
+        return dlg->Gains().Valid() && dlg->Shifter().FirmwareVersion() == 0x0102 &&
+               dlg->Lever().X() > 5 && dlg->Lever().X() < 250 && dlg->Lever().Y() > 5 &&
+               dlg->Lever().Y() < 250 &&
+               dlg->Trace().Cell(dlg->Lever().Y(), dlg->Lever().X()) == TraceMap::kLeverMark;
     })) << "gains read "
-        << dlg->m_bGainRegsValid << ", firmware " << dlg->m_nFirmwareVersion << ", last position "
-        << dlg->m_nLastX << "," << dlg->m_nLastY;
+        << dlg->Gains().Valid() << ", firmware " << dlg->Shifter().FirmwareVersion()
+        << ", last position " << dlg->Lever().X() << "," << dlg->Lever().Y();
     EXPECT_TRUE(firmware->ModeSwitchOn());
 }
 

@@ -54,15 +54,16 @@ TEST_F(OneProgramPerShifter, TheWindowWaitsForTheShifterAndLinksOnceItIsFree) {
 
     AdvanceTo(1000);  // several detections
     EXPECT_FALSE(dlg->LinkOpen());
-    EXPECT_NE(dlg->m_strLinkProblem.find("The shifter at /dev/hidraw0 is in use by another"),
+    EXPECT_NE(dlg->Shifter().LinkProblem().find("The shifter at /dev/hidraw0 is in use by another"),
               std::string::npos)
-        << dlg->m_strLinkProblem;
-    EXPECT_NE(dlg->m_strLinkProblem.find("linking as soon as it is free"), std::string::npos);
+        << dlg->Shifter().LinkProblem();
+    EXPECT_NE(dlg->Shifter().LinkProblem().find("linking as soon as it is free"),
+              std::string::npos);
     EXPECT_TRUE(firmware->Received().empty()) << "the refused link sent something";
 
     held.device.reset();  // the other program closes
     ASSERT_TRUE(AdvanceUntil([&] { return dlg->LinkOpen(); }, 1000));
-    EXPECT_TRUE(dlg->m_strLinkProblem.empty());
+    EXPECT_TRUE(dlg->Shifter().LinkProblem().empty());
     ASSERT_TRUE(WaitUntil([&] { return !firmware->Received().empty(); }));
 }
 

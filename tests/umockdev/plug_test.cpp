@@ -51,9 +51,10 @@ protected:
     // Links to the first shifter and lets its link start pass.
     void LinkUp(EmulatedShifter& shifter) {
         Dialog();
-        ASSERT_TRUE(AdvanceUntil([&] { return dlg->LinkOpen() && dlg->m_wBootPID == 0xC17B; }));
+        ASSERT_TRUE(
+            AdvanceUntil([&] { return dlg->LinkOpen() && dlg->Shifter().BootPid() == 0xC17B; }));
         ASSERT_TRUE(AdvanceUntil(
-            [&] { return dlg->m_bGainRegsValid && shifter.Firmware()->Received().size() >= 8; }));
+            [&] { return dlg->Gains().Valid() && shifter.Firmware()->Received().size() >= 8; }));
     }
     std::vector<std::string> ListedPaths() {
         std::vector<std::string> out;
@@ -85,7 +86,7 @@ TEST_F(PlugAndPull, ShifterAddedToTheTestbedIsFoundThroughTheUdevMonitor) {
     AdvanceTo(noticed + 490);
     EXPECT_FALSE(dlg->LinkOpen());
     ASSERT_TRUE(AdvanceUntil([&] { return dlg->LinkOpen(); }, 30));
-    EXPECT_EQ(dlg->m_szDevicePath, "/dev/hidraw0");
+    EXPECT_EQ(dlg->Shifter().Path(), "/dev/hidraw0");
     ASSERT_TRUE(WaitUntil([&] { return shifter.Firmware()->Received().size() == 1; }));
     EXPECT_EQ(shifter.Firmware()->Received()[0].bytes, kProductIdRead);
     // Linked by the detection half a second after the notification (a
@@ -177,14 +178,14 @@ TEST_F(PlugAndPull, SecondShifterWaitsUntilTheFirstIsPulled) {
     EmulatedShifter& waiting = *shifters[listed[0] == "/dev/hidraw0" ? 1 : 0];
 
     LinkUp(linked);
-    EXPECT_EQ(dlg->m_szDevicePath, listed[0]);
+    EXPECT_EQ(dlg->Shifter().Path(), listed[0]);
     EXPECT_EQ(waiting.Opens(), 0);
     EXPECT_TRUE(waiting.Firmware()->Received().empty());
 
     linked.Unplug();
     ASSERT_TRUE(AdvanceUntil([&] { return !dlg->LinkOpen(); }, 200));
     ASSERT_TRUE(AdvanceUntil([&] { return dlg->LinkOpen(); }, 600));
-    EXPECT_EQ(dlg->m_szDevicePath, waiting.Path());
+    EXPECT_EQ(dlg->Shifter().Path(), waiting.Path());
     ASSERT_TRUE(WaitUntil([&] { return waiting.Firmware()->Received().size() == 1; }));
     EXPECT_EQ(waiting.Firmware()->Received()[0].bytes, kProductIdRead);
     EXPECT_EQ(TimerStarts(kTimerLostDevice, 50), 1);

@@ -65,8 +65,8 @@ protected:
 
     // Everything queued so far has been written and has reached its device.
     void WaitForWriterIdle() {
-        if (!dlg || !dlg->m_link.Transport() || !dlg->m_link.Output().Allocated()) return;
-        WaitUntil([&] { return dlg->m_link.Output().Empty(); });
+        if (!dlg || !dlg->Link().Transport() || !dlg->Link().Output().Allocated()) return;
+        WaitUntil([&] { return dlg->Link().Output().Empty(); });
         for (auto& s : shifters) s->WaitUntilQuiet();
     }
 
