@@ -57,17 +57,6 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    int LinesEqual(const std::string& line) const {
-        int n = 0;
-        for (auto& l : diag.Lines()) n += l == line;
-        return n;
-    }
-    int TimerStarts(int id, std::uint32_t period) const {
-        int n = 0;
-        for (auto& [i, p] : timers.Log()) n += (i == id && p == period);
-        return n;
-    }
-
     FakeHidHost host;
 };
 

@@ -93,18 +93,6 @@ protected:
         return true;
     }
 
-    // Diagnostic lines equal to line.
-    int LinesEqual(const std::string& line) const {
-        int n = 0;
-        for (auto& l : diag.Lines()) n += l == line;
-        return n;
-    }
-    int TimerStarts(int id, std::uint32_t period) const {
-        int n = 0;
-        for (auto& [i, p] : timers.Log()) n += (i == id && p == period);
-        return n;
-    }
-
     // Declared first: everything below runs inside the testbed.
     Testbed testbed;
     hid::HidapiHost host;
