@@ -35,7 +35,7 @@ protected:
 
     void WaitForWriterIdle() {
         if (!dlg || !dlg->Link().Transport() || !dlg->Link().Output().Allocated()) return;
-        FakeDeviceState::WaitUntil([&] { return dlg->Link().Output().Empty(); });
+        WaitUntil([&] { return dlg->Link().Output().Empty(); });
     }
 
     ThreadedTransport* Transport() {

@@ -16,20 +16,10 @@
 #include "hidraw/hidapi_host.h"
 #include "link/transfer_threads.h"
 #include "support/dialog_fixture.h"
+#include "support/wait_until.h"
 #include "umockdev/emulated_shifter.h"
 
 namespace korvex::testing {
-
-// Waits (real time, generous bound) until pred holds.
-template <class Pred>
-bool WaitUntil(Pred pred, std::chrono::milliseconds bound = std::chrono::seconds(5)) {
-    const auto end = std::chrono::steady_clock::now() + bound;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
-}
 
 // A shifter whose reports are the same every run: no jitter.
 inline sim::ShifterConfig QuietShifter() {
