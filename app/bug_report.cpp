@@ -8,11 +8,13 @@
 #include <QtGlobal>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <vector>
 
 #include "app/cli_main.h"
 #include "hidraw/udev_rule.h"
+#include "i18n/translate.h"
 #include "recording/recording.h"
 
 namespace korvex::app {
@@ -146,6 +148,9 @@ bool WriteReportFile(const std::string& file, const std::string& text) {
 int RunBugReport(const CommandLine& cl, LinkRecording& linkRecording, const char* version) {
     const std::string& file = cl.bugReport;
     std::ostringstream report;
+    // The report is read by a developer: the actions it runs speak English.
+    std::optional<i18n::EnglishOnly> english;
+    english.emplace();
     report << "korvex-tool bug report\n"
               "This file holds: the versions of korvex-tool, Qt, hidapi and the kernel; the\n"
               "desktop session type; the shifters found (--list) and what the shifter stores\n"
@@ -181,14 +186,17 @@ int RunBugReport(const CommandLine& cl, LinkRecording& linkRecording, const char
     report << RecordingSection(cl.record);
     report << "\n== Diagnostic lines\n" << diag.Text();
 
+    english.reset();
     if (!WriteReportFile(file, report.str())) {
-        std::fprintf(stderr, "korvex-tool: cannot write the bug report %s\n", file.c_str());
+        std::fprintf(
+            stderr, "korvex-tool: %s\n",
+            i18n::Format(i18n::Tr(N_("cannot write the bug report %s")), file.c_str()).c_str());
         return 2;
     }
-    std::printf(
-        "Wrote the bug report %s; it holds the shifter's serial number: read it before "
-        "you send it\n",
-        file.c_str());
+    std::printf("%s\n", i18n::Format(i18n::Tr(N_("Wrote the bug report %s; it holds the shifter's "
+                                                 "serial number: read it before you send it")),
+                                     file.c_str())
+                            .c_str());
     return 0;
 }
 

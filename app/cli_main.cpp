@@ -10,6 +10,7 @@
 #include "app/stream_diagnostics.h"
 #include "cli/actions.h"
 #include "hidraw/hidapi_host.h"
+#include "i18n/translate.h"
 #include "link/shifter_contract.h"
 #include "platform/steady_clock.h"
 #include "session/interruption.h"
@@ -96,7 +97,7 @@ int RunCliActionOn(const cli::CliRequest& request, const char* version,
     }
 #else
     if (request.simulate) {
-        err << "korvex-tool: this build has no simulated shifter\n";
+        err << "korvex-tool: " << i18n::Tr(N_("this build has no simulated shifter")) << "\n";
         return 2;
     }
 #endif

@@ -12,6 +12,7 @@
 
 #include "cli/cli_options.h"
 #include "cli/option_parser.h"
+#include "i18n/translate.h"
 
 namespace korvex::app {
 
@@ -59,20 +60,21 @@ inline constexpr cli::OptionSpec kProgramOptions[] = {
     {"--sequential", "", false, "", true},
     {"--print-udev-rule", "", false, "", true},
     {"--verbose", "", false, "", true},
-    {"--scale", "", true, "factor, for example --scale 1.5", true},
+    {"--scale", "", true, N_("factor, for example --scale 1.5"), true},
     {"--headless", "", false, "", true},
     {"--list", "", false, "", true},
     {"--dump", "", false, "", true},
     {"--json", "", false, "", true},
-    {"--save", "", true, "FILE (- for standard output)", true},
-    {"--restore", "", true, "FILE (- for standard input, previous for the newest backup)", true},
+    {"--save", "", true, N_("FILE (- for standard output)"), true},
+    {"--restore", "", true, N_("FILE (- for standard input, previous for the newest backup)"),
+     true},
     {"--backups", "", false, "", true},
     {"--force", "", false, "", true},
-    {"--device", "", true, "PATH (as --list shows it)", true},
-    {"--record", "", true, "FILE to record the link into", true},
-    {"--replay", "", true, "FILE (a recording)", true},
-    {"--bug-report", "", true, "FILE to write the report into", true},
-    {"--report-rate", "", true, "HZ, status reports a second from 1 to 1000", true},
+    {"--device", "", true, N_("PATH (as --list shows it)"), true},
+    {"--record", "", true, N_("FILE to record the link into"), true},
+    {"--replay", "", true, N_("FILE (a recording)"), true},
+    {"--bug-report", "", true, N_("FILE to write the report into"), true},
+    {"--report-rate", "", true, N_("HZ, status reports a second from 1 to 1000"), true},
     // Qt's, with one dash or two; the first group takes a value.
     {"-platform", "qt", true, "", false},
     {"-platformpluginpath", "qt", true, "", false},
@@ -150,6 +152,8 @@ inline CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             break;
         }
     }
+    using i18n::Format;
+    using i18n::Tr;
     const cli::ParsedOptions p = cli::ParseOptions(args, 1, end, kProgramOptions);
     cl.error = p.error;
     auto refuse = [&cl](std::string message) {
@@ -174,7 +178,7 @@ inline CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     cl.printUdevRule = p.Has("--print-udev-rule");
     for (const char* once : {"--scale", "--save", "--restore", "--device", "--record", "--replay",
                              "--bug-report", "--report-rate"}) {
-        if (p.Count(once) > 1) refuse(std::string(once) + " given twice");
+        if (p.Count(once) > 1) refuse(Format(Tr(N_("%s given twice")), once));
     }
     std::string scaleText;
     if (const auto* s = p.Last("--scale")) {
@@ -182,15 +186,17 @@ inline CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         if (cl.scale) {
             scaleText = s->value;
         } else {
-            refuse("--scale takes a factor from 0.5 to 4, not \"" + s->value + "\"");
+            refuse(Format(Tr(N_("--scale takes a factor from 0.5 to 4, not \"%s\"")),
+                          s->value.c_str()));
         }
     }
 
     if (const auto* rate = p.Last("--report-rate")) {
         cl.reportRateHz = ParseReportRate(rate->value);
         if (!cl.reportRateHz) {
-            refuse("--report-rate takes a whole number of reports a second from 1 to 1000, not \"" +
-                   rate->value + "\"");
+            refuse(Format(Tr(N_("--report-rate takes a whole number of reports a second from 1 to "
+                                "1000, not \"%s\"")),
+                          rate->value.c_str()));
         }
     }
 
@@ -212,9 +218,10 @@ inline CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         if (a == cli::Action::Save || a == cli::Action::Restore) r.file = g.value;
     }
     if (actions.size() > 1) {
-        refuse(actions[0] + " and " + actions[1] +
-               " cannot go together: one of --list, --dump, --save, --restore and --backups at a "
-               "time");
+        refuse(
+            Format(Tr(N_("%s and %s cannot go together: one of --list, --dump, --save, --restore "
+                         "and --backups at a time")),
+                   actions[0].c_str(), actions[1].c_str()));
     }
     r.json = p.Has("--json");
     r.force = p.Has("--force");
@@ -223,41 +230,54 @@ inline CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     r.reportRateHz = cl.reportRateHz.value_or(0);
     r.verbose = cl.verbose;
     if (const auto* d = p.Last("--device")) r.device = d->value;
-    if (r.json && r.action != cli::Action::Dump) refuse("--json goes with --dump");
-    if (r.force && r.action != cli::Action::Restore) refuse("--force goes with --restore");
+    if (r.json && r.action != cli::Action::Dump) refuse(Tr(N_("--json goes with --dump")));
+    if (r.force && r.action != cli::Action::Restore) refuse(Tr(N_("--force goes with --restore")));
     if (!r.device.empty() && r.action == cli::Action::None) {
-        refuse("--device goes with --list, --dump, --save, --restore or --backups");
+        refuse(Tr(N_("--device goes with --list, --dump, --save, --restore or --backups")));
     }
     if (r.action != cli::Action::None) {
         const std::string action = actions.front();
-        if (end < args.size()) refuse(action + " and --headless cannot go together");
-        if (cl.scale) refuse("--scale is for the window; it does not go with " + action);
-        if (cl.printUdevRule) refuse(action + " and --print-udev-rule cannot go together");
+        const auto notTogether = [&](const std::string& a, const char* b) {
+            refuse(Format(Tr(N_("%s and %s cannot go together")), a.c_str(), b));
+        };
+        if (end < args.size()) notTogether(action, "--headless");
+        if (cl.scale) {
+            refuse(Format(Tr(N_("--scale is for the window; it does not go with %s")),
+                          action.c_str()));
+        }
+        if (cl.printUdevRule) notTogether(action, "--print-udev-rule");
     }
     // Handed on so that a terminal action refuses to start as the window does.
     r.error = cl.error;
 
     if (!cl.bugReport.empty()) {
-        if (r.action != cli::Action::None) refuse("--bug-report runs --list and --dump itself");
-        if (end < args.size()) refuse("--bug-report and --headless cannot go together");
+        if (r.action != cli::Action::None)
+            refuse(Tr(N_("--bug-report runs --list and --dump itself")));
+        if (end < args.size()) {
+            refuse(Format(Tr(N_("%s and %s cannot go together")), "--bug-report", "--headless"));
+        }
         if (cl.bugReport == cl.record || cl.bugReport == cl.replay) {
-            refuse("--bug-report names the recording's file");
+            refuse(Tr(N_("--bug-report names the recording's file")));
         }
     }
     if (!cl.record.empty() && cl.record == cl.replay) {
-        refuse("--record and --replay name the same file");
+        refuse(Tr(N_("--record and --replay name the same file")));
     }
     if (end < args.size()) {
         cl.headless = true;
-        if (cl.printUdevRule) refuse("--print-udev-rule and --headless cannot go together");
+        if (cl.printUdevRule) {
+            refuse(
+                Format(Tr(N_("%s and %s cannot go together")), "--print-udev-rule", "--headless"));
+        }
         // The runner records with its own --record; a scenario names its replay.
-        if (!cl.record.empty()) refuse("--record goes after --headless for a scenario run");
-        if (!cl.replay.empty())
-            refuse("--replay does not go with --headless: a scenario names its recording");
+        if (!cl.record.empty()) refuse(Tr(N_("--record goes after --headless for a scenario run")));
+        if (!cl.replay.empty()) {
+            refuse(Tr(N_("--replay does not go with --headless: a scenario names its recording")));
+        }
         if (p.Has("--report-rate")) {
             refuse(
-                "--report-rate does not go with --headless: a scenario gives its "
-                "\"report_rate_hz\"");
+                Tr(N_("--report-rate does not go with --headless: a scenario gives its "
+                      "\"report_rate_hz\"")));
         }
         std::vector<std::string> before;
         if (cl.skipSeq) before.push_back("-skipseq");

@@ -15,6 +15,8 @@
 #include <system_error>
 #include <vector>
 
+#include "i18n/translate.h"
+
 namespace korvex::app {
 
 // The value of an environment variable, nullopt when it is not set.
@@ -83,6 +85,8 @@ inline bool WaylandPluginIn(const std::vector<std::filesystem::path>& platformDi
 // missing.
 inline DisplayChoice ChooseDisplay(const std::vector<std::string>& args,
                                    const DisplayChecks& checks) {
+    using i18n::Format;
+    using i18n::Tr;
     const Environment& env = checks.env;
     std::optional<std::string> choice;
     std::string choiceName = "QT_QPA_PLATFORM";
@@ -120,9 +124,10 @@ inline DisplayChoice ChooseDisplay(const std::vector<std::string>& args,
     // Why Wayland cannot be used; empty when it can.
     std::string waylandMissing;
     if (wayland.empty()) {
-        waylandMissing = "WAYLAND_DISPLAY is not set";
+        waylandMissing = Tr(N_("WAYLAND_DISPLAY is not set"));
     } else if (!checks.waylandPlugin()) {
-        waylandMissing = "Qt's Wayland platform plugin is not installed (package qt6-wayland)";
+        waylandMissing =
+            Tr(N_("Qt's Wayland platform plugin is not installed (package qt6-wayland)"));
     } else {
         // libwayland's rule: an absolute name is the socket itself, else it
         // lies in XDG_RUNTIME_DIR.
@@ -131,9 +136,10 @@ inline DisplayChoice ChooseDisplay(const std::vector<std::string>& args,
         if (wayland.front() != '/')
             socket = runtime.empty() ? std::string() : runtime + "/" + wayland;
         if (socket.empty()) {
-            waylandMissing = "no Wayland compositor can answer (XDG_RUNTIME_DIR is not set)";
+            waylandMissing =
+                Tr(N_("no Wayland compositor can answer (XDG_RUNTIME_DIR is not set)"));
         } else if (!checks.compositorAnswers(socket)) {
-            waylandMissing = "no Wayland compositor answers on " + socket;
+            waylandMissing = Format(Tr(N_("no Wayland compositor answers on %s")), socket.c_str());
         }
     }
     const bool x11 = !display.empty();
@@ -150,27 +156,31 @@ inline DisplayChoice ChooseDisplay(const std::vector<std::string>& args,
     } else if (x11) {
         result.platform = "xcb";
         if (!wayland.empty()) {
-            result.note = "korvex-tool: " + waylandMissing +
-                          "; the window opens on X11 (DISPLAY=" + display + ")";
+            result.note =
+                "korvex-tool: " + Format(Tr(N_("%s; the window opens on X11 (DISPLAY=%s)")),
+                                         waylandMissing.c_str(), display.c_str());
         }
     }
     if (result.platform) {
         if (!asked.empty()) {
-            result.note = "korvex-tool: " + choiceName + " " + *choice + " cannot be used (" +
-                          (x11 ? waylandMissing : std::string("DISPLAY is not set")) +
-                          "); the window opens on " +
-                          (*result.platform == "xcb" ? "X11" : "Wayland");
+            const std::string why = x11 ? waylandMissing : Tr(N_("DISPLAY is not set"));
+            // TRANSLATORS: QT_QPA_PLATFORM or -platform, its value, why not, X11 or Wayland.
+            result.note = "korvex-tool: " +
+                          Format(Tr(N_("%s %s cannot be used (%s); the window opens on %s")),
+                                 choiceName.c_str(), choice->c_str(), why.c_str(),
+                                 *result.platform == "xcb" ? "X11" : "Wayland");
         }
         return result;
     }
     if (wayland.empty()) {
-        result.error =
-            "korvex-tool: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not "
-            "set); korvex-tool --headless runs a scenario without one";
+        result.error = std::string("korvex-tool: ") +
+                       Tr(N_("no display to open the window on (DISPLAY and WAYLAND_DISPLAY are "
+                             "not set); korvex-tool --headless runs a scenario without one"));
     } else {
-        result.error = "korvex-tool: no display to open the window on: " + waylandMissing +
-                       ", and DISPLAY is not set; korvex-tool --headless runs a scenario without "
-                       "one";
+        result.error = "korvex-tool: " +
+                       Format(Tr(N_("no display to open the window on: %s, and DISPLAY is not "
+                                    "set; korvex-tool --headless runs a scenario without one")),
+                              waylandMissing.c_str());
     }
     return result;
 }

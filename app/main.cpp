@@ -173,7 +173,8 @@ int RunWindow(int argc, char** argv, const korvex::app::CommandLine& cl,
     }
 #else
     if (cl.simulate) {
-        std::fputs("korvex-tool: this build has no simulated shifter\n", stderr);
+        std::fprintf(stderr, "korvex-tool: %s\n",
+                     i18n::Tr(N_("this build has no simulated shifter")));
         return 2;
     }
 #endif
@@ -233,7 +234,8 @@ int RunWindow(int argc, char** argv, const korvex::app::CommandLine& cl,
     app::CloseOnExit closeOnExit([&session] {
         CZentraGearShiftDlg& dlg = session.Dialog();
         if (dlg.Closed()) return;
-        std::fputs("korvex-tool: the display connection is gone; closing the link\n", stderr);
+        std::fprintf(stderr, "korvex-tool: %s\n",
+                     i18n::Tr(N_("the display connection is gone; closing the link")));
         dlg.OnClose();
     });
     return app.exec();
@@ -244,8 +246,12 @@ int RunWindow(int argc, char** argv, const korvex::app::CommandLine& cl,
 int PutOut(const std::string& text) {
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
         std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "korvex-tool: cannot write to standard output: %s\n",
-                     std::strerror(errno));
+        const int error = errno;
+        std::fprintf(
+            stderr, "korvex-tool: %s\n",
+            korvex::i18n::Format(korvex::i18n::Tr(N_("cannot write to standard output: %s")),
+                                 std::strerror(error))
+                .c_str());
         return 1;
     }
     return 0;
@@ -264,8 +270,8 @@ int main(int argc, char** argv) {
     }
     if (cl.version) return PutOut(std::string("korvex-tool ") + KORVEX_VERSION + "\n");
     if (!cl.error.empty()) {
-        std::fprintf(stderr, "korvex-tool: %s\n(korvex-tool --help lists the options)\n",
-                     korvex::PrintableText(cl.error).c_str());
+        std::fprintf(stderr, "korvex-tool: %s\n%s\n", korvex::PrintableText(cl.error).c_str(),
+                     korvex::i18n::Tr(korvex::cli::kOptionsHint));
         return 2;
     }
     if (cl.printUdevRule) return PutOut(std::string(korvex::hid::kUdevRule));
@@ -281,7 +287,8 @@ int main(int argc, char** argv) {
 #ifdef KORVEX_HAVE_HEADLESS
         return korvex::headless::RunHeadlessMain(cl.headlessArgs);
 #else
-        std::fputs("korvex-tool: this build has no headless runner\n", stderr);
+        std::fprintf(stderr, "korvex-tool: %s\n",
+                     korvex::i18n::Tr(N_("this build has no headless runner")));
         return 2;
 #endif
     }

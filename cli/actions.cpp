@@ -11,6 +11,7 @@
 #include "cli/calibration_file.h"
 #include "cli/restore_rules.h"
 #include "cli/safe_write.h"
+#include "i18n/shown_text.h"
 #include "i18n/translate.h"
 #include "link/gain_table.h"
 #include "link/link_limits.h"
@@ -29,8 +30,10 @@ constexpr int kDone = 0;
 constexpr int kFailed = 1;
 constexpr int kRefused = 2;
 
+// The link's own reasons come in English (they are diagnostic lines too):
+// they are translated here, as the window translates what it shows.
 int Problem(CliContext& c, int status, const std::string& message) {
-    c.err << "korvex-tool: " << message << "\n";
+    c.err << "korvex-tool: " << i18n::TranslateShown(message) << "\n";
     return status;
 }
 
@@ -221,8 +224,9 @@ int RunSave(const CliRequest& r, CliContext& c) {
     }
     const WriteResult written = WriteFileSafely(r.file, text);
     if (!written.Ok()) {
-        return Problem(c, written.kind == WriteResult::Kind::Refused ? kRefused : kFailed,
-                       "cannot save to " + r.file + ": " + written.message);
+        return Problem(
+            c, written.kind == WriteResult::Kind::Refused ? kRefused : kFailed,
+            Format(Tr(N_("cannot save to %s: %s")), r.file.c_str(), written.message.c_str()));
     }
     c.out << Format(Tr(N_("Saved the calibration of the shifter %s at %s to %s\n")),
                     session::SerialDisplay(id.serial).c_str(), id.path.c_str(), r.file.c_str());
@@ -232,40 +236,40 @@ int RunSave(const CliRequest& r, CliContext& c) {
 // What an interrupted restore left in the shifter, by the store groups it
 // sent whole.
 std::string RestoreInterruptedText(int groupsStored) {
-    const char* closed = "; the link was closed (stored gain back, mode off)";
-    if (groupsStored <= 0) {
-        return std::string("interrupted before anything was written: the shifter is unchanged") +
-               closed;
-    }
-    if (groupsStored == 1) {
-        return std::string(
-                   "interrupted: the shifter now holds the file's H8 values, H8 gain and analog "
-                   "mode, but still its old sequential boundaries and sequential gain") +
-               closed;
-    }
-    return std::string("interrupted after every value was written, before they were read back") +
-           closed;
+    // TRANSLATORS: what the shifter holds, then what became of the link.
+    const char* closed = N_("%s; the link was closed (stored gain back, mode off)");
+    const char* held =
+        groupsStored <= 0 ? N_("interrupted before anything was written: the shifter is unchanged")
+        : groupsStored == 1
+            ? N_("interrupted: the shifter now holds the file's H8 values, H8 gain and analog "
+                 "mode, but still its old sequential boundaries and sequential gain")
+            : N_("interrupted after every value was written, before they were read back");
+    return Format(Tr(closed), Tr(held));
 }
 
 int RunRestore(const CliRequest& r, CliContext& c) {
     // "previous" is the shifter's newest backup, known once the shifter is;
     // a file of that name is "./previous".
     const bool previous = r.file == "previous";
-    std::string name = r.file == "-" ? "standard input" : r.file;
+    std::string name = r.file == "-" ? std::string(Tr(N_("standard input"))) : r.file;
+    // TRANSLATORS: the file, then why it is refused.
+    const auto refused = [&c, &name](const char* format, const std::string& why) {
+        return Problem(c, kRefused, Format(Tr(format), name.c_str(), why.c_str()));
+    };
     CalibrationFile f;
     if (!previous) {
         // The whole file is judged before any shifter is touched.
         std::string problem;
         const auto text = ReadCalibrationText(r.file, c.in, problem);
-        if (!text) return Problem(c, kRefused, name + " " + problem + "; nothing was written");
+        if (!text) return refused(N_("%s %s; nothing was written"), problem);
         auto parsed = ParseCalibrationFile(*text);
         if (auto* why = std::get_if<std::string>(&parsed)) {
-            return Problem(c, kRefused, name + ", " + *why + "; nothing was written");
+            return refused(N_("%s, %s; nothing was written"), *why);
         }
         f = std::get<CalibrationFile>(parsed);
         // Values the window would never store are refused, --force or not.
         if (const std::string rule = BrokenRestoreRule(f); !rule.empty()) {
-            return Problem(c, kRefused, name + ": " + rule + "; nothing was written");
+            return refused(N_("%s: %s; nothing was written"), rule);
         }
     }
 
@@ -280,28 +284,32 @@ int RunRestore(const CliRequest& r, CliContext& c) {
         const auto backups = ListBackups(root, id);
         if (backups.empty()) {
             return Problem(c, kRefused,
-                           "no backup of the shifter " + session::SerialDisplay(id.serial) +
-                               " in " + (root / ShifterFolderName(id)).string() +
-                               "; nothing was written");
+                           Format(Tr(N_("no backup of the shifter %s in %s; nothing was written")),
+                                  session::SerialDisplay(id.serial).c_str(),
+                                  (root / ShifterFolderName(id)).string().c_str()));
         }
         name = backups.front().path.string();
         f = backups.front().file;
         if (const std::string rule = BrokenRestoreRule(f); !rule.empty()) {
-            return Problem(c, kRefused, name + ": " + rule + "; nothing was written");
+            return refused(N_("%s: %s; nothing was written"), rule);
         }
     }
     if (id.productId != f.productId) {
+        // TRANSLATORS: the file, its product's name, the shifter's path, its product's name.
         return Problem(
             c, kRefused,
-            name + " holds a calibration of the " + std::string(session::ProductName(f.productId)) +
-                " product, but the shifter at " + id.path + " is the " +
-                std::string(session::ProductName(id.productId)) + " product; nothing was written");
+            Format(Tr(N_("%s holds a calibration of the %s product, but the shifter at "
+                         "%s is the %s product; nothing was written")),
+                   name.c_str(), std::string(session::ProductName(f.productId)).c_str(),
+                   id.path.c_str(), std::string(session::ProductName(id.productId)).c_str()));
     }
     const std::uint32_t serial = id.serial.value_or(0);
     if (serial != f.serial) {
-        c.err << "korvex-tool: warning: " << name << " was saved from the shifter "
-              << session::SerialDisplay(f.serial) << ", this one is "
-              << session::SerialDisplay(id.serial) << "\n";
+        c.err << "korvex-tool: "
+              << Format(Tr(N_("warning: %s was saved from the shifter %s, this one is %s")),
+                        name.c_str(), session::SerialDisplay(f.serial).c_str(),
+                        session::SerialDisplay(id.serial).c_str())
+              << "\n";
         if (!r.force) {
             return Problem(
                 c, kRefused,
@@ -319,8 +327,9 @@ int RunRestore(const CliRequest& r, CliContext& c) {
     const BackupResult kept = KeepBackup(root, FileOf(c, id, now), id, UtcTimestamp());
     if (!kept.ok) {
         return Problem(c, kFailed,
-                       "cannot keep a backup of what the shifter holds now (" + kept.message +
-                           "); nothing was written");
+                       Format(Tr(N_("cannot keep a backup of what the shifter holds now (%s); "
+                                    "nothing was written")),
+                              kept.message.c_str()));
     }
     c.out << Format(kept.repeated
                         ? Tr(N_("The shifter's values before the restore are kept in "
@@ -381,8 +390,7 @@ int RunBackups(const CliRequest& r, CliContext& c) {
 
 int RunCliRequest(const CliRequest& request, CliContext& context) {
     if (!request.error.empty()) {
-        context.err << "korvex-tool: " << request.error
-                    << "\n(korvex-tool --help lists the options)\n";
+        context.err << "korvex-tool: " << request.error << "\n" << Tr(kOptionsHint) << "\n";
         return kRefused;
     }
     int status = kRefused;
@@ -411,8 +419,11 @@ int RunCliRequest(const CliRequest& request, CliContext& context) {
     context.out.flush();
     if (!context.out) {
         const int error = errno;
-        context.err << "korvex-tool: cannot write to standard output"
-                    << (error ? std::string(": ") + std::strerror(error) : std::string()) << "\n";
+        context.err << "korvex-tool: "
+                    << (error ? Format(Tr(N_("cannot write to standard output: %s")),
+                                       std::strerror(error))
+                              : std::string(Tr(N_("cannot write to standard output"))))
+                    << "\n";
         return kFailed;
     }
     return status;

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 
+#include "i18n/translate.h"
 #include "json/json_reader.h"
 #include "link/shifter_contract.h"
 
@@ -116,19 +117,29 @@ std::string Wording(const json::Fault& f) {
 
 // ---- The calibration's fields in that tree -------------------------------
 
-std::string At(const Node& n) { return Place(n.line, n.column); }
+// Syntax faults keep the reader's place and words; a field's refusal is
+// translated.
+std::string At(const Node& n) {
+    return i18n::Format(i18n::Tr(N_("line %d, column %d: ")), static_cast<int>(n.line),
+                        static_cast<int>(n.column));
+}
+
+// A field's refusal: "where.key is missing" and the like.
+Refused FieldRefused(const Node& n, const char* format, const std::string& name) {
+    return Refused{At(n) + i18n::Format(i18n::Tr(format), name.c_str())};
+}
 
 const Node& Member(const Node& parent, const std::string& where, const std::string& key) {
     const Node::Member* m = parent.Find(key);
     if (!m) {
-        throw Refused{At(parent) + (where.empty() ? key : where + "." + key) + " is missing"};
+        throw FieldRefused(parent, N_("%s is missing"), where.empty() ? key : where + "." + key);
     }
     return *m->value;
 }
 
 const Node& ObjectMember(const Node& parent, const std::string& key) {
     const Node& v = Member(parent, "", key);
-    if (v.type != Node::Type::Object) throw Refused{At(v) + key + " is not an object"};
+    if (v.type != Node::Type::Object) throw FieldRefused(v, N_("%s is not an object"), key);
     return v;
 }
 
@@ -138,12 +149,14 @@ std::int64_t Integer(const Node& parent, const std::string& where, const std::st
     const Node& v = Member(parent, where, key);
     const std::string range = std::to_string(lo) + ".." + std::to_string(hi);
     if (v.type != Node::Type::Number || !v.integral) {
-        throw Refused{At(v) + name + " is not a whole number from " + range};
+        throw Refused{At(v) + i18n::Format(i18n::Tr(N_("%s is not a whole number from %s")),
+                                           name.c_str(), range.c_str())};
     }
     std::int64_t n = 0;
     const auto [end, ec] = std::from_chars(v.text.data(), v.text.data() + v.text.size(), n);
     if (ec != std::errc() || end != v.text.data() + v.text.size() || n < lo || n > hi) {
-        throw Refused{At(v) + name + " is " + v.text + ", outside " + range};
+        throw Refused{At(v) + i18n::Format(i18n::Tr(N_("%s is %s, outside %s")), name.c_str(),
+                                           v.text.c_str(), range.c_str())};
     }
     return n;
 }
@@ -156,7 +169,7 @@ int Byte(const Node& parent, const std::string& where, const std::string& key) {
 std::string OptionalText(const Node& root, const std::string& key) {
     const Node::Member* m = root.Find(key);
     if (!m) return {};
-    if (!m->value->IsString()) throw Refused{At(*m->value) + key + " is not text"};
+    if (!m->value->IsString()) throw FieldRefused(*m->value, N_("%s is not text"), key);
     return m->value->text;
 }
 
@@ -204,7 +217,7 @@ std::string FormatDumpJson(const session::ShifterIdentity& id, const session::St
 
 std::variant<CalibrationFile, std::string> ParseCalibrationFile(const std::string& text) {
     try {
-        if (text.empty()) return std::string("the file is empty");
+        if (text.empty()) return std::string(i18n::Tr(N_("the file is empty")));
         json::Document doc;
         json::Fault fault;
         if (!doc.Parse(text, json::Limits{.maxDepth = kMaxCalibrationDepth}, fault)) {
@@ -212,21 +225,26 @@ std::variant<CalibrationFile, std::string> ParseCalibrationFile(const std::strin
         }
         const Node& j = doc.Root();
         if (j.type != Node::Type::Object) {
-            throw Refused{At(j) + "expected the calibration object '{', found another value"};
+            throw Refused{At(j) +
+                          i18n::Tr(N_("expected the calibration object '{', found another value"))};
         }
         const Node& format = Member(j, "", "format");
         if (format.type != Node::Type::String || format.text != kCalibrationFormatName) {
-            throw Refused{At(format) +
-                          "the file is not a korvex-tool calibration (format is not \"" +
-                          kCalibrationFormatName + "\")"};
+            throw FieldRefused(
+                format, N_("the file is not a korvex-tool calibration (format is not \"%s\")"),
+                kCalibrationFormatName);
         }
         CalibrationFile f;
         const Node& version = Member(j, "", "format_version");
         if (version.type != Node::Type::Number || version.text != "1") {
-            throw Refused{At(version) + "format version " +
-                          (version.type == Node::Type::Number ? version.text : "(not a number)") +
-                          " is not known to this korvex-tool (it reads version " +
-                          std::to_string(kCalibrationFormatVersion) + ")"};
+            const std::string given = version.type == Node::Type::Number
+                                          ? version.text
+                                          : std::string(i18n::Tr(N_("(not a number)")));
+            throw Refused{
+                At(version) +
+                i18n::Format(i18n::Tr(N_("format version %s is not known to this korvex-tool (it "
+                                         "reads version %d)")),
+                             given.c_str(), static_cast<int>(kCalibrationFormatVersion))};
         }
         f.formatVersion = kCalibrationFormatVersion;
         const Node& product = Member(j, "", "product");
@@ -235,7 +253,7 @@ std::variant<CalibrationFile, std::string> ParseCalibrationFile(const std::strin
         } else if (product.type == Node::Type::String && product.text == "alternative") {
             f.productId = contract::kAlternativeProductId;
         } else {
-            throw Refused{At(product) + "product is not \"main\" or \"alternative\""};
+            throw Refused{At(product) + i18n::Tr(N_("product is not \"main\" or \"alternative\""))};
         }
         f.serial = static_cast<std::uint32_t>(Integer(j, "", "serial_value", 0, 0xFFFFFFFFll));
         f.savedAt = OptionalText(j, "saved_at");
@@ -259,7 +277,7 @@ std::variant<CalibrationFile, std::string> ParseCalibrationFile(const std::strin
         f.values.sequentialGain = Byte(gains, "gains", "sequential");
         const Node& analog = Member(j, "", "analog_mode");
         if (analog.type != Node::Type::Bool)
-            throw Refused{At(analog) + "analog_mode is not true or false"};
+            throw Refused{At(analog) + i18n::Tr(N_("analog_mode is not true or false"))};
         f.values.analogModeOn = analog.boolean;
         return f;
     } catch (const Refused& r) {
@@ -270,12 +288,15 @@ std::variant<CalibrationFile, std::string> ParseCalibrationFile(const std::strin
 std::optional<std::string> ReadCalibrationText(const std::string& path, std::istream* in,
                                                std::string& problem) {
     std::string text;
-    const std::string tooLarge = "is larger than " +
-                                 std::to_string(kMaxCalibrationFileBytes / 1024) +
-                                 " KiB; a calibration file is about 1 KiB";
+    using i18n::Format;
+    using i18n::Tr;
+    const std::string tooLarge =
+        Format(Tr(N_("is larger than %d KiB; a calibration file is about 1 KiB")),
+               static_cast<int>(kMaxCalibrationFileBytes / 1024));
     if (path == "-") {
         if (!in) {
-            problem = "standard input cannot be read here";
+            // The caller names standard input before the problem.
+            problem = Tr(N_("cannot be read here"));
             return std::nullopt;
         }
         char buf[4096];
@@ -283,11 +304,11 @@ std::optional<std::string> ReadCalibrationText(const std::string& path, std::ist
             text.append(buf, static_cast<std::size_t>(in->gcount()));
         }
         if (text.size() > kMaxCalibrationFileBytes) {
-            problem = "standard input " + tooLarge;
+            problem = tooLarge;
             return std::nullopt;
         }
         if (in->bad()) {
-            problem = "standard input cannot be read";
+            problem = Tr(N_("cannot be read"));
             return std::nullopt;
         }
         return text;
@@ -295,19 +316,19 @@ std::optional<std::string> ReadCalibrationText(const std::string& path, std::ist
     // Not blocking: opening a FIFO must not wait for a writer.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
-        problem = std::string("cannot be read: ") + std::strerror(errno);
+        problem = Format(Tr(N_("cannot be read: %s")), std::strerror(errno));
         return std::nullopt;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
-        problem = std::string("cannot be read: ") + std::strerror(errno);
+        problem = Format(Tr(N_("cannot be read: %s")), std::strerror(errno));
         ::close(fd);
         return std::nullopt;
     }
     if (S_ISDIR(st.st_mode)) {
-        problem = "is a folder, not a calibration file";
+        problem = Tr(N_("is a folder, not a calibration file"));
     } else if (!S_ISREG(st.st_mode)) {
-        problem = "is not a regular file (a device, FIFO or socket is never read)";
+        problem = Tr(N_("is not a regular file (a device, FIFO or socket is never read)"));
     } else if (static_cast<std::uint64_t>(st.st_size) > kMaxCalibrationFileBytes) {
         problem = tooLarge;
     }
@@ -320,7 +341,7 @@ std::optional<std::string> ReadCalibrationText(const std::string& path, std::ist
         const ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            problem = std::string("cannot be read: ") + std::strerror(errno);
+            problem = Format(Tr(N_("cannot be read: %s")), std::strerror(errno));
             break;
         }
         if (n == 0) break;

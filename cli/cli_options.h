@@ -7,7 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "i18n/translate.h"
+
 namespace korvex::cli {
+
+// The line under a usage error.
+inline constexpr const char* kOptionsHint = N_("(korvex-tool --help lists the options)");
 
 enum class Action { None, List, Dump, Save, Restore, Backups };
 

@@ -18,14 +18,17 @@
 #include <string_view>
 #include <vector>
 
+#include "i18n/translate.h"
+
 namespace korvex::cli {
 
 struct OptionSpec {
     std::string_view name;       // as typed: "--dump", "-h", "-platform"
     std::string_view canonical;  // the name the caller sees; empty: name
     bool takesValue = false;
-    std::string_view valueName;  // "FILE": for "--save needs a FILE"
-    bool suggested = true;       // offered as the nearest option to a typo
+    // "FILE": for "--save needs a FILE"; marked N_ where it is a phrase, shown translated.
+    std::string_view valueName;
+    bool suggested = true;  // offered as the nearest option to a typo
 };
 
 struct GivenOption {
@@ -88,15 +91,19 @@ inline std::string NearestOption(std::string_view typed, std::span<const OptionS
 }
 
 inline std::string UnknownOptionError(const std::string& typed, std::span<const OptionSpec> table) {
-    std::string message = "unknown option \"" + typed + "\"";
+    using i18n::Format;
+    using i18n::Tr;
     const std::string nearest = NearestOption(typed.substr(0, typed.find('=')), table);
-    if (!nearest.empty()) message += "; did you mean " + nearest + "?";
-    return message;
+    if (nearest.empty()) return Format(Tr(N_("unknown option \"%s\"")), typed.c_str());
+    return Format(Tr(N_("unknown option \"%s\"; did you mean %s?")), typed.c_str(),
+                  nearest.c_str());
 }
 
 // args[first, last) against the table.
 inline ParsedOptions ParseOptions(const std::vector<std::string>& args, std::size_t first,
                                   std::size_t last, std::span<const OptionSpec> table) {
+    using i18n::Format;
+    using i18n::Tr;
     ParsedOptions p;
     auto fail = [&p](std::string message) {
         if (p.error.empty()) p.error = std::move(message);
@@ -111,13 +118,15 @@ inline ParsedOptions ParseOptions(const std::vector<std::string>& args, std::siz
         const std::string& a = args[i];
         if (a == "--") {
             if (i + 1 < last && i + 1 < args.size()) {
-                fail("unexpected argument \"" + args[i + 1] +
-                     "\" after \"--\" (the program takes no file names or other operands)");
+                fail(Format(Tr(N_("unexpected argument \"%s\" after \"--\" (the program takes no "
+                                  "file names or other operands)")),
+                            args[i + 1].c_str()));
             }
             break;
         }
         if (a.size() < 2 || a[0] != '-') {
-            fail("unexpected argument \"" + a + "\" (the program takes no operands)");
+            fail(Format(Tr(N_("unexpected argument \"%s\" (the program takes no operands)")),
+                        a.c_str()));
             continue;
         }
         std::string name = a;
@@ -137,21 +146,24 @@ inline ParsedOptions ParseOptions(const std::vector<std::string>& args, std::siz
             continue;
         }
         const std::string canonical(spec->canonical.empty() ? spec->name : spec->canonical);
-        const std::string valueName(spec->valueName.empty() ? "value" : spec->valueName);
+        const std::string valueName =
+            spec->valueName.empty() ? Tr(N_("value")) : Tr(std::string(spec->valueName).c_str());
         if (!spec->takesValue) {
-            if (inlineValue) fail(name + " takes no value");
+            if (inlineValue) fail(Format(Tr(N_("%s takes no value")), name.c_str()));
             p.given.push_back({canonical, {}, i});
             continue;
         }
         if (!inlineValue) {
             if (i + 1 >= last || i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
-                fail(name + " needs a " + valueName);
+                // TRANSLATORS: the option, then what it takes ("FILE", "value", ...).
+                fail(Format(Tr(N_("%s needs a %s")), name.c_str(), valueName.c_str()));
                 continue;
             }
             value = args[++i];
         }
         if (value.empty()) {
-            fail(name + " needs a " + valueName + ", not an empty word");
+            fail(Format(Tr(N_("%s needs a %s, not an empty word")), name.c_str(),
+                        valueName.c_str()));
             continue;
         }
         p.given.push_back({canonical, value, i});

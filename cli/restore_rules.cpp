@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "i18n/translate.h"
 #include "link/calibration_order.h"
 #include "link/gain_table.h"
 #include "link/shifter_contract.h"
@@ -11,14 +12,17 @@ namespace korvex::cli {
 
 std::string BrokenRestoreRule(const CalibrationFile& file) {
     const session::StoredSet& v = file.values;
-    if (std::string why = BrokenH8TuneRule(TuneFromDevice(v.h8)); !why.empty()) return "H8 " + why;
+    if (std::string why = BrokenH8TuneRule(TuneFromDevice(v.h8)); !why.empty()) {
+        return i18n::Format(i18n::Tr(N_("H8 %s")), why.c_str());
+    }
     if (std::string why = BrokenSequentialRule(v.sequential); !why.empty()) return why;
     if (file.productId != contract::kAlternativeProductId) {
         for (const auto& [name, code] :
              {std::pair{"gains.h8", v.h8Gain}, std::pair{"gains.sequential", v.sequentialGain}}) {
             if (GainRowOfCode(code) < 0) {
-                return std::string(name) + " is " + std::to_string(code) +
-                       ", which is not a gain code of the shifter's gain table";
+                return i18n::Format(
+                    i18n::Tr(N_("%s is %d, which is not a gain code of the shifter's gain table")),
+                    name, code);
             }
         }
     }

@@ -6,7 +6,20 @@
 #include <QShortcut>
 #include <QWidget>
 
+#include "i18n/translate.h"
+
 namespace korvex::qtwin {
+
+namespace {
+
+QString Tr(const char* english) { return QString::fromUtf8(i18n::Tr(english)); }
+
+// A sentence naming the report's file.
+QString AboutFile(const char* format, const QString& file) {
+    return QString::fromStdString(i18n::Format(i18n::Tr(format), file.toUtf8().constData()));
+}
+
+}  // namespace
 
 BugReportKey::BugReportKey(QWidget& window, Write write)
     : QObject(&window), m_window(window), m_write(std::move(write)) {
@@ -14,15 +27,15 @@ BugReportKey::BugReportKey(QWidget& window, Write write)
     shortcut->setContext(Qt::WindowShortcut);
     connect(shortcut, &QShortcut::activated, this, &BugReportKey::Run);
     m_ask = [this] {
-        return QFileDialog::getSaveFileName(&m_window, QStringLiteral("Save a bug report"),
+        return QFileDialog::getSaveFileName(&m_window, Tr(N_("Save a bug report")),
                                             QDir::home().filePath("korvex-bug-report.txt"),
-                                            QStringLiteral("Text files (*.txt);;All files (*)"));
+                                            Tr(N_("Text files (*.txt);;All files (*)")));
     };
     m_tell = [this](const QString& message, bool failed) {
         if (failed) {
-            QMessageBox::warning(&m_window, QStringLiteral("Bug report"), message);
+            QMessageBox::warning(&m_window, Tr(N_("Bug report")), message);
         } else {
-            QMessageBox::information(&m_window, QStringLiteral("Bug report"), message);
+            QMessageBox::information(&m_window, Tr(N_("Bug report")), message);
         }
     };
 }
@@ -31,12 +44,12 @@ void BugReportKey::Run() {
     const QString file = m_ask();
     if (file.isEmpty()) return;
     if (!m_write(file.toStdString())) {
-        m_tell(QStringLiteral("Could not write the bug report %1.").arg(file), true);
+        m_tell(AboutFile(N_("Could not write the bug report %s."), file), true);
         return;
     }
-    m_tell(QStringLiteral("Wrote the bug report %1. It holds the shifter's serial number: read it "
-                          "before you send it.")
-               .arg(file),
+    m_tell(AboutFile(N_("Wrote the bug report %s. It holds the shifter's serial number: read it "
+                        "before you send it."),
+                     file),
            false);
 }
 

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "i18n/translate.h"
+
 namespace korvex::qtwin {
 
 void ScreenDpi(unsigned& dpiX, unsigned& dpiY) {
@@ -60,20 +62,20 @@ LayoutScale FitLayoutScale(const ScaleRequest& request) {
         if (!request.qtScaleFactor.empty()) {
             how = "QT_SCALE_FACTOR=" + request.qtScaleFactor;
         } else {
-            std::snprintf(text, sizeof text, "the screen's %u DPI",
-                          std::max(request.screenDpiX, request.screenDpiY));
-            how = text;
+            // TRANSLATORS: what asked for the size, as in "%s makes the window larger ...".
+            how = i18n::Format(i18n::Tr(N_("the screen's %u DPI")),
+                               std::max(request.screenDpiX, request.screenDpiY));
         }
     }
     const double fitted =
         FitScale(asked, request.availableWidth, request.availableHeight, request.extraWidth);
     if (fitted == asked) return result;
     result.dpiX = result.dpiY = static_cast<unsigned>(std::lround(96.0 * fitted));
-    std::snprintf(text, sizeof text,
-                  "korvex-tool: %s makes the window larger than the screen (%d x %d); using "
-                  "--scale %g",
-                  how.c_str(), request.availableWidth, request.availableHeight, fitted);
-    result.warning = text;
+    result.warning =
+        "korvex-tool: " +
+        i18n::Format(i18n::Tr(N_("%s makes the window larger than the screen (%d x %d); using "
+                                 "--scale %g")),
+                     how.c_str(), request.availableWidth, request.availableHeight, fitted);
     return result;
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "desktop/app_icon.h"
+#include "desktop/fitted_font.h"
 #include "desktop/panel_overlay.h"
 #include "display/panel_places.h"
 #include "i18n/shown_text.h"
@@ -202,6 +203,7 @@ void ShifterWindow::BuildControls() {
     m_problem->setGeometry(static_cast<int>(kProblemLeft * sx), static_cast<int>(kProblemTop * sy),
                            static_cast<int>(kProblemWidth * sx),
                            static_cast<int>(kProblemHeight * sy));
+    m_statusFont = m_problem->font();
 
     PlaceRestoreButton();
 
@@ -447,17 +449,26 @@ void ShifterWindow::MakeRegions() {
 
 QString ShifterWindow::StatusText() const { return m_problem->text(); }
 
+void ShifterWindow::ShowStatus(const std::string& english) {
+    const QString shown = QString::fromStdString(i18n::TranslateShown(english));
+    m_problem->setFont(FontFittingBox(m_statusFont, shown, m_problem->size()));
+    m_problem->setText(shown);
+}
+
 // ---- the way back to the previous calibration ---------------------------------
 
 namespace {
 
 bool AskAboutRestore(QWidget* parent, const std::string& when) {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Restore the previous calibration"),
-                    QStringLiteral("Write the values kept at %1 back into the shifter?\n\n"
-                                   "What the shifter holds now is kept as a backup first.")
-                        .arg(QString::fromStdString(when)),
-                    QMessageBox::NoButton, parent);
-    QPushButton* restore = box.addButton(QStringLiteral("Restore"), QMessageBox::AcceptRole);
+    const auto tr = [](const char* text) { return QString::fromUtf8(i18n::Tr(text)); };
+    // TRANSLATORS: %s is the backup's time, "2026-12-15 11:50:00 UTC".
+    const std::string question =
+        i18n::Format(i18n::Tr(N_("Write the values kept at %s back into the shifter?\n\n"
+                                 "What the shifter holds now is kept as a backup first.")),
+                     when.c_str());
+    QMessageBox box(QMessageBox::Question, tr(N_("Restore the previous calibration")),
+                    QString::fromStdString(question), QMessageBox::NoButton, parent);
+    QPushButton* restore = box.addButton(tr(N_("Restore")), QMessageBox::AcceptRole);
     QPushButton* cancel = box.addButton(QMessageBox::Cancel);
     box.setDefaultButton(cancel);
     box.setEscapeButton(cancel);
@@ -470,12 +481,13 @@ bool AskAboutRestore(QWidget* parent, const std::string& when) {
 // In the free strip left of Close, below the status line: the dialog's
 // layout is fixed, and this covers none of its controls and panels.
 void ShifterWindow::PlaceRestoreButton() {
-    m_restore = new QPushButton(QStringLiteral("Restore previous..."), this);
+    m_restore = new QPushButton(QString::fromUtf8(i18n::Tr(N_("Restore previous..."))), this);
     m_restore->setAutoDefault(false);
     m_restore->setDefault(false);
     // Out of the Tab order: Tab belongs to the fine-tune lines.
     m_restore->setFocusPolicy(Qt::NoFocus);
-    m_restore->setAccessibleName(QStringLiteral("Restore the previous calibration"));
+    m_restore->setAccessibleName(
+        QString::fromUtf8(i18n::Tr(N_("Restore the previous calibration"))));
     const QWidget* close = Control(res::id::kClose);
     const double sx = m_options.dpiX / 96.0;
     QRect r(static_cast<int>(kProblemLeft * sx), close->y(), 0, close->height());
@@ -500,11 +512,11 @@ void ShifterWindow::UpdateRestoreButton() {
     m_restoreState = state;
     m_restore->setVisible(keeps);
     m_restore->setEnabled(previous.has_value());
-    m_restore->setToolTip(
-        previous ? QStringLiteral("Write back the values kept at %1, the newest backup that "
-                                  "differs from what the shifter holds now")
-                       .arg(QString::fromStdString(BackupTimeText(previous->savedAt)))
-                 : QStringLiteral("No backup differs from what the shifter holds now"));
+    m_restore->setToolTip(QString::fromStdString(
+        previous ? i18n::Format(i18n::Tr(N_("Write back the values kept at %s, the newest backup "
+                                            "that differs from what the shifter holds now")),
+                                BackupTimeText(previous->savedAt).c_str())
+                 : std::string(i18n::Tr(N_("No backup differs from what the shifter holds now")))));
 }
 
 void ShifterWindow::RestorePrevious() {
@@ -540,7 +552,7 @@ void ShifterWindow::AfterDialogEvent() {
     UpdateRestoreButton();
     const StatusLines status = DialogStatus(*m_dlg);
     if (std::string text = status.Text(); text != m_statusText) {
-        m_problem->setText(QString::fromStdString(i18n::TranslateShown(text)));
+        ShowStatus(text);
         m_statusText = std::move(text);
     }
     if (status.problem != m_problemShown) {

@@ -2,6 +2,7 @@
 // The main dialog as a Qt window: the controls of dialog template 102 placed
 // from their dialog units, the client surface the dialog draws into, and the
 // routing of clicks, keys, mouse and close to the dialog's handlers.
+#include <QFont>
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
@@ -83,6 +84,9 @@ public:
     // The status line, and its text when it tells why a shifter cannot be
     // used (empty otherwise).
     QString StatusText() const;
+    // Shows a status text the dialog wrote (English) in the user's language,
+    // drawn smaller when its lines would not fit the status box.
+    void ShowStatus(const std::string& english);
     QString LinkProblemText() const;
     const PanelOverlay& Overlay() const { return *m_overlay; }
     // The drawn places' stand-ins for assistive technology.
@@ -157,6 +161,7 @@ private:
     // every tick without asking the widgets.
     std::vector<std::string> m_regionStates;
     std::string m_statusText;
+    QFont m_statusFont;  // the status line's font before any text was fitted
     bool m_painting = false;
     // Areas of our own update() not painted yet: the surface is current there.
     QRegion m_pending;

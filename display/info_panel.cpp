@@ -93,7 +93,7 @@ void FirmwareBox(const PanelTarget& t, const PanelView& v, bool force, int& show
         std::snprintf(text, sizeof text, "   FW ver : %d.%d   ", (version >> 8) & 0xFF,
                       version & 0xFF);
     } else {
-        std::snprintf(text, sizeof text, "%s", "   FW ver : -   ");
+        std::snprintf(text, sizeof text, "%s", N_("   FW ver : -   "));
     }
     PixelSurface& window = t.window;
     const auto X = [&](int n) { return canvas::Scale(n, t.scaleX); };

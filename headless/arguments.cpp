@@ -3,21 +3,22 @@
 #include <charconv>
 
 #include "cli/option_parser.h"
+#include "i18n/translate.h"
 
 namespace korvex::headless {
 
 const char* const kHeadlessUsage =
-    "usage: korvex-tool --headless --scenario FILE [--events FILE] [--snapshots DIR]\n"
-    "                   [--record FILE] [--scale F] [--fit-candidates N] [--verbose]\n"
-    "                   [-skipseq]\n"
-    "  --scenario FILE       the scenario to run (JSON, see docs/scenarios.md)\n"
-    "  --events FILE         write the event log there (default: standard output)\n"
-    "  --snapshots DIR       write snapshot steps as DIR/NAME.png (created if missing)\n"
-    "  --record FILE         record the run's links there (docs/recording.md)\n"
-    "  --scale F             display scale, DPI = 96 x F, from 0.5 to 4 (default 1)\n"
-    "  --fit-candidates N    seeding candidates per gear-zone fit, 1 to 100000 (default 60)\n"
-    "  --verbose             diagnostic lines also to standard error\n"
-    "  -skipseq              show only the eight H8 gate tiles\n";
+    N_("usage: korvex-tool --headless --scenario FILE [--events FILE] [--snapshots DIR]\n"
+       "                   [--record FILE] [--scale F] [--fit-candidates N] [--verbose]\n"
+       "                   [-skipseq]\n"
+       "  --scenario FILE       the scenario to run (JSON, see docs/scenarios.md)\n"
+       "  --events FILE         write the event log there (default: standard output)\n"
+       "  --snapshots DIR       write snapshot steps as DIR/NAME.png (created if missing)\n"
+       "  --record FILE         record the run's links there (docs/recording.md)\n"
+       "  --scale F             display scale, DPI = 96 x F, from 0.5 to 4 (default 1)\n"
+       "  --fit-candidates N    seeding candidates per gear-zone fit, 1 to 100000 (default 60)\n"
+       "  --verbose             diagnostic lines also to standard error\n"
+       "  -skipseq              show only the eight H8 gate tiles\n");
 
 namespace {
 
@@ -28,12 +29,12 @@ constexpr cli::OptionSpec kRunnerOptions[] = {
     {"-h", "--help", false, "", false},
     {"--verbose", "", false, "", true},
     {"-skipseq", "", false, "", true},
-    {"--scenario", "", true, "FILE", true},
-    {"--events", "", true, "FILE", true},
-    {"--snapshots", "", true, "DIR", true},
-    {"--record", "", true, "FILE", true},
-    {"--scale", "", true, "number from 0.5 to 4", true},
-    {"--fit-candidates", "", true, "whole number from 1 to 100000", true},
+    {"--scenario", "", true, N_("FILE"), true},
+    {"--events", "", true, N_("FILE"), true},
+    {"--snapshots", "", true, N_("DIR"), true},
+    {"--record", "", true, N_("FILE"), true},
+    {"--scale", "", true, N_("number from 0.5 to 4"), true},
+    {"--fit-candidates", "", true, N_("whole number from 1 to 100000"), true},
 };
 
 bool ParseDouble(const std::string& s, double& value) {
@@ -52,6 +53,8 @@ bool ParseInt(const std::string& s, int& value) {
 
 bool ParseHeadlessArgs(const std::vector<std::string>& args, HeadlessArgs& out,
                        std::string& error) {
+    using i18n::Format;
+    using i18n::Tr;
     const cli::ParsedOptions p = cli::ParseOptions(args, 0, args.size(), kRunnerOptions);
     HeadlessArgs result;
     result.help = p.Has("--help");
@@ -69,7 +72,7 @@ bool ParseHeadlessArgs(const std::vector<std::string>& args, HeadlessArgs& out,
     for (const auto& g : p.given) {
         if (g.value.empty()) continue;
         if (p.Count(g.name) > 1) {
-            refuse(g.name + " given twice");
+            refuse(Format(Tr(N_("%s given twice")), g.name.c_str()));
         } else if (g.name == "--scenario") {
             result.scenario = g.value;
         } else if (g.name == "--events") {
@@ -81,17 +84,19 @@ bool ParseHeadlessArgs(const std::vector<std::string>& args, HeadlessArgs& out,
         } else if (g.name == "--scale") {
             if (!ParseDouble(g.value, result.scale) ||
                 !(result.scale >= 0.5 && result.scale <= 4.0)) {
-                refuse("--scale needs a number from 0.5 to 4, not \"" + g.value + "\"");
+                refuse(Format(Tr(N_("--scale needs a number from 0.5 to 4, not \"%s\"")),
+                              g.value.c_str()));
             }
         } else if (g.name == "--fit-candidates") {
             if (!ParseInt(g.value, result.fitCandidates) || result.fitCandidates < 1 ||
                 result.fitCandidates > 100000) {
-                refuse("--fit-candidates needs a whole number from 1 to 100000, not \"" + g.value +
-                       "\"");
+                refuse(Format(Tr(N_("--fit-candidates needs a whole number from 1 to 100000, "
+                                    "not \"%s\"")),
+                              g.value.c_str()));
             }
         }
     }
-    if (result.scenario.empty()) refuse("--scenario FILE is required");
+    if (result.scenario.empty()) refuse(Tr(N_("--scenario FILE is required")));
     if (!error.empty()) return false;
     out = std::move(result);
     return true;

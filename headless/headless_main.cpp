@@ -15,6 +15,7 @@
 #include "headless/gui_application.h"
 #include "headless/scenario.h"
 #include "headless/virtual_run.h"
+#include "i18n/translate.h"
 #include "platform/text_escape.h"
 #include "recording/recording.h"
 #include "recording/recording_host.h"
@@ -76,11 +77,11 @@ int RunHeadlessMain(const std::vector<std::string>& args) {
     HeadlessArgs options;
     std::string error;
     if (!ParseHeadlessArgs(args, options, error)) {
-        std::cerr << PrintableText("korvex-tool: " + error) << "\n" << kHeadlessUsage;
+        std::cerr << PrintableText("korvex-tool: " + error) << "\n" << i18n::Tr(kHeadlessUsage);
         return 2;
     }
     if (options.help) {
-        std::cout << kHeadlessUsage;
+        std::cout << i18n::Tr(kHeadlessUsage);
         return 0;
     }
 

@@ -48,6 +48,27 @@ constexpr std::array kFormats{
     N_("The shifter at %s is in use by another program (%s, process %d)"),
     N_("The shifter at %s is in use by another program (process %d)"),
     N_("The shifter at %s is in use by another program"),
+    // The firmware box.
+    N_("   FW ver : %d.%d   "),
+    // The backups kept before a store, and the way back.
+    N_("Nothing was stored in the shifter: no backup of its present values could be kept (%s)."),
+    // TRANSLATORS: %s is the backup's file name.
+    N_("Old values already kept in backup %s"),
+    N_("Old values kept in backup %s"),
+    // TRANSLATORS: %s is the backup's time, "2026-12-15 11:50:00 UTC".
+    N_("Restored the values of %s; every value read back matches"),
+    // TRANSLATORS: the backup's time, then the first value that differs.
+    N_("The shifter does not hold the values of %s: %s"),
+    // TRANSLATORS: a value's name ("odd limit"), the value written, the value read.
+    N_("%s %d written, %d read back"),
+    N_("The backup of %s is not restored: %s"),
+    N_("Restoring the values of %s; reading them back..."),
+    // Why a terminal action's link failed (written in English for the
+    // diagnostic lines too, translated where the action prints it).
+    N_("cannot open %s (%s)"),
+    N_("the shifter at %s was unplugged"),
+    // TRANSLATORS: %s is the path, then what was asked ("product ID", ...).
+    N_("the shifter at %s did not answer in time (%s)"),
     // Names of the drawn places for assistive technology.
     N_("Gate %s"),
     N_("Step picture %d"),

@@ -3,6 +3,7 @@
 #include <libintl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <clocale>
 #include <cstdarg>
@@ -36,9 +37,17 @@ std::string CatalogueFolder() {
     return KORVEX_LOCALEDIR;
 }
 
+namespace {
+std::atomic<int> g_englishOnly{0};
+}  // namespace
+
+EnglishOnly::EnglishOnly() { g_englishOnly.fetch_add(1); }
+EnglishOnly::~EnglishOnly() { g_englishOnly.fetch_sub(1); }
+
 const char* Tr(const char* english) {
     // An empty msgid would return the catalogue's header.
     if (!english || !*english) return english ? english : "";
+    if (g_englishOnly.load() > 0) return english;
     return dgettext(kDomain, english);
 }
 

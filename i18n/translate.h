@@ -25,6 +25,16 @@ std::string CatalogueFolder();
 // catalogue has none. Never null; the result lives as long as the program.
 const char* Tr(const char* english) __attribute__((format_arg(1)));
 
+// While one lives, Tr returns the English text on every thread: for what a
+// file records (the bug report runs the terminal actions into its text).
+class EnglishOnly {
+public:
+    EnglishOnly();
+    ~EnglishOnly();
+    EnglishOnly(const EnglishOnly&) = delete;
+    EnglishOnly& operator=(const EnglishOnly&) = delete;
+};
+
 // printf into a string; with Tr the format may be a translation whose
 // conversions msgfmt --check-format has matched against the English one.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -28,12 +28,17 @@ export KORVEX_TOOL="$PWD/$build/korvex-tool" KORVEX_SHOT_DELAY="${KORVEX_SHOT_DE
 x11_shot() {  # OUTPUT [environment...]
   local out=$1
   shift
-  KORVEX_SHOT="$out" env -u WAYLAND_DISPLAY "$@" \
+  # The backups the window keeps before a store go to a folder of this shot,
+  # not the user's own.
+  KORVEX_SHOT="$out" XDG_DATA_HOME="$(mktemp -d -p "$work")" env -u WAYLAND_DISPLAY "$@" \
     xvfb-run -a -s "-screen 0 1120x520x24 -dpi 96" bash -c '
       "$KORVEX_TOOL" --demo &
       pid=$!
       sleep "$KORVEX_SHOT_DELAY"
       import -window root "$KORVEX_SHOT"
+      # Without a window manager the window sits in a corner of the black
+      # root: only the window is kept.
+      mogrify -bordercolor black -border 1 -trim +repage "$KORVEX_SHOT"
       kill "$pid"
       wait "$pid" 2>/dev/null || true
     '
@@ -61,6 +66,7 @@ XDG_RUNTIME_DIR="$runtime" weston --backend=headless-backend.so --use-pixman --n
 weston=$!
 for _ in $(seq 100); do [ -S "$runtime/wl-shot" ] && break; sleep 0.1; done
 env -u DISPLAY -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=wl-shot \
+  XDG_DATA_HOME="$(mktemp -d -p "$work")" \
   "$KORVEX_TOOL" --demo &
 pid=$!
 sleep "$KORVEX_SHOT_DELAY"

@@ -1,5 +1,6 @@
 #include "session/link_session.h"
 
+#include "i18n/translate.h"
 #include "link/link_limits.h"
 #include "link/output_queue.h"
 #include "link/shifter_contract.h"
@@ -59,7 +60,8 @@ bool LinkSession::Open(const std::string& path) {
             return Fail(opened.error);
         case OpenStatus::CannotOpen:
             return Fail("cannot open " + path + " (" +
-                        (opened.error.empty() ? std::string("unknown error") : opened.error) + ")");
+                        (opened.error.empty() ? std::string(N_("unknown error")) : opened.error) +
+                        ")");
         case OpenStatus::ReportsTooShort:
         case OpenStatus::ReportsTooLong:
             return Fail("the device at " + path +
@@ -178,7 +180,7 @@ bool LinkSession::Queued(Command row, QueueResult result) {
         case QueueResult::Queued:
             return true;
         case QueueResult::NoLink:
-            return Fail("no shifter is open");
+            return Fail(N_("no shifter is open"));
         case QueueResult::TooLong:
             return Fail("the shifter's output report is too short for " + name);
         case QueueResult::RingFull:
@@ -245,7 +247,7 @@ void LinkSession::Take(const RegisterReply& r) {
 
 bool LinkSession::Interrupt() {
     m_interrupted = true;
-    return Fail("interrupted by a signal; the shifter is handed back as on Close");
+    return Fail(N_("interrupted by a signal; the shifter is handed back as on Close"));
 }
 
 bool LinkSession::WaitFor(const std::function<bool()>& done, const std::string& what,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "i18n/translate.h"
 #include "shell/gear_shift_dlg.h"
 
 namespace korvex {
@@ -17,9 +18,9 @@ constexpr unsigned kAwaitH8 = 8;
 constexpr unsigned kAwaitSeq = 16;
 constexpr unsigned kAwaitAll = kAwaitH8Gain | kAwaitSeqGain | kAwaitAnalog | kAwaitH8 | kAwaitSeq;
 
-constexpr const char* kH8Names[8] = {"odd limit",    "even limit",   "boundary 1-3",
-                                     "boundary 3-5", "boundary 5-7", "boundary 2-4",
-                                     "boundary 4-6", "boundary 6-R"};
+constexpr const char* kH8Names[8] = {N_("odd limit"),    N_("even limit"),   N_("boundary 1-3"),
+                                     N_("boundary 3-5"), N_("boundary 5-7"), N_("boundary 2-4"),
+                                     N_("boundary 4-6"), N_("boundary 6-R")};
 
 std::string Pair(const char* name, int written, int read) {
     char text[96];
@@ -33,14 +34,14 @@ std::string FirstDifference(const HeldCalibration& written, const HeldCalibratio
         if (written.h8[i] != read.h8[i]) return Pair(kH8Names[i], written.h8[i], read.h8[i]);
     }
     if (written.sequential[0] != read.sequential[0]) {
-        return Pair("sequential down", written.sequential[0], read.sequential[0]);
+        return Pair(N_("sequential down"), written.sequential[0], read.sequential[0]);
     }
     if (written.sequential[1] != read.sequential[1]) {
-        return Pair("sequential up", written.sequential[1], read.sequential[1]);
+        return Pair(N_("sequential up"), written.sequential[1], read.sequential[1]);
     }
-    if (written.h8Gain != read.h8Gain) return Pair("H8 gain", written.h8Gain, read.h8Gain);
+    if (written.h8Gain != read.h8Gain) return Pair(N_("H8 gain"), written.h8Gain, read.h8Gain);
     if (written.sequentialGain != read.sequentialGain) {
-        return Pair("sequential gain", written.sequentialGain, read.sequentialGain);
+        return Pair(N_("sequential gain"), written.sequentialGain, read.sequentialGain);
     }
     if (written.analogModeOn != read.analogModeOn) {
         return std::string("analog mode ") + (written.analogModeOn ? "on" : "off") + " written, " +
@@ -64,8 +65,8 @@ bool CZentraGearShiftDlg::KeepBackupBeforeWrite() {
         if (!m_held.productKnown) QueueCommand(Command::ProductIdRead);
         if (!m_held.h8Known || !m_held.sequentialKnown) ReadHeldBlocks();
         m_strBackupNote =
-            "Nothing was stored in the shifter: its present values are not all read yet, so no "
-            "backup of them could be kept. Try again in a moment.";
+            N_("Nothing was stored in the shifter: its present values are not all read yet, so no "
+               "backup of them could be kept. Try again in a moment.");
         m_bBackupProblem = true;
         DebugLine("store not sent: the shifter's values are not all read, no backup kept\n");
         return false;
@@ -233,7 +234,8 @@ bool CZentraGearShiftDlg::RestorePreviousBackup() {
     if (!m_backups || !LinkOpen() || m_restoreWritten) return false;
     const std::optional<BackupFound> previous = PreviousBackup();
     if (!previous) {
-        m_strBackupNote = "No backup differs from what the shifter holds now: nothing was written";
+        m_strBackupNote =
+            N_("No backup differs from what the shifter holds now: nothing was written");
         m_bBackupProblem = false;
         return false;
     }
@@ -268,8 +270,8 @@ bool CZentraGearShiftDlg::RestorePreviousBackup() {
     ReadHeldBlocks();
     m_strBackupNote = queued ? "Restoring the values of " + BackupTimeText(previous->savedAt) +
                                    "; reading them back..."
-                             : "The shifter took only part of the restore; reading back what it "
-                               "holds...";
+                             : N_("The shifter took only part of the restore; reading back what "
+                                  "it holds...");
     m_bBackupProblem = !queued;
     return true;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "i18n/translate.h"
+
 namespace korvex {
 
 void LimitH8Line(std::array<int, 8>& tune, int line) {
@@ -44,27 +46,43 @@ namespace {
 
 // Names of the H8 lines, by line: boundaries 6-R, 4-6, 2-4, 5-7, 3-5, 1-3,
 // then the even and the odd limit.
-constexpr const char* kH8LineNames[kH8TuneLines] = {"boundary 6-R", "boundary 4-6", "boundary 2-4",
-                                                    "boundary 5-7", "boundary 3-5", "boundary 1-3",
-                                                    "even limit",   "odd limit"};
+constexpr const char* kH8LineNames[kH8TuneLines] = {
+    N_("boundary 6-R"), N_("boundary 4-6"), N_("boundary 2-4"), N_("boundary 5-7"),
+    N_("boundary 3-5"), N_("boundary 1-3"), N_("even limit"),   N_("odd limit")};
 
-std::string Named(const char* name, int value) {
-    return std::string(name) + " (" + std::to_string(value) + ")";
-}
-
-// The rule a line keeps, with its neighbours' values.
-std::string H8Rule(const std::array<int, 8>& tune, int line) {
+// The line, its value and the rule it breaks, with its neighbours' values,
+// in the user's language (a terminal action prints it).
+std::string H8Broken(const std::array<int, 8>& tune, int line) {
+    using i18n::Format;
+    using i18n::Tr;
     auto value = [&tune](int l) { return tune[H8LineValueIndex(l)]; };
-    if (line == 6) return "at least 10 and at least 10 below the " + Named("odd limit", value(7));
-    if (line == 7) return "at most 245 and at least 10 above the " + Named("even limit", value(6));
+    auto name = [](int l) { return Tr(kH8LineNames[l]); };
+    const int v = value(line);
+    if (line == 6) {
+        return Format(Tr(N_("%s is %d, where the fine-tune keeps it at least 10 and at least 10 "
+                            "below the %s (%d)")),
+                      name(6), v, name(7), value(7));
+    }
+    if (line == 7) {
+        return Format(Tr(N_("%s is %d, where the fine-tune keeps it at most 245 and at least 10 "
+                            "above the %s (%d)")),
+                      name(7), v, name(6), value(6));
+    }
     const int inChain = line % 3;
-    std::string rule;
-    if (inChain == 0) rule = "at least 10";
-    if (inChain > 0) rule = "at least 10 above " + Named(kH8LineNames[line - 1], value(line - 1));
-    if (inChain < 2)
-        rule += " and at least 10 below " + Named(kH8LineNames[line + 1], value(line + 1));
-    if (inChain == 2) rule += " and at most 245";
-    return rule;
+    if (inChain == 0) {
+        return Format(Tr(N_("%s is %d, where the fine-tune keeps it at least 10 and at least 10 "
+                            "below %s (%d)")),
+                      name(line), v, name(line + 1), value(line + 1));
+    }
+    if (inChain == 1) {
+        return Format(Tr(N_("%s is %d, where the fine-tune keeps it at least 10 above %s (%d) and "
+                            "at least 10 below %s (%d)")),
+                      name(line), v, name(line - 1), value(line - 1), name(line + 1),
+                      value(line + 1));
+    }
+    return Format(Tr(N_("%s is %d, where the fine-tune keeps it at least 10 above %s (%d) and at "
+                        "most 245")),
+                  name(line), v, name(line - 1), value(line - 1));
 }
 
 }  // namespace
@@ -79,26 +97,26 @@ std::string BrokenH8TuneRule(const std::array<int, 8>& tune) {
         LimitH8Line(limited, line);
         if (limited == tune) continue;
         if (!broken.empty()) broken += "; ";
-        broken += std::string(kH8LineNames[line]) + " is " +
-                  std::to_string(tune[H8LineValueIndex(line)]) + ", where the fine-tune keeps it " +
-                  H8Rule(tune, line);
+        broken += H8Broken(tune, line);
     }
     return broken;
 }
 
 std::string BrokenSequentialRule(const std::array<int, 2>& bounds) {
+    using i18n::Format;
+    using i18n::Tr;
     for (int line = 0; line < kSeqTuneLines; ++line) {
         std::array<int, 2> limited = bounds;
         LimitSequentialLine(limited, line);
         if (limited == bounds) continue;
         if (line == 0) {
-            return "sequential down is " + std::to_string(bounds[0]) +
-                   ", where the fine-tune keeps it at most 245 and at least 10 above " +
-                   Named("up", bounds[1]);
+            return Format(Tr(N_("sequential down is %d, where the fine-tune keeps it at most 245 "
+                                "and at least 10 above up (%d)")),
+                          bounds[0], bounds[1]);
         }
-        return "sequential up is " + std::to_string(bounds[1]) +
-               ", where the fine-tune keeps it at least 10 and at least 10 below " +
-               Named("down", bounds[0]);
+        return Format(Tr(N_("sequential up is %d, where the fine-tune keeps it at least 10 and at "
+                            "least 10 below down (%d)")),
+                      bounds[1], bounds[0]);
     }
     return {};
 }

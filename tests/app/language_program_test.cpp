@@ -7,6 +7,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -63,15 +64,125 @@ TEST(ProgramInALanguage, HelpAndMessagesSpeakIt) {
          1,
          "",
          "no hay ninguna palanca en /dev/nowhere (korvex-tool --list"},
+        // Usage errors and the line under them.
+        {"de",
+         "de_DE.UTF-8",
+         {"--simulat"},
+         2,
+         "",
+         "korvex-tool: unbekannte Option „--simulat“; meinten Sie --simulate?\n"
+         "(korvex-tool --help listet die Optionen auf)\n"},
+        {"de",
+         "de_DE.UTF-8",
+         {"--scale", "9"},
+         2,
+         "",
+         "--scale erwartet einen Faktor von 0.5 bis 4, nicht „9“"},
+        {"fr",
+         "fr_FR.UTF-8",
+         {"--simulate", "--save"},
+         2,
+         "",
+         "--save demande un argument : FICHIER (- pour la sortie standard)"},
+        {"es", "es_ES.UTF-8", {"--json"}, 2, "", "korvex-tool: --json va con --dump\n"},
+        {"de",
+         "de_DE.UTF-8",
+         {"--headless"},
+         2,
+         "",
+         "korvex-tool: --scenario DATEI ist erforderlich\nAufruf: korvex-tool --headless"},
+        {"fr",
+         "fr_FR.UTF-8",
+         {"--headless", "--help"},
+         0,
+         "utilisation : korvex-tool --headless",
+         ""},
+        // No display at all (the runner takes away every display variable).
+        {"de",
+         "de_DE.UTF-8",
+         {},
+         1,
+         "",
+         "korvex-tool: keine Anzeige, auf der sich das Fenster öffnen kann (DISPLAY und "
+         "WAYLAND_DISPLAY sind nicht gesetzt)"},
     };
     const korvex::testing::TempFolder temp;
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.locale) + " " + c.args.front());
+        SCOPED_TRACE(std::string(c.locale) + " " + (c.args.empty() ? "" : c.args.front()));
         const Outcome o = Start(c.args, Language(c.lang, c.locale), temp.Path());
         EXPECT_EQ(o.status, c.status) << o.err;
         EXPECT_NE(o.out.find(c.out), std::string::npos) << o.out;
         EXPECT_NE(o.err.find(c.err), std::string::npos) << o.err;
     }
+}
+
+// The refusals of a calibration file, before any shifter is touched: the
+// reason and the "nothing was written" around it in the language.
+TEST(ProgramInALanguage, CalibrationFileRefusalsSpeakIt) {
+    const korvex::testing::TempFolder temp;
+    const fs::path empty = temp.Path() / "empty.json";
+    const fs::path noFormat = temp.Path() / "no-format.json";
+    std::ofstream(empty).flush();
+    std::ofstream(noFormat) << "{\"format_version\": 1}\n";
+    // A calibration the window would never store: limits closer than 10.
+    const fs::path closeLimits = temp.Path() / "close-limits.json";
+    {
+        const Outcome saved =
+            Start({"--simulate", "--save", "-"}, Language("", "C.UTF-8"), temp.Path());
+        std::string text = saved.out;
+        const std::string odd = "\"odd_limit\": 170";
+        ASSERT_NE(text.find(odd), std::string::npos) << text;
+        text.replace(text.find(odd), odd.size(), "\"odd_limit\": 95");
+        std::ofstream(closeLimits) << text;
+    }
+    struct Case {
+        const char* lang;
+        const char* locale;
+        std::string file;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"de", "de_DE.UTF-8", empty.string(),
+         "korvex-tool: " + empty.string() + ", die Datei ist leer; nichts wurde geschrieben\n"},
+        {"de", "de_DE.UTF-8", noFormat.string(),
+         "korvex-tool: " + noFormat.string() +
+             ", Zeile 1, Spalte 1: format fehlt; nichts wurde geschrieben\n"},
+        {"fr", "fr_FR.UTF-8", temp.Path().string(),
+         "korvex-tool: " + temp.Path().string() +
+             " est un dossier, pas un fichier de calibrage ; rien n'a été écrit\n"},
+        {"de", "de_DE.UTF-8", closeLimits.string(),
+         "korvex-tool: " + closeLimits.string() +
+             ": H8-Grenze gerade ist 86, das Feintuning hält den Wert bei mindestens 10 und "
+             "mindestens 10 unter Grenze ungerade (95); Grenze ungerade ist 95, das Feintuning "
+             "hält den Wert bei höchstens 245 und mindestens 10 über Grenze gerade (86); nichts "
+             "wurde geschrieben\n"},
+        {"es", "es_ES.UTF-8", (temp.Path() / "missing.json").string(),
+         "korvex-tool: " + (temp.Path() / "missing.json").string() + " no se puede leer: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + c.file);
+        const Outcome o =
+            Start({"--simulate", "--restore", c.file}, Language(c.lang, c.locale), temp.Path());
+        EXPECT_EQ(o.status, 2) << o.err;
+        EXPECT_EQ(o.err.rfind(c.err, 0), 0u) << o.err;
+    }
+}
+
+// The bug report's messages are the user's; the report itself stays English
+// for the developer who reads it, the terminal actions it runs included.
+TEST(ProgramInALanguage, BugReportTellsInItAndWritesEnglish) {
+    const korvex::testing::TempFolder temp;
+    const fs::path report = temp.Path() / "report.txt";
+    const Outcome o =
+        Start({"--bug-report", report.string()}, Language("de", "de_DE.UTF-8"), temp.Path());
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "Fehlerbericht " + report.string() +
+                         " geschrieben; er enthält die Seriennummer des Schalthebels: lesen Sie "
+                         "ihn, bevor Sie ihn senden\n");
+    const std::string text = korvex::testing::Slurp(report);
+    // No shifter on the test machine: --list says so, in English.
+    EXPECT_NE(text.find("korvex-tool: no shifter found"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Schalthebel"), std::string::npos) << text;
 }
 
 TEST(ProgramInALanguage, EventLogStaysTheSame) {

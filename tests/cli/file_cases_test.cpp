@@ -455,6 +455,15 @@ TEST_F(FileCases, DashIsStandardOutputForSaveAndStandardInputForRestore) {
     EXPECT_NE(err.str().find("standard input, line 1, column 12: the number 1e400 is out of range"),
               std::string::npos)
         << err.str();
+    // Standard input is named once, before what is wrong with it.
+    std::istringstream large(std::string(kMaxCalibrationFileBytes + 1, ' '));
+    in = &large;
+    EXPECT_EQ(Run({"--restore", "-"}), 2);
+    EXPECT_NE(
+        err.str().find("korvex-tool: standard input is larger than 64 KiB; a calibration file "
+                       "is about 1 KiB; nothing was written\n"),
+        std::string::npos)
+        << err.str();
 }
 
 // An output that cannot be written: the action fails with status 1 and says

@@ -27,6 +27,9 @@ const std::map<std::string, std::string> kCatalogue = {
     {"The shifter at %s is in use by another korvex-tool (process %d)",
      "%s: von korvex-tool belegt (Prozess %d)"},
     {"%s; linking as soon as it is free.", "%s; Verbindung folgt."},
+    {"The shifter does not hold the values of %s: %s", "Der Schalthebel enthält nicht %s: %s"},
+    {"%s %d written, %d read back", "%s: %d geschrieben, %d gelesen"},
+    {"boundary 6-R", "Linie 6-R"},
 };
 
 std::string Look(const std::string& s) {
@@ -73,6 +76,12 @@ INSTANTIATE_TEST_SUITE_P(
              "The shifter at /dev/hidraw4 is in use by another korvex-tool (process 4242); "
              "linking as soon as it is free.",
              "/dev/hidraw4: von korvex-tool belegt (Prozess 4242); Verbindung folgt."},
+        // The time's colons are no separator; the value's name is translated too.
+        Case{"BackupReadBack",
+             "The shifter does not hold the values of 2026-12-15 11:50:00 UTC: boundary 6-R 245 "
+             "written, 244 read back",
+             "Der Schalthebel enthält nicht 2026-12-15 11:50:00 UTC: Linie 6-R: 245 geschrieben, "
+             "244 gelesen"},
         // A format the catalogue does not translate leaves the text alone.
         Case{"UntranslatedFormat", "Gates passed: 3 of 8", "Gates passed: 3 of 8"},
         Case{"Unknown", "Serial 729K117B", "Serial 729K117B"}, Case{"Empty", "", ""}));

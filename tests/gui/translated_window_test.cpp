@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "desktop/desktop_session.h"
@@ -104,6 +105,32 @@ const char* const kStatusTexts[] = {
     "Fine-tune saved in the shifter",
     "Step 3 of 3: fine-tune\nDrag a green line on the map to move it, if needed\n"
     "Calibration stored in the shifter",
+    // With the backups kept before each store, and the way back.
+    "Step 3 of 3: fine-tune\nClick Apply to store the moved lines in the shifter\n"
+    "The moved lines are not stored yet\nKeys: Tab picks a line, arrows move it, Enter applies\n"
+    "Nothing was stored in the shifter: its present values are not all read yet, so no backup "
+    "of them could be kept. Try again in a moment.",
+    "Step 3 of 3: fine-tune\nClick Apply to store the moved lines in the shifter\n"
+    "The moved lines are not stored yet\nKeys: Tab picks a line, arrows move it, Enter applies\n"
+    "Nothing was stored in the shifter: no backup of its present values could be kept "
+    "(cannot create /home/user/.local/share/korvex-tool/backups: Permission denied).",
+    "Step 3 of 3: fine-tune\nDrag a green line on the map to move it, if needed\n"
+    "Fine-tune saved in the shifter\nKeys: Tab picks a line, arrows move it, Enter applies\n"
+    "Old values already kept in backup 20261215T115000Z.json",
+    "Step 2 of 3: H8 test\nEngage reverse, then leave it (1 of 2)\nGates passed: 7 of 8\n"
+    "The shifter does not hold the values of 2026-12-15 11:50:00 UTC: boundary 6-R 245 "
+    "written, 244 read back",
+    "Step 2 of 3: H8 test\nEngage reverse, then leave it (1 of 2)\nGates passed: 7 of 8\n"
+    "Restoring the values of 2026-12-15 11:50:00 UTC; reading them back...",
+    "Step 2 of 3: H8 test\nEngage reverse, then leave it (1 of 2)\nGates passed: 7 of 8\n"
+    "Restored the values of 2026-12-15 11:50:00 UTC; every value read back matches",
+    "Step 2 of 3: H8 test\nEngage reverse, then leave it (1 of 2)\nGates passed: 7 of 8\n"
+    "The backup of 2026-12-15 11:50:00 UTC is not restored: gains.h8 is 250, which is not a gain "
+    "code of the shifter's gain table",
+    "Step 2 of 3: H8 test\nEngage reverse, then leave it (1 of 2)\nGates passed: 7 of 8\n"
+    "No backup differs from what the shifter holds now: nothing was written",
+    "Step 2 of 3: H8 test\nEngage reverse, then leave it (1 of 2)\nGates passed: 7 of 8\n"
+    "The shifter took only part of the restore; reading back what it holds...",
 };
 
 // Texts whose translation is rightly the same as the English.
@@ -148,13 +175,18 @@ private:
     QtTextRenderer m_qt;
 };
 
-class TranslatedWindow : public ::testing::TestWithParam<const char*> {
+// A language and the DPI the window is laid out for (96, and 192 as --scale 2
+// asks): fonts and controls scale apart, so a text that fits at one may not
+// at the other.
+class TranslatedWindow : public ::testing::TestWithParam<std::tuple<const char*, unsigned>> {
 protected:
     void SetUp() override {
-        UseLanguage(GetParam());
-        session =
-            std::make_unique<DesktopSession>(nullptr, diag, SessionOptions{}, &clock, &timers);
+        UseLanguage(Language());
+        SessionOptions options;
+        options.dpiX = options.dpiY = std::get<1>(GetParam());
+        session = std::make_unique<DesktopSession>(nullptr, diag, options, &clock, &timers);
     }
+    const char* Language() const { return std::get<0>(GetParam()); }
     ShifterWindow& Window() { return session->Window(); }
 
     // The translation, which must differ from the English unless the
@@ -162,7 +194,7 @@ protected:
     // fails here rather than slipping into the window in English.
     std::string Translated(const std::string& english) {
         const std::string shown = i18n::TranslateShown(english);
-        if (!SameInLanguage(GetParam(), english)) {
+        if (!SameInLanguage(Language(), english)) {
             EXPECT_NE(shown, english) << "no translation of \"" << english << "\"";
         }
         return shown;
@@ -217,12 +249,30 @@ TEST_P(TranslatedWindow, TheNoteAndTheStatusLinesFitTheirBoxes) {
     for (const auto& [box, english] : boxes) {
         SCOPED_TRACE(english);
         const QString shown = QString::fromStdString(Translated(english));
+        // The status line as the window shows it: a text too tall for the
+        // box is drawn smaller, never below three quarters of the font.
+        if (box == status) {
+            Window().ShowStatus(english);
+            EXPECT_EQ(status->text(), shown);
+            EXPECT_GE(status->font().pixelSize(), Window().font().pixelSize() * 3 / 4);
+        }
         const QFontMetrics fm(box->font());
         const QRect needed = fm.boundingRect(QRect(0, 0, box->width(), 10000),
                                              Qt::AlignLeft | Qt::TextWordWrap, shown);
         EXPECT_LE(needed.width(), box->width()) << shown.toStdString();
         EXPECT_LE(needed.height(), box->height()) << shown.toStdString();
     }
+}
+
+TEST_P(TranslatedWindow, TheRestoreButtonTextFitsTheStripLeftOfClose) {
+    const QPushButton* restore = Window().RestoreButton();
+    ASSERT_NE(restore, nullptr);
+    EXPECT_EQ(restore->text().toStdString(), Translated("Restore previous..."));
+    EXPECT_EQ(restore->accessibleName().toStdString(),
+              Translated("Restore the previous calibration"));
+    const QFontMetrics fm(restore->font());
+    EXPECT_LE(fm.horizontalAdvance(restore->text()), restore->width() - 8)
+        << restore->text().toStdString() << " in " << restore->width() << " px";
 }
 
 TEST_P(TranslatedWindow, TooltipsTitleAndLeverPadSpeakTheLanguage) {
@@ -246,6 +296,17 @@ TEST_P(TranslatedWindow, DrawnTextsFitTheirBoxesAndPictures) {
         BoxImages::Render(measuring, look, box);
         Translated(text);
     }
+    // The firmware box, as the panel draws it at 96 DPI: its text is drawn
+    // on a white ground as wide as the text, spaces included, which must not
+    // cover the box's frame.
+    for (const char* text : {"   FW ver : 1.15   ", "   FW ver : 99.99   ", "   FW ver : -   "}) {
+        constexpr int kWidth = 130;
+        PixelSurface surface(200, 40);
+        measuring.DrawText(surface, TextRect{0, 0, kWidth, static_cast<int>(30 * scaleY)}, text,
+                           110, 96.0, 0, 0xFFFFFF);
+        const std::string shown = Translated(text);
+        EXPECT_LE(QtTextRenderer().TextWidth(shown, 110, 96.0), kWidth - 2) << shown;
+    }
     for (int id : res::kStepPictureIds) res::MakeStepPicture(id, measuring);
     for (const char* word : {"Sequential", "Calibration", "Fine-tune"}) {
         EXPECT_NE(std::find(measuring.drawn.begin(), measuring.drawn.end(), word),
@@ -256,9 +317,12 @@ TEST_P(TranslatedWindow, DrawnTextsFitTheirBoxesAndPictures) {
     for (const std::string& wide : measuring.tooWide) ADD_FAILURE() << wide;
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, TranslatedWindow, ::testing::Values("de", "fr", "es"),
-                         [](const ::testing::TestParamInfo<const char*>& p) {
-                             return std::string(p.param);
+INSTANTIATE_TEST_SUITE_P(Languages, TranslatedWindow,
+                         ::testing::Combine(::testing::Values("de", "fr", "es"),
+                                            ::testing::Values(96u, 192u)),
+                         [](const ::testing::TestParamInfo<std::tuple<const char*, unsigned>>& p) {
+                             return std::string(std::get<0>(p.param)) + "_" +
+                                    std::to_string(std::get<1>(p.param)) + "dpi";
                          });
 
 TEST(UntranslatedWindow, EnglishStaysAsWritten) {
