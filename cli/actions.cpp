@@ -108,13 +108,28 @@ void PrintDump(std::ostream& out, const session::ShifterIdentity& id, const Stor
     row("analog_mode", v.analogModeOn ? "on" : "off");
 }
 
-// Opens the chosen shifter and reads everything it stores.
-bool ReadAll(CliContext& c, LinkSession& s, const std::string& path, StoredSet& values) {
-    if (!s.Open(path) || !s.ReadIdentity() || !s.TakeOver() || !s.ReadStored(values)) {
-        Problem(c, kFailed, s.Error());
-        return false;
+// What a shifter stores, read whole, with who it is and its mode switch.
+struct ShifterRead {
+    session::ShifterIdentity id;
+    StoredSet values;
+    bool sequentialMode = false;
+};
+
+// The chosen shifter read whole, its link closed again; nullopt, with the
+// action's status said, when there is none or it cannot be read.
+std::optional<ShifterRead> ReadChosenShifter(const CliRequest& r, CliContext& c, int& status) {
+    const auto path = ChooseShifter(c, r, status);
+    if (!path) return std::nullopt;
+    LinkSession s(c.host, c.clock, c.diag, c.replyTimeoutMs);
+    ShifterRead read;
+    if (!s.Open(*path) || !s.ReadIdentity() || !s.TakeOver() || !s.ReadStored(read.values)) {
+        status = Problem(c, kFailed, s.Error());
+        return std::nullopt;
     }
-    return true;
+    read.sequentialMode = s.SequentialMode();
+    s.Close();
+    read.id = s.Identity();
+    return read;
 }
 
 int RunList(const CliRequest& r, CliContext& c) {
@@ -165,17 +180,12 @@ int RunList(const CliRequest& r, CliContext& c) {
 
 int RunDump(const CliRequest& r, CliContext& c) {
     int status = kDone;
-    const auto path = ChooseShifter(c, r, status);
-    if (!path) return status;
-    LinkSession s(c.host, c.clock, c.diag, c.replyTimeoutMs);
-    StoredSet values;
-    if (!ReadAll(c, s, *path, values)) return kFailed;
-    const bool sequential = s.SequentialMode();
-    s.Close();
+    const auto read = ReadChosenShifter(r, c, status);
+    if (!read) return status;
     if (r.json) {
-        c.out << FormatDumpJson(s.Identity(), values, sequential);
+        c.out << FormatDumpJson(read->id, read->values, read->sequentialMode);
     } else {
-        PrintDump(c.out, s.Identity(), values, sequential);
+        PrintDump(c.out, read->id, read->values, read->sequentialMode);
     }
     return kDone;
 }
@@ -203,14 +213,10 @@ int RunSave(const CliRequest& r, CliContext& c) {
         }
     }
     int status = kDone;
-    const auto path = ChooseShifter(c, r, status);
-    if (!path) return status;
-    LinkSession s(c.host, c.clock, c.diag, c.replyTimeoutMs);
-    StoredSet values;
-    if (!ReadAll(c, s, *path, values)) return kFailed;
-    s.Close();
-    const auto& id = s.Identity();
-    const std::string text = FormatCalibrationFile(FileOf(c, id, values));
+    const auto read = ReadChosenShifter(r, c, status);
+    if (!read) return status;
+    const auto& id = read->id;
+    const std::string text = FormatCalibrationFile(FileOf(c, id, read->values));
     // Standard output is checked by the caller, as every action's output.
     if (toOut) {
         c.out << text;
@@ -355,13 +361,10 @@ int RunRestore(const CliRequest& r, CliContext& c) {
 // the shifter's values now.
 int RunBackups(const CliRequest& r, CliContext& c) {
     int status = kDone;
-    const auto path = ChooseShifter(c, r, status);
-    if (!path) return status;
-    LinkSession s(c.host, c.clock, c.diag, c.replyTimeoutMs);
-    StoredSet now;
-    if (!ReadAll(c, s, *path, now)) return kFailed;
-    s.Close();
-    const auto& id = s.Identity();
+    const auto read = ReadChosenShifter(r, c, status);
+    if (!read) return status;
+    const auto& id = read->id;
+    const StoredSet& now = read->values;
     const auto root = BackupsRoot(c.dataHome);
     const auto backups = ListBackups(root, id);
     const std::string folder = (root / ShifterFolderName(id)).string();

@@ -6,14 +6,13 @@
 
 #include <cerrno>
 #include <charconv>
-#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <nlohmann/json.hpp>
-#include <string_view>
-#include <vector>
 
 #include "i18n/translate.h"
+#include "json/json_reader.h"
 #include "link/shifter_contract.h"
 
 namespace korvex::cli {
@@ -43,358 +42,83 @@ void PutValues(Json& j, const session::StoredSet& v) {
     j["analog_mode"] = v.analogModeOn;
 }
 
-// ---- A strict JSON reader that knows where each value stands -------------
-// The file is small and read once: a value tree with the line and column of
-// every value, no duplicate keys, no text after the object, every number
-// kept as spelt so that a whole number too large for any type is named as
-// written instead of wrapping around.
+// ---- The program's JSON reader, its faults worded for the file ------------
 
-struct Node {
-    enum class Type { Null, Bool, Number, String, Array, Object } type = Type::Null;
-    int line = 0, column = 0;
-    bool boolean = false;
-    bool integral = false;  // a number without fraction or exponent
-    std::string text;       // a string's contents or a number's spelling
-    std::vector<Node> items;
-    // An object's fields: keys[i] names values[i] (a vector of pairs would
-    // need Node complete here).
-    std::vector<std::string> keys;
-    std::vector<Node> values;
-
-    const Node* Find(std::string_view key) const {
-        for (std::size_t i = 0; i < keys.size(); ++i) {
-            if (keys[i] == key) return &values[i];
-        }
-        return nullptr;
-    }
-};
+using Node = json::Value;
 
 struct Refused {
     std::string message;
 };
 
-class Reader {
-public:
-    explicit Reader(std::string_view text) : m_text(text) {}
+std::string Place(int line, int column) {
+    return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": ";
+}
 
-    Node Document() {
-        Space();
-        Node root = Value(0);
-        Space();
-        if (!AtEnd()) {
-            Fail("the calibration object ends here, but " + Describe(Peek()) + " follows it");
-        }
-        return root;
+std::string Describe(const json::Fault& f) {
+    if (f.atEnd) return "the end of the file";
+    const auto u = static_cast<unsigned char>(f.found);
+    if (u < 0x20 || u >= 0x7F) {
+        char buf[24];
+        std::snprintf(buf, sizeof buf, "the byte 0x%02X", u);
+        return buf;
     }
+    return std::string("'") + f.found + "'";
+}
 
-private:
-    [[noreturn]] void Fail(const std::string& what) const {
-        throw Refused{"line " + std::to_string(m_line) + ", column " +
-                      std::to_string(m_pos - m_lineStart + 1) + ": " + what};
+std::string Wording(const json::Fault& f) {
+    using Kind = json::Fault::Kind;
+    const auto expected = [&f](const std::string& what) {
+        return "expected " + what + ", found " + Describe(f);
+    };
+    switch (f.kind) {
+        case Kind::NoValue:
+            return expected(
+                "a value (an object, a list, text in double quotes, a number, true, false or "
+                "null)");
+        case Kind::TextAfterEnd:
+            return "the calibration object ends here, but " + Describe(f) + " follows it";
+        case Kind::TooDeep:
+            return "nested deeper than " + std::to_string(kMaxCalibrationDepth) +
+                   " levels; a calibration file nests two";
+        case Kind::NoKey:
+            return expected("a field name in double quotes");
+        case Kind::DuplicateKey:
+            return "the field \"" + f.subject + "\" appears twice in one object";
+        case Kind::NoColon:
+            return expected("':' after the field name \"" + f.subject + "\"");
+        case Kind::NoCommaOrBrace:
+            return expected("',' or '}' after a field");
+        case Kind::NoCommaOrBracket:
+            return expected("',' or ']' in a list");
+        case Kind::UnendedString:
+            return "the text in double quotes does not end";
+        case Kind::ControlInString:
+            return Describe(f) + " inside text in double quotes (write it as \\u00XX)";
+        case Kind::NotUtf8:
+            return Describe(f) + " that does not start a UTF-8 character";
+        case Kind::UnknownEscape:
+            return expected("one of \\\" \\\\ \\/ \\b \\f \\n \\r \\t \\u after a backslash");
+        case Kind::ShortHex:
+        case Kind::BadHex:
+            return expected("four hexadecimal digits after \\u");
+        case Kind::NoSecondHalf:
+            return expected("the second half of a \\u pair");
+        case Kind::BadSecondHalf:
+            return "a \\u pair whose second half is none";
+        case Kind::LoneSecondHalf:
+            return "the second half of a \\u pair without the first";
+        case Kind::NoDigit:
+            return expected("a digit");
+        case Kind::OutOfRange:
+            return "the number " + f.subject + " is out of range";
     }
-    bool AtEnd() const { return m_pos >= m_text.size(); }
-    char Peek() const { return AtEnd() ? '\0' : m_text[m_pos]; }
-    std::string Describe(char c) const {
-        if (AtEnd()) return "the end of the file";
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u >= 0x7F) {
-            char buf[24];
-            std::snprintf(buf, sizeof buf, "the byte 0x%02X", u);
-            return buf;
-        }
-        return std::string("'") + c + "'";
-    }
-    [[noreturn]] void Expect(const std::string& what) const {
-        Fail("expected " + what + ", found " + Describe(Peek()));
-    }
-
-    void Space() {
-        while (!AtEnd()) {
-            const char c = m_text[m_pos];
-            if (c == '\n') {
-                ++m_pos;
-                ++m_line;
-                m_lineStart = m_pos;
-            } else if (c == ' ' || c == '\t' || c == '\r') {
-                ++m_pos;
-            } else {
-                return;
-            }
-        }
-    }
-
-    Node Start(Node::Type type) const {
-        Node n;
-        n.type = type;
-        n.line = m_line;
-        n.column = static_cast<int>(m_pos - m_lineStart + 1);
-        return n;
-    }
-
-    Node Value(int depth) {
-        if (depth > kMaxCalibrationDepth) {
-            Fail("nested deeper than " + std::to_string(kMaxCalibrationDepth) +
-                 " levels; a calibration file nests two");
-        }
-        const char c = Peek();
-        if (c == '{') return Object(depth);
-        if (c == '[') return Array(depth);
-        if (c == '"') {
-            Node n = Start(Node::Type::String);
-            n.text = String();
-            return n;
-        }
-        if (c == '-' || (c >= '0' && c <= '9')) return Number();
-        for (const auto& [word, type, truth] : {std::tuple{"true", Node::Type::Bool, true},
-                                                std::tuple{"false", Node::Type::Bool, false},
-                                                std::tuple{"null", Node::Type::Null, false}}) {
-            const std::string_view w(word);
-            if (m_text.substr(m_pos, w.size()) == w) {
-                Node n = Start(type);
-                n.boolean = truth;
-                m_pos += w.size();
-                return n;
-            }
-        }
-        Expect("a value (an object, a list, text in double quotes, a number, true, false or null)");
-    }
-
-    Node Object(int depth) {
-        Node n = Start(Node::Type::Object);
-        ++m_pos;
-        Space();
-        if (Peek() == '}') {
-            ++m_pos;
-            return n;
-        }
-        for (;;) {
-            Space();
-            if (Peek() != '"') Expect("a field name in double quotes");
-            const int line = m_line;
-            const std::size_t column = m_pos - m_lineStart + 1;
-            std::string key = String();
-            if (n.Find(key)) {
-                m_line = line;
-                m_pos = m_lineStart + column - 1;
-                Fail("the field \"" + key + "\" appears twice in one object");
-            }
-            Space();
-            if (Peek() != ':') Expect("':' after the field name \"" + key + "\"");
-            ++m_pos;
-            Space();
-            Node v = Value(depth + 1);
-            n.keys.push_back(std::move(key));
-            n.values.push_back(std::move(v));
-            Space();
-            if (Peek() == ',') {
-                ++m_pos;
-                continue;
-            }
-            if (Peek() == '}') {
-                ++m_pos;
-                return n;
-            }
-            Expect("',' or '}' after a field");
-        }
-    }
-
-    Node Array(int depth) {
-        Node n = Start(Node::Type::Array);
-        ++m_pos;
-        Space();
-        if (Peek() == ']') {
-            ++m_pos;
-            return n;
-        }
-        for (;;) {
-            Space();
-            n.items.push_back(Value(depth + 1));
-            Space();
-            if (Peek() == ',') {
-                ++m_pos;
-                continue;
-            }
-            if (Peek() == ']') {
-                ++m_pos;
-                return n;
-            }
-            Expect("',' or ']' in a list");
-        }
-    }
-
-    unsigned Hex4() {
-        unsigned v = 0;
-        for (int i = 0; i < 4; ++i) {
-            const char c = Peek();
-            int d = -1;
-            if (c >= '0' && c <= '9') d = c - '0';
-            if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-            if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-            if (d < 0) Expect("four hexadecimal digits after \\u");
-            v = v * 16 + static_cast<unsigned>(d);
-            ++m_pos;
-        }
-        return v;
-    }
-
-    static void Utf8(std::string& out, unsigned cp) {
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-
-    // The length of the UTF-8 sequence at m_pos, or 0 when it is not one.
-    std::size_t Utf8Length() const {
-        const auto b = [this](std::size_t k) {
-            return m_pos + k < m_text.size() ? static_cast<unsigned char>(m_text[m_pos + k]) : 0u;
-        };
-        const unsigned c = b(0);
-        auto cont = [&](std::size_t k) { return (b(k) & 0xC0) == 0x80; };
-        if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
-        if (c >= 0xE0 && c <= 0xEF) {
-            if (!cont(1) || !cont(2)) return 0;
-            if (c == 0xE0 && b(1) < 0xA0) return 0;   // overlong
-            if (c == 0xED && b(1) >= 0xA0) return 0;  // a surrogate
-            return 3;
-        }
-        if (c >= 0xF0 && c <= 0xF4) {
-            if (!cont(1) || !cont(2) || !cont(3)) return 0;
-            if (c == 0xF0 && b(1) < 0x90) return 0;
-            if (c == 0xF4 && b(1) >= 0x90) return 0;
-            return 4;
-        }
-        return 0;
-    }
-
-    std::string String() {
-        ++m_pos;  // the opening quote
-        std::string out;
-        for (;;) {
-            if (AtEnd()) Fail("the text in double quotes does not end");
-            const char c = m_text[m_pos];
-            const auto u = static_cast<unsigned char>(c);
-            if (c == '"') {
-                ++m_pos;
-                return out;
-            }
-            if (u < 0x20) Fail(Describe(c) + " inside text in double quotes (write it as \\u00XX)");
-            if (u >= 0x80) {
-                const std::size_t n = Utf8Length();
-                if (n == 0) Fail(Describe(c) + " that does not start a UTF-8 character");
-                out.append(m_text.substr(m_pos, n));
-                m_pos += n;
-                continue;
-            }
-            ++m_pos;
-            if (c != '\\') {
-                out += c;
-                continue;
-            }
-            const char e = Peek();
-            ++m_pos;
-            switch (e) {
-                case '"':
-                case '\\':
-                case '/':
-                    out += e;
-                    break;
-                case 'b':
-                    out += '\b';
-                    break;
-                case 'f':
-                    out += '\f';
-                    break;
-                case 'n':
-                    out += '\n';
-                    break;
-                case 'r':
-                    out += '\r';
-                    break;
-                case 't':
-                    out += '\t';
-                    break;
-                case 'u': {
-                    unsigned cp = Hex4();
-                    if (cp >= 0xD800 && cp <= 0xDBFF) {
-                        if (m_text.substr(m_pos, 2) != "\\u")
-                            Expect("the second half of a \\u pair");
-                        m_pos += 2;
-                        const unsigned low = Hex4();
-                        if (low < 0xDC00 || low > 0xDFFF)
-                            Fail("a \\u pair whose second half is none");
-                        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-                    } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
-                        Fail("the second half of a \\u pair without the first");
-                    }
-                    Utf8(out, cp);
-                    break;
-                }
-                default:
-                    --m_pos;
-                    Expect("one of \\\" \\\\ \\/ \\b \\f \\n \\r \\t \\u after a backslash");
-            }
-        }
-    }
-
-    Node Number() {
-        Node n = Start(Node::Type::Number);
-        const std::size_t start = m_pos;
-        auto digits = [this] {
-            if (!(Peek() >= '0' && Peek() <= '9')) Expect("a digit");
-            while (Peek() >= '0' && Peek() <= '9') ++m_pos;
-        };
-        n.integral = true;
-        if (Peek() == '-') ++m_pos;
-        if (Peek() == '0') {
-            ++m_pos;
-        } else {
-            digits();
-        }
-        if (Peek() == '.') {
-            n.integral = false;
-            ++m_pos;
-            digits();
-        }
-        if (Peek() == 'e' || Peek() == 'E') {
-            n.integral = false;
-            ++m_pos;
-            if (Peek() == '+' || Peek() == '-') ++m_pos;
-            digits();
-        }
-        n.text = std::string(m_text.substr(start, m_pos - start));
-        if (!n.integral) {
-            // from_chars, not strtod: the locale must not matter.
-            double d = 0;
-            const auto [end, ec] = std::from_chars(n.text.data(), n.text.data() + n.text.size(), d);
-            if (ec != std::errc() || !std::isfinite(d)) {
-                m_line = n.line;
-                m_pos = m_lineStart + static_cast<std::size_t>(n.column) - 1;
-                Fail("the number " + n.text + " is out of range");
-            }
-        }
-        return n;
-    }
-
-    std::string_view m_text;
-    std::size_t m_pos = 0;
-    std::size_t m_lineStart = 0;
-    int m_line = 1;
-};
+    return "?";
+}
 
 // ---- The calibration's fields in that tree -------------------------------
 
+// Syntax faults keep the reader's place and words; a field's refusal is
+// translated.
 std::string At(const Node& n) {
     return i18n::Format(i18n::Tr(N_("line %d, column %d: ")), static_cast<int>(n.line),
                         static_cast<int>(n.column));
@@ -406,11 +130,11 @@ Refused FieldRefused(const Node& n, const char* format, const std::string& name)
 }
 
 const Node& Member(const Node& parent, const std::string& where, const std::string& key) {
-    const Node* v = parent.Find(key);
-    if (!v) {
+    const Node::Member* m = parent.Find(key);
+    if (!m) {
         throw FieldRefused(parent, N_("%s is missing"), where.empty() ? key : where + "." + key);
     }
-    return *v;
+    return *m->value;
 }
 
 const Node& ObjectMember(const Node& parent, const std::string& key) {
@@ -443,10 +167,10 @@ int Byte(const Node& parent, const std::string& where, const std::string& key) {
 
 // An informational text field: absent is fine, anything but text is not.
 std::string OptionalText(const Node& root, const std::string& key) {
-    const Node* v = root.Find(key);
-    if (!v) return {};
-    if (v->type != Node::Type::String) throw FieldRefused(*v, N_("%s is not text"), key);
-    return v->text;
+    const Node::Member* m = root.Find(key);
+    if (!m) return {};
+    if (!m->value->IsString()) throw FieldRefused(*m->value, N_("%s is not text"), key);
+    return m->value->text;
 }
 
 }  // namespace
@@ -494,7 +218,12 @@ std::string FormatDumpJson(const session::ShifterIdentity& id, const session::St
 std::variant<CalibrationFile, std::string> ParseCalibrationFile(const std::string& text) {
     try {
         if (text.empty()) return std::string(i18n::Tr(N_("the file is empty")));
-        const Node j = Reader(text).Document();
+        json::Document doc;
+        json::Fault fault;
+        if (!doc.Parse(text, json::Limits{.maxDepth = kMaxCalibrationDepth}, fault)) {
+            return Place(fault.line, fault.column) + Wording(fault);
+        }
+        const Node& j = doc.Root();
         if (j.type != Node::Type::Object) {
             throw Refused{At(j) +
                           i18n::Tr(N_("expected the calibration object '{', found another value"))};

@@ -2,7 +2,7 @@
 # Fails when an include line runs back up the layers. The folders form one
 # order, each including only its own layer and those below:
 #
-#   platform, i18n <- link <- res <- zones <- display <- shell <- session <- cli
+#   platform, i18n, json <- link <- res <- zones <- display <- shell <- session <- cli
 #            <- the adapters and programs (simulated_shifter, manual_ports,
 #               qt_text, desktop, hidraw, headless, recording, app)
 #
@@ -13,7 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 declare -A rank=(
-  [platform]=0 [i18n]=0 [link]=1 [res]=2 [zones]=3 [display]=4 [shell]=5 [session]=6 [cli]=7
+  [platform]=0 [i18n]=0 [json]=0 [link]=1 [res]=2 [zones]=3 [display]=4 [shell]=5 [session]=6 [cli]=7
   [simulated_shifter]=8 [manual_ports]=8 [qt_text]=8 [desktop]=8 [hidraw]=8 [headless]=8 [recording]=8
   [app]=8
 )

@@ -14,21 +14,14 @@
 
 #include "app/program_runner.h"
 #include "support/temp_folder.h"
+#include "support/wait_until.h"
 
 namespace korvex::app {
 namespace {
 
 namespace fs = std::filesystem;
 using korvex::testing::Process;
-
-bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
+using korvex::testing::WaitUntil;
 
 TEST(DisplayLoss, ClosesTheLinkBeforeTheProgramEnds) {
     const korvex::testing::TempFolder temp;

@@ -354,6 +354,12 @@ TEST_F(FileCases, RestoreRefusesEveryBadFileWithStatus2AndWritesNothing) {
              return Replace(g, "\"odd_limit\": 170", "\"odd_limit\": -1e999");
          }),
          "the number -1e999 is out of range"},
+        // A whole number too large even for a double is refused where it
+        // stands, in a field the file does not know too.
+        {"a whole number beyond any double", Text([](const std::string& g) {
+             return Replace(g, "{\n", "{\n  \"x\": " + std::string(400, '9') + ",\n");
+         }),
+         "line 2, column 8: the number 999999999"},
         {"a serial beyond 64 bits",
          Text([](const std::string& g) { return Replace(g, "117250123", "18446744073709551615"); }),
          "serial_value is 18446744073709551615, outside 0..4294967295"},

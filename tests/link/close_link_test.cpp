@@ -103,7 +103,7 @@ TEST_F(CloseLinkTest, UnpluggedShifterClosesTheLinkOnce) {
 
     dev->Unplug();
     host.DetachAll();
-    ASSERT_TRUE(FakeDeviceState::WaitUntil([&] { return timers.HasPosted(); }));
+    ASSERT_TRUE(WaitUntil([&] { return timers.HasPosted(); }));
     RunFor(49);
     EXPECT_TRUE(dlg->LinkOpen());
     RunFor(1);
@@ -153,7 +153,7 @@ TEST_P(ReplugWhileClosing, LinksTheShifterAgain) {
     const ReplugCase& c = GetParam();
     auto old = OpenLink("/dev/hidraw4");
     old->Unplug();
-    ASSERT_TRUE(FakeDeviceState::WaitUntil([&] { return timers.HasPosted(); }));
+    ASSERT_TRUE(WaitUntil([&] { return timers.HasPosted(); }));
     dlg->OnDeviceChange();  // the pull: ignored, the link is still open
     RunFor(c.replugAfterMs);
     host.DetachAll();
@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(Link, ReplugWhileClosing,
 TEST_F(CloseLinkTest, NewLinkStartsWithEmptyRingsAndSendsNothingOfTheOldOne) {
     auto old = OpenLink("/dev/hidraw4");
     old->SetEndlessReport(Padded({1, 0, 0, 0x40, 0x50, 0, 0, 0, 0, 0, 0, 0x21}));
-    ASSERT_TRUE(FakeDeviceState::WaitUntil([&] { return dlg->Link().Input().Full(); }));
+    ASSERT_TRUE(WaitUntil([&] { return dlg->Link().Input().Full(); }));
     dlg->CloseLink();
     const auto oldWrites = old->WriteCount();
 

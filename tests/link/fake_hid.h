@@ -18,6 +18,7 @@
 
 #include "platform/clock.h"
 #include "platform/hid_host.h"
+#include "support/wait_until.h"
 
 namespace korvex::testing {
 
@@ -83,16 +84,6 @@ public:
     std::size_t WriteCount() const {
         std::lock_guard lock(m_mutex);
         return m_writes.size();
-    }
-    // Waits (real time, generous bound) until pred holds; false on time-out.
-    template <class Pred>
-    static bool WaitUntil(Pred pred, std::chrono::milliseconds bound = std::chrono::seconds(5)) {
-        const auto end = std::chrono::steady_clock::now() + bound;
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return true;
     }
     bool WaitForWrites(std::size_t n) const {
         return WaitUntil([&] { return WriteCount() >= n; });

@@ -1,8 +1,9 @@
 #pragma once
 // The dialog on manual ports with a fake HID host and the real transfer
-// threads. Pauses of the user-interface thread move the manual clock, and
-// first wait (real time) until the writer has sent what was queued, as the
-// real pause would give it time to.
+// threads. The virtual loop moves time; its pump, the real threads' share of
+// that time, waits (real time) until the writer has sent what was queued,
+// before each timer and around each pause of the user-interface thread, as
+// the real pause would give it time to.
 #include <cstdint>
 #include <initializer_list>
 
@@ -26,10 +27,7 @@ protected:
         // The panel's zone search is not what these tests look at; keep
         // each tick short.
         options.fitCandidates = 1;
-        clock.SetSleepHook([this](std::uint32_t ms) {
-            WaitForWriterIdle();
-            Advance(ms);
-        });
+        loop.GetHooks().pump = [this] { WaitForWriterIdle(); };
     }
     // The dialog joins its threads when it goes; do that while the fake
     // devices' test-side records still exist.
@@ -37,7 +35,7 @@ protected:
 
     void WaitForWriterIdle() {
         if (!dlg || !dlg->Link().Transport() || !dlg->Link().Output().Allocated()) return;
-        FakeDeviceState::WaitUntil([&] { return dlg->Link().Output().Empty(); });
+        WaitUntil([&] { return dlg->Link().Output().Empty(); });
     }
 
     ThreadedTransport* Transport() {
@@ -57,17 +55,6 @@ protected:
             }
         }
         return ::testing::AssertionSuccess();
-    }
-
-    int LinesEqual(const std::string& line) const {
-        int n = 0;
-        for (auto& l : diag.Lines()) n += l == line;
-        return n;
-    }
-    int TimerStarts(int id, std::uint32_t period) const {
-        int n = 0;
-        for (auto& [i, p] : timers.Log()) n += (i == id && p == period);
-        return n;
     }
 
     FakeHidHost host;

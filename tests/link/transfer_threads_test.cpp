@@ -34,7 +34,7 @@ protected:
         return b;
     }
     bool WaitForInput(int count) {
-        return FakeDeviceState::WaitUntil([&] { return Input().Count() >= count; });
+        return WaitUntil([&] { return Input().Count() >= count; });
     }
 };
 
@@ -60,7 +60,7 @@ TEST_F(Transfer, EveryReadOutcomeHandsOverTheRightSlot) {
     EXPECT_EQ(Take(), Padded({2, 0, 0x1A, 0x10, 2, 1}));
     EXPECT_EQ(Take(), Padded({}));  // the device went away
 
-    ASSERT_TRUE(FakeDeviceState::WaitUntil([&] { return Transport()->DeviceLost(); }));
+    ASSERT_TRUE(WaitUntil([&] { return Transport()->DeviceLost(); }));
     EXPECT_TRUE(timers.HasPosted());
     timers.DeliverPosted();
     EXPECT_EQ(timers.Period(kTimerLostDevice), 50u);
@@ -69,7 +69,7 @@ TEST_F(Transfer, EveryReadOutcomeHandsOverTheRightSlot) {
 TEST_F(Transfer, LostDeviceIsSignalledOnceAndReadingStops) {
     auto dev = OpenLink();
     dev->Unplug();
-    ASSERT_TRUE(FakeDeviceState::WaitUntil([&] { return Transport()->DeviceLost(); }));
+    ASSERT_TRUE(WaitUntil([&] { return Transport()->DeviceLost(); }));
     const int reads = dev->Reads();
     // The tick keeps freeing slots; a reader that went on reading would fail
     // again and again and push the lost-device timer out each time.
@@ -99,7 +99,7 @@ TEST_F(Transfer, RingWrapsAroundInOrderAndShortReportsLeaveNoOldBytes) {
             if (n % 50 == 49) r.resize(3);
             dev->PushReport(r);
         }
-        ASSERT_TRUE(FakeDeviceState::WaitUntil([&] {
+        ASSERT_TRUE(WaitUntil([&] {
             while (!Input().Empty() && next < kReports) {
                 Bytes got = Take();
                 Bytes want = Numbered(next, 12);
@@ -119,8 +119,7 @@ TEST_F(Transfer, FullInputRingDropsFurtherReportsAndCountsEach) {
     auto dev = OpenLink();
     constexpr int kReports = 300;
     for (int n = 0; n < kReports; ++n) dev->PushReport(Numbered(n, 12));
-    ASSERT_TRUE(FakeDeviceState::WaitUntil([&] { return Input().Overflows() == 45; }))
-        << Input().Overflows();
+    ASSERT_TRUE(WaitUntil([&] { return Input().Overflows() == 45; })) << Input().Overflows();
     EXPECT_EQ(Input().Count(), 255);
     for (int n = 0; n < 255; ++n) ASSERT_EQ(Take(), Numbered(n, 12)) << "report " << n;
 
@@ -161,7 +160,7 @@ TEST_P(TransferPace, ReportsAreTakenInBatchesNotAWakeUpEach) {
     });
     int next = 0;
     int wrong = 0;
-    const bool all = FakeDeviceState::WaitUntil([&] {
+    const bool all = WaitUntil([&] {
         while (!Input().Empty()) wrong += Take() != Numbered(next++, 12);
         return next >= c.reports;
     });
@@ -203,7 +202,7 @@ TEST(TransferWithoutDrainPeriod, FastReportsAreTakenInBatches) {
     });
     int next = 0;
     int wrong = 0;
-    const bool all = FakeDeviceState::WaitUntil([&] {
+    const bool all = WaitUntil([&] {
         while (!input.Empty()) {
             auto slot = input.ConsumerSlot();
             wrong += Bytes(slot.begin(), slot.end()) != Numbered(next++, 12);
@@ -225,7 +224,7 @@ TEST_F(Transfer, WriterSendsInQueueOrderOneWholeSlotEach) {
     ASSERT_TRUE(dev->WaitForWrites(1));  // the product-ID read
     constexpr int kReports = 150;        // more than two turns of 64 slots
     for (int n = 0; n < kReports; ++n) {
-        ASSERT_TRUE(FakeDeviceState::WaitUntil([&] { return !Output().Full(); }));
+        ASSERT_TRUE(WaitUntil([&] { return !Output().Full(); }));
         auto slot = Output().ProducerSlot();
         std::fill(slot.begin(), slot.end(), 0);
         slot[0] = 1;
@@ -247,7 +246,7 @@ TEST_F(Transfer, WriterSendsInQueueOrderOneWholeSlotEach) {
 
 TEST_F(Transfer, StopWhileAReadIsPendingEndsTheReaderWithoutHandOver) {
     auto dev = OpenLink();  // a silent device: every read times out
-    ASSERT_TRUE(FakeDeviceState::WaitUntil([&] { return dev->InRead(); }));
+    ASSERT_TRUE(WaitUntil([&] { return dev->InRead(); }));
     Transport()->RequestStop();
     Transport()->Join();
     EXPECT_EQ(Input().WriteIndex(), 0);
@@ -356,8 +355,7 @@ TEST(TransferInterrupt, SilentDeviceIsReadOnceAndTheStopEndsThatRead) {
         transport.Start({device.get(), &input, &output, nullptr});
         // The interrupt that ended the first run is gone: reads wait again,
         // rather than coming back at once over and over.
-        ASSERT_TRUE(FakeDeviceState::WaitUntil(
-            [&] { return device->Reads() > readsBefore && device->InRead(); }));
+        ASSERT_TRUE(WaitUntil([&] { return device->Reads() > readsBefore && device->InRead(); }));
         EXPECT_EQ(device->LastTimeoutMs(), ThreadedTransport::kInterruptibleReadTimeoutMs);
         std::this_thread::sleep_for(30ms);
         // One wait on a silent device, not one every kReadTimeoutMs.

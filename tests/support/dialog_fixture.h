@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "manual_ports/manual_clock.h"
@@ -94,6 +95,19 @@ protected:
     // in time order, as the message loop would.
     void RunFor(std::uint32_t ms) {
         ASSERT_EQ(loop.RunFor(ms), VirtualLoop::End::Idle) << "a timer keeps firing at one instant";
+    }
+
+    // Diagnostic lines equal to line.
+    int LinesEqual(const std::string& line) const {
+        int n = 0;
+        for (auto& l : diag.Lines()) n += l == line;
+        return n;
+    }
+    // Starts of timer id with this period.
+    int TimerStarts(int id, std::uint32_t period) const {
+        int n = 0;
+        for (auto& [i, p] : timers.Log()) n += (i == id && p == period);
+        return n;
     }
 
     DialogOptions options;

@@ -16,20 +16,10 @@
 #include "hidraw/hidapi_host.h"
 #include "link/transfer_threads.h"
 #include "support/dialog_fixture.h"
+#include "support/wait_until.h"
 #include "umockdev/emulated_shifter.h"
 
 namespace korvex::testing {
-
-// Waits (real time, generous bound) until pred holds.
-template <class Pred>
-bool WaitUntil(Pred pred, std::chrono::milliseconds bound = std::chrono::seconds(5)) {
-    const auto end = std::chrono::steady_clock::now() + bound;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
-}
 
 // A shifter whose reports are the same every run: no jitter.
 inline sim::ShifterConfig QuietShifter() {
@@ -44,11 +34,10 @@ protected:
     UmockdevFixture() {
         hid = &host;
         options.fitCandidates = 1;  // the zone search is not what is looked at here
-        // A pause of the dialog first lets the writer send what was queued.
-        clock.SetSleepHook([this](std::uint32_t ms) {
-            WaitForWriterIdle();
-            Advance(ms);
-        });
+        // The real threads' share of virtual time: what the writer has queued
+        // reaches the devices before a timer fires and around each pause of
+        // the dialog.
+        loop.GetHooks().pump = [this] { WaitForWriterIdle(); };
     }
     ~UmockdevFixture() override {
         // The link's threads and handles go before the devices they use.
@@ -92,18 +81,6 @@ protected:
             AdvanceTo(loop.Now() + 10);
         }
         return true;
-    }
-
-    // Diagnostic lines equal to line.
-    int LinesEqual(const std::string& line) const {
-        int n = 0;
-        for (auto& l : diag.Lines()) n += l == line;
-        return n;
-    }
-    int TimerStarts(int id, std::uint32_t period) const {
-        int n = 0;
-        for (auto& [i, p] : timers.Log()) n += (i == id && p == period);
-        return n;
     }
 
     // Declared first: everything below runs inside the testbed.
