@@ -50,79 +50,80 @@ struct Refused {
     std::string message;
 };
 
-std::string Place(int line, int column) {
-    return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": ";
-}
-
+// A syntax fault, worded and translated whole: each sentence is one entry
+// whose %s is what was found, so a translator can put it where the language
+// wants it.
 std::string Describe(const json::Fault& f) {
-    if (f.atEnd) return "the end of the file";
+    if (f.atEnd) return i18n::Tr(N_("the end of the file"));
     const auto u = static_cast<unsigned char>(f.found);
-    if (u < 0x20 || u >= 0x7F) {
-        char buf[24];
-        std::snprintf(buf, sizeof buf, "the byte 0x%02X", u);
-        return buf;
-    }
-    return std::string("'") + f.found + "'";
+    if (u < 0x20 || u >= 0x7F)
+        return i18n::Format(i18n::Tr(N_("the byte 0x%02X")), static_cast<unsigned>(u));
+    return i18n::Format(i18n::Tr(N_("'%c'")), f.found);
 }
 
 std::string Wording(const json::Fault& f) {
     using Kind = json::Fault::Kind;
-    const auto expected = [&f](const std::string& what) {
-        return "expected " + what + ", found " + Describe(f);
+    const std::string found = Describe(f);
+    const auto say = [&found](const char* format) {
+        return i18n::Format(i18n::Tr(format), found.c_str());
     };
     switch (f.kind) {
         case Kind::NoValue:
-            return expected(
-                "a value (an object, a list, text in double quotes, a number, true, false or "
-                "null)");
+            return say(
+                N_("expected a value (an object, a list, text in double quotes, a number, true, "
+                   "false or null), found %s"));
         case Kind::TextAfterEnd:
-            return "the calibration object ends here, but " + Describe(f) + " follows it";
+            return say(N_("the calibration object ends here, but %s follows it"));
         case Kind::TooDeep:
-            return "nested deeper than " + std::to_string(kMaxCalibrationDepth) +
-                   " levels; a calibration file nests two";
+            return i18n::Format(
+                i18n::Tr(N_("nested deeper than %d levels; a calibration file nests two")),
+                static_cast<int>(kMaxCalibrationDepth));
         case Kind::NoKey:
-            return expected("a field name in double quotes");
+            return say(N_("expected a field name in double quotes, found %s"));
         case Kind::DuplicateKey:
-            return "the field \"" + f.subject + "\" appears twice in one object";
+            return i18n::Format(i18n::Tr(N_("the field \"%s\" appears twice in one object")),
+                                f.subject.c_str());
         case Kind::NoColon:
-            return expected("':' after the field name \"" + f.subject + "\"");
+            return i18n::Format(i18n::Tr(N_("expected ':' after the field name \"%s\", found %s")),
+                                f.subject.c_str(), found.c_str());
         case Kind::NoCommaOrBrace:
-            return expected("',' or '}' after a field");
+            return say(N_("expected ',' or '}' after a field, found %s"));
         case Kind::NoCommaOrBracket:
-            return expected("',' or ']' in a list");
+            return say(N_("expected ',' or ']' in a list, found %s"));
         case Kind::UnendedString:
-            return "the text in double quotes does not end";
+            return i18n::Tr(N_("the text in double quotes does not end"));
         case Kind::ControlInString:
-            return Describe(f) + " inside text in double quotes (write it as \\u00XX)";
+            return say(N_("%s inside text in double quotes (write it as \\u00XX)"));
         case Kind::NotUtf8:
-            return Describe(f) + " that does not start a UTF-8 character";
+            return say(N_("%s that does not start a UTF-8 character"));
         case Kind::UnknownEscape:
-            return expected("one of \\\" \\\\ \\/ \\b \\f \\n \\r \\t \\u after a backslash");
+            return say(
+                N_("expected one of \\\" \\\\ \\/ \\b \\f \\n \\r \\t \\u after a backslash, "
+                   "found %s"));
         case Kind::ShortHex:
         case Kind::BadHex:
-            return expected("four hexadecimal digits after \\u");
+            return say(N_("expected four hexadecimal digits after \\u, found %s"));
         case Kind::NoSecondHalf:
-            return expected("the second half of a \\u pair");
+            return say(N_("expected the second half of a \\u pair, found %s"));
         case Kind::BadSecondHalf:
-            return "a \\u pair whose second half is none";
+            return i18n::Tr(N_("a \\u pair whose second half is none"));
         case Kind::LoneSecondHalf:
-            return "the second half of a \\u pair without the first";
+            return i18n::Tr(N_("the second half of a \\u pair without the first"));
         case Kind::NoDigit:
-            return expected("a digit");
+            return say(N_("expected a digit, found %s"));
         case Kind::OutOfRange:
-            return "the number " + f.subject + " is out of range";
+            return i18n::Format(i18n::Tr(N_("the number %s is out of range")), f.subject.c_str());
     }
     return "?";
 }
 
 // ---- The calibration's fields in that tree -------------------------------
 
-// Syntax faults keep the reader's place and words; a field's refusal is
-// translated.
-std::string At(const Node& n) {
-    return i18n::Format(i18n::Tr(N_("line %d, column %d: ")), static_cast<int>(n.line),
-                        static_cast<int>(n.column));
+std::string At(int line, int column) {
+    return i18n::Format(i18n::Tr(N_("line %d, column %d: ")), line, column);
 }
+
+std::string At(const Node& n) { return At(static_cast<int>(n.line), static_cast<int>(n.column)); }
 
 // A field's refusal: "where.key is missing" and the like.
 Refused FieldRefused(const Node& n, const char* format, const std::string& name) {
@@ -221,7 +222,7 @@ std::variant<CalibrationFile, std::string> ParseCalibrationFile(const std::strin
         json::Document doc;
         json::Fault fault;
         if (!doc.Parse(text, json::Limits{.maxDepth = kMaxCalibrationDepth}, fault)) {
-            return Place(fault.line, fault.column) + Wording(fault);
+            return At(fault.line, fault.column) + Wording(fault);
         }
         const Node& j = doc.Root();
         if (j.type != Node::Type::Object) {

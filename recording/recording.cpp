@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 
+#include "i18n/translate.h"
+
 namespace korvex::recording {
 
 namespace {
@@ -291,32 +293,38 @@ bool LoadRecording(const std::string& path, Recording& out, std::string& error) 
     struct stat info {};
     const bool found = ::stat(path.c_str(), &info) == 0;
     if (!found || S_ISDIR(info.st_mode)) {
-        error = "cannot read the recording " + path + " (" + std::strerror(found ? EISDIR : errno) +
-                ")";
+        error = i18n::Format(i18n::Tr(N_("cannot read the recording %s (%s)")), path.c_str(),
+                             std::strerror(found ? EISDIR : errno));
         return false;
     }
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
     if (!file) {
-        error = "cannot read the recording " + path + " (" + std::strerror(errno) + ")";
+        error = i18n::Format(i18n::Tr(N_("cannot read the recording %s (%s)")), path.c_str(),
+                             std::strerror(errno));
         return false;
     }
     std::string text;
     char buffer[65536];
     while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get())) {
         if (text.size() + n > kDefaultLimitBytes) {
-            error = "the recording " + path + " is larger than " +
-                    std::to_string(kDefaultLimitBytes >> 20) + " MiB";
+            error = i18n::Format(i18n::Tr(N_("the recording %s is larger than %d MiB")),
+                                 path.c_str(), static_cast<int>(kDefaultLimitBytes >> 20));
             return false;
         }
         text.append(buffer, n);
     }
     if (std::ferror(file.get())) {
-        error = "cannot read the recording " + path;
+        error = i18n::Format(i18n::Tr(N_("cannot read the recording %s")), path.c_str());
         return false;
     }
     RecordingError bad;
     if (!ParseRecording(text, out, bad)) {
-        error = path + ":" + std::to_string(bad.line) + ": " + bad.message;
+        // The line's fault names the file's own syntax and stays as written;
+        // only the place around it is the user's language.
+        // TRANSLATORS: the recording's file name, its line number, then what
+        // is wrong with that line (in English, naming the file format).
+        error =
+            i18n::Format(i18n::Tr(N_("%s:%d: %s")), path.c_str(), bad.line, bad.message.c_str());
         return false;
     }
     return true;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "i18n/translate.h"
 #include "link/read_interrupt.h"
 
 namespace korvex::recording {
@@ -21,7 +22,8 @@ std::shared_ptr<RecordingSink> RecordingSink::Create(const std::string& path,
                                                      Notice notice, std::string& error) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {
-        error = "cannot write the recording " + path + " (" + std::strerror(errno) + ")";
+        error = i18n::Format(i18n::Tr(N_("cannot write the recording %s (%s)")), path.c_str(),
+                             std::strerror(errno));
         return nullptr;
     }
     std::shared_ptr<RecordingSink> sink(new RecordingSink());
@@ -45,9 +47,10 @@ void RecordingSink::AppendLocked(const std::string& text) {
         std::fflush(m_file);
         m_written += last.size();
         if (m_notice) {
-            m_notice("the recording " + m_path + " reached its size limit (" +
-                     std::to_string(m_limit) +
-                     " bytes) and records nothing more; the program goes on");
+            m_notice(i18n::Format(i18n::Tr(N_("the recording %s reached its size limit (%llu "
+                                              "bytes) and records nothing more; the program "
+                                              "goes on")),
+                                  m_path.c_str(), static_cast<unsigned long long>(m_limit)));
         }
         return;
     }
@@ -57,8 +60,10 @@ void RecordingSink::AppendLocked(const std::string& text) {
         std::fflush(m_file) != 0) {
         m_stopped = true;
         if (m_notice) {
-            m_notice("the recording " + m_path + " could not be written (" + std::strerror(errno) +
-                     "); it stops here, the program goes on");
+            m_notice(i18n::Format(
+                i18n::Tr(N_("the recording %s could not be written (%s); it stops here, the "
+                            "program goes on")),
+                m_path.c_str(), std::strerror(errno)));
         }
         return;
     }

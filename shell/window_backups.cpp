@@ -44,8 +44,9 @@ std::string FirstDifference(const HeldCalibration& written, const HeldCalibratio
         return Pair(N_("sequential gain"), written.sequentialGain, read.sequentialGain);
     }
     if (written.analogModeOn != read.analogModeOn) {
-        return std::string("analog mode ") + (written.analogModeOn ? "on" : "off") + " written, " +
-               (read.analogModeOn ? "on" : "off") + " read back";
+        // Whole entries: the window translates each as it shows it.
+        return written.analogModeOn ? N_("analog mode on written, off read back")
+                                    : N_("analog mode off written, on read back");
     }
     return {};
 }

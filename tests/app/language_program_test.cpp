@@ -97,6 +97,20 @@ TEST(ProgramInALanguage, HelpAndMessagesSpeakIt) {
          0,
          "utilisation : korvex-tool --headless",
          ""},
+        // A recording that is not one: the place in the language, the line's
+        // fault as the file format names it.
+        {"de",
+         "de_DE.UTF-8",
+         {"--replay", "not-a-recording.rec", "--list"},
+         2,
+         "",
+         "korvex-tool: not-a-recording.rec, Zeile 2: not a recording line"},
+        {"fr",
+         "fr_FR.UTF-8",
+         {"--simulate", "--record", "no-such-folder/link.rec", "--list"},
+         2,
+         "",
+         "korvex-tool: impossible d'écrire l'enregistrement no-such-folder/link.rec ("},
         // No display at all (the runner takes away every display variable).
         {"de",
          "de_DE.UTF-8",
@@ -107,6 +121,7 @@ TEST(ProgramInALanguage, HelpAndMessagesSpeakIt) {
          "WAYLAND_DISPLAY sind nicht gesetzt)"},
     };
     const korvex::testing::TempFolder temp;
+    std::ofstream(temp.Path() / "not-a-recording.rec") << "# a comment\nhello\n";
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.locale) + " " + (c.args.empty() ? "" : c.args.front()));
         const Outcome o = Start(c.args, Language(c.lang, c.locale), temp.Path());
@@ -124,6 +139,11 @@ TEST(ProgramInALanguage, CalibrationFileRefusalsSpeakIt) {
     const fs::path noFormat = temp.Path() / "no-format.json";
     std::ofstream(empty).flush();
     std::ofstream(noFormat) << "{\"format_version\": 1}\n";
+    // Broken JSON: no colon after a field name, then a file that ends early.
+    const fs::path noColon = temp.Path() / "no-colon.json";
+    const fs::path cutShort = temp.Path() / "cut-short.json";
+    std::ofstream(noColon) << "{\n  \"format\" 1\n}\n";
+    std::ofstream(cutShort) << "{\"format\": ";
     // A calibration the window would never store: limits closer than 10.
     const fs::path closeLimits = temp.Path() / "close-limits.json";
     {
@@ -147,6 +167,15 @@ TEST(ProgramInALanguage, CalibrationFileRefusalsSpeakIt) {
         {"de", "de_DE.UTF-8", noFormat.string(),
          "korvex-tool: " + noFormat.string() +
              ", Zeile 1, Spalte 1: format fehlt; nichts wurde geschrieben\n"},
+        {"de", "de_DE.UTF-8", noColon.string(),
+         "korvex-tool: " + noColon.string() +
+             ", Zeile 2, Spalte 12: erwartet wurde ':' nach dem Feldnamen \"format\", gefunden "
+             "wurde „1“; nichts wurde geschrieben\n"},
+        {"es", "es_ES.UTF-8", cutShort.string(),
+         "korvex-tool: " + cutShort.string() +
+             ", línea 1, columna 12: se esperaba un valor (un objeto, una lista, texto entre "
+             "comillas dobles, un número, true, false o null), se encontró el final del archivo; "
+             "no se escribió nada\n"},
         {"fr", "fr_FR.UTF-8", temp.Path().string(),
          "korvex-tool: " + temp.Path().string() +
              " est un dossier, pas un fichier de calibrage ; rien n'a été écrit\n"},
