@@ -30,6 +30,7 @@ const std::map<std::string, std::string> kCatalogue = {
     {"The shifter does not hold the values of %s: %s", "Der Schalthebel enthält nicht %s: %s"},
     {"%s %d written, %d read back", "%s: %d geschrieben, %d gelesen"},
     {"boundary 6-R", "Linie 6-R"},
+    {"analog mode on written, off read back", "Analogmodus: an geschrieben, aus gelesen"},
 };
 
 std::string Look(const std::string& s) {
@@ -82,6 +83,12 @@ INSTANTIATE_TEST_SUITE_P(
              "written, 244 read back",
              "Der Schalthebel enthält nicht 2026-12-15 11:50:00 UTC: Linie 6-R: 245 geschrieben, "
              "244 gelesen"},
+        // The analog mode's difference is an entry of its own, whole.
+        Case{"AnalogModeReadBack",
+             "The shifter does not hold the values of 2026-12-15 11:50:00 UTC: analog mode on "
+             "written, off read back",
+             "Der Schalthebel enthält nicht 2026-12-15 11:50:00 UTC: Analogmodus: an geschrieben, "
+             "aus gelesen"},
         // A format the catalogue does not translate leaves the text alone.
         Case{"UntranslatedFormat", "Gates passed: 3 of 8", "Gates passed: 3 of 8"},
         Case{"Unknown", "Serial 729K117B", "Serial 729K117B"}, Case{"Empty", "", ""}));

@@ -121,6 +121,9 @@ const char* const kStatusTexts[] = {
     "The shifter does not hold the values of 2026-12-15 11:50:00 UTC: boundary 6-R 245 "
     "written, 244 read back",
     "Step 2 of 3: H8 test\nEngage reverse, then leave it (1 of 2)\nGates passed: 7 of 8\n"
+    "The shifter does not hold the values of 2026-12-15 11:50:00 UTC: analog mode off written, "
+    "on read back",
+    "Step 2 of 3: H8 test\nEngage reverse, then leave it (1 of 2)\nGates passed: 7 of 8\n"
     "Restoring the values of 2026-12-15 11:50:00 UTC; reading them back...",
     "Step 2 of 3: H8 test\nEngage reverse, then leave it (1 of 2)\nGates passed: 7 of 8\n"
     "Restored the values of 2026-12-15 11:50:00 UTC; every value read back matches",
