@@ -115,9 +115,10 @@ ShifterWindow::ShifterWindow(const WindowOptions& options, QWidget* parent)
     setFocusPolicy(Qt::ClickFocus);
     BuildControls();
     installEventFilter(this);
+    QAccessible::installActivationObserver(this);
 }
 
-ShifterWindow::~ShifterWindow() = default;
+ShifterWindow::~ShifterWindow() { QAccessible::removeActivationObserver(this); }
 
 void ShifterWindow::BuildControls() {
     for (const res::ControlTemplate& c : res::kControls) {
@@ -371,7 +372,7 @@ QRegion ShifterWindow::TakeSurfaceChanges() {
     // Only where the dialog drew can the pixels differ from what is shown;
     // there, bands of rows, each reduced to the span of columns that changed.
     constexpr int kBand = 8;
-    QRegion changed;
+    std::vector<QRect> bands;
     for (const SurfaceArea& area : written) {
         const int width = area.right - area.left;
         for (int top = area.top; top < area.bottom; top += kBand) {
@@ -389,9 +390,18 @@ QRegion ShifterWindow::TakeSurfaceChanges() {
                 right = std::max(right, area.left + b);
                 std::copy(now + a, now + b + 1, shown + a);
             }
-            if (right >= left) changed += WidgetRect(left, top, right + 1, bottom);
+            if (right >= left) bands.push_back(WidgetRect(left, top, right + 1, bottom));
         }
     }
+    // A small change (the turning cross-hair on an idle map) goes as the one
+    // rectangle around it: repainting a few unchanged pixels costs less than
+    // a paint and a screen update per band.
+    QRect around;
+    for (const QRect& band : bands) around |= band;
+    constexpr int kOneRectangleArea = 64 * 64;
+    if (around.width() * around.height() <= kOneRectangleArea) return QRegion(around);
+    QRegion changed;
+    for (const QRect& band : bands) changed += band;
     return changed;
 }
 
@@ -544,14 +554,7 @@ void ShifterWindow::AfterDialogEvent() {
         m_overlay->SetPlaces(std::move(places));
         MakeRegions();
     }
-    m_regionStates.resize(m_regions.size());
-    for (std::size_t i = 0; i < m_regions.size(); ++i) {
-        std::string state = panel::PlaceState(m_dlg->View(), m_regions[i].first);
-        if (state == m_regionStates[i]) continue;
-        m_regions[i].second->setAccessibleDescription(
-            QString::fromStdString(i18n::TranslateShown(state)));
-        m_regionStates[i] = std::move(state);
-    }
+    if (m_describePlaces) DescribePlaces();
     UpdateRestoreButton();
     const StatusLines status = DialogStatus(*m_dlg);
     if (std::string text = status.Text(); text != m_statusText) {
@@ -562,6 +565,24 @@ void ShifterWindow::AfterDialogEvent() {
         m_problemShown = status.problem;
         m_problem->setStyleSheet(m_problemShown ? "QLabel { color: #a00000; }" : QString());
     }
+}
+
+void ShifterWindow::DescribePlaces() {
+    if (!m_dlg) return;
+    m_regionStates.resize(m_regions.size());
+    for (std::size_t i = 0; i < m_regions.size(); ++i) {
+        std::string state = panel::PlaceState(m_dlg->View(), m_regions[i].first);
+        if (state == m_regionStates[i]) continue;
+        m_regions[i].second->setAccessibleDescription(
+            QString::fromStdString(i18n::TranslateShown(state)));
+        m_regionStates[i] = std::move(state);
+    }
+}
+
+void ShifterWindow::accessibilityActiveChanged(bool active) {
+    // Up to date at once for a reader that starts listening.
+    m_describePlaces = active;
+    if (active && !m_closed) DescribePlaces();
 }
 
 // ---- events -------------------------------------------------------------------

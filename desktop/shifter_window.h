@@ -2,6 +2,7 @@
 // The main dialog as a Qt window: the controls of dialog template 102 placed
 // from their dialog units, the client surface the dialog draws into, and the
 // routing of clicks, keys, mouse and close to the dialog's handlers.
+#include <QAccessible>
 #include <QFont>
 #include <QLabel>
 #include <QPalette>
@@ -44,7 +45,10 @@ struct WindowOptions {
 
 // Implements the dialog's Controls and WindowPort. Build it, build the
 // dialog on it, Attach the dialog, run OnInitDialog, then show it.
-class ShifterWindow final : public QWidget, public WindowPort, public Controls {
+class ShifterWindow final : public QWidget,
+                            public WindowPort,
+                            public Controls,
+                            private QAccessible::ActivationObserver {
     Q_OBJECT
 public:
     explicit ShifterWindow(const WindowOptions& options, QWidget* parent = nullptr);
@@ -122,6 +126,9 @@ protected:
 private:
     void BuildControls();
     void MakeRegions();
+    // Gives each drawn place's stand-in the state it shows now.
+    void DescribePlaces();
+    void accessibilityActiveChanged(bool active) override;
     void Click(int id);
     void PlaceRestoreButton();
     void RestorePrevious();
@@ -160,6 +167,9 @@ private:
     // What each region and the status line were last given, compared on
     // every tick without asking the widgets.
     std::vector<std::string> m_regionStates;
+    // Whether assistive technology listens: only then are the places
+    // described (the map's description changes with every report).
+    bool m_describePlaces = QAccessible::isActive();
     std::string m_statusText;
     QFont m_statusFont;  // the status line's font before any text was fitted
     bool m_painting = false;

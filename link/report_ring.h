@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -21,7 +22,13 @@ namespace korvex {
 // A consumer with nothing to do may sleep until the producer hands over a
 // slot (WakeToken, then WaitForWake); AdvanceWrite and WakeConsumer wake it.
 // The wake-up is a futex on a counter of its own, not a lock: neither side
-// ever waits for the other to leave the ring.
+// ever waits for the other to leave the ring. The wake call to the kernel is
+// made only while a consumer sleeps: the input ring's consumer (the tick)
+// never does, and a call per report would cost 1,000 a second.
+//
+// A consumer that empties the ring only every so often says when it has
+// done so (NoteDrained); a producer that batches can then hand over just
+// before the next time (LastDrained, steady clock).
 //
 // A report the producer had to drop because the ring was full is counted
 // (CountOverflow, producer side only), so a loss is never silent; the count
@@ -39,6 +46,7 @@ public:
         m_write.store(0, std::memory_order_relaxed);
         m_read.store(0, std::memory_order_relaxed);
         m_overflows.store(0, std::memory_order_relaxed);
+        m_drained.store(0, std::memory_order_relaxed);
     }
     // Frees the slots. Only while no thread uses the ring.
     void Release() {
@@ -48,6 +56,7 @@ public:
         m_write.store(0, std::memory_order_relaxed);
         m_read.store(0, std::memory_order_relaxed);
         m_overflows.store(0, std::memory_order_relaxed);
+        m_drained.store(0, std::memory_order_relaxed);
     }
     bool Allocated() const { return m_slotBytes != 0; }
     std::size_t SlotBytes() const { return m_slotBytes; }
@@ -82,14 +91,21 @@ public:
 
     // Any thread: ends a consumer's WaitForWake (a stop request uses it).
     void WakeConsumer() {
-        m_bell.fetch_add(1, std::memory_order_release);
-        m_bell.notify_all();
+        // Sequentially consistent with the sleeper's count and its look at
+        // the bell: either this sees the sleeper counted, or the sleeper
+        // sees the bell rung and does not sleep.
+        m_bell.fetch_add(1, std::memory_order_seq_cst);
+        if (m_sleepers.load(std::memory_order_seq_cst) != 0) m_bell.notify_all();
     }
     // Consumer side: take a token, then look at the ring; WaitForWake(token)
     // returns at once if a slot was handed over or WakeConsumer ran since the
     // token was taken, and otherwise sleeps until one of them does.
     std::uint32_t WakeToken() const { return m_bell.load(std::memory_order_acquire); }
-    void WaitForWake(std::uint32_t token) const { m_bell.wait(token, std::memory_order_acquire); }
+    void WaitForWake(std::uint32_t token) const {
+        m_sleepers.fetch_add(1, std::memory_order_seq_cst);
+        m_bell.wait(token, std::memory_order_seq_cst);
+        m_sleepers.fetch_sub(1, std::memory_order_seq_cst);
+    }
 
     // Consumer side: the slot at the read index, then give it back.
     std::span<std::uint8_t> ConsumerSlot() { return Slot(m_read.load(std::memory_order_relaxed)); }
@@ -97,13 +113,27 @@ public:
         m_read.store(Next(m_read.load(std::memory_order_relaxed)), std::memory_order_release);
     }
 
+    // Consumer side: it has taken what it wanted for now.
+    void NoteDrained() {
+        m_drained.store(std::chrono::steady_clock::now().time_since_epoch().count(),
+                        std::memory_order_release);
+    }
+    // Producer side: when the consumer last said so; the clock's epoch when
+    // it has not since the last Reset.
+    std::chrono::steady_clock::time_point LastDrained() const {
+        return std::chrono::steady_clock::time_point(
+            std::chrono::steady_clock::duration(m_drained.load(std::memory_order_acquire)));
+    }
+
 private:
     std::vector<std::uint8_t> m_bytes;
     std::size_t m_slotBytes = 0;
     std::atomic<int> m_write{0};
     std::atomic<int> m_read{0};
-    std::atomic<std::uint32_t> m_bell{0};  // counts hand-overs and wake requests
+    std::atomic<std::uint32_t> m_bell{0};    // counts hand-overs and wake requests
+    mutable std::atomic<int> m_sleepers{0};  // consumers inside WaitForWake
     std::atomic<std::uint64_t> m_overflows{0};
+    std::atomic<std::chrono::steady_clock::rep> m_drained{0};  // consumer's last drain
 };
 
 using InputRing = ReportRing<256>;

@@ -19,6 +19,11 @@ bool StopSignal::WaitFor(std::chrono::milliseconds timeout) {
     return m_cv.wait_for(lock, timeout, [this] { return IsSet(); });
 }
 
+bool StopSignal::WaitUntil(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock lock(m_mutex);
+    return m_cv.wait_until(lock, deadline, [this] { return IsSet(); });
+}
+
 void StopSignal::Wait() {
     std::unique_lock lock(m_mutex);
     m_cv.wait(lock, [this] { return IsSet(); });
@@ -137,9 +142,11 @@ void ThreadedTransport::ReaderLoop() {
         if (taken == 0) continue;
         if (m_drainPeriod.count() > 0) {
             // Those that come meanwhile wait in the device's queue (64
-            // reports in the kernel's, 20 ms at 1,000 a second) for the
-            // next batch.
-            if (stop.WaitFor(m_drainPeriod / 2)) return;
+            // reports in the kernel's, at most a period's 40 at 1,000 a
+            // second) for the batch just before the next drain.
+            const Steady::time_point next =
+                NextBatch(Steady::now(), m_input->LastDrained(), m_drainPeriod);
+            if (stop.WaitUntil(next)) return;
             continue;
         }
         const Steady::time_point now = Steady::now();
@@ -147,6 +154,29 @@ void ThreadedTransport::ReaderLoop() {
         lastBatch = now;
         if (fast && stop.WaitFor(kBatchPace)) return;
     }
+}
+
+std::chrono::steady_clock::time_point ThreadedTransport::NextBatch(
+    std::chrono::steady_clock::time_point now, std::chrono::steady_clock::time_point drained,
+    std::chrono::milliseconds period) {
+    using Steady = std::chrono::steady_clock;
+    if (drained == Steady::time_point{}) return now + period / 2;
+    const Steady::duration half = period / 2;
+    const Steady::duration lead = std::min<Steady::duration>(kDrainLead, period / 4);
+    // The drain the batch just taken is for: one period after the last noted
+    // one, or, if the owner is more than half a period late for that, the
+    // first later one due, in whole periods.
+    Steady::time_point due = drained + period;
+    if (now > due + half) due += ((now - due - half) / period + 1) * period;
+    // Woken well before it (a report after a quiet spell): hand over just
+    // before it. Otherwise the batch is for it: the next one goes just before
+    // the drain after it. The drains' own drift (a tick's length) is taken in
+    // with each newly noted drain.
+    const Steady::time_point next = now < due - half ? due - lead : due + period - lead;
+    // However the owner behaves, the device's queue is looked at again
+    // within a period and a quarter (50 of the kernel's 64 reports at 1,000
+    // a second).
+    return std::min(next, now + period + period / 4);
 }
 
 void ThreadedTransport::WriterLoop() {

@@ -16,10 +16,12 @@
 //
 // Each time the reader wakes it takes every report the device has queued,
 // not just one. An owner that empties the input ring only every so often
-// (the dialog's 40 ms tick) gives that period: the reader then sleeps half
-// of it after every batch, so at 125 or 1,000 reports a second alike it
-// wakes about 50 times a second, and no report waits longer than the half
-// period, which the period's own wait for the next drain dwarfs. Without a
+// (the dialog's 40 ms tick) gives that period and notes each drain on the
+// ring: the reader then sleeps after every batch until kDrainLead before
+// the next drain is due, so at 125 or 1,000 reports a second alike it wakes
+// once per drain, and a report reaches the drain at most kDrainLead after
+// the device queued it (plus the device's own report interval). Until the
+// owner has noted a drain, the reader sleeps half the period. Without a
 // period (a terminal action waiting for each reply), while reports come
 // faster than kBatchPace / 2 apart the reader sleeps kBatchPace between
 // batches instead of waking for each report. A report that
@@ -49,6 +51,8 @@ public:
     bool IsSet() const { return m_set.load(std::memory_order_acquire); }
     // Waits up to timeout (real time) for the signal; true when it is set.
     bool WaitFor(std::chrono::milliseconds timeout);
+    // Waits until deadline (steady clock) for the signal; true when it is set.
+    bool WaitUntil(std::chrono::steady_clock::time_point deadline);
     // Waits without time-out.
     void Wait();
 
@@ -72,14 +76,17 @@ public:
     static constexpr std::chrono::milliseconds kIdleWait{5};
     // The reader's sleep between batches while reports come fast.
     static constexpr std::chrono::milliseconds kBatchPace{8};
+    // How long before the owner's next drain is due the reader hands over
+    // its batch: room for the reader's own late wake-up.
+    static constexpr std::chrono::milliseconds kDrainLead{5};
     // Most reports taken in one batch: a device that always has one ready
     // still lets the reader sleep.
     static constexpr int kMaxBatch = InputRing::kSlots;
 
     ThreadedTransport() = default;
-    // drainPeriod: how often the owner empties the input ring; the reader
-    // sleeps half of it after each batch. Zero: the owner takes reports as
-    // they come.
+    // drainPeriod: how often the owner empties the input ring (counted from
+    // the drain it notes on the ring). Zero: the owner takes reports as they
+    // come.
     explicit ThreadedTransport(std::chrono::milliseconds drainPeriod)
         : m_drainPeriod(drainPeriod) {}
     // Stops and joins the threads if the owner did not.
@@ -96,6 +103,16 @@ public:
 
     // True once the reader has seen the device go (for tests and logs).
     bool DeviceLost() const { return m_lost.load(std::memory_order_acquire); }
+
+    // When the reader, after a batch at `now`, takes the next one: kDrainLead
+    // before the drain after the one this batch is for (one period after the
+    // last noted drain, or a later one the owner is late for), or before the
+    // one this batch is for when it came more than half a period early; never
+    // more than a period and a quarter away, whatever the owner does. No drain noted yet
+    // (the clock's epoch): half a period from now.
+    static std::chrono::steady_clock::time_point NextBatch(
+        std::chrono::steady_clock::time_point now, std::chrono::steady_clock::time_point drained,
+        std::chrono::milliseconds period);
 
 private:
     enum class ReadOutcome { Took, Nothing, Failed, Lost };

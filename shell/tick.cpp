@@ -50,6 +50,12 @@ void CZentraGearShiftDlg::Tick() {
     m_ports.timers.KillTimer(kTimerTick);
 
     auto& ring = m_link.Input();
+    // The drain noted on the ring lets the reader hand over its next batch
+    // just before the next tick.
+    const auto restart = [&] {
+        ring.NoteDrained();
+        m_ports.timers.SetTimer(kTimerTick, kTickPeriodMs);
+    };
     // Reports the reader had to drop: the tick fell behind by a whole ring.
     if (const ShifterLink::InputLoss loss = m_link.TakeInputLoss(); loss.since != 0) {
         DebugLine("input ring full: %llu input reports dropped (%llu on this link)\n",
@@ -62,13 +68,13 @@ void CZentraGearShiftDlg::Tick() {
         } else {
             RefreshDisplay(false, 0, 0);
         }
-        m_ports.timers.SetTimer(kTimerTick, kTickPeriodMs);
+        restart();
         return;
     }
     if (!LinkOpen()) {
         // Left in the ring; the next link resets the indices and drops them.
         RefreshDisplay(false, 0, 0);
-        m_ports.timers.SetTimer(kTimerTick, kTickPeriodMs);
+        restart();
         return;
     }
 
@@ -115,7 +121,7 @@ void CZentraGearShiftDlg::Tick() {
         UpdateGainLabel(m_intensity.Gain());
         RefreshDisplay(false, lastX, lastY);
     }
-    m_ports.timers.SetTimer(kTimerTick, kTickPeriodMs);
+    restart();
 }
 
 void CZentraGearShiftDlg::LinkStart() {

@@ -3,6 +3,7 @@
 // tooltips and the names of the drawn places.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QGroupBox>
 #include <QImage>
@@ -201,6 +202,17 @@ TEST_F(Panels, StatusLineToolTipsAndNamesOfTheDrawnPlaces) {
     for (int button : {id::kAdjust, id::kReTest, id::kApply, id::kClose}) {
         EXPECT_FALSE(w.Control(button)->toolTip().isEmpty()) << button;
     }
+    // The places are described only while assistive technology listens (the
+    // map's description would change with every report), and at once when it
+    // starts listening.
+    ASSERT_FALSE(QAccessible::isActive());
+    for (const auto& [place, widget] : w.Regions()) {
+        EXPECT_TRUE(widget->accessibleDescription().isEmpty());
+    }
+    struct Listening {
+        Listening() { QAccessible::setActive(true); }
+        ~Listening() { QAccessible::setActive(false); }
+    } listening;
     std::vector<std::string> names;
     for (const auto& [place, widget] : w.Regions()) {
         names.push_back(widget->accessibleName().toStdString());

@@ -145,6 +145,9 @@ struct PaceCase {
     const char* name;
     std::chrono::milliseconds interval;
     int reports;
+    // The consumer drains every 40 ms and notes each drain, as the tick
+    // does, rather than taking reports as soon as they are there.
+    bool notesDrains = false;
 };
 
 class TransferPace : public Transfer, public ::testing::WithParamInterface<PaceCase> {};
@@ -160,8 +163,14 @@ TEST_P(TransferPace, ReportsAreTakenInBatchesNotAWakeUpEach) {
     });
     int next = 0;
     int wrong = 0;
+    auto lastDrain = std::chrono::steady_clock::now();
     const bool all = WaitUntil([&] {
+        if (c.notesDrains) {
+            if (std::chrono::steady_clock::now() - lastDrain < 40ms) return false;
+            lastDrain = std::chrono::steady_clock::now();
+        }
         while (!Input().Empty()) wrong += Take() != Numbered(next++, 12);
+        if (c.notesDrains) Input().NoteDrained();
         return next >= c.reports;
     });
     feeder.join();
@@ -176,8 +185,46 @@ void PrintTo(const PaceCase& c, std::ostream* os) { *os << c.name; }
 
 INSTANTIATE_TEST_SUITE_P(Rates, TransferPace,
                          ::testing::Values(PaceCase{"Every1ms", 1ms, 300},
-                                           PaceCase{"Every8ms", 8ms, 60}),
+                                           PaceCase{"Every8ms", 8ms, 60},
+                                           PaceCase{"Every1msDrainsNoted", 1ms, 300, true},
+                                           PaceCase{"Every8msDrainsNoted", 8ms, 60, true}),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// When the reader takes its next batch: just before the owner's next drain,
+// however the reader's wake-up falls against the drains, and never more than
+// a period and a quarter away.
+TEST(NextBatch, JustBeforeTheNextDrainAndNeverLongAfter) {
+    using Steady = std::chrono::steady_clock;
+    const Steady::time_point t0 = Steady::time_point{} + 1000s;
+    const auto lead = ThreadedTransport::kDrainLead;
+    struct Row {
+        const char* what;
+        Steady::duration now;      // after t0
+        Steady::duration drained;  // after t0; none: no drain noted yet
+        Steady::duration expected;
+        bool noted = true;
+    };
+    const Row rows[] = {
+        {"no drain noted yet: half a period", 7ms, 0ms, 7ms + 20ms, false},
+        {"a report after a quiet spell: before the coming drain", 10ms, 0ms, 40ms - lead},
+        {"woken on time: before the drain after the coming one", 40ms - lead, 0ms, 80ms - lead},
+        {"woken late, the drain not yet noted", 42ms, 0ms, 80ms - lead},
+        {"the owner a period late: the next due after now", 95ms, 0ms, 120ms - lead},
+        {"the drain just noted", 41ms, 41ms, 81ms - lead},
+        {"woken on time, the last tick ended a little late", 75ms, 41ms, 121ms - lead},
+        {"a drain noted a moment after now", 41ms, 41ms + 1us, 81ms + 1us - lead},
+        {"an owner long stalled: the next due after now", 10s, 0ms, 10s + 40ms - lead},
+        {"woken half a period before the drain: a period and a quarter", 20ms, 0ms, 70ms},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const Steady::time_point drained = r.noted ? t0 + r.drained : Steady::time_point{};
+        const Steady::time_point next = ThreadedTransport::NextBatch(t0 + r.now, drained, 40ms);
+        EXPECT_EQ(next - t0, r.expected);
+        EXPECT_GT(next, t0 + r.now);
+        EXPECT_LE(next, t0 + r.now + 50ms);
+    }
+}
 
 // A terminal action takes each reply as it comes, so its transport has no
 // drain period: its reader paces itself only while reports come fast, and

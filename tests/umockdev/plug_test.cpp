@@ -4,6 +4,7 @@
 #include <poll.h>
 
 #include "link/shifter_contract.h"
+#include "link/transfer_threads.h"
 #include "umockdev/umockdev_fixture.h"
 
 namespace korvex::testing {
@@ -129,10 +130,16 @@ TEST_P(QuickReplug, ClosesTheLinkOnceAndLinksTheNewNode) {
     EXPECT_NE(hid::ScanNodeIdentities(host, contract::kVendorId, contract::kProductId),
               identitiesBefore);
 
-    // The reader sees the node go: the link closes 50 ms later, once.
+    // The reader sees the node go at its next batch (real time; the dialog's
+    // time stands still meanwhile): the link closes 50 ms later, once.
+    ASSERT_TRUE(WaitUntil([&] {
+        auto* transport = dynamic_cast<ThreadedTransport*>(dlg->Link().Transport());
+        return transport && transport->DeviceLost();
+    }));
     ASSERT_TRUE(AdvanceUntil([&] { return !dlg->LinkOpen(); }, 200));
     const std::uint64_t closed = loop.Now();
-    EXPECT_LE(closed, pulled + 30 + 50 + 150);  // noticed within a few steps
+    // The lost-device timer and the close's pauses, to the step.
+    EXPECT_LE(closed, pulled + 50 + 150 + 10);
     EXPECT_EQ(TimerStarts(kTimerLostDevice, 50), 1);
     EXPECT_EQ(first.Firmware()->Received().size(), firstReceived);  // nothing after the pull
 
