@@ -189,7 +189,7 @@ void ShifterWindow::BuildControls() {
         if (c.id >= 0) {
             m_byId[c.id] = w;
             m_ids.push_back(c.id);
-            if (shown != source) m_texts[c.id] = source;
+            if (shown != source && !qobject_cast<QLineEdit*>(w)) m_texts[c.id] = source;
         }
     }
 
@@ -224,9 +224,11 @@ QWidget* ShifterWindow::Control(int id) const {
 // ---- Controls ---------------------------------------------------------------
 
 std::string ShifterWindow::GetText(int id) {
+    // Looked up first: the tick asks on every pass. The line edit, which the
+    // user may change, never has an entry.
+    if (auto it = m_texts.find(id); it != m_texts.end()) return it->second;
     QWidget* w = Control(id);
     if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text().toStdString();
-    if (auto it = m_texts.find(id); it != m_texts.end()) return it->second;
     QString text;
     if (auto* b = qobject_cast<QPushButton*>(w)) {
         text = b->text();
