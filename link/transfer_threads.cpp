@@ -2,6 +2,7 @@
 #include "link/transfer_threads.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace korvex {
@@ -140,43 +141,57 @@ void ThreadedTransport::ReaderLoop() {
             continue;
         }
         if (taken == 0) continue;
+        const Steady::time_point now = Steady::now();
         if (m_drainPeriod.count() > 0) {
-            // Those that come meanwhile wait in the device's queue (64
-            // reports in the kernel's, at most a period's 40 at 1,000 a
-            // second) for the batch just before the next drain.
-            const Steady::time_point next =
-                NextBatch(Steady::now(), m_input->LastDrained(), m_drainPeriod);
-            if (stop.WaitUntil(next)) return;
+            // Those that come meanwhile wait in the device's queue (the
+            // kernel's holds 64) for the batch just before the next drain,
+            // or for one of the batches the period is cut into at a rate
+            // that would fill more than half of that queue.
+            const int slices = BatchesPerPeriod(taken, now - lastBatch, m_drainPeriod);
+            lastBatch = now;
+            if (stop.WaitUntil(NextBatch(now, m_input->LastDrained(), m_drainPeriod, slices))) {
+                return;
+            }
             continue;
         }
-        const Steady::time_point now = Steady::now();
         const bool fast = taken > 1 || now - lastBatch < kBatchPace / 2;
         lastBatch = now;
         if (fast && stop.WaitFor(kBatchPace)) return;
     }
 }
 
+int ThreadedTransport::BatchesPerPeriod(int taken, std::chrono::steady_clock::duration since,
+                                        std::chrono::milliseconds period) {
+    if (since <= std::chrono::steady_clock::duration::zero()) return 1;
+    // Reports a period brings at the rate this batch shows.
+    const double perPeriod = taken * (std::chrono::duration<double>(period) / since);
+    const int slices = static_cast<int>(std::ceil(perPeriod / kQueuedPerBatch));
+    return std::clamp(slices, 1, kMaxBatchesPerPeriod);
+}
+
 std::chrono::steady_clock::time_point ThreadedTransport::NextBatch(
     std::chrono::steady_clock::time_point now, std::chrono::steady_clock::time_point drained,
-    std::chrono::milliseconds period) {
+    std::chrono::milliseconds period, int slices) {
     using Steady = std::chrono::steady_clock;
-    if (drained == Steady::time_point{}) return now + period / 2;
-    const Steady::duration half = period / 2;
-    const Steady::duration lead = std::min<Steady::duration>(kDrainLead, period / 4);
-    // The drain the batch just taken is for: one period after the last noted
-    // one, or, if the owner is more than half a period late for that, the
-    // first later one due, in whole periods.
-    Steady::time_point due = drained + period;
-    if (now > due + half) due += ((now - due - half) / period + 1) * period;
-    // Woken well before it (a report after a quiet spell): hand over just
-    // before it. Otherwise the batch is for it: the next one goes just before
-    // the drain after it. The drains' own drift (a tick's length) is taken in
-    // with each newly noted drain.
-    const Steady::time_point next = now < due - half ? due - lead : due + period - lead;
+    slices = std::clamp(slices, 1, kMaxBatchesPerPeriod);
+    const Steady::duration step = Steady::duration(period) / slices;
+    if (drained == Steady::time_point{}) return now + step / 2;
+    const Steady::duration lead = std::min<Steady::duration>(kDrainLead, step / 4);
+    // The hand-over times: just before the drain due one period after the
+    // last noted one, and every step before and after it (after it too when
+    // the owner is late). The next is the first more than half a step (less
+    // the lead) ahead: a batch taken at one of them serves that one, and a
+    // reader woken early by a report after a quiet spell still hands over
+    // just before the coming drain. The drains' own drift (a tick's length)
+    // is taken in with each newly noted drain.
+    const Steady::time_point base = drained + period - lead;
+    const Steady::duration ahead = now + step / 2 - lead - base;
+    auto k = ahead / step;  // rounded down, also below zero
+    if (ahead < Steady::duration::zero() && k * step != ahead) --k;
+    const Steady::time_point next = base + (k + 1) * step;
     // However the owner behaves, the device's queue is looked at again
-    // within a period and a quarter (50 of the kernel's 64 reports at 1,000
-    // a second).
-    return std::min(next, now + period + period / 4);
+    // within a step and a quarter.
+    return std::min(next, now + step + step / 4);
 }
 
 void ThreadedTransport::WriterLoop() {

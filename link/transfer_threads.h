@@ -18,10 +18,14 @@
 // not just one. An owner that empties the input ring only every so often
 // (the dialog's 40 ms tick) gives that period and notes each drain on the
 // ring: the reader then sleeps after every batch until kDrainLead before
-// the next drain is due, so at 125 or 1,000 reports a second alike it wakes
-// once per drain, and a report reaches the drain at most kDrainLead after
-// the device queued it (plus the device's own report interval). Until the
-// owner has noted a drain, the reader sleeps half the period. Without a
+// the next drain is due, so it wakes once per drain, and a report reaches
+// the drain about kDrainLead after the device queued it (plus the device's
+// own report interval). At a rate that would queue more than
+// kQueuedPerBatch reports in a period (half the kernel's 64, so a reader
+// the machine holds up still loses none), the period is cut into equal
+// steps ending kDrainLead before the drain: at 1,000 reports a second the
+// reader wakes twice per drain. Until the owner has noted a drain, the
+// reader sleeps half a step. Without a
 // period (a terminal action waiting for each reply), while reports come
 // faster than kBatchPace / 2 apart the reader sleeps kBatchPace between
 // batches instead of waking for each report. A report that
@@ -79,6 +83,10 @@ public:
     // How long before the owner's next drain is due the reader hands over
     // its batch: room for the reader's own late wake-up.
     static constexpr std::chrono::milliseconds kDrainLead{5};
+    // Most reports the device should queue between two batches: half the
+    // kernel's hidraw queue.
+    static constexpr int kQueuedPerBatch = 32;
+    static constexpr int kMaxBatchesPerPeriod = 4;
     // Most reports taken in one batch: a device that always has one ready
     // still lets the reader sleep.
     static constexpr int kMaxBatch = InputRing::kSlots;
@@ -104,15 +112,23 @@ public:
     // True once the reader has seen the device go (for tests and logs).
     bool DeviceLost() const { return m_lost.load(std::memory_order_acquire); }
 
-    // When the reader, after a batch at `now`, takes the next one: kDrainLead
-    // before the drain after the one this batch is for (one period after the
-    // last noted drain, or a later one the owner is late for), or before the
-    // one this batch is for when it came more than half a period early; never
-    // more than a period and a quarter away, whatever the owner does. No drain noted yet
-    // (the clock's epoch): half a period from now.
+    // How many batches the reader takes per drain period, after a batch of
+    // `taken` reports `since` the one before: enough that none leaves more
+    // than kQueuedPerBatch in the device's queue, 1 to kMaxBatchesPerPeriod.
+    static int BatchesPerPeriod(int taken, std::chrono::steady_clock::duration since,
+                                std::chrono::milliseconds period);
+    // When the reader, after a batch at `now`, takes the next one: the period
+    // is cut into `slices` equal steps ending kDrainLead before each drain
+    // due (one period after the last noted drain, and on in whole periods
+    // when the owner is late); the next is the first of those times more
+    // than half a step (less the lead) ahead, so a batch taken at one serves
+    // it and the reader goes on to the next, and a reader woken early by a
+    // report after a quiet spell hands over just before the coming drain.
+    // Never more than a step and a quarter away, whatever the owner does. No
+    // drain noted yet (the clock's epoch): half a step from now.
     static std::chrono::steady_clock::time_point NextBatch(
         std::chrono::steady_clock::time_point now, std::chrono::steady_clock::time_point drained,
-        std::chrono::milliseconds period);
+        std::chrono::milliseconds period, int slices = 1);
 
 private:
     enum class ReadOutcome { Took, Nothing, Failed, Lost };

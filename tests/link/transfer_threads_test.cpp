@@ -191,38 +191,69 @@ INSTANTIATE_TEST_SUITE_P(Rates, TransferPace,
                          [](const auto& row) { return std::string(row.param.name); });
 
 // When the reader takes its next batch: just before the owner's next drain,
-// however the reader's wake-up falls against the drains, and never more than
-// a period and a quarter away.
-TEST(NextBatch, JustBeforeTheNextDrainAndNeverLongAfter) {
+// or at the steps the period is cut into, however the reader's wake-up
+// falls against the drains; never more than a step and a quarter away.
+TEST(NextBatch, JustBeforeEachDrainOrStepAndNeverLongAfter) {
     using Steady = std::chrono::steady_clock;
     const Steady::time_point t0 = Steady::time_point{} + 1000s;
     const auto lead = ThreadedTransport::kDrainLead;
     struct Row {
         const char* what;
+        int slices;
         Steady::duration now;      // after t0
-        Steady::duration drained;  // after t0; none: no drain noted yet
+        Steady::duration drained;  // after t0; unused when not noted
         Steady::duration expected;
         bool noted = true;
     };
     const Row rows[] = {
-        {"no drain noted yet: half a period", 7ms, 0ms, 7ms + 20ms, false},
-        {"a report after a quiet spell: before the coming drain", 10ms, 0ms, 40ms - lead},
-        {"woken on time: before the drain after the coming one", 40ms - lead, 0ms, 80ms - lead},
-        {"woken late, the drain not yet noted", 42ms, 0ms, 80ms - lead},
-        {"the owner a period late: the next due after now", 95ms, 0ms, 120ms - lead},
-        {"the drain just noted", 41ms, 41ms, 81ms - lead},
-        {"woken on time, the last tick ended a little late", 75ms, 41ms, 121ms - lead},
-        {"a drain noted a moment after now", 41ms, 41ms + 1us, 81ms + 1us - lead},
-        {"an owner long stalled: the next due after now", 10s, 0ms, 10s + 40ms - lead},
-        {"woken half a period before the drain: a period and a quarter", 20ms, 0ms, 70ms},
+        {"no drain noted yet: half a period", 1, 7ms, 0ms, 7ms + 20ms, false},
+        {"a report after a quiet spell: before the coming drain", 1, 10ms, 0ms, 40ms - lead},
+        {"woken on time: before the drain after the coming one", 1, 40ms - lead, 0ms, 80ms - lead},
+        {"woken late, the drain not yet noted", 1, 42ms, 0ms, 80ms - lead},
+        {"the owner a period late: the next due after now", 1, 95ms, 0ms, 120ms - lead},
+        {"the drain just noted", 1, 41ms, 41ms, 81ms - lead},
+        {"woken on time, the last tick ended a little late", 1, 75ms, 41ms, 121ms - lead},
+        {"a drain noted a moment after now", 1, 41ms, 41ms + 1us, 81ms + 1us - lead},
+        {"an owner long stalled: the next due after now", 1, 10s, 0ms, 10s + 40ms - lead},
+        {"woken half a period before the drain: a period and a quarter", 1, 20ms, 0ms, 70ms},
+        {"two steps, woken before the drain: the step after it", 2, 40ms - lead, 0ms, 60ms - lead},
+        {"two steps, woken at the middle one: before the drain", 2, 60ms - lead, 0ms, 80ms - lead},
+        {"two steps, the drain noted late: its own steps", 2, 60ms - lead, 41ms, 81ms - lead},
+        {"two steps, no drain noted yet: half a step", 2, 7ms, 0ms, 17ms, false},
+        {"four steps, a report after a quiet spell: the next step", 4, 1ms, 0ms, 10ms - 2500us},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         const Steady::time_point drained = r.noted ? t0 + r.drained : Steady::time_point{};
-        const Steady::time_point next = ThreadedTransport::NextBatch(t0 + r.now, drained, 40ms);
+        const Steady::time_point next =
+            ThreadedTransport::NextBatch(t0 + r.now, drained, 40ms, r.slices);
         EXPECT_EQ(next - t0, r.expected);
         EXPECT_GT(next, t0 + r.now);
-        EXPECT_LE(next, t0 + r.now + 50ms);
+        EXPECT_LE(next, t0 + r.now + 50ms / r.slices);
+    }
+}
+
+// The period is cut so that the device never queues more than half the
+// kernel's 64 reports between two batches.
+TEST(BatchesPerPeriod, KeepTheDevicesQueueAtHalfItsSizeAtMost) {
+    struct Row {
+        int taken;
+        std::chrono::milliseconds since;
+        int expected;
+    };
+    const Row rows[] = {
+        {5, 40ms, 1},    // 125 a second
+        {32, 40ms, 1},   // 800 a second: just half the queue
+        {33, 40ms, 2},   // a little more
+        {40, 40ms, 2},   // 1,000 a second
+        {20, 20ms, 2},   // 1,000 a second, already in two steps
+        {1, 200ms, 1},   // the first report after a quiet spell
+        {255, 10ms, 4},  // a flood: four steps at most
+        {3, 0ms, 1},     // no time measured
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(ThreadedTransport::BatchesPerPeriod(r.taken, r.since, 40ms), r.expected)
+            << r.taken << " in " << r.since.count() << " ms";
     }
 }
 
