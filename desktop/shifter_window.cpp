@@ -342,8 +342,15 @@ void ShifterWindow::ShowChanges(const QRegion& changed) {
     // Qt repaints an opaque child only for its own update: what changed
     // inside a panel piece goes to that piece, the rest to the window.
     QRegion rest = changed;
+    const QRect around = changed.boundingRect();
     for (PanelPiece* piece : m_overlay->Pieces()) {
         const QRect at = piece->geometry();
+        if (!at.intersects(around)) continue;
+        if (changed.rectCount() == 1 && at.contains(around)) {
+            // The usual tick: one small change inside one piece.
+            piece->update(around.translated(-at.topLeft()));
+            return;
+        }
         const QRegion inside = changed & at;
         if (inside.isEmpty()) continue;
         piece->update(inside.translated(-at.topLeft()));
