@@ -345,12 +345,9 @@ void ShifterWindow::ShowChanges(const QRegion& changed) {
     const QRect around = changed.boundingRect();
     for (PanelPiece* piece : m_overlay->Pieces()) {
         const QRect at = piece->geometry();
+        // Most pieces lie nowhere near the change (on an idle tick, all but
+        // the map's): no region arithmetic for them.
         if (!at.intersects(around)) continue;
-        if (changed.rectCount() == 1 && at.contains(around)) {
-            // The usual tick: one small change inside one piece.
-            piece->update(around.translated(-at.topLeft()));
-            return;
-        }
         const QRegion inside = changed & at;
         if (inside.isEmpty()) continue;
         piece->update(inside.translated(-at.topLeft()));

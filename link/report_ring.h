@@ -43,20 +43,14 @@ public:
     void Reset(std::size_t slotBytes) {
         m_slotBytes = slotBytes;
         m_bytes.assign(slotBytes * N, 0);
-        m_write.store(0, std::memory_order_relaxed);
-        m_read.store(0, std::memory_order_relaxed);
-        m_overflows.store(0, std::memory_order_relaxed);
-        m_drained.store(0, std::memory_order_relaxed);
+        ClearCounts();
     }
     // Frees the slots. Only while no thread uses the ring.
     void Release() {
         m_bytes.clear();
         m_bytes.shrink_to_fit();
         m_slotBytes = 0;
-        m_write.store(0, std::memory_order_relaxed);
-        m_read.store(0, std::memory_order_relaxed);
-        m_overflows.store(0, std::memory_order_relaxed);
-        m_drained.store(0, std::memory_order_relaxed);
+        ClearCounts();
     }
     bool Allocated() const { return m_slotBytes != 0; }
     std::size_t SlotBytes() const { return m_slotBytes; }
@@ -126,6 +120,15 @@ public:
     }
 
 private:
+    // Both indices, the overflow count and the last drain back to 0; only
+    // while no thread uses the ring.
+    void ClearCounts() {
+        m_write.store(0, std::memory_order_relaxed);
+        m_read.store(0, std::memory_order_relaxed);
+        m_overflows.store(0, std::memory_order_relaxed);
+        m_drained.store(0, std::memory_order_relaxed);
+    }
+
     std::vector<std::uint8_t> m_bytes;
     std::size_t m_slotBytes = 0;
     std::atomic<int> m_write{0};

@@ -16,8 +16,7 @@ void StopSignal::Set() {
 }
 
 bool StopSignal::WaitFor(std::chrono::milliseconds timeout) {
-    std::unique_lock lock(m_mutex);
-    return m_cv.wait_for(lock, timeout, [this] { return IsSet(); });
+    return WaitUntil(std::chrono::steady_clock::now() + timeout);
 }
 
 bool StopSignal::WaitUntil(std::chrono::steady_clock::time_point deadline) {
@@ -142,20 +141,20 @@ void ThreadedTransport::ReaderLoop() {
         }
         if (taken == 0) continue;
         const Steady::time_point now = Steady::now();
+        const Steady::duration since = now - lastBatch;
+        lastBatch = now;
         if (m_drainPeriod.count() > 0) {
             // Those that come meanwhile wait in the device's queue (the
             // kernel's holds 64) for the batch just before the next drain,
             // or for one of the batches the period is cut into at a rate
             // that would fill more than half of that queue.
-            const int slices = BatchesPerPeriod(taken, now - lastBatch, m_drainPeriod);
-            lastBatch = now;
+            const int slices = BatchesPerPeriod(taken, since, m_drainPeriod);
             if (stop.WaitUntil(NextBatch(now, m_input->LastDrained(), m_drainPeriod, slices))) {
                 return;
             }
             continue;
         }
-        const bool fast = taken > 1 || now - lastBatch < kBatchPace / 2;
-        lastBatch = now;
+        const bool fast = taken > 1 || since < kBatchPace / 2;
         if (fast && stop.WaitFor(kBatchPace)) return;
     }
 }
