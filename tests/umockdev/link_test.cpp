@@ -48,9 +48,12 @@ TEST_P(FirstReportsOfALink, ProductIdReadThenTheLinkStartOneSecondLater) {
     ASSERT_TRUE(WaitUntil([&] { return firmware->Received().size() == 1; }));
 
     // The product-ID reply comes back before the link start; nothing else
-    // goes out in that second.
+    // goes out in that second. Looked at up to 1097: a tick that starts at
+    // 1098 or 1099 and finds reports pauses past 1100, and the link start,
+    // due meanwhile, follows that pause at once.
     ASSERT_TRUE(AdvanceUntil([&] { return dlg->Shifter().BootPid() == 0xC17B; }, 900));
-    AdvanceTo(1099);
+    AdvanceTo(1097);
+    ASSERT_LT(loop.Now(), 1100u);
     EXPECT_EQ(firmware->Received().size(), 1u);
     ASSERT_TRUE(AdvanceUntil([&] { return !timers.Running(kTimerLinkStart); }, 20));
     ASSERT_TRUE(WaitUntil([&] { return firmware->Received().size() >= 8; }));
