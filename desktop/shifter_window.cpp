@@ -243,14 +243,16 @@ std::string ShifterWindow::GetText(int id) {
 }
 
 void ShifterWindow::SetText(int id, const std::string& text) {
+    // The tick writes some texts again every 40 ms: the same text needs no
+    // lookup of the control, no translation and no repaint. (The line edit
+    // never has an entry.)
+    if (auto it = m_texts.find(id); it != m_texts.end() && it->second == text) return;
     QWidget* w = Control(id);
     if (auto* e = qobject_cast<QLineEdit*>(w)) {
         // The serial number, never translated.
         e->setText(QString::fromStdString(text));
         return;
     }
-    // The tick writes some texts again every 40 ms: the same text needs
-    // no translation and no repaint.
     if (GetText(id) == text) return;
     const std::string shown = i18n::TranslateShown(text);
     const QString t = QString::fromStdString(shown);
@@ -285,7 +287,11 @@ void ShifterWindow::Enable(int id, bool enabled) {
         m_closeEnabled = enabled;
         return;
     }
-    if (QWidget* w = Control(id)) w->setEnabled(enabled);
+    // The tick sets some states again every 40 ms; an unchanged one is left
+    // alone (what a parent's state does to its children is Qt's, as ever).
+    if (QWidget* w = Control(id); w && w->testAttribute(Qt::WA_ForceDisabled) == enabled) {
+        w->setEnabled(enabled);
+    }
 }
 
 bool ShifterWindow::IsEnabled(int id) {

@@ -1,6 +1,8 @@
 #include "link/gain_table.h"
 
+#include <array>
 #include <cstdio>
+#include <string>
 
 #include "i18n/translate.h"
 
@@ -26,12 +28,22 @@ std::string GainLabelText(int code, bool alternativeProduct) {
     char buffer[260];
     if (alternativeProduct) {
         std::snprintf(buffer, sizeof buffer, N_("Gain: %d"), code);
-    } else if (auto percent = GainPercent(code)) {
-        std::snprintf(buffer, sizeof buffer, N_("Gain: %.1f %%"), *percent);
-    } else {
-        std::snprintf(buffer, sizeof buffer, N_("Gain: n/a"));
+        return buffer;
     }
-    return buffer;
+    // The tick asks with every report it handles: each row's text is
+    // formatted once (a fraction costs far more to format than to copy).
+    static const std::array<std::string, kGainRows> kTexts = [] {
+        std::array<std::string, kGainRows> texts;
+        for (std::size_t row = 0; row < texts.size(); ++row) {
+            char line[64];
+            std::snprintf(line, sizeof line, N_("Gain: %.1f %%"), kGainTable[row].percent);
+            texts[row] = line;
+        }
+        return texts;
+    }();
+    const int row = GainRowOfCode(code);
+    if (row < 0) return N_("Gain: n/a");
+    return kTexts[static_cast<std::size_t>(row)];
 }
 
 }  // namespace korvex
