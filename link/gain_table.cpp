@@ -25,8 +25,8 @@ std::optional<double> GainPercent(int code) {
 }
 
 std::string GainLabelText(int code, bool alternativeProduct) {
-    char buffer[260];
     if (alternativeProduct) {
+        char buffer[32];
         std::snprintf(buffer, sizeof buffer, N_("Gain: %d"), code);
         return buffer;
     }

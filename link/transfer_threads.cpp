@@ -176,20 +176,14 @@ std::chrono::steady_clock::time_point ThreadedTransport::NextBatch(
     const Steady::duration step = Steady::duration(period) / slices;
     if (drained == Steady::time_point{}) return now + step / 2;
     const Steady::duration lead = std::min<Steady::duration>(kDrainLead, step / 4);
-    // The hand-over times: just before the drain due one period after the
-    // last noted one, and every step before and after it (after it too when
-    // the owner is late). The next is the first more than half a step (less
-    // the lead) ahead: a batch taken at one of them serves that one, and a
-    // reader woken early by a report after a quiet spell still hands over
-    // just before the coming drain. The drains' own drift (a tick's length)
-    // is taken in with each newly noted drain.
+    // The hand-over times form a lattice of steps through base, the one just
+    // before the next drain due; k counts whole steps from base to half a
+    // step (less the lead) after now, rounded towards minus infinity.
     const Steady::time_point base = drained + period - lead;
     const Steady::duration ahead = now + step / 2 - lead - base;
-    auto k = ahead / step;  // rounded down, also below zero
+    auto k = ahead / step;
     if (ahead < Steady::duration::zero() && k * step != ahead) --k;
     const Steady::time_point next = base + (k + 1) * step;
-    // However the owner behaves, the device's queue is looked at again
-    // within a step and a quarter.
     return std::min(next, now + step + step / 4);
 }
 
