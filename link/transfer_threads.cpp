@@ -113,6 +113,10 @@ void ThreadedTransport::ReaderLoop() {
     using Steady = std::chrono::steady_clock;
     StopSignal& stop = *m_readerStop;
     const int readTimeoutMs = m_interrupt ? kInterruptibleReadTimeoutMs : kReadTimeoutMs;
+    // A recorded link keeps each report's time as it is read: batches would
+    // stamp a tick's reports within microseconds of each other, and after
+    // output reports the program sent later.
+    const bool asTheyCome = m_device->TimesEachRead();
     std::vector<std::uint8_t> spill(m_input->SlotBytes());
     Steady::time_point lastBatch = Steady::now() - kBatchPace;
     while (!stop.IsSet()) {
@@ -139,7 +143,7 @@ void ThreadedTransport::ReaderLoop() {
             if (stop.WaitFor(kIdleWait)) return;
             continue;
         }
-        if (taken == 0) continue;
+        if (taken == 0 || asTheyCome) continue;
         const Steady::time_point now = Steady::now();
         const Steady::duration since = now - lastBatch;
         lastBatch = now;

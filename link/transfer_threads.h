@@ -28,7 +28,10 @@
 // reader sleeps half a step. Without a
 // period (a terminal action waiting for each reply), while reports come
 // faster than kBatchPace / 2 apart the reader sleeps kBatchPace between
-// batches instead of waking for each report. A report that
+// batches instead of waking for each report. A device that times each read
+// (a link recording, HidDevice::TimesEachRead) is read report by report as
+// they come, whatever the owner's period, so each keeps its arrival time;
+// the wake-ups are the price of an exact recording. A report that
 // finds the input ring full is still read (left in the device it would be
 // lost there unseen once the device's own queue overflows) and counted as
 // the ring's overflow.

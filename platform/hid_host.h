@@ -46,6 +46,10 @@ public:
     virtual HidIo Read(std::span<std::uint8_t> buf, int timeoutMs) = 0;
     // Writes one whole output report (byte 0 = report id).
     virtual HidIo Write(std::span<const std::uint8_t> report) = 0;
+    // True when the device keeps the time of each read (a link recording):
+    // the reader then reads every report the moment it comes instead of in
+    // batches, so the time kept is the report's arrival.
+    virtual bool TimesEachRead() const { return false; }
 };
 
 struct HidOpenResult {

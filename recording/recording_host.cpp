@@ -121,6 +121,8 @@ public:
         return io;
     }
 
+    bool TimesEachRead() const override { return true; }
+
     // Writer thread. Recorded as sent, whatever the device made of it: a
     // developer replaying a bug wants what the program asked for.
     HidIo Write(std::span<const std::uint8_t> report) override {
