@@ -26,7 +26,7 @@ using korvex::testing::WaitUntil;
 TEST(DisplayLoss, ClosesTheLinkBeforeTheProgramEnds) {
     const korvex::testing::TempFolder temp;
     // A display number of this process's own, far from the usual ones.
-    const std::string display = ":" + std::to_string(400 + ::getpid() % 4000);
+    const std::string display = std::string(":").append(std::to_string(400 + ::getpid() % 4000));
     Process xvfb({"Xvfb", display, "-screen", "0", "1200x600x24", "-nolisten", "tcp"}, {},
                  temp.Path(), "xvfb");
     ASSERT_TRUE(xvfb.Started()) << "Xvfb is not installed (scripts/install-deps.sh)";

@@ -101,8 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"HugeExponent", "{\"a\":\n  -1e999}", K::OutOfRange, 2, 3, false, '-', "-1e999"},
         // A whole number too large even for a double is refused, not made
         // infinite or wrapped.
-        FaultCase{"HugeWholeNumber", "[" + std::string(400, '9') + "]", K::OutOfRange, 1, 2, false,
-                  '9', std::string(400, '9')}),
+        FaultCase{"HugeWholeNumber", std::string("[").append(400, '9').append("]"), K::OutOfRange,
+                  1, 2, false, '9', std::string(400, '9')}),
     [](const ::testing::TestParamInfo<FaultCase>& p) { return std::string(p.param.name); });
 
 TEST(JsonReader, KeepsBytesThatAreNotUtf8OnlyWhenTold) {

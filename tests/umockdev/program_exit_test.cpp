@@ -244,7 +244,8 @@ TEST_F(ProgramOnEmulatedShifter, OfTwoRestoresAtOnceOneRestoresAndTheOtherIsRefu
 // ---- the window's display taken away -----------------------------------------
 
 TEST_F(ProgramOnEmulatedShifter, TheWindowLosingItsDisplayHandsTheShifterBack) {
-    const std::string display = ":" + std::to_string(400 + (::getpid() + 1) % 4000);
+    const std::string display =
+        std::string(":").append(std::to_string(400 + (::getpid() + 1) % 4000));
     // The X server runs outside the testbed.
     Process xvfb({"Xvfb", display, "-screen", "0", "1200x600x24", "-nolisten", "tcp"},
                  {{"LD_PRELOAD", ""}}, temp.Path(), "xvfb");
