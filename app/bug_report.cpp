@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/cli_main.h"
+#include "cli/safe_write.h"
 #include "hidraw/udev_rule.h"
 #include "i18n/translate.h"
 #include "recording/recording.h"
@@ -84,7 +85,7 @@ std::string LastMinuteOfRecording(const std::string& text) {
     recording::Recording r;
     recording::RecordingError error;
     // A recording cut short by a crash still has its whole lines.
-    const std::string whole = text.substr(0, text.rfind('\n') + 1);
+    std::string whole = text.substr(0, text.rfind('\n') + 1);
     if (!recording::ParseRecording(whole, r, error) || r.links.empty()) return whole;
     const auto& link = r.links.back();
     if (link.reports.empty()) return whole.substr(0, 0) + "(no report in the last link)\n";
@@ -123,30 +124,26 @@ std::string RecordingSection(const std::string& record) {
            LastMinuteOfRecording(ReadText(record));
 }
 
-// Through a temporary file renamed over the target, so a failed write
-// leaves no half report. False when it could not be written.
-bool WriteReportFile(const std::string& file, const std::string& text) {
-    const std::string temporary = file + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.flush();
-        if (!out) {
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), file.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+// The file's name in the message about it, and why it could not be written.
+void SayNotWritten(const std::string& file, const cli::WriteResult& result) {
+    std::fprintf(stderr, "korvex-tool: %s: %s\n",
+                 i18n::Format(i18n::Tr(N_("cannot write the bug report %s")), file.c_str()).c_str(),
+                 result.message.c_str());
+}
+
+int ExitStatusOf(const cli::WriteResult& result) {
+    return result.kind == cli::WriteResult::Kind::Refused ? 2 : 1;
 }
 
 }  // namespace
 
 int RunBugReport(const CommandLine& cl, LinkRecording& linkRecording, const char* version) {
     const std::string& file = cl.bugReport;
+    // A path that can take no file is refused before the shifter is asked.
+    if (const cli::WriteResult judged = cli::CheckWriteTarget(file); !judged.Ok()) {
+        SayNotWritten(file, judged);
+        return ExitStatusOf(judged);
+    }
     std::ostringstream report;
     // The report is read by a developer: the actions it runs speak English.
     std::optional<i18n::EnglishOnly> english;
@@ -187,11 +184,11 @@ int RunBugReport(const CommandLine& cl, LinkRecording& linkRecording, const char
     report << "\n== Diagnostic lines\n" << diag.Text();
 
     english.reset();
-    if (!WriteReportFile(file, report.str())) {
-        std::fprintf(
-            stderr, "korvex-tool: %s\n",
-            i18n::Format(i18n::Tr(N_("cannot write the bug report %s")), file.c_str()).c_str());
-        return 2;
+    // As the calibration files: through a symbolic link to its target, never
+    // over a device or FIFO, the old file whole until the new one is.
+    if (const cli::WriteResult written = cli::WriteFileSafely(file, report.str()); !written.Ok()) {
+        SayNotWritten(file, written);
+        return ExitStatusOf(written);
     }
     std::printf("%s\n", i18n::Format(i18n::Tr(N_("Wrote the bug report %s; it holds the shifter's "
                                                  "serial number: read it before you send it")),
@@ -245,7 +242,7 @@ bool WriteWindowBugReport(const std::string& file, const WindowFacts& facts,
     }
     report << RecordingSection(record);
     report << "\n== Diagnostic lines, the last minute\n" << diagnostics;
-    return WriteReportFile(file, report.str());
+    return cli::WriteFileSafely(file, report.str()).Ok();
 }
 
 }  // namespace korvex::app

@@ -67,7 +67,7 @@ WriteResult Judge(const std::string& shown, const std::string& path) {
     if (!S_ISREG(st.st_mode)) {
         return {Kind::Refused, shown +
                                    " is not a regular file (a device, FIFO or socket is never "
-                                   "replaced by a calibration file)"};
+                                   "replaced by a file)"};
     }
     return {};
 }

@@ -1,6 +1,8 @@
 // --record and --replay on the built program, as a user types them.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -95,6 +97,52 @@ TEST(BugReport, AgainstTheSimulatorHoldsEverythingItSaysAndNothingIsLeftBehind) 
     const Outcome refused = Tool({"--bug-report", file, "--dump", "--simulate"}, temp);
     EXPECT_EQ(refused.status, 2);
     EXPECT_NE(refused.err.find("--bug-report"), std::string::npos) << refused.err;
+}
+
+// The report goes where a calibration file would: through a symbolic link to
+// its target, and never over what is not a regular file, which is refused
+// before anything is run.
+TEST(BugReport, IsWrittenAsSafelyAsACalibrationFile) {
+    const korvex::testing::TempFolder temp;
+    namespace fs = std::filesystem;
+    const fs::path fifo = temp / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path target = temp / "target.txt";
+    { std::ofstream(target) << "old\n"; }
+    const fs::path link = temp / "link.txt";
+    fs::create_symlink(target, link);
+    fs::create_directory(temp / "folder");
+
+    struct Case {
+        const char* what;
+        fs::path path;
+        int status;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"a FIFO", fifo, 2, "is not a regular file"},
+        {"a folder", temp / "folder", 2, "is a folder"},
+        {"a missing folder", temp / "none" / "report.txt", 1, "cannot save into the folder"},
+        {"a symbolic link", link, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome o = Tool({"--bug-report", c.path.string(), "--simulate"}, temp);
+        EXPECT_EQ(o.status, c.status) << o.err;
+        if (c.status != 0) {
+            EXPECT_NE(o.err.find("cannot write the bug report"), std::string::npos) << o.err;
+            EXPECT_NE(o.err.find(c.err), std::string::npos) << o.err;
+            // Refused or failed before the shifter was asked.
+            EXPECT_EQ(o.out, "");
+        }
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_NE(Slurp(target.string()).find("korvex-tool bug report"), std::string::npos);
+    // No temporary file left behind.
+    for (const auto& entry : fs::directory_iterator(temp.Path())) {
+        EXPECT_NE(entry.path().filename().string().rfind(".korvex-", 0), 0u) << entry.path();
+    }
 }
 
 }  // namespace
