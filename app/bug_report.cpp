@@ -88,7 +88,7 @@ std::string LastMinuteOfRecording(const std::string& text) {
     std::string whole = text.substr(0, text.rfind('\n') + 1);
     if (!recording::ParseRecording(whole, r, error) || r.links.empty()) return whole;
     const auto& link = r.links.back();
-    if (link.reports.empty()) return whole.substr(0, 0) + "(no report in the last link)\n";
+    if (link.reports.empty()) return "(no report in the last link)\n";
     const std::uint64_t last = link.reports.back().micros;
     const std::uint64_t from = last > 60000000 ? last - 60000000 : 0;
     std::istringstream in(whole);
@@ -124,15 +124,13 @@ std::string RecordingSection(const std::string& record) {
            LastMinuteOfRecording(ReadText(record));
 }
 
-// The file's name in the message about it, and why it could not be written.
-void SayNotWritten(const std::string& file, const cli::WriteResult& result) {
+// The file's name in the message about it and why it could not be written;
+// the exit status for it.
+int NotWritten(const std::string& file, const cli::WriteResult& result) {
     std::fprintf(stderr, "korvex-tool: %s: %s\n",
                  i18n::Format(i18n::Tr(N_("cannot write the bug report %s")), file.c_str()).c_str(),
                  result.message.c_str());
-}
-
-int ExitStatusOf(const cli::WriteResult& result) {
-    return result.kind == cli::WriteResult::Kind::Refused ? 2 : 1;
+    return result.ExitStatus();
 }
 
 }  // namespace
@@ -141,8 +139,7 @@ int RunBugReport(const CommandLine& cl, LinkRecording& linkRecording, const char
     const std::string& file = cl.bugReport;
     // A path that can take no file is refused before the shifter is asked.
     if (const cli::WriteResult judged = cli::CheckWriteTarget(file); !judged.Ok()) {
-        SayNotWritten(file, judged);
-        return ExitStatusOf(judged);
+        return NotWritten(file, judged);
     }
     std::ostringstream report;
     // The report is read by a developer: the actions it runs speak English.
@@ -187,8 +184,7 @@ int RunBugReport(const CommandLine& cl, LinkRecording& linkRecording, const char
     // As the calibration files: through a symbolic link to its target, never
     // over a device or FIFO, the old file whole until the new one is.
     if (const cli::WriteResult written = cli::WriteFileSafely(file, report.str()); !written.Ok()) {
-        SayNotWritten(file, written);
-        return ExitStatusOf(written);
+        return NotWritten(file, written);
     }
     std::printf("%s\n", i18n::Format(i18n::Tr(N_("Wrote the bug report %s; it holds the shifter's "
                                                  "serial number: read it before you send it")),

@@ -208,8 +208,7 @@ int RunSave(const CliRequest& r, CliContext& c) {
     const bool toOut = r.file == "-";
     if (!toOut) {
         if (const WriteResult judged = CheckWriteTarget(r.file); !judged.Ok()) {
-            return Problem(c, judged.kind == WriteResult::Kind::Refused ? kRefused : kFailed,
-                           judged.message + "; nothing was written");
+            return Problem(c, judged.ExitStatus(), judged.message + "; nothing was written");
         }
     }
     int status = kDone;
@@ -225,7 +224,7 @@ int RunSave(const CliRequest& r, CliContext& c) {
     const WriteResult written = WriteFileSafely(r.file, text);
     if (!written.Ok()) {
         return Problem(
-            c, written.kind == WriteResult::Kind::Refused ? kRefused : kFailed,
+            c, written.ExitStatus(),
             Format(Tr(N_("cannot save to %s: %s")), r.file.c_str(), written.message.c_str()));
     }
     c.out << Format(Tr(N_("Saved the calibration of the shifter %s at %s to %s\n")),

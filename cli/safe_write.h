@@ -16,6 +16,9 @@ struct WriteResult {
     std::string message;  // plain words naming what failed
 
     bool Ok() const { return kind == Kind::Written; }
+    // The terminal actions' exit status for it: 0 written, 1 failed, 2
+    // refused.
+    int ExitStatus() const { return kind == Kind::Written ? 0 : kind == Kind::Failed ? 1 : 2; }
 };
 
 // Whether path may be written at all (Refused with why, else Written);

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "link/link_fixture.h"
+#include "link/transfer_rings.h"
 
 namespace korvex::testing {
 namespace {
@@ -265,12 +266,10 @@ TEST(TransferWithoutDrainPeriod, FastReportsAreTakenInBatches) {
     auto dev = host.Attach("/dev/hidraw4");
     HidOpenResult opened = host.Open("/dev/hidraw4");
     ASSERT_TRUE(opened.device);
-    InputRing input;
-    OutputRing output;
-    input.Reset(12);
-    output.Reset(12);
+    TransferRings rings;
+    InputRing& input = rings.input;
     ThreadedTransport transport;
-    transport.Start({opened.device.get(), &input, &output, {}});
+    transport.Start(rings.For(opened.device.get()));
     constexpr int kReports = 300;
     std::thread feeder([&] {
         for (int n = 0; n < kReports; ++n) {
@@ -421,16 +420,13 @@ private:
 
 TEST(TransferInterrupt, SilentDeviceIsReadOnceAndTheStopEndsThatRead) {
     auto device = std::make_unique<InterruptibleSilentDevice>();
-    InputRing input;
-    OutputRing output;
-    input.Reset(12);
-    output.Reset(12);
+    TransferRings rings;
     ThreadedTransport transport;
 
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run == 0 ? "first run" : "second run on the same device");
         const int readsBefore = device->Reads();
-        transport.Start({device.get(), &input, &output, nullptr});
+        transport.Start(rings.For(device.get()));
         // The interrupt that ended the first run is gone: reads wait again,
         // rather than coming back at once over and over.
         ASSERT_TRUE(WaitUntil([&] { return device->Reads() > readsBefore && device->InRead(); }));
@@ -445,7 +441,7 @@ TEST(TransferInterrupt, SilentDeviceIsReadOnceAndTheStopEndsThatRead) {
         // Without the interrupt the read would have run to its time-out.
         EXPECT_EQ(device->InterruptedReads(), interruptedBefore + 1);
         EXPECT_FALSE(device->InRead());
-        EXPECT_TRUE(input.Empty());
+        EXPECT_TRUE(rings.input.Empty());
     }
 
     // Once joined, stop requests no longer reach the device, which may go.

@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -15,6 +13,8 @@
 #include "recording/recording.h"
 #include "recording/recording_host.h"
 #include "tests/link/fake_hid.h"
+#include "tests/link/transfer_rings.h"
+#include "tests/recording/hid_recorder_grammar.h"
 #include "tests/support/temp_folder.h"
 
 namespace korvex::recording {
@@ -56,12 +56,10 @@ TEST_P(RecordedPace, EachInputReportIsReadAndTimedAsItComes) {
     HidOpenResult opened = host.Open("/dev/hidraw4");
     ASSERT_TRUE(opened.device);
 
-    InputRing input;
-    OutputRing output;
-    input.Reset(12);
-    output.Reset(12);
+    korvex::testing::TransferRings rings;
+    InputRing& input = rings.input;
     ThreadedTransport transport(c.drainPeriod);
-    transport.Start({opened.device.get(), &input, &output, {}});
+    transport.Start(rings.For(opened.device.get()));
     std::thread feeder([&] {
         for (int n = 0; n < c.reports; ++n) {
             Bytes report(12, 0);
@@ -92,12 +90,10 @@ TEST_P(RecordedPace, EachInputReportIsReadAndTimedAsItComes) {
     // A reader that batches finds most reports already queued.
     EXPECT_GE(dev->WaitedReads(), c.reports * 2 / 3);
 
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
     Recording rec;
     RecordingError fault;
-    ASSERT_TRUE(ParseRecording(text.str(), rec, fault)) << fault.line << ": " << fault.message;
+    ASSERT_TRUE(ParseRecording(korvex::testing::SlurpText(path.string()), rec, fault))
+        << fault.line << ": " << fault.message;
     ASSERT_EQ(rec.links.size(), 1u);
     std::vector<std::uint64_t> gaps;
     std::uint64_t last = 0;

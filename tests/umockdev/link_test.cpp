@@ -3,6 +3,7 @@
 // transfer threads on the node alone, and their stop.
 #include <algorithm>
 
+#include "link/transfer_rings.h"
 #include "umockdev/umockdev_fixture.h"
 
 namespace korvex::testing {
@@ -108,12 +109,11 @@ TEST_F(TransferOverHidraw, ReportsGoBothWaysAndTheStopEndsTheReadersWait) {
     EmulatedShifter& shifter = Plug(NodeSpec{}, false);
     HidOpenResult opened = host.Open(shifter.Path());
     ASSERT_NE(opened.device, nullptr) << opened.error;
-    InputRing input;
-    OutputRing output;
-    input.Reset(opened.device->InputReportLength());
-    output.Reset(opened.device->OutputReportLength());
+    TransferRings rings(opened.device->InputReportLength(), opened.device->OutputReportLength());
+    InputRing& input = rings.input;
+    OutputRing& output = rings.output;
     ThreadedTransport transport;
-    transport.Start({opened.device.get(), &input, &output, nullptr});
+    transport.Start(rings.For(opened.device.get()));
 
     const Bytes command = Padded({1, 4, 0x00, 0x81});
     auto slot = output.ProducerSlot();
