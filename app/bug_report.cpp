@@ -16,6 +16,7 @@
 #include "cli/safe_write.h"
 #include "hidraw/udev_rule.h"
 #include "i18n/translate.h"
+#include "platform/same_file.h"
 #include "recording/recording.h"
 
 namespace korvex::app {
@@ -193,9 +194,16 @@ int RunBugReport(const CommandLine& cl, LinkRecording& linkRecording, const char
     return 0;
 }
 
-bool WriteWindowBugReport(const std::string& file, const WindowFacts& facts,
-                          const std::string& record, const std::string& diagnostics,
-                          const char* version) {
+cli::WriteResult WriteWindowBugReport(const std::string& file, const WindowFacts& facts,
+                                      const std::string& record, const std::string& replay,
+                                      const std::string& diagnostics, const char* version) {
+    using Kind = cli::WriteResult::Kind;
+    if (SameFile(file, record)) {
+        return {Kind::Refused, i18n::Tr(N_("it is the file the link is being recorded into"))};
+    }
+    if (SameFile(file, replay)) {
+        return {Kind::Refused, i18n::Tr(N_("it is the recording the simulated shifter plays"))};
+    }
     std::ostringstream report;
     report << "korvex-tool bug report, from the window\n"
               "This file holds: the versions of korvex-tool, Qt, hidapi and the kernel; the\n"
@@ -238,7 +246,7 @@ bool WriteWindowBugReport(const std::string& file, const WindowFacts& facts,
     }
     report << RecordingSection(record);
     report << "\n== Diagnostic lines, the last minute\n" << diagnostics;
-    return cli::WriteFileSafely(file, report.str()).Ok();
+    return cli::WriteFileSafely(file, report.str());
 }
 
 }  // namespace korvex::app

@@ -5,11 +5,13 @@
 
 #include "app/command_line.h"
 #include "app/link_recording.h"
+#include "cli/safe_write.h"
 
 namespace korvex::app {
 
 // Writes the report (through a temporary file, renamed at the end) and
-// returns the exit status: 0 written, 2 the file could not be written.
+// returns the exit status: 0 written, 1 the write failed, 2 refused (a path
+// that can hold no file).
 // The shifter is found as the terminal actions find it (--simulate,
 // --device); with --record its last minute goes into the report too.
 int RunBugReport(const CommandLine& cl, LinkRecording& linkRecording, const char* version);
@@ -27,10 +29,11 @@ struct WindowFacts {
 // The bug report the window writes (it holds the shifter, so it tells what
 // it read of it instead of running --list and --dump), with the last minute
 // of the recording, if record names one, and the diagnostic lines given.
-// False when the file could not be written.
-bool WriteWindowBugReport(const std::string& file, const WindowFacts& facts,
-                          const std::string& record, const std::string& diagnostics,
-                          const char* version);
+// Refused, with why, when file is the recording or the replayed recording
+// (replay), which it would replace.
+cli::WriteResult WriteWindowBugReport(const std::string& file, const WindowFacts& facts,
+                                      const std::string& record, const std::string& replay,
+                                      const std::string& diagnostics, const char* version);
 
 // The lines of a recording whose time is within the last minute of its last
 // link, after that link's header (the whole text when it holds no report).

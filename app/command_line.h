@@ -13,6 +13,7 @@
 #include "cli/cli_options.h"
 #include "cli/option_parser.h"
 #include "i18n/translate.h"
+#include "platform/same_file.h"
 
 namespace korvex::app {
 
@@ -256,12 +257,27 @@ inline CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         if (end < args.size()) {
             refuse(Format(Tr(N_("%s and %s cannot go together")), "--bug-report", "--headless"));
         }
-        if (cl.bugReport == cl.record || cl.bugReport == cl.replay) {
+        if (SameFile(cl.bugReport, cl.record) || SameFile(cl.bugReport, cl.replay)) {
             refuse(Tr(N_("--bug-report names the recording's file")));
         }
     }
-    if (!cl.record.empty() && cl.record == cl.replay) {
+    // A run never writes over a file it reads or writes under another option,
+    // whatever the names ("a" and "./a", a link and its target): the file
+    // would be lost, or hold two things at once.
+    if (SameFile(cl.record, cl.replay)) {
         refuse(Tr(N_("--record and --replay name the same file")));
+    }
+    if (r.action == cli::Action::Save || r.action == cli::Action::Restore) {
+        // "-" is standard output or input; "previous" a backup of the shifter's.
+        const bool aFile =
+            r.file != "-" && !(r.action == cli::Action::Restore && r.file == "previous");
+        const char* action = r.action == cli::Action::Save ? "--save" : "--restore";
+        if (aFile && SameFile(r.file, cl.record)) {
+            refuse(Format(Tr(N_("%s and %s name the same file")), action, "--record"));
+        }
+        if (aFile && r.action == cli::Action::Save && SameFile(r.file, cl.replay)) {
+            refuse(Format(Tr(N_("%s and %s name the same file")), action, "--replay"));
+        }
     }
     if (end < args.size()) {
         cl.headless = true;

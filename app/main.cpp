@@ -200,7 +200,7 @@ int RunWindow(int argc, char** argv, const korvex::app::CommandLine& cl,
 
     // Ctrl+Shift+B: the bug report --bug-report writes, from what the window
     // holds.
-    app::AddBugReportKey(session, cl.record, diag, KORVEX_VERSION);
+    app::AddBugReportKey(session, cl.record, cl.replay, diag, KORVEX_VERSION);
 
 #ifdef KORVEX_HAVE_SIM
     // Declared after the session: it goes first and gives the dialog back.

@@ -17,12 +17,15 @@ WindowFacts WindowFactsOf(qtwin::DesktopSession& session) {
 }
 
 qtwin::BugReportKey& AddBugReportKey(qtwin::DesktopSession& session, std::string record,
-                                     const KeptDiagnostics& diag, const char* version) {
-    return *new qtwin::BugReportKey(session.Window(), [&session, &diag, record = std::move(record),
-                                                       version](const std::string& file) {
-        return WriteWindowBugReport(file, WindowFactsOf(session), record, diag.LastMinute(),
-                                    version);
-    });
+                                     std::string replay, const KeptDiagnostics& diag,
+                                     const char* version) {
+    return *new qtwin::BugReportKey(
+        session.Window(), [&session, &diag, record = std::move(record), replay = std::move(replay),
+                           version](const std::string& file) {
+            const cli::WriteResult written = WriteWindowBugReport(
+                file, WindowFactsOf(session), record, replay, diag.LastMinute(), version);
+            return written.Ok() ? std::string() : written.message;
+        });
 }
 
 }  // namespace korvex::app

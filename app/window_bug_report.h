@@ -14,9 +14,11 @@ namespace korvex::app {
 WindowFacts WindowFactsOf(qtwin::DesktopSession& session);
 
 // Puts the key on the session's window (the window owns it): the report
-// holds the last minute of record, if it names one, and of diag's lines.
+// holds the last minute of record, if it names one, and of diag's lines; it
+// never replaces record or replay (the recording a simulated shifter plays).
 // Session and diag must outlive the window.
 qtwin::BugReportKey& AddBugReportKey(qtwin::DesktopSession& session, std::string record,
-                                     const KeptDiagnostics& diag, const char* version);
+                                     std::string replay, const KeptDiagnostics& diag,
+                                     const char* version);
 
 }  // namespace korvex::app

@@ -43,8 +43,11 @@ BugReportKey::BugReportKey(QWidget& window, Write write)
 void BugReportKey::Run() {
     const QString file = m_ask();
     if (file.isEmpty()) return;
-    if (!m_write(file.toStdString())) {
-        m_tell(AboutFile(N_("Could not write the bug report %s."), file), true);
+    if (const std::string why = m_write(file.toStdString()); !why.empty()) {
+        m_tell(QString::fromStdString(i18n::Format(i18n::Tr(N_("Could not write the bug report "
+                                                               "%s: %s.")),
+                                                   file.toUtf8().constData(), why.c_str())),
+               true);
         return;
     }
     m_tell(AboutFile(N_("Wrote the bug report %s. It holds the shifter's serial number: read it "

@@ -15,8 +15,9 @@ namespace korvex::qtwin {
 class BugReportKey final : public QObject {
     Q_OBJECT
 public:
-    // Writes the report to a file; false when it could not be written.
-    using Write = std::function<bool(const std::string& file)>;
+    // Writes the report to a file; empty when written, else why not (plain
+    // words for the user).
+    using Write = std::function<std::string(const std::string& file)>;
     // Where to save: empty when the user cancels.
     using AskFile = std::function<QString()>;
     // What to tell the user; failed when the report was not written.

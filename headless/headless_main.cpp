@@ -16,6 +16,7 @@
 #include "headless/scenario.h"
 #include "headless/virtual_run.h"
 #include "i18n/translate.h"
+#include "platform/same_file.h"
 #include "platform/text_escape.h"
 #include "recording/recording.h"
 #include "recording/recording_host.h"
@@ -62,15 +63,6 @@ bool ReadScenarioFile(const std::string& path, std::string& text, std::string& r
     return true;
 }
 
-// The same file, whatever the names: the event log must not overwrite the
-// scenario it is the log of. A file that does not exist yet is none other.
-bool SameFile(const std::string& a, const std::string& b) {
-    struct stat x {
-    }, y{};
-    return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev &&
-           x.st_ino == y.st_ino;
-}
-
 }  // namespace
 
 int RunHeadlessMain(const std::vector<std::string>& args) {
@@ -107,19 +99,42 @@ int RunHeadlessMain(const std::vector<std::string>& args) {
         return 2;
     }
     std::shared_ptr<const recording::Recording> replay;
+    std::string replayFile;
     if (!scenario.replay.empty()) {
         // Relative to the scenario, like any file a document names.
         fs::path file(scenario.replay);
         if (file.is_relative()) file = fs::path(options.scenario).parent_path() / file;
+        replayFile = file.string();
         auto loaded = std::make_shared<recording::Recording>();
-        if (!recording::LoadRecording(file.string(), *loaded, reason)) {
+        if (!recording::LoadRecording(replayFile, *loaded, reason)) {
             Complain(reason);
             return 2;
         }
         replay = std::move(loaded);
     }
-    if (!options.events.empty() && SameFile(options.events, options.scenario)) {
-        Complain("the event log " + options.events + " is the scenario file itself");
+    // Nothing the run writes goes over a file it reads or writes under
+    // another name: the user's scenario or recording would be lost, or two
+    // outputs would share one file.
+    const struct {
+        const std::string& file;
+        const char* what;
+    } outputs[] = {{options.events, "the event log"}, {options.record, "the recording"}},
+      inputs[] = {{options.scenario, "the scenario file itself"},
+                  {replayFile, "the recording the scenario replays"}};
+    for (const auto& out : outputs) {
+        for (const auto& in : inputs) {
+            if (SameFile(out.file, in.file)) {
+                Complain(std::string(out.what) + " " + out.file + " is " + in.what);
+                return 2;
+            }
+        }
+        if (SameFile(out.file, options.snapshots)) {
+            Complain(std::string(out.what) + " " + out.file + " is the snapshot folder");
+            return 2;
+        }
+    }
+    if (SameFile(options.events, options.record)) {
+        Complain("the event log and the recording name the same file " + options.events);
         return 2;
     }
     std::error_code ec;

@@ -99,6 +99,41 @@ TEST(BugReport, AgainstTheSimulatorHoldsEverythingItSaysAndNothingIsLeftBehind) 
     EXPECT_NE(refused.err.find("--bug-report"), std::string::npos) << refused.err;
 }
 
+// A recording never goes over a file the same command reads or writes, under
+// whatever name: the user's calibration file or recording stays as it was.
+TEST(RecordingProgram, NeverWritesOverAFileTheCommandUses) {
+    const korvex::testing::TempFolder temp;
+    namespace fs = std::filesystem;
+    const Outcome saved = Tool({"--simulate", "--save", (temp / "cal.json").string()}, temp);
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    const std::string calibration = Slurp((temp / "cal.json").string());
+    ASSERT_NE(calibration, "");
+    const Outcome recorded =
+        Tool({"--simulate", "--dump", "--record", (temp / "r.rec").string()}, temp);
+    ASSERT_EQ(recorded.status, 0) << recorded.err;
+    const std::string recording = Slurp((temp / "r.rec").string());
+    fs::create_symlink(temp / "r.rec", temp / "link.rec");
+
+    const std::vector<std::string> cases[] = {
+        {"--simulate", "--restore", (temp / "cal.json").string(), "--record",
+         (temp / "." / "cal.json").string()},
+        {"--simulate", "--save", (temp / "cal.json").string(), "--record",
+         (temp / "cal.json").string()},
+        {"--replay", (temp / "r.rec").string(), "--save", (temp / "link.rec").string()},
+        {"--replay", (temp / "link.rec").string(), "--dump", "--record", (temp / "r.rec").string()},
+        {"--replay", (temp / "r.rec").string(), "--bug-report", (temp / "link.rec").string()},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args[1] + " " + args[3]);
+        const Outcome o = Tool(args, temp);
+        EXPECT_EQ(o.status, 2) << o.err;
+        EXPECT_EQ(o.out, "");
+        EXPECT_EQ(Slurp((temp / "cal.json").string()), calibration);
+        EXPECT_EQ(Slurp((temp / "r.rec").string()), recording);
+        EXPECT_TRUE(fs::is_symlink(temp / "link.rec"));
+    }
+}
+
 // The report goes where a calibration file would: through a symbolic link to
 // its target, and never over what is not a regular file, which is refused
 // before anything is run.

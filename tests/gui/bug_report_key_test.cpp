@@ -52,9 +52,9 @@ TEST_P(BugReportKeyTest, KeyAsksWritesAndTells) {
     std::vector<std::string> written;
     auto* key = new BugReportKey(w, [&](const std::string& to) {
         written.push_back(to);
-        if (c.writeFails) return false;
+        if (c.writeFails) return std::string("the disk is full");
         std::ofstream(to) << "a report\n";
-        return true;
+        return std::string();
     });
     int asked = 0;
     key->SetAskFile([&] {
@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
     Answers, BugReportKeyTest,
     ::testing::Values(KeyCase{"Saved", false, false, true, "Wrote the bug report"},
                       KeyCase{"Cancelled", true, false, false, ""},
-                      KeyCase{"CannotWrite", false, true, false, "Could not write"}),
+                      KeyCase{"CannotWrite", false, true, false, ": the disk is full."}),
     [](const auto& answer) { return std::string(answer.param.name); });
 
 }  // namespace

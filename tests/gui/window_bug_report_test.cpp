@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -91,7 +92,7 @@ TEST_P(WindowBugReport, HoldsWhatTheWindowReadAndTheLastMinute) {
     }
 
     const std::string file = (folder / "report.txt").string();
-    BugReportKey& key = app::AddBugReportKey(session, record, kept, "9.8.7");
+    BugReportKey& key = app::AddBugReportKey(session, record, "", kept, "9.8.7");
     key.SetAskFile([&] { return QString::fromStdString(file); });
     int failures = -1;
     key.SetTell([&](const QString&, bool failed) { failures = failed; });
@@ -160,6 +161,43 @@ INSTANTIATE_TEST_SUITE_P(Windows, WindowBugReport,
                                            ReportCase{"SequentialRecorded", true, true, true},
                                            ReportCase{"NoShifter", false, false, false}),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// The window's report never replaces the recording it reports on, nor the
+// one its simulated shifter plays, under whatever name the user picks; any
+// other failure says why.
+TEST(WindowBugReportFile, NeverReplacesARecordingAndSaysWhyNot) {
+    namespace fs = std::filesystem;
+    const testing::TempFolder folder;
+    const fs::path record = folder / "link.rec";
+    const fs::path replay = folder / "played.rec";
+    std::ofstream(record) << "R: 1 06\nI: 3 3a5e c17b\n";
+    std::ofstream(replay) << "R: 1 05\nI: 3 3a5e c17b\n";
+    fs::create_directory(folder / "sub");
+    fs::create_symlink(replay, folder / "sub" / "report.txt");
+    struct Case {
+        fs::path file;
+        cli::WriteResult::Kind kind;
+        const char* why;
+    };
+    using Kind = cli::WriteResult::Kind;
+    const Case cases[] = {
+        {folder / "sub" / ".." / "link.rec", Kind::Refused, "being recorded into"},
+        {folder / "sub" / "report.txt", Kind::Refused, "the simulated shifter plays"},
+        {folder / "none" / "report.txt", Kind::Failed, "none"},
+        {folder / "report.txt", Kind::Written, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        const auto written = app::WriteWindowBugReport(c.file.string(), app::WindowFacts{},
+                                                       record.string(), replay.string(), "", "1");
+        EXPECT_EQ(written.kind, c.kind);
+        EXPECT_NE(written.message.find(c.why), std::string::npos) << written.message;
+    }
+    EXPECT_EQ(ReadFile(record.string()), "R: 1 06\nI: 3 3a5e c17b\n");
+    EXPECT_EQ(ReadFile(replay.string()), "R: 1 05\nI: 3 3a5e c17b\n");
+    EXPECT_NE(ReadFile((folder / "report.txt").string()).find("korvex-tool bug report"),
+              std::string::npos);
+}
 
 }  // namespace
 }  // namespace korvex::qtwin

@@ -138,6 +138,16 @@ TEST(RecordingCommandLine, TakesBothOptionsAndRefusesWhatCannotWork) {
         {{"p", "--record", "--dump"}, "", "", "--record needs a FILE"},
         {{"p", "--record", "a", "--record", "b"}, "", "", "--record given twice"},
         {{"p", "--record", "a", "--replay", "a"}, "", "", "same file"},
+        // The same file by another name: the run would write over what it reads.
+        {{"p", "--record", "a.rec", "--replay", "./a.rec"}, "", "", "same file"},
+        {{"p", "--save", "c.json", "--record", "./c.json"}, "", "", "--save and --record name"},
+        {{"p", "--restore", "c.json", "--record", "c.json"}, "", "", "--restore and --record"},
+        {{"p", "--save", "r.rec", "--replay", "r.rec"}, "", "", "--save and --replay name"},
+        {{"p", "--bug-report", "b.txt", "--record", "x/../b.txt"}, "", "", "recording's file"},
+        // "-" is standard output or input; "previous" the newest backup.
+        {{"p", "--save", "-", "--record", "-"}, "-", "", ""},
+        {{"p", "--restore", "previous", "--record", "previous"}, "previous", "", ""},
+        {{"p", "--restore", "c.json", "--replay", "c.json"}, "", "c.json", "", true},
         {{"p", "--record", "a", "--headless", "--scenario", "s"}, "", "", "after --headless"},
         {{"p", "--replay", "a", "--headless", "--scenario", "s"}, "", "", "a scenario names"},
     };

@@ -422,15 +422,26 @@ class HeadlessMainFiles : public ::testing::TestWithParam<BadFiles> {};
 
 const char* const kGoodScenario = "{\"steps\": [{\"wait\": 10}]}";
 
+// Every file and folder under dir with its contents ("/" for a folder).
+std::map<std::string, std::string> FolderState(const fs::path& dir) {
+    std::map<std::string, std::string> state;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+        state[e.path().string()] = e.is_directory() ? "/" : ReadFile(e.path());
+    }
+    return state;
+}
+
 TEST_P(HeadlessMainFiles, AreRefusedBeforeAnythingIsWritten) {
     const testing::TempFolder temp;
     const fs::path scenario = temp / "scenario.json";
     WriteFile(scenario, kGoodScenario);
     std::vector<std::string> args = GetParam().args(temp.Path());
+    const auto before = FolderState(temp.Path());
     const MainResult r = Main(args);
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.errors.find(GetParam().message), std::string::npos) << r.errors;
     EXPECT_EQ(ReadFile(scenario), kGoodScenario) << "the scenario was overwritten";
+    EXPECT_EQ(FolderState(temp.Path()), before) << "a file was written, made or replaced";
     EXPECT_FALSE(fs::exists(temp / "events.jsonl"));
     EXPECT_FALSE(fs::exists(temp / "shots"));
     // One line (with the usage only for bad arguments).
@@ -476,6 +487,48 @@ INSTANTIATE_TEST_SUITE_P(
                                  d / "shots");
                  },
                  "is the scenario file itself"},
+        BadFiles{"RecordIsTheScenarioByAnotherName",
+                 [](const fs::path& d) {
+                     auto args = With(d / "scenario.json", d / "events.jsonl", d / "shots");
+                     args.insert(args.end(), {"--record", (d / "." / "scenario.json").string()});
+                     return args;
+                 },
+                 "is the scenario file itself"},
+        BadFiles{
+            "RecordIsTheEventLog",
+            [](const fs::path& d) {
+                fs::create_directory(d / "sub");
+                auto args = With(d / "scenario.json", d / "events.jsonl", d / "shots");
+                args.insert(args.end(), {"--record", (d / "sub" / ".." / "events.jsonl").string()});
+                return args;
+            },
+            "the event log and the recording name the same file"},
+        BadFiles{"RecordIsTheRecordingTheScenarioReplays",
+                 [](const fs::path& d) {
+                     WriteFile(d / "played.rec", "R: 1 06\nI: 3 3a5e c17b\n");
+                     WriteFile(d / "replaying.json",
+                               R"({"replay": "played.rec", "steps": [{"wait": 10}]})");
+                     auto args = With(d / "replaying.json", d / "events.jsonl", d / "shots");
+                     args.insert(args.end(), {"--record", (d / "played.rec").string()});
+                     return args;
+                 },
+                 "is the recording the scenario replays"},
+        BadFiles{"EventsIsTheRecordingTheScenarioReplaysThroughALink",
+                 [](const fs::path& d) {
+                     WriteFile(d / "played.rec", "R: 1 06\nI: 3 3a5e c17b\n");
+                     WriteFile(d / "replaying.json",
+                               R"({"replay": "played.rec", "steps": [{"wait": 10}]})");
+                     fs::create_symlink(d / "played.rec", d / "log.jsonl");
+                     return With(d / "replaying.json", d / "log.jsonl", d / "shots");
+                 },
+                 "is the recording the scenario replays"},
+        BadFiles{"RecordIsTheSnapshotFolder",
+                 [](const fs::path& d) {
+                     auto args = With(d / "scenario.json", d / "events.jsonl", d / "shots");
+                     args.insert(args.end(), {"--record", (d / "shots/").string()});
+                     return args;
+                 },
+                 "is the snapshot folder"},
         BadFiles{"EventsCannotBeWritten",
                  [](const fs::path& d) {
                      return With(d / "scenario.json", d / "no" / "events.jsonl", d / "shots");
