@@ -454,6 +454,21 @@ std::vector<std::string> With(const fs::path& scenario, const fs::path& events,
             events.string(), "--snapshots",     shots.string()};
 }
 
+// The same with the run's links recorded to record.
+std::vector<std::string> With(const fs::path& scenario, const fs::path& events,
+                              const fs::path& shots, const fs::path& record) {
+    std::vector<std::string> args = With(scenario, events, shots);
+    args.insert(args.end(), {"--record", record.string()});
+    return args;
+}
+
+// A scenario in d that replays the recording d/played.rec, both written.
+fs::path ReplayingScenario(const fs::path& d) {
+    WriteFile(d / "played.rec", "R: 1 06\nI: 3 3a5e c17b\n");
+    WriteFile(d / "replaying.json", R"({"replay": "played.rec", "steps": [{"wait": 10}]})");
+    return d / "replaying.json";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, HeadlessMainFiles,
     ::testing::Values(
@@ -489,44 +504,34 @@ INSTANTIATE_TEST_SUITE_P(
                  "is the scenario file itself"},
         BadFiles{"RecordIsTheScenarioByAnotherName",
                  [](const fs::path& d) {
-                     auto args = With(d / "scenario.json", d / "events.jsonl", d / "shots");
-                     args.insert(args.end(), {"--record", (d / "." / "scenario.json").string()});
-                     return args;
+                     return With(d / "scenario.json", d / "events.jsonl", d / "shots",
+                                 d / "." / "scenario.json");
                  },
                  "is the scenario file itself"},
-        BadFiles{
-            "RecordIsTheEventLog",
-            [](const fs::path& d) {
-                fs::create_directory(d / "sub");
-                auto args = With(d / "scenario.json", d / "events.jsonl", d / "shots");
-                args.insert(args.end(), {"--record", (d / "sub" / ".." / "events.jsonl").string()});
-                return args;
-            },
-            "the event log and the recording name the same file"},
+        BadFiles{"RecordIsTheEventLog",
+                 [](const fs::path& d) {
+                     fs::create_directory(d / "sub");
+                     return With(d / "scenario.json", d / "events.jsonl", d / "shots",
+                                 d / "sub" / ".." / "events.jsonl");
+                 },
+                 "the event log and the recording name the same file"},
         BadFiles{"RecordIsTheRecordingTheScenarioReplays",
                  [](const fs::path& d) {
-                     WriteFile(d / "played.rec", "R: 1 06\nI: 3 3a5e c17b\n");
-                     WriteFile(d / "replaying.json",
-                               R"({"replay": "played.rec", "steps": [{"wait": 10}]})");
-                     auto args = With(d / "replaying.json", d / "events.jsonl", d / "shots");
-                     args.insert(args.end(), {"--record", (d / "played.rec").string()});
-                     return args;
+                     return With(ReplayingScenario(d), d / "events.jsonl", d / "shots",
+                                 d / "played.rec");
                  },
                  "is the recording the scenario replays"},
         BadFiles{"EventsIsTheRecordingTheScenarioReplaysThroughALink",
                  [](const fs::path& d) {
-                     WriteFile(d / "played.rec", "R: 1 06\nI: 3 3a5e c17b\n");
-                     WriteFile(d / "replaying.json",
-                               R"({"replay": "played.rec", "steps": [{"wait": 10}]})");
+                     const fs::path scenario = ReplayingScenario(d);
                      fs::create_symlink(d / "played.rec", d / "log.jsonl");
-                     return With(d / "replaying.json", d / "log.jsonl", d / "shots");
+                     return With(scenario, d / "log.jsonl", d / "shots");
                  },
                  "is the recording the scenario replays"},
         BadFiles{"RecordIsTheSnapshotFolder",
                  [](const fs::path& d) {
-                     auto args = With(d / "scenario.json", d / "events.jsonl", d / "shots");
-                     args.insert(args.end(), {"--record", (d / "shots/").string()});
-                     return args;
+                     return With(d / "scenario.json", d / "events.jsonl", d / "shots",
+                                 d / "shots/");
                  },
                  "is the snapshot folder"},
         BadFiles{"EventsCannotBeWritten",
