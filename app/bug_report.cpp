@@ -15,6 +15,7 @@
 #include "app/cli_main.h"
 #include "cli/safe_write.h"
 #include "hidraw/udev_rule.h"
+#include "i18n/shown_text.h"
 #include "i18n/translate.h"
 #include "platform/same_file.h"
 #include "recording/recording.h"
@@ -130,7 +131,7 @@ std::string RecordingSection(const std::string& record) {
 int NotWritten(const std::string& file, const cli::WriteResult& result) {
     std::fprintf(stderr, "korvex-tool: %s: %s\n",
                  i18n::Format(i18n::Tr(N_("cannot write the bug report %s")), file.c_str()).c_str(),
-                 result.message.c_str());
+                 i18n::TranslateShown(result.message).c_str());
     return result.ExitStatus();
 }
 
@@ -199,10 +200,10 @@ cli::WriteResult WriteWindowBugReport(const std::string& file, const WindowFacts
                                       const std::string& diagnostics, const char* version) {
     using Kind = cli::WriteResult::Kind;
     if (SameFile(file, record)) {
-        return {Kind::Refused, i18n::Tr(N_("it is the file the link is being recorded into"))};
+        return {Kind::Refused, N_("it is the file the link is being recorded into")};
     }
     if (SameFile(file, replay)) {
-        return {Kind::Refused, i18n::Tr(N_("it is the recording the simulated shifter plays"))};
+        return {Kind::Refused, N_("it is the recording the simulated shifter plays")};
     }
     std::ostringstream report;
     report << "korvex-tool bug report, from the window\n"

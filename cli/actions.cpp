@@ -208,7 +208,9 @@ int RunSave(const CliRequest& r, CliContext& c) {
     const bool toOut = r.file == "-";
     if (!toOut) {
         if (const WriteResult judged = CheckWriteTarget(r.file); !judged.Ok()) {
-            return Problem(c, judged.ExitStatus(), judged.message + "; nothing was written");
+            return Problem(c, judged.ExitStatus(),
+                           Format(Tr(N_("%s; nothing was written")),
+                                  i18n::TranslateShown(judged.message).c_str()));
         }
     }
     int status = kDone;
@@ -223,9 +225,9 @@ int RunSave(const CliRequest& r, CliContext& c) {
     }
     const WriteResult written = WriteFileSafely(r.file, text);
     if (!written.Ok()) {
-        return Problem(
-            c, written.ExitStatus(),
-            Format(Tr(N_("cannot save to %s: %s")), r.file.c_str(), written.message.c_str()));
+        return Problem(c, written.ExitStatus(),
+                       Format(Tr(N_("cannot save to %s: %s")), r.file.c_str(),
+                              i18n::TranslateShown(written.message).c_str()));
     }
     c.out << Format(Tr(N_("Saved the calibration of the shifter %s at %s to %s\n")),
                     session::SerialDisplay(id.serial).c_str(), id.path.c_str(), r.file.c_str());
@@ -328,7 +330,7 @@ int RunRestore(const CliRequest& r, CliContext& c) {
         return Problem(c, kFailed,
                        Format(Tr(N_("cannot keep a backup of what the shifter holds now (%s); "
                                     "nothing was written")),
-                              kept.message.c_str()));
+                              i18n::TranslateShown(kept.message).c_str()));
     }
     c.out << Format(kept.repeated
                         ? Tr(N_("The shifter's values before the restore are kept in "

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "cli/safe_write.h"
+#include "i18n/translate.h"
 #include "shell/serial_text.h"
 
 namespace korvex::cli {
@@ -124,14 +125,16 @@ BackupResult KeepBackup(const fs::path& root, const CalibrationFile& values,
                         const session::ShifterIdentity& id, const std::string& now) {
     BackupResult result;
     if (root.empty()) {
-        result.message = "no folder for backups is known (neither XDG_DATA_HOME nor HOME is set)";
+        result.message =
+            N_("no folder for backups is known (neither XDG_DATA_HOME nor HOME is set)");
         return result;
     }
     const fs::path folder = root / ShifterFolderName(id);
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) {
-        result.message = "cannot create " + folder.string() + ": " + ec.message();
+        result.message =
+            i18n::Format(N_("cannot create %s: %s"), folder.string().c_str(), ec.message().c_str());
         return result;
     }
     // The backups hold a serial number: readable by this user alone.
@@ -154,7 +157,8 @@ BackupResult KeepBackup(const fs::path& root, const CalibrationFile& values,
     }
     const WriteResult written = WriteFileSafely(path.string(), FormatCalibrationFile(values));
     if (!written.Ok()) {
-        result.message = "cannot write " + path.string() + ": " + written.message;
+        result.message =
+            i18n::Format(N_("cannot write %s: %s"), path.string().c_str(), written.message.c_str());
         return result;
     }
     ::chmod(path.c_str(), 0600);

@@ -11,14 +11,26 @@
 #include <iterator>
 #include <vector>
 
+#include "i18n/translate.h"
+
 namespace korvex::cli {
 
 namespace {
 
 using Kind = WriteResult::Kind;
 
-WriteResult Failed(const std::string& what) {
-    return {Kind::Failed, what + ": " + std::strerror(errno)};
+// The messages are English, with the paths and the system's reason filled
+// in; the terminal and the window translate them where they show them
+// (the formats are among i18n/shown_text.cpp's).
+
+// A format of a path and the system's reason for errno.
+WriteResult Failed(const char* format, const std::string& path) {
+    const int error = errno;
+    return {Kind::Failed, i18n::Format(format, path.c_str(), std::strerror(error))};
+}
+
+WriteResult Refused(const char* format, const std::string& path) {
+    return {Kind::Refused, i18n::Format(format, path.c_str())};
 }
 
 std::string FolderOf(const std::string& path) {
@@ -38,36 +50,38 @@ bool FollowLinks(std::string& path, std::string& problem) {
         std::vector<char> target(PATH_MAX + 1);
         const ssize_t n = ::readlink(path.c_str(), target.data(), PATH_MAX);
         if (n < 0) {
-            problem = std::string("cannot follow the link: ") + std::strerror(errno);
+            const int error = errno;
+            problem = i18n::Format(N_("cannot follow the link %s: %s"), path.c_str(),
+                                   std::strerror(error));
             return false;
         }
         const std::string to(target.data(), static_cast<std::size_t>(n));
         path = to.front() == '/' ? to : FolderOf(path) + "/" + to;
     }
-    problem = "too many levels of symbolic links";
+    problem = i18n::Format(N_("%s: too many levels of symbolic links"), path.c_str());
     return false;
 }
 
 WriteResult Judge(const std::string& shown, const std::string& path) {
-    if (path.empty()) return {Kind::Refused, "no file name given"};
-    if (path.back() == '/') return {Kind::Refused, shown + " is a folder, not a file"};
+    if (path.empty()) return {Kind::Refused, N_("no file name given")};
+    if (path.back() == '/') return Refused(N_("%s is a folder, not a file"), shown);
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
         if (errno == ENOENT) {
             struct stat dir {};
             if (::stat(FolderOf(path).c_str(), &dir) != 0) {
-                return Failed("cannot save into the folder " + FolderOf(path));
+                return Failed(N_("cannot save into the folder %s: %s"), FolderOf(path));
             }
-            if (!S_ISDIR(dir.st_mode)) return {Kind::Refused, FolderOf(path) + " is not a folder"};
+            if (!S_ISDIR(dir.st_mode)) return Refused(N_("%s is not a folder"), FolderOf(path));
             return {};
         }
-        return Failed("cannot look at " + shown);
+        return Failed(N_("cannot look at %s: %s"), shown);
     }
-    if (S_ISDIR(st.st_mode)) return {Kind::Refused, shown + " is a folder, not a file"};
+    if (S_ISDIR(st.st_mode)) return Refused(N_("%s is a folder, not a file"), shown);
     if (!S_ISREG(st.st_mode)) {
-        return {Kind::Refused, shown +
-                                   " is not a regular file (a device, FIFO or socket is never "
-                                   "replaced by a file)"};
+        return Refused(N_("%s is not a regular file (a device, FIFO or socket is never replaced "
+                          "by a file)"),
+                       shown);
     }
     return {};
 }
@@ -118,14 +132,14 @@ private:
 WriteResult CheckWriteTarget(const std::string& path) {
     std::string target = path;
     std::string problem;
-    if (!FollowLinks(target, problem)) return {Kind::Refused, path + ": " + problem};
+    if (!FollowLinks(target, problem)) return {Kind::Refused, problem};
     return Judge(path, target);
 }
 
 WriteResult WriteFileSafely(const std::string& path, const std::string& contents) {
     std::string target = path;
     std::string problem;
-    if (!FollowLinks(target, problem)) return {Kind::Refused, path + ": " + problem};
+    if (!FollowLinks(target, problem)) return {Kind::Refused, problem};
     if (WriteResult judged = Judge(path, target); !judged.Ok()) return judged;
     struct stat old {};
     const bool replacing = ::stat(target.c_str(), &old) == 0;
@@ -136,17 +150,17 @@ WriteResult WriteFileSafely(const std::string& path, const std::string& contents
     const std::string pattern = dir + "/.korvex-XXXXXX";
     if (pattern.size() > PATH_MAX) {
         errno = ENAMETOOLONG;
-        return Failed("cannot create a file in the folder " + dir);
+        return Failed(N_("cannot create a file in the folder %s: %s"), dir);
     }
     // The name is made in place, where the signal handler finds it.
     std::memcpy(g_tempPath, pattern.c_str(), pattern.size() + 1);
     const RemoveOnSignal removeOnSignal;
     const int fd = ::mkstemp(g_tempPath);
-    if (fd < 0) return Failed("cannot create a file in the folder " + dir);
+    if (fd < 0) return Failed(N_("cannot create a file in the folder %s: %s"), dir);
     const std::string temp = g_tempPath;
 
-    auto fail = [&](const std::string& what) {
-        WriteResult r = Failed(what);
+    auto fail = [&](const char* format) {
+        WriteResult r = Failed(format, path);
         ::close(fd);
         ::unlink(temp.c_str());
         return r;
@@ -158,14 +172,14 @@ WriteResult WriteFileSafely(const std::string& path, const std::string& contents
         mode = old.st_mode & 07777;
         // Only root may give a file away; others keep their own as owner.
         if (::fchown(fd, old.st_uid, old.st_gid) != 0 && errno != EPERM) {
-            return fail("cannot keep the owner of " + path);
+            return fail(N_("cannot keep the owner of %s: %s"));
         }
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    if (::fchmod(fd, mode) != 0) return fail("cannot set the mode of the new " + path);
+    if (::fchmod(fd, mode) != 0) return fail(N_("cannot set the mode of the new %s: %s"));
 
     const char* p = contents.data();
     std::size_t left = contents.size();
@@ -173,29 +187,29 @@ WriteResult WriteFileSafely(const std::string& path, const std::string& contents
         const ssize_t n = ::write(fd, p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return fail("cannot write " + path);
+            return fail(N_("cannot write %s: %s"));
         }
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    if (::fsync(fd) != 0) return fail("cannot flush " + path + " to disk");
+    if (::fsync(fd) != 0) return fail(N_("cannot flush %s to disk: %s"));
     if (::close(fd) != 0) {
-        WriteResult r = Failed("cannot write " + path);
+        WriteResult r = Failed(N_("cannot write %s: %s"), path);
         ::unlink(temp.c_str());
         return r;
     }
     if (::rename(temp.c_str(), target.c_str()) != 0) {
-        WriteResult r = Failed("cannot put the new " + path + " in place");
+        WriteResult r = Failed(N_("cannot put the new %s in place: %s"), path);
         ::unlink(temp.c_str());
         return r;
     }
     g_tempArmed = 0;
     // The rename itself is on disk only once the folder is.
     const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd < 0) return Failed("saved, but cannot flush the folder " + dir);
+    if (dfd < 0) return Failed(N_("saved, but cannot flush the folder %s: %s"), dir);
     // Some file systems cannot flush a folder (EINVAL); there is nothing more to do there.
     if (::fsync(dfd) != 0 && errno != EINVAL) {
-        WriteResult r = Failed("saved, but cannot flush the folder " + dir);
+        WriteResult r = Failed(N_("saved, but cannot flush the folder %s: %s"), dir);
         ::close(dfd);
         return r;
     }

@@ -6,6 +6,7 @@
 #include <QShortcut>
 #include <QWidget>
 
+#include "i18n/shown_text.h"
 #include "i18n/translate.h"
 
 namespace korvex::qtwin {
@@ -46,7 +47,8 @@ void BugReportKey::Run() {
     if (const std::string why = m_write(file.toStdString()); !why.empty()) {
         m_tell(QString::fromStdString(i18n::Format(i18n::Tr(N_("Could not write the bug report "
                                                                "%s: %s.")),
-                                                   file.toUtf8().constData(), why.c_str())),
+                                                   file.toUtf8().constData(),
+                                                   i18n::TranslateShown(why).c_str())),
                true);
         return;
     }

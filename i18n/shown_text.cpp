@@ -69,6 +69,23 @@ constexpr std::array kFormats{
     N_("the shifter at %s was unplugged"),
     // TRANSLATORS: %s is the path, then what was asked ("product ID", ...).
     N_("the shifter at %s did not answer in time (%s)"),
+    // Why a file could not be written (a calibration file, a backup, a bug
+    // report), then the system's reason.
+    N_("cannot follow the link %s: %s"),
+    N_("%s: too many levels of symbolic links"),
+    N_("%s is a folder, not a file"),
+    N_("cannot save into the folder %s: %s"),
+    N_("%s is not a folder"),
+    N_("cannot look at %s: %s"),
+    N_("%s is not a regular file (a device, FIFO or socket is never replaced by a file)"),
+    N_("cannot create a file in the folder %s: %s"),
+    N_("cannot keep the owner of %s: %s"),
+    N_("cannot set the mode of the new %s: %s"),
+    N_("cannot write %s: %s"),
+    N_("cannot flush %s to disk: %s"),
+    N_("cannot put the new %s in place: %s"),
+    N_("saved, but cannot flush the folder %s: %s"),
+    N_("cannot create %s: %s"),
     // Names of the drawn places for assistive technology.
     N_("Gate %s"),
     N_("Step picture %d"),
