@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -82,6 +83,14 @@ WriteResult Judge(const std::string& shown, const std::string& path) {
         return Refused(N_("%s is not a regular file (a device, FIFO or socket is never replaced "
                           "by a file)"),
                        shown);
+    }
+    // A file another program holds locked while it writes it (a recording
+    // korvex-tool is making) is not replaced under it: the writer would go
+    // on into the old file, and what it writes would be lost.
+    if (const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); fd >= 0) {
+        const bool busy = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        ::close(fd);
+        if (busy) return Refused(N_("%s is being written by another program"), shown);
     }
     return {};
 }

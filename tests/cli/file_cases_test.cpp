@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -83,6 +84,8 @@ bool SavedFile(const std::string& path) {
 
 TEST_F(FileCases, Save) {
     auto shifter = Add();
+    // The lock a program writing a file holds (a recording being made).
+    auto held = std::make_shared<int>(-1);
     const std::vector<SaveCase> rows{
         {"a new file", [](const std::string& d) { return d + "/cal.json"; }, 0, "",
          [](const std::string& d) { EXPECT_TRUE(SavedFile(d + "/cal.json")); }},
@@ -163,6 +166,18 @@ TEST_F(FileCases, Save) {
          },
          2, "is not a regular file",
          [](const std::string& d) { EXPECT_TRUE(fs::is_character_file(d + "/null")); }},
+        {"a file another program holds locked while it writes it",
+         [held](const std::string& d) {
+             Write(d + "/link.rec", kOld);
+             *held = ::open((d + "/link.rec").c_str(), O_RDONLY | O_CLOEXEC);
+             EXPECT_EQ(::flock(*held, LOCK_EX), 0);
+             return d + "/link.rec";
+         },
+         2, "is being written by another program",
+         [held](const std::string& d) {
+             ::close(*held);
+             EXPECT_EQ(ReadText(d + "/link.rec"), kOld);
+         }},
         {"a folder that is not there", [](const std::string& d) { return d + "/missing/cal.json"; },
          1, "No such file or directory",
          [](const std::string& d) { EXPECT_FALSE(fs::exists(d + "/missing")); }},

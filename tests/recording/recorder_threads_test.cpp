@@ -206,5 +206,31 @@ TEST(RecorderThreads, TheFileLastsAsLongAsAnOpenDeviceAndStopsStillReachIt) {
     EXPECT_EQ(rec.links[0].reports.size(), 201u);
 }
 
+// A second recorder of a file one is still writing (another korvex-tool
+// started with the same --record) is refused and leaves it whole; once the
+// first is done, the file may be recorded into again.
+TEST(RecordingFile, ASecondRecorderOfAFileInUseIsRefusedAndLeavesItWhole) {
+    Recorder first(kDefaultLimitBytes);
+    HidOpenResult opened = first.host->Open("/dev/hidraw-test");
+    ASSERT_TRUE(opened.device);
+    RunBothThreads(*opened.device, 5, 5);
+    const std::string written = first.File();
+    ASSERT_NE(written.find("E: "), std::string::npos) << written;
+
+    const std::string path = (first.folder / "link.rec").string();
+    std::string error;
+    const auto clock = [] { return std::uint64_t{0}; };
+    EXPECT_EQ(RecordingSink::Create(path, kDefaultLimitBytes, clock, {}, error), nullptr);
+    EXPECT_NE(error.find("is being written by another korvex-tool"), std::string::npos) << error;
+    EXPECT_EQ(first.File(), written);
+
+    opened.device.reset();
+    first.host.reset();
+    first.sink.reset();
+    error.clear();
+    EXPECT_NE(RecordingSink::Create(path, kDefaultLimitBytes, clock, {}, error), nullptr) << error;
+    EXPECT_EQ(first.File(), "") << "a new recording starts empty";
+}
+
 }  // namespace
 }  // namespace korvex::recording
