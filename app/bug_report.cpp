@@ -19,6 +19,7 @@
 #include "i18n/translate.h"
 #include "platform/same_file.h"
 #include "recording/recording.h"
+#include "recording/report_section.h"
 
 namespace korvex::app {
 
@@ -81,35 +82,6 @@ std::string NodeState(const std::string& path) {
            (readWrite ? "read and write it" : "not open it") + "\n";
 }
 
-}  // namespace
-
-std::string LastMinuteOfRecording(const std::string& text) {
-    recording::Recording r;
-    recording::RecordingError error;
-    // A recording cut short by a crash still has its whole lines.
-    std::string whole = text.substr(0, text.rfind('\n') + 1);
-    if (!recording::ParseRecording(whole, r, error) || r.links.empty()) return whole;
-    const auto& link = r.links.back();
-    if (link.reports.empty()) return "(no report in the last link)\n";
-    const std::uint64_t last = link.reports.back().micros;
-    const std::uint64_t from = last > 60000000 ? last - 60000000 : 0;
-    std::istringstream in(whole);
-    std::string out;
-    int n = 0;
-    for (std::string line; std::getline(in, line);) {
-        ++n;
-        if (n < link.line) continue;
-        bool keep = n < link.reports.front().line;  // the link's header
-        for (const auto& report : link.reports) {
-            if (report.line == n) keep = report.micros >= from;
-        }
-        if (keep) out += line + "\n";
-    }
-    return out;
-}
-
-namespace {
-
 std::string VersionsAndSession(const char* version) {
     std::ostringstream report;
     report << "\n== Versions\nkorvex-tool " << version << "\nQt " << qVersion() << "\nhidapi "
@@ -122,8 +94,9 @@ std::string VersionsAndSession(const char* version) {
 
 std::string RecordingSection(const std::string& record) {
     if (record.empty()) return {};
-    return "\n== Link recording " + record + ", its last minute\n" +
-           LastMinuteOfRecording(ReadText(record));
+    return "\n" + recording::RecordingSectionHeading(record) +
+           "# korvex-tool --replay with this report's file plays the recording below\n" +
+           recording::LastMinuteOfRecording(ReadText(record));
 }
 
 // The file's name in the message about it and why it could not be written;
@@ -137,6 +110,12 @@ int NotWritten(const std::string& file, const cli::WriteResult& result) {
 
 }  // namespace
 
+bool AttachesRecordingMadeBefore(const std::string& record) {
+    struct stat info {};
+    return !record.empty() && ::stat(record.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           info.st_size > 0;
+}
+
 int RunBugReport(const CommandLine& cl, LinkRecording& linkRecording, const char* version) {
     const std::string& file = cl.bugReport;
     // A path that can take no file is refused before the shifter is asked.
@@ -147,7 +126,8 @@ int RunBugReport(const CommandLine& cl, LinkRecording& linkRecording, const char
     // The report is read by a developer: the actions it runs speak English.
     std::optional<i18n::EnglishOnly> english;
     english.emplace();
-    report << "korvex-tool bug report\n"
+    report << recording::kBugReportTitle
+           << "\n"
               "This file holds: the versions of korvex-tool, Qt, hidapi and the kernel; the\n"
               "desktop session type; the shifters found (--list) and what the shifter stores\n"
               "(--dump --json), which include the SHIFTER'S SERIAL NUMBER; whether the udev\n"
@@ -206,7 +186,8 @@ cli::WriteResult WriteWindowBugReport(const std::string& file, const WindowFacts
         return {Kind::Refused, N_("it is the recording the simulated shifter plays")};
     }
     std::ostringstream report;
-    report << "korvex-tool bug report, from the window\n"
+    report << recording::kBugReportTitle
+           << ", from the window\n"
               "This file holds: the versions of korvex-tool, Qt, hidapi and the kernel; the\n"
               "desktop session type; the shifter the window is linked to, with the SHIFTER'S\n"
               "SERIAL NUMBER; whether the udev rule is installed and the permissions of the\n"

@@ -13,8 +13,15 @@ namespace korvex::app {
 // returns the exit status: 0 written, 1 the write failed, 2 refused (a path
 // that can hold no file).
 // The shifter is found as the terminal actions find it (--simulate,
-// --device); with --record its last minute goes into the report too.
+// --device); with --record the last minute of that recording goes into the
+// report too.
 int RunBugReport(const CommandLine& cl, LinkRecording& linkRecording, const char* version);
+
+// True when record names a regular file that holds something: a recording
+// made before (by the window, say), which the report attaches as it is,
+// without recording into it. Any other name given with --bug-report records
+// the report's own links into it.
+bool AttachesRecordingMadeBefore(const std::string& record);
 
 // What the window knows of its shifter, for its bug report.
 struct WindowFacts {
@@ -34,9 +41,5 @@ struct WindowFacts {
 cli::WriteResult WriteWindowBugReport(const std::string& file, const WindowFacts& facts,
                                       const std::string& record, const std::string& replay,
                                       const std::string& diagnostics, const char* version);
-
-// The lines of a recording whose time is within the last minute of its last
-// link, after that link's header (the whole text when it holds no report).
-std::string LastMinuteOfRecording(const std::string& text);
 
 }  // namespace korvex::app

@@ -266,7 +266,12 @@ int main(int argc, char** argv) {
     }
     if (cl.printUdevRule) return PutOut(std::string(korvex::hid::kUdevRule));
     korvex::app::LinkRecording linkRecording;
-    if (!cl.headless && !korvex::app::SetUpLinkRecording(cl.record, cl.replay, linkRecording)) {
+    // A bug report attaches a recording the user made before, and leaves it
+    // as it is; only a name that holds none yet takes the report's own links.
+    const bool attach =
+        !cl.bugReport.empty() && korvex::app::AttachesRecordingMadeBefore(cl.record);
+    if (!cl.headless && !korvex::app::SetUpLinkRecording(attach ? std::string() : cl.record,
+                                                         cl.replay, linkRecording)) {
         return 2;
     }
     if (!cl.bugReport.empty()) return korvex::app::RunBugReport(cl, linkRecording, KORVEX_VERSION);

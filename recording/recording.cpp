@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "i18n/translate.h"
+#include "recording/report_section.h"
 
 namespace korvex::recording {
 
@@ -317,15 +318,33 @@ bool LoadRecording(const std::string& path, Recording& out, std::string& error) 
         error = i18n::Format(i18n::Tr(N_("cannot read the recording %s")), path.c_str());
         return false;
     }
+    // A bug report is replayed from the recording it holds; its lines keep
+    // their numbers in the report, for the messages.
+    std::string_view recorded = text;
+    int lineOffset = 0;
+    if (const ReportSection section = FindRecordingSection(text); section.isReport) {
+        if (!section.found) {
+            error = i18n::Format(i18n::Tr(N_("%s is a bug report without a link recording (it "
+                                             "was written without --record): nothing to replay")),
+                                 path.c_str());
+            return false;
+        }
+        recorded = section.body;
+        lineOffset = section.firstLine - 1;
+    }
     RecordingError bad;
-    if (!ParseRecording(text, out, bad)) {
+    if (!ParseRecording(recorded, out, bad)) {
         // The line's fault names the file's own syntax and stays as written;
         // only the place around it is the user's language.
         // TRANSLATORS: the recording's file name, its line number, then what
         // is wrong with that line (in English, naming the file format).
-        error =
-            i18n::Format(i18n::Tr(N_("%s:%d: %s")), path.c_str(), bad.line, bad.message.c_str());
+        error = i18n::Format(i18n::Tr(N_("%s:%d: %s")), path.c_str(), bad.line + lineOffset,
+                             bad.message.c_str());
         return false;
+    }
+    for (RecordedLink& link : out.links) {
+        link.line += lineOffset;
+        for (RecordedReport& report : link.reports) report.line += lineOffset;
     }
     return true;
 }

@@ -67,8 +67,10 @@ std::string FormatReport(std::uint64_t micros, bool output, const std::uint8_t* 
 // any R: line, a link without its I: line, a last line cut short.
 bool ParseRecording(std::string_view text, Recording& out, RecordingError& error);
 
-// Reads a file whole (at most kDefaultLimitBytes) and parses it. On failure
-// the message starts with the file's name and the line.
+// Reads a file whole (at most kDefaultLimitBytes) and parses it; of a bug
+// report, the recording it holds (report_section.h), its lines numbered as in
+// the report. On failure the message starts with the file's name and the
+// line.
 bool LoadRecording(const std::string& path, Recording& out, std::string& error);
 
 }  // namespace korvex::recording

@@ -1,6 +1,9 @@
 // --record and --replay on the built program, as a user types them.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -97,6 +100,74 @@ TEST(BugReport, AgainstTheSimulatorHoldsEverythingItSaysAndNothingIsLeftBehind) 
     const Outcome refused = Tool({"--bug-report", file, "--dump", "--simulate"}, temp);
     EXPECT_EQ(refused.status, 2);
     EXPECT_NE(refused.err.find("--bug-report"), std::string::npos) << refused.err;
+}
+
+// A recording made before (the window's, say) is what the user gives
+// --bug-report --record to attach: it goes in, and the file stays as it was,
+// even while another korvex-tool still writes it.
+TEST(BugReport, AttachesARecordingMadeBeforeAndLeavesItWhole) {
+    for (const bool inUse : {false, true}) {
+        SCOPED_TRACE(inUse ? "being written" : "finished");
+        const korvex::testing::TempFolder temp;
+        const std::string session = (temp / "session.rec").string();
+        ASSERT_EQ(Tool({"--dump", "--simulate", "--record", session}, temp).status, 0);
+        const std::string before = Slurp(session);
+        const std::string lastLine =
+            before.substr(before.rfind('\n', before.size() - 2) + 1);  // its own time stamp
+        const int fd = ::open(session.c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        if (inUse) {
+            ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+        }
+
+        const std::string report = (temp / "report.txt").string();
+        const Outcome o = Tool({"--bug-report", report, "--simulate", "--record", session}, temp);
+        ::close(fd);
+        ASSERT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(Slurp(session), before);
+        const std::string text = Slurp(report);
+        EXPECT_NE(text.find("== Link recording " + session + ", its last minute\n"),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find("\n" + lastLine), std::string::npos) << lastLine << "\n" << text;
+    }
+}
+
+// A developer replays a bug report as it came: the recording it holds plays,
+// its register replies included.
+TEST(BugReport, ReplaysAsItCame) {
+    const korvex::testing::TempFolder temp;
+    const std::string report = (temp / "report.txt").string();
+    ASSERT_EQ(
+        Tool({"--bug-report", report, "--simulate", "--record", (temp / "r.rec").string()}, temp)
+            .status,
+        0);
+    const Outcome simulated = Tool({"--dump", "--simulate"}, temp);
+    ASSERT_EQ(simulated.status, 0) << simulated.err;
+    const Outcome replayed = Tool({"--replay", report, "--dump"}, temp);
+    ASSERT_EQ(replayed.status, 0) << replayed.err;
+    EXPECT_EQ(replayed.out, simulated.out);
+
+    // The firmware the recording says, not the simulated memory's.
+    std::string text = Slurp(report);
+    const std::string firmwareReply = " 12 02 00 1a 10 02 01 ";
+    const std::size_t at = text.find(firmwareReply);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, firmwareReply.size(), " 12 02 00 1a 10 07 05 ");
+    std::ofstream(report, std::ios::binary | std::ios::trunc) << text;
+    const Outcome edited = Tool({"--replay", report, "--dump"}, temp);
+    ASSERT_EQ(edited.status, 0) << edited.err;
+    EXPECT_NE(edited.out.find("firmware        5.7\n"), std::string::npos) << edited.out;
+
+    // A report made without --record has nothing to play.
+    const std::string bare = (temp / "bare.txt").string();
+    ASSERT_EQ(Tool({"--bug-report", bare, "--simulate"}, temp).status, 0);
+    const Outcome nothing = Tool({"--replay", bare, "--dump"}, temp);
+    EXPECT_EQ(nothing.status, 2);
+    EXPECT_EQ(nothing.out, "");
+    EXPECT_NE(nothing.err.find("bare.txt is a bug report without a link recording"),
+              std::string::npos)
+        << nothing.err;
 }
 
 // A recording never goes over a file the same command reads or writes, under

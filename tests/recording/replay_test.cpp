@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
+#include <regex>
 #include <sstream>
 
 #include "headless/gui_application.h"
@@ -11,6 +13,7 @@
 #include "link/shifter_contract.h"
 #include "manual_ports/manual_clock.h"
 #include "recording/recording_host.h"
+#include "recording/report_section.h"
 #include "simulated_shifter/simulated_shifter.h"
 #include "tests/recording/hid_recorder_grammar.h"
 #include "tests/support/temp_folder.h"
@@ -188,6 +191,64 @@ TEST(ReplayedRun, GivesTheEventLogOfTheRunThatWasRecorded) {
             EXPECT_FALSE(RunLog(replayed, headless::RunOptions{}) == recorded);
         }
     }
+}
+
+// The H8 values of the log's first store, or none.
+std::optional<std::vector<int>> StoredH8(const std::string& log) {
+    static const std::regex stored(R"("stored":\{"h8":\[([0-9,]+)\])");
+    std::smatch m;
+    if (!std::regex_search(log, m, stored)) return std::nullopt;
+    std::vector<int> values;
+    std::istringstream in(m[1].str());
+    for (std::string v; std::getline(in, v, ',');) values.push_back(std::stoi(v));
+    return values;
+}
+
+// A user's calibration a minute and more into a link, recorded, sent as a
+// bug report: the developer replays the report as it came and sees the
+// calibration, from the report's last minute alone.
+TEST(ReplayedRun, ABugReportsLastMinuteReplaysTheCalibrationInIt) {
+    testing::TempFolder folder;
+    headless::Scenario scenario = Load("h8-calibration");
+    headless::Action idle;
+    idle.kind = headless::Action::Kind::Wait;
+    idle.ms = 70000;
+    scenario.actions.insert(scenario.actions.begin(), idle);
+    headless::RunOptions recordOptions;
+    std::string error;
+    recordOptions.record = recording::RecordingSink::Create(
+        (folder / "run.rec").string(), recording::kDefaultLimitBytes,
+        [] { return std::uint64_t{0}; }, nullptr, error);
+    ASSERT_TRUE(recordOptions.record) << error;
+    const auto original = StoredH8(RunLog(scenario, recordOptions));
+    recordOptions.record.reset();
+    ASSERT_TRUE(original) << "the recorded run stores no calibration";
+
+    const std::string report = (folder / "report.txt").string();
+    std::ofstream(report, std::ios::binary)
+        << recording::kBugReportTitle << "\n\n== Versions\nkorvex-tool 1.0\n\n"
+        << recording::RecordingSectionHeading("run.rec")
+        << recording::LastMinuteOfRecording(Slurp(folder / "run.rec")) << "\n== Diagnostic lines\n";
+    auto loaded = std::make_shared<recording::Recording>();
+    ASSERT_TRUE(recording::LoadRecording(report, *loaded, error)) << error;
+
+    // The replay starts where the minute does, not 50 s of silence later.
+    headless::Scenario replayed;
+    replayed.shifter = scenario.shifter;
+    headless::Action watch = idle;
+    watch.ms = 60000;
+    replayed.actions = {watch};
+    headless::RunOptions replayOptions;
+    replayOptions.replay = loaded;
+    const auto again = StoredH8(RunLog(replayed, replayOptions));
+    ASSERT_TRUE(again) << "the replayed minute stores no calibration";
+    ASSERT_EQ(again->size(), original->size());
+    for (std::size_t i = 0; i < again->size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR((*again)[i], (*original)[i], 3);
+    }
+    EXPECT_FALSE(StoredH8(RunLog(replayed, headless::RunOptions{})))
+        << "a still lever stores nothing: the calibration came from the report";
 }
 
 }  // namespace

@@ -1,0 +1,112 @@
+#include "recording/report_section.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "recording/recording.h"
+
+namespace korvex::recording {
+
+namespace {
+
+constexpr std::string_view kSectionHeading = "== Link recording ";
+constexpr std::uint64_t kMinuteMicros = 60'000'000;
+
+std::string TimeText(std::uint64_t micros) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%06llu.%06llu",
+                  static_cast<unsigned long long>(micros / 1000000),
+                  static_cast<unsigned long long>(micros % 1000000));
+    return text;
+}
+
+// Calls take(line, number) for each whole line of text, numbered from 1,
+// until it returns false.
+template <typename Take>
+void EachLine(std::string_view text, Take take) {
+    int n = 0;
+    while (!text.empty()) {
+        const std::size_t nl = text.find('\n');
+        const std::string_view line = text.substr(0, nl);
+        if (!take(line, ++n)) return;
+        if (nl == std::string_view::npos) return;
+        text.remove_prefix(nl + 1);
+    }
+}
+
+}  // namespace
+
+std::string RecordingSectionHeading(const std::string& file) {
+    return std::string(kSectionHeading) + file + ", its last minute\n";
+}
+
+std::string LastMinuteOfRecording(const std::string& text) {
+    Recording r;
+    RecordingError error;
+    // A recording cut short by a crash still has its whole lines.
+    std::string whole = text.substr(0, text.rfind('\n') + 1);
+    if (!ParseRecording(whole, r, error) || r.links.empty()) return whole;
+    const RecordedLink& link = r.links.back();
+    const int firstReport = link.reports.empty() ? 0 : link.reports.front().line;
+    std::string out;
+    if (!link.identity.path.empty()) out += "# path " + link.identity.path + "\n";
+    // The link's header: its R: line up to its first report.
+    EachLine(whole, [&](std::string_view line, int n) {
+        if (firstReport != 0 && n >= firstReport) return false;
+        if (n >= link.line) out.append(line).append("\n");
+        return true;
+    });
+    if (link.reports.empty()) return out + "# korvex-tool: no report in this link\n";
+
+    const std::uint64_t last = link.reports.back().micros;
+    const std::uint64_t from = last > kMinuteMicros ? last - kMinuteMicros : 0;
+    if (link.reports.front().micros >= from) {
+        // The whole link lies within the minute: its lines as recorded.
+        std::size_t next = 0;
+        EachLine(whole, [&](std::string_view line, int n) {
+            if (next == link.reports.size()) return false;
+            if (n == link.reports[next].line) {
+                out.append(line).append("\n");
+                ++next;
+            }
+            return true;
+        });
+        return out;
+    }
+    out += "# korvex-tool: the last minute of this link; its times are counted from " +
+           TimeText(from) + " after the link opened, the reports before are left out\n";
+    for (const RecordedReport& report : link.reports) {
+        if (report.micros < from) continue;
+        out += FormatReport(report.micros - from, report.output, report.bytes.data(),
+                            report.bytes.size());
+    }
+    return out;
+}
+
+ReportSection FindRecordingSection(std::string_view text) {
+    ReportSection section;
+    if (text.rfind(kBugReportTitle, 0) != 0) return section;
+    section.isReport = true;
+    std::size_t bodyStart = std::string_view::npos;
+    std::size_t bodyEnd = text.size();
+    std::size_t offset = 0;
+    EachLine(text, [&](std::string_view line, int n) {
+        const std::size_t at = offset;
+        offset += line.size() + 1;
+        if (bodyStart == std::string_view::npos) {
+            if (line.rfind(kSectionHeading, 0) == 0) {
+                bodyStart = std::min(offset, text.size());
+                section.found = true;
+                section.firstLine = n + 1;
+            }
+            return true;
+        }
+        if (line.rfind("== ", 0) != 0) return true;
+        bodyEnd = at;
+        return false;
+    });
+    if (section.found) section.body = text.substr(bodyStart, bodyEnd - bodyStart);
+    return section;
+}
+
+}  // namespace korvex::recording

@@ -1,0 +1,197 @@
+// The link recording a bug report carries: the last minute of the recording
+// as a recording of its own, and a report read back as the recording it
+// holds, its lines numbered as in the report.
+#include "recording/report_section.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "recording/recording.h"
+#include "support/temp_folder.h"
+#include "tests/recording/hid_recorder_grammar.h"
+
+namespace korvex::recording {
+namespace {
+
+constexpr std::uint64_t kSecond = 1000000;
+
+DeviceIdentity Identity(std::uint8_t descriptorByte) {
+    DeviceIdentity id;
+    id.path = "/dev/hidraw4";
+    id.name = "Korvex Shifter";
+    id.phys = "usb-0000:00:14.0-2/input0";
+    id.bus = 3;
+    id.vendorId = 0x3A5E;
+    id.productId = 0xC17B;
+    id.descriptor = {0x06, 0x00, 0xFF, descriptorByte};
+    return id;
+}
+
+struct Line {
+    std::uint64_t micros;
+    bool output;
+    std::uint8_t tag;  // a byte of the report's own, to follow it through
+};
+
+std::string Link(int number, const std::vector<Line>& lines, std::uint8_t descriptorByte = 1) {
+    std::string text = FormatLinkHeader(Identity(descriptorByte), number);
+    for (const Line& l : lines) {
+        const std::uint8_t bytes[] = {0x01, l.tag, 0x80};
+        text += FormatReport(l.micros, l.output, bytes, sizeof bytes);
+    }
+    return text;
+}
+
+Recording Parsed(const std::string& text) {
+    Recording r;
+    RecordingError error;
+    EXPECT_TRUE(ParseRecording(text, r, error)) << error.line << ": " << error.message << "\n"
+                                                << text;
+    return r;
+}
+
+TEST(LastMinuteOfRecording, IsARecordingOfItsOwnThatPlaysFromTheLinksOpening) {
+    struct Kept {
+        std::uint64_t micros;
+        bool output;
+        std::uint8_t tag;
+    };
+    struct Case {
+        const char* what;
+        std::string recording;
+        std::uint8_t descriptorByte;  // of the link kept
+        std::vector<Kept> kept;
+        const char* cutAt;  // the cut's comment, or null for a link kept as recorded
+    };
+    const std::vector<Case> cases = {
+        {"a link within the minute is kept as recorded",
+         Link(1, {{161, true, 1}, {8000, false, 2}, {59 * kSecond, false, 3}}),
+         1,
+         {{161, true, 1}, {8000, false, 2}, {59 * kSecond, false, 3}},
+         nullptr},
+        {"a longer link is counted from the cut, its spacing kept",
+         Link(1, {{0, true, 1},
+                  {10 * kSecond, false, 2},
+                  {65 * kSecond - 1, false, 3},
+                  {65 * kSecond, true, 4},
+                  {70 * kSecond + 500000, false, 5},
+                  {125 * kSecond, false, 6}}),
+         1,
+         {{0, true, 4}, {5 * kSecond + 500000, false, 5}, {60 * kSecond, false, 6}},
+         "000065.000000"},
+        {"only the last link",
+         Link(1, {{0, false, 1}}) + Link(2, {{4000, false, 2}}, 9),
+         9,
+         {{4000, false, 2}},
+         nullptr},
+        {"a recording cut short by a crash keeps its whole lines",
+         Link(1, {{0, false, 1}, {8000, false, 2}}) + "E: 000000.016000 3 01",
+         1,
+         {{0, false, 1}, {8000, false, 2}},
+         nullptr},
+        {"a link without reports keeps its header",
+         Link(1, {{0, false, 1}}) + Link(2, {}, 7),
+         7,
+         {},
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string tail = LastMinuteOfRecording(c.recording);
+        // hid-replay and hid-decode read it, and so does the program.
+        EXPECT_EQ(testing::HidRecorderFileFault(tail), "") << tail;
+        const Recording r = Parsed(tail);
+        ASSERT_EQ(r.links.size(), 1u) << tail;
+        EXPECT_EQ(r.links[0].identity.descriptor, Identity(c.descriptorByte).descriptor);
+        EXPECT_EQ(r.links[0].identity.path, "/dev/hidraw4");
+        EXPECT_EQ(r.links[0].identity.productId, 0xC17B);
+        ASSERT_EQ(r.links[0].reports.size(), c.kept.size()) << tail;
+        for (std::size_t i = 0; i < c.kept.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(r.links[0].reports[i].micros, c.kept[i].micros);
+            EXPECT_EQ(r.links[0].reports[i].output, c.kept[i].output);
+            EXPECT_EQ(r.links[0].reports[i].bytes,
+                      (std::vector<std::uint8_t>{0x01, c.kept[i].tag, 0x80}));
+        }
+        const bool cut = tail.find("the reports before are left out") != std::string::npos;
+        EXPECT_EQ(cut, c.cutAt != nullptr) << tail;
+        if (c.cutAt) {
+            EXPECT_NE(tail.find(c.cutAt), std::string::npos) << tail;
+        }
+        EXPECT_EQ(tail.find("no report in this link") != std::string::npos, c.kept.empty()) << tail;
+    }
+    // What is no recording goes in as it is, for the developer to read.
+    EXPECT_EQ(LastMinuteOfRecording("not a recording\nat all"), "not a recording\n");
+}
+
+// A report as --bug-report writes one: its recording section between other
+// sections.
+std::string Report(const std::string& section) {
+    std::string text = std::string(kBugReportTitle) +
+                       "\nThis file holds: ...\nRead it before you send it.\n"
+                       "\n== Versions\nkorvex-tool 1.0\n";
+    if (!section.empty()) text += "\n" + RecordingSectionHeading("r.rec") + section;
+    return text + "\n== Diagnostic lines\nSet m_wBootPID...\n";
+}
+
+int LineOf(const std::string& text, const std::string& what) {
+    const std::size_t at = text.find(what);
+    return at == std::string::npos
+               ? 0
+               : 1 + static_cast<int>(std::count(
+                         text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+}
+
+TEST(BugReportReplay, AReportIsReadAsTheRecordingItHolds) {
+    const testing::TempFolder temp;
+    const std::string tail =
+        LastMinuteOfRecording(Link(1, {{0, true, 1}, {8000, false, 2}, {16000, false, 3}}));
+    struct Case {
+        const char* what;
+        std::string text;
+        int reports;         // read back; -1: refused
+        std::string says;    // in the refusal
+        std::string lineOf;  // the refusal names this text's line in the file
+    };
+    const std::string damaged = "E: 000000.024000 3 01 zz 80\n";
+    const std::vector<Case> cases = {
+        {"a report with its recording", Report(tail), 3, "", ""},
+        {"the recording as the last section",
+         std::string(kBugReportTitle) + ", from the window\n\n" + RecordingSectionHeading("r.rec") +
+             tail,
+         3, "", ""},
+        {"a report made without --record", Report(""), -1,
+         "report.txt is a bug report without a link recording", ""},
+        {"a damaged line in the section", Report(tail + damaged), -1, "report.txt:", damaged},
+        {"a section that is no recording", Report("(gone)\n"), -1, "report.txt:", "(gone)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = (temp / "report.txt").string();
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.text;
+        Recording r;
+        std::string error;
+        const bool loaded = LoadRecording(path, r, error);
+        ASSERT_EQ(loaded, c.reports >= 0) << error;
+        if (!loaded) {
+            EXPECT_NE(error.find(c.says), std::string::npos) << error;
+            if (!c.lineOf.empty()) {
+                const std::string place =
+                    path + ":" + std::to_string(LineOf(c.text, c.lineOf)) + ":";
+                EXPECT_EQ(error.rfind(place, 0), 0u) << error << "\nnot at " << place;
+            }
+            continue;
+        }
+        ASSERT_EQ(r.links.size(), 1u);
+        ASSERT_EQ(r.links[0].reports.size(), static_cast<std::size_t>(c.reports));
+        // The lines are the report's, for the messages about them.
+        EXPECT_EQ(r.links[0].line, LineOf(c.text, "\nR: ") + 1);
+        EXPECT_EQ(r.links[0].reports.back().line, LineOf(c.text, "E: 000000.016000"));
+    }
+}
+
+}  // namespace
+}  // namespace korvex::recording
