@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <QtGlobal>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -94,8 +96,13 @@ std::string VersionsAndSession(const char* version) {
 
 std::string RecordingSection(const std::string& record) {
     if (record.empty()) return {};
-    return "\n" + recording::RecordingSectionHeading(record) +
-           "# korvex-tool --replay with this report's file plays the recording below\n" +
+    const std::string heading = "\n" + recording::RecordingSectionHeading(record);
+    // Said in the section, where the developer looks for the recording.
+    if (::access(record.c_str(), R_OK) != 0) {
+        return heading + "# korvex-tool: cannot read the recording (" + std::strerror(errno) +
+               ")\n";
+    }
+    return heading + "# korvex-tool --replay with this report's file plays the recording below\n" +
            recording::LastMinuteOfRecording(ReadText(record));
 }
 
