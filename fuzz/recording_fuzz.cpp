@@ -1,6 +1,8 @@
 // Any text as a recording: the reader must take it or refuse it with a line
 // and a message. What it takes must write back to the same reports and
-// identity, and must play in the simulated shifter without a fault.
+// identity, must play in the simulated shifter without a fault, and its last
+// minute (as a bug report holds it) must be a recording of its own. Any text
+// as a bug report: the recording section found must lie within it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +11,7 @@
 
 #include "manual_ports/manual_clock.h"
 #include "recording/recording.h"
+#include "recording/report_section.h"
 #include "simulated_shifter/simulated_shifter.h"
 
 namespace {
@@ -60,6 +63,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     auto parsed = std::make_shared<recording::Recording>();
     recording::RecordingError error;
+    if (const auto section = recording::FindRecordingSection(text); section.found) {
+        if (section.body.data() < text.data() ||
+            section.body.data() + section.body.size() > text.data() + text.size() ||
+            section.firstLine < 2) {
+            std::abort();
+        }
+        recording::Recording held;
+        if (!recording::ParseRecording(section.body, held, error) && error.message.empty()) {
+            std::abort();
+        }
+    }
     if (!recording::ParseRecording(text, *parsed, error)) {
         if (error.message.empty() || error.line < 0) std::abort();
         return 0;
@@ -83,6 +97,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
     }
+    recording::Recording tail;
+    const std::string minute = recording::LastMinuteOfRecording(std::string(text));
+    if (!recording::ParseRecording(minute, tail, error) || tail.links.size() != 1) std::abort();
+    const auto& kept = tail.links[0].reports;
+    if (!kept.empty() && kept.back().micros - kept.front().micros > 60000000) std::abort();
     Replay(parsed);
     return 0;
 }

@@ -47,34 +47,18 @@ std::string LastMinuteOfRecording(const std::string& text) {
     std::string whole = text.substr(0, text.rfind('\n') + 1);
     if (!ParseRecording(whole, r, error) || r.links.empty()) return whole;
     const RecordedLink& link = r.links.back();
-    const int firstReport = link.reports.empty() ? 0 : link.reports.front().line;
-    std::string out;
-    if (!link.identity.path.empty()) out += "# path " + link.identity.path + "\n";
-    // The link's header: its R: line up to its first report.
-    EachLine(whole, [&](std::string_view line, int n) {
-        if (firstReport != 0 && n >= firstReport) return false;
-        if (n >= link.line) out.append(line).append("\n");
-        return true;
-    });
+    // Written anew from what was read, so that the part is well formed
+    // whatever order the recording's own lines came in.
+    std::string out = FormatLinkHeader(link.identity, static_cast<int>(r.links.size()));
     if (link.reports.empty()) return out + "# korvex-tool: no report in this link\n";
-
     const std::uint64_t last = link.reports.back().micros;
-    const std::uint64_t from = last > kMinuteMicros ? last - kMinuteMicros : 0;
+    std::uint64_t from = last > kMinuteMicros ? last - kMinuteMicros : 0;
     if (link.reports.front().micros >= from) {
-        // The whole link lies within the minute: its lines as recorded.
-        std::size_t next = 0;
-        EachLine(whole, [&](std::string_view line, int n) {
-            if (next == link.reports.size()) return false;
-            if (n == link.reports[next].line) {
-                out.append(line).append("\n");
-                ++next;
-            }
-            return true;
-        });
-        return out;
+        from = 0;  // the whole link lies within the minute: its times as recorded
+    } else {
+        out += "# korvex-tool: the last minute of this link; its times are counted from " +
+               TimeText(from) + " after the link opened, the reports before are left out\n";
     }
-    out += "# korvex-tool: the last minute of this link; its times are counted from " +
-           TimeText(from) + " after the link opened, the reports before are left out\n";
     for (const RecordedReport& report : link.reports) {
         if (report.micros < from) continue;
         out += FormatReport(report.micros - from, report.output, report.bytes.data(),

@@ -17,13 +17,14 @@ inline constexpr std::string_view kBugReportTitle = "korvex-tool bug report";
 std::string RecordingSectionHeading(const std::string& file);
 
 // The last minute of a recording's last link as a recording of its own: the
-// link's header lines, then its reports whose time lies within a minute of
-// its last report. A link longer than that has its times counted from the
-// cut (a comment line gives the cut's time since the link opened), so the
-// kept reports play from the link's opening on; a shorter link is kept as
-// recorded. A link without reports keeps its header and a comment saying so.
-// A text that is no recording is given back whole, without a last line cut
-// short by a crash.
+// link's header (written anew from what was read: its number in the
+// recording, path, descriptor, name and identity), then its reports whose
+// time lies within a minute of its last report. A link longer than that has
+// its times counted from the cut (a comment line gives the cut's time since
+// the link opened), so the kept reports play from the link's opening on; a
+// shorter link keeps its times. A link without reports keeps its header and
+// a comment saying so. A text that is no recording is given back whole,
+// without a last line cut short by a crash.
 std::string LastMinuteOfRecording(const std::string& text);
 
 struct ReportSection {

@@ -92,6 +92,12 @@ TEST(LastMinuteOfRecording, IsARecordingOfItsOwnThatPlaysFromTheLinksOpening) {
          1,
          {{0, false, 1}, {8000, false, 2}},
          nullptr},
+        {"a link whose identity comes after its first report",
+         "# path /dev/hidraw4\nR: 4 06 00 ff 01\nE: 000000.000000 3 01 01 80\nN: Korvex Shifter\n"
+         "I: 3 3a5e c17b\nE: 000000.008000 3 01 02 80\n",
+         1,
+         {{0, false, 1}, {8000, false, 2}},
+         nullptr},
         {"a link without reports keeps its header",
          Link(1, {{0, false, 1}}) + Link(2, {}, 7),
          7,
