@@ -94,6 +94,9 @@ std::string VersionsAndSession(const char* version) {
     return report.str();
 }
 
+constexpr char kReplayHint[] =
+    "# korvex-tool --replay with this report's file plays the recording below\n";
+
 std::string RecordingSection(const std::string& record) {
     if (record.empty()) return {};
     const std::string heading = "\n" + recording::RecordingSectionHeading(record);
@@ -102,8 +105,16 @@ std::string RecordingSection(const std::string& record) {
         return heading + "# korvex-tool: cannot read the recording (" + std::strerror(errno) +
                ")\n";
     }
-    return heading + "# korvex-tool --replay with this report's file plays the recording below\n" +
-           recording::LastMinuteOfRecording(ReadText(record));
+    return heading + kReplayHint + recording::LastMinuteOfRecording(ReadText(record));
+}
+
+// What the window kept of its link in memory, when it records into no file.
+constexpr char kKeptName[] = "kept in memory by the window";
+
+std::string KeptSection(const std::string& kept) {
+    if (kept.empty()) return {};
+    return "\n" + recording::RecordingSectionHeading(kKeptName) + kReplayHint +
+           recording::LastMinuteOfRecording(kept);
 }
 
 // The file's name in the message about it and why it could not be written;
@@ -184,7 +195,8 @@ int RunBugReport(const CommandLine& cl, LinkRecording& linkRecording, const char
 
 cli::WriteResult WriteWindowBugReport(const std::string& file, const WindowFacts& facts,
                                       const std::string& record, const std::string& replay,
-                                      const std::string& diagnostics, const char* version) {
+                                      const std::string& kept, const std::string& diagnostics,
+                                      const char* version) {
     using Kind = cli::WriteResult::Kind;
     if (SameFile(file, record)) {
         return {Kind::Refused, N_("it is the file the link is being recorded into")};
@@ -199,7 +211,11 @@ cli::WriteResult WriteWindowBugReport(const std::string& file, const WindowFacts
               "desktop session type; the shifter the window is linked to, with the SHIFTER'S\n"
               "SERIAL NUMBER; whether the udev rule is installed and the permissions of the\n"
               "shifter's node;\n";
-    if (!record.empty()) report << "the last minute of the link recording " << record << ";\n";
+    if (!record.empty()) {
+        report << "the last minute of the link recording " << record << ";\n";
+    } else if (!kept.empty()) {
+        report << "the last minute of what the link exchanged with the shifter;\n";
+    }
     report << "and the window's diagnostic lines of the last minute.\n"
               "Read it before you send it.\n";
     report << VersionsAndSession(version);
@@ -233,7 +249,7 @@ cli::WriteResult WriteWindowBugReport(const std::string& file, const WindowFacts
     } else {
         report << NodeState(facts.path);
     }
-    report << RecordingSection(record);
+    report << (record.empty() ? KeptSection(kept) : RecordingSection(record));
     report << "\n== Diagnostic lines, the last minute\n" << diagnostics;
     return cli::WriteFileSafely(file, report.str());
 }

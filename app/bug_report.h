@@ -35,11 +35,13 @@ struct WindowFacts {
 
 // The bug report the window writes (it holds the shifter, so it tells what
 // it read of it instead of running --list and --dump), with the last minute
-// of the recording, if record names one, and the diagnostic lines given.
+// of the recording, if record names one, else of kept (what the window kept
+// of its link in memory, a recording), and the diagnostic lines given.
 // Refused, with why, when file is the recording or the replayed recording
 // (replay), which it would replace.
 cli::WriteResult WriteWindowBugReport(const std::string& file, const WindowFacts& facts,
                                       const std::string& record, const std::string& replay,
-                                      const std::string& diagnostics, const char* version);
+                                      const std::string& kept, const std::string& diagnostics,
+                                      const char* version);
 
 }  // namespace korvex::app

@@ -26,6 +26,17 @@ bool LinkRecording::SetUp(const std::string& record, const std::string& replay,
     return true;
 }
 
+void LinkRecording::KeepLastMinute() {
+    // A little more than the minute the report holds, so that it is whole.
+    constexpr std::uint64_t kKeepMicros = 61'000'000;
+    if (!m_sink)
+        m_sink = recording::RecordingSink::CreateInMemory(kKeepMicros, &recording::SteadyMicros);
+}
+
+std::string LinkRecording::KeptRecording() const {
+    return m_sink ? m_sink->KeptRecording() : std::string();
+}
+
 HidHost* LinkRecording::Wrap(HidHost* host) {
     if (!m_sink || !host) return host;
     m_host = std::make_unique<recording::RecordingHost>(*host, m_sink, &recording::DefaultIdentity);

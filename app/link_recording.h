@@ -18,6 +18,11 @@ public:
     bool SetUp(const std::string& record, const std::string& replay, std::string& error);
     // The recording to play, or null.
     std::shared_ptr<const recording::Recording> Replay() const { return m_replay; }
+    // Without a --record file, the last minute of the link is kept in memory
+    // (the window's bug report holds it); call before Wrap.
+    void KeepLastMinute();
+    // What is kept in memory: the last link as a recording, or empty.
+    std::string KeptRecording() const;
     // host itself, or the recorder wrapped around it (for as long as this
     // object lives).
     HidHost* Wrap(HidHost* host);

@@ -179,6 +179,9 @@ int RunWindow(int argc, char** argv, const korvex::app::CommandLine& cl,
     }
 #endif
 
+    // Without --record the window keeps the last minute of its link, for a
+    // bug report (Ctrl+Shift+B) a developer can replay.
+    linkRecording.KeepLastMinute();
     host = linkRecording.Wrap(host);
     qtwin::DesktopSession session(host, diag, options, &clock);
     qtwin::ShifterWindow& window = session.Window();
@@ -200,7 +203,7 @@ int RunWindow(int argc, char** argv, const korvex::app::CommandLine& cl,
 
     // Ctrl+Shift+B: the bug report --bug-report writes, from what the window
     // holds.
-    app::AddBugReportKey(session, cl.record, cl.replay, diag, KORVEX_VERSION);
+    app::AddBugReportKey(session, linkRecording, cl.record, cl.replay, diag, KORVEX_VERSION);
 
 #ifdef KORVEX_HAVE_SIM
     // Declared after the session: it goes first and gives the dialog back.

@@ -16,14 +16,16 @@ WindowFacts WindowFactsOf(qtwin::DesktopSession& session) {
     return facts;
 }
 
-qtwin::BugReportKey& AddBugReportKey(qtwin::DesktopSession& session, std::string record,
-                                     std::string replay, const KeptDiagnostics& diag,
-                                     const char* version) {
+qtwin::BugReportKey& AddBugReportKey(qtwin::DesktopSession& session, const LinkRecording& recording,
+                                     std::string record, std::string replay,
+                                     const KeptDiagnostics& diag, const char* version) {
     return *new qtwin::BugReportKey(
-        session.Window(), [&session, &diag, record = std::move(record), replay = std::move(replay),
-                           version](const std::string& file) {
-            const cli::WriteResult written = WriteWindowBugReport(
-                file, WindowFactsOf(session), record, replay, diag.LastMinute(), version);
+        session.Window(), [&session, &recording, &diag, record = std::move(record),
+                           replay = std::move(replay), version](const std::string& file) {
+            const cli::WriteResult written =
+                WriteWindowBugReport(file, WindowFactsOf(session), record, replay,
+                                     record.empty() ? recording.KeptRecording() : std::string(),
+                                     diag.LastMinute(), version);
             return written.Ok() ? std::string() : written.message;
         });
 }

@@ -61,6 +61,15 @@ std::shared_ptr<RecordingSink> RecordingSink::Create(const std::string& path,
     return sink;
 }
 
+std::shared_ptr<RecordingSink> RecordingSink::CreateInMemory(std::uint64_t keepMicros,
+                                                             MicroClock clock) {
+    std::shared_ptr<RecordingSink> sink(new RecordingSink());
+    sink->m_inMemory = true;
+    sink->m_keepMicros = keepMicros;
+    sink->m_clock = std::move(clock);
+    return sink;
+}
+
 void RecordingSink::AppendLocked(const std::string& text) {
     if (m_stopped || !m_file) return;
     // The notice itself must fit under the limit too.
@@ -98,7 +107,12 @@ void RecordingSink::AppendLocked(const std::string& text) {
 
 std::uint64_t RecordingSink::BeginLink(const DeviceIdentity& identity) {
     std::lock_guard lock(m_mutex);
-    AppendLocked(FormatLinkHeader(identity, ++m_links));
+    if (m_inMemory) {
+        m_keptHeader = FormatLinkHeader(identity, ++m_links);
+        m_kept.clear();
+    } else {
+        AppendLocked(FormatLinkHeader(identity, ++m_links));
+    }
     return m_clock();
 }
 
@@ -107,7 +121,24 @@ void RecordingSink::Report(std::uint64_t start, bool output, const std::uint8_t*
     std::lock_guard lock(m_mutex);
     if (m_stopped) return;
     const std::uint64_t now = m_clock();
-    AppendLocked(FormatReport(now >= start ? now - start : 0, output, bytes, size));
+    const std::uint64_t micros = now >= start ? now - start : 0;
+    if (!m_inMemory) {
+        AppendLocked(FormatReport(micros, output, bytes, size));
+        return;
+    }
+    m_kept.push_back({micros, output, std::vector<std::uint8_t>(bytes, bytes + size)});
+    while (m_kept.size() > kMaxKeptReports || m_kept.front().micros + m_keepMicros < micros) {
+        m_kept.pop_front();
+    }
+}
+
+std::string RecordingSink::KeptRecording() const {
+    std::lock_guard lock(m_mutex);
+    std::string text = m_keptHeader;
+    for (const KeptReport& r : m_kept) {
+        text += FormatReport(r.micros, r.output, r.bytes.data(), r.bytes.size());
+    }
+    return text;
 }
 
 void RecordingSink::SetClock(MicroClock clock) {
@@ -147,7 +178,7 @@ public:
         return io;
     }
 
-    bool TimesEachRead() const override { return true; }
+    bool TimesEachRead() const override { return m_sink->TimesEachRead(); }
 
     // Writer thread. Recorded as sent, whatever the device made of it: a
     // developer replaying a bug wants what the program asked for.

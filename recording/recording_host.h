@@ -7,11 +7,13 @@
 // the program once, and records nothing more; the link itself goes on.
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/hid_host.h"
 #include "recording/recording.h"
@@ -33,6 +35,14 @@ public:
     static std::shared_ptr<RecordingSink> Create(const std::string& path, std::size_t limitBytes,
                                                  MicroClock clock, Notice notice,
                                                  std::string& error);
+    // No file: the last link's header and its reports of the last keepMicros
+    // (at most kMaxKeptReports of them) are kept in memory, for a bug report
+    // written while the program runs. Its reads are timed as the link's
+    // reader takes them (in the reader's batches), so keeping them costs the
+    // link no wake-up of its own.
+    static std::shared_ptr<RecordingSink> CreateInMemory(std::uint64_t keepMicros,
+                                                         MicroClock clock);
+    static constexpr std::size_t kMaxKeptReports = std::size_t{1} << 17;
 
     // The start of a link: its header; returns the link's start time.
     std::uint64_t BeginLink(const DeviceIdentity& identity);
@@ -46,7 +56,19 @@ public:
     bool Stopped() const;
     std::size_t BytesWritten() const;
 
+    // A file's recording stamps each read as it comes (HidDevice::TimesEachRead).
+    bool TimesEachRead() const { return !m_inMemory; }
+    // Kept in memory: the last link as a recording (empty before the first
+    // link, and for a file).
+    std::string KeptRecording() const;
+
 private:
+    struct KeptReport {
+        std::uint64_t micros;
+        bool output;
+        std::vector<std::uint8_t> bytes;
+    };
+
     RecordingSink() = default;
     void AppendLocked(const std::string& text);
 
@@ -59,6 +81,11 @@ private:
     int m_links = 0;
     MicroClock m_clock;
     Notice m_notice;
+    // Kept in memory instead of a file.
+    bool m_inMemory = false;
+    std::uint64_t m_keepMicros = 0;
+    std::string m_keptHeader;
+    std::deque<KeptReport> m_kept;
 };
 
 // What the recording says of a device the host opened: its name, bus,

@@ -15,6 +15,7 @@
 
 #include "app/link_recording.h"
 #include "manual_ports/recording_diagnostics.h"
+#include "recording/recording.h"
 #include "res/dialog_template.h"
 #include "shell/serial_text.h"
 #include "simulated_shifter/simulated_shifter.h"
@@ -71,6 +72,7 @@ TEST_P(WindowBugReport, HoldsWhatTheWindowReadAndTheLastMinute) {
     app::LinkRecording recording;
     std::string error;
     ASSERT_TRUE(recording.SetUp(record, "", error)) << error;
+    recording.KeepLastMinute();  // as the program's window does
     DesktopSession session(recording.Wrap(&host), kept, SessionOptions{}, &clock);
     ShifterWindow& w = session.Window();
     CZentraGearShiftDlg& d = session.Dialog();
@@ -92,7 +94,7 @@ TEST_P(WindowBugReport, HoldsWhatTheWindowReadAndTheLastMinute) {
     }
 
     const std::string file = (folder / "report.txt").string();
-    BugReportKey& key = app::AddBugReportKey(session, record, "", kept, "9.8.7");
+    BugReportKey& key = app::AddBugReportKey(session, recording, record, "", kept, "9.8.7");
     key.SetAskFile([&] { return QString::fromStdString(file); });
     int failures = -1;
     key.SetTell([&](const QString&, bool failed) { failures = failed; });
@@ -135,13 +137,25 @@ TEST_P(WindowBugReport, HoldsWhatTheWindowReadAndTheLastMinute) {
     }
     EXPECT_FALSE(Section(report, "udev rule").empty());
 
-    // The recording's tail: the link's header and its input reports.
+    // The recording's tail: the link's header and its reports, of the
+    // --record file or else of what the window kept in memory; the report
+    // replays as it is.
     const std::string tail = Section(report, "Link recording");
-    if (c.record) {
-        EXPECT_NE(report.find("\n== Link recording " + record + ", its last minute\n"),
-                  std::string::npos);
+    if (c.shifter || c.record) {
+        const std::string name = c.record ? record : "kept in memory by the window";
+        EXPECT_NE(report.find("\n== Link recording " + name + ", its last minute\n"),
+                  std::string::npos)
+            << report;
         EXPECT_NE(tail.find("\nN: "), std::string::npos) << tail;
         EXPECT_NE(tail.find("\nI: "), std::string::npos) << tail;
+        recording::Recording replayed;
+        ASSERT_TRUE(recording::LoadRecording(file, replayed, error)) << error;
+        ASSERT_EQ(replayed.links.size(), 1u);
+        EXPECT_EQ(replayed.links[0].identity.productId, 0xC17B);
+        EXPECT_EQ(std::count_if(replayed.links[0].reports.begin(), replayed.links[0].reports.end(),
+                                [](const auto& r) { return !r.output; }) > 0,
+                  c.shifter)
+            << tail;
     } else {
         EXPECT_TRUE(tail.empty()) << tail;
     }
@@ -188,8 +202,8 @@ TEST(WindowBugReportFile, NeverReplacesARecordingAndSaysWhyNot) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.string());
-        const auto written = app::WriteWindowBugReport(c.file.string(), app::WindowFacts{},
-                                                       record.string(), replay.string(), "", "1");
+        const auto written = app::WriteWindowBugReport(
+            c.file.string(), app::WindowFacts{}, record.string(), replay.string(), "", "", "1");
         EXPECT_EQ(written.kind, c.kind);
         EXPECT_NE(written.message.find(c.why), std::string::npos) << written.message;
     }

@@ -3,6 +3,7 @@
 // the host; a stop request still reaching the wrapped device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <map>
@@ -230,6 +231,87 @@ TEST(RecordingFile, ASecondRecorderOfAFileInUseIsRefusedAndLeavesItWhole) {
     error.clear();
     EXPECT_NE(RecordingSink::Create(path, kDefaultLimitBytes, clock, {}, error), nullptr) << error;
     EXPECT_EQ(first.File(), "") << "a new recording starts empty";
+}
+
+// Without a file (the window's link, for its bug report): the last link's
+// minute kept in memory, as a recording, read as the link runs.
+TEST(RecordingInMemory, KeepsTheLastMinuteOfTheLastLinkOnly) {
+    constexpr std::uint64_t kSecond = 1000000;
+    OneDeviceHost inner(false);
+    std::atomic<std::uint64_t> now{0};
+    const auto sink = RecordingSink::CreateInMemory(61 * kSecond, [&] { return now.load(); });
+    RecordingHost host(inner, sink, &FixedIdentity);
+    host.Enumerate(0, 0);
+    EXPECT_EQ(sink->KeptRecording(), "");
+    std::uint8_t buf[12];
+    {
+        HidOpenResult first = host.Open("/dev/hidraw-test");
+        ASSERT_TRUE(first.device);
+        ASSERT_EQ(first.device->Read(buf, 0).status, HidStatus::Ok);
+    }
+    now = 1000 * kSecond;
+    HidOpenResult second = host.Open("/dev/hidraw-test");
+    ASSERT_TRUE(second.device);
+    // Its reader keeps the link's own pace: no wake-up per report for this.
+    EXPECT_FALSE(second.device->TimesEachRead());
+    const std::uint8_t write[12] = {1, 4, 0x1A};
+    for (int i = 0; i <= 200; ++i) {  // every half second for 100 s
+        now = 1000 * kSecond + static_cast<std::uint64_t>(i) * 500000;
+        ASSERT_EQ(second.device->Read(buf, 0).status, HidStatus::Ok);
+        if (i % 20 == 0) {
+            ASSERT_EQ(second.device->Write(write).status, HidStatus::Ok);
+        }
+    }
+
+    const std::string kept = sink->KeptRecording();
+    EXPECT_EQ(testing::HidRecorderFileFault(kept), "") << kept;
+    EXPECT_EQ(kept.rfind("# korvex-tool recording, link 2\n", 0), 0u) << kept.substr(0, 80);
+    Recording rec;
+    RecordingError error;
+    ASSERT_TRUE(ParseRecording(kept, rec, error)) << error.line << ": " << error.message;
+    ASSERT_EQ(rec.links.size(), 1u);
+    const auto& reports = rec.links[0].reports;
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.front().micros, 39 * kSecond);  // 61 s before the last
+    EXPECT_EQ(reports.back().micros, 100 * kSecond);
+    const auto writes = std::count_if(reports.begin(), reports.end(),
+                                      [](const RecordedReport& r) { return r.output; });
+    EXPECT_EQ(writes, 7);                                                // at 40, 50, ... 100 s
+    EXPECT_EQ(reports.size() - static_cast<std::size_t>(writes), 123u);  // 39 s to 100 s
+    // The reads of the second link, its last one (its 201st) among them.
+    const auto lastRead = std::find_if(reports.rbegin(), reports.rend(),
+                                       [](const RecordedReport& r) { return !r.output; });
+    ASSERT_NE(lastRead, reports.rend());
+    EXPECT_EQ(lastRead->bytes[1], 200);
+}
+
+TEST(RecordingInMemory, HoldsAtMostItsCountAndIsReadWhileBothThreadsWrite) {
+    OneDeviceHost inner(false);
+    const auto sink = RecordingSink::CreateInMemory(61000000, [] { return std::uint64_t{5}; });
+    RecordingHost host(inner, sink, &FixedIdentity);
+    host.Enumerate(0, 0);
+    HidOpenResult opened = host.Open("/dev/hidraw-test");
+    ASSERT_TRUE(opened.device);
+    std::atomic<bool> done{false};
+    std::thread looker([&] {
+        while (!done.load()) {
+            Recording rec;
+            RecordingError error;
+            ASSERT_TRUE(ParseRecording(sink->KeptRecording(), rec, error)) << error.message;
+        }
+    });
+    RunBothThreads(*opened.device, 3000, 2000);
+    done = true;
+    looker.join();
+
+    // A flood within one moment is bounded by the count.
+    constexpr std::size_t kFlood = RecordingSink::kMaxKeptReports + 1000;
+    std::uint8_t buf[12];
+    for (std::size_t i = 0; i < kFlood; ++i) opened.device->Read(buf, 0);
+    Recording rec;
+    RecordingError error;
+    ASSERT_TRUE(ParseRecording(sink->KeptRecording(), rec, error)) << error.message;
+    EXPECT_EQ(rec.links[0].reports.size(), RecordingSink::kMaxKeptReports);
 }
 
 }  // namespace
