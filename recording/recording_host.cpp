@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -109,7 +110,7 @@ std::uint64_t RecordingSink::BeginLink(const DeviceIdentity& identity) {
     std::lock_guard lock(m_mutex);
     if (m_inMemory) {
         m_keptHeader = FormatLinkHeader(identity, ++m_links);
-        m_kept.clear();
+        m_keptFirst = m_keptCount = 0;
     } else {
         AppendLocked(FormatLinkHeader(identity, ++m_links));
     }
@@ -126,17 +127,45 @@ void RecordingSink::Report(std::uint64_t start, bool output, const std::uint8_t*
         AppendLocked(FormatReport(micros, output, bytes, size));
         return;
     }
-    m_kept.push_back({micros, output, std::vector<std::uint8_t>(bytes, bytes + size)});
-    while (m_kept.size() > kMaxKeptReports || m_kept.front().micros + m_keepMicros < micros) {
-        m_kept.pop_front();
+    KeepLocked(micros, output, bytes, size);
+}
+
+void RecordingSink::KeepLocked(std::uint64_t micros, bool output, const std::uint8_t* bytes,
+                               std::size_t size) {
+    const auto drop = [this] {
+        m_keptFirst = (m_keptFirst + 1) % m_kept.size();
+        --m_keptCount;
+    };
+    while (m_keptCount > 0 && m_kept[m_keptFirst].micros + m_keepMicros < micros) drop();
+    if (m_keptCount == kMaxKeptReports) drop();
+    if (m_keptCount == m_kept.size()) {
+        // Full: one slot more, the oldest first.
+        std::rotate(m_kept.begin(), m_kept.begin() + static_cast<std::ptrdiff_t>(m_keptFirst),
+                    m_kept.end());
+        m_keptFirst = 0;
+        m_kept.emplace_back();
+    }
+    KeptReport& slot = m_kept[(m_keptFirst + m_keptCount) % m_kept.size()];
+    ++m_keptCount;
+    slot.micros = micros;
+    slot.output = output;
+    slot.size = size;
+    if (size <= KeptReport::kInline) {
+        std::copy_n(bytes, size, slot.bytes.begin());
+        slot.large.clear();
+    } else {
+        slot.large.assign(bytes, bytes + size);
     }
 }
 
 std::string RecordingSink::KeptRecording() const {
     std::lock_guard lock(m_mutex);
     std::string text = m_keptHeader;
-    for (const KeptReport& r : m_kept) {
-        text += FormatReport(r.micros, r.output, r.bytes.data(), r.bytes.size());
+    for (std::size_t i = 0; i < m_keptCount; ++i) {
+        const KeptReport& r = m_kept[(m_keptFirst + i) % m_kept.size()];
+        text +=
+            FormatReport(r.micros, r.output,
+                         r.size <= KeptReport::kInline ? r.bytes.data() : r.large.data(), r.size);
     }
     return text;
 }

@@ -5,9 +5,9 @@
 // sends (writer thread), to one recording file, a line at a time, flushed at
 // once. Past the size limit it writes a last comment line saying so, tells
 // the program once, and records nothing more; the link itself goes on.
+#include <array>
 #include <cstdint>
 #include <cstdio>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -63,11 +63,18 @@ public:
     std::string KeptRecording() const;
 
 private:
+    // A report kept in memory; slots are reused, so that keeping a report
+    // allocates nothing once the minute is full (a shifter's reports fit in
+    // the slot itself).
     struct KeptReport {
-        std::uint64_t micros;
-        bool output;
-        std::vector<std::uint8_t> bytes;
+        static constexpr std::size_t kInline = 64;
+        std::uint64_t micros = 0;
+        bool output = false;
+        std::size_t size = 0;
+        std::array<std::uint8_t, kInline> bytes{};
+        std::vector<std::uint8_t> large;  // a report longer than kInline
     };
+    void KeepLocked(std::uint64_t micros, bool output, const std::uint8_t* bytes, std::size_t size);
 
     RecordingSink() = default;
     void AppendLocked(const std::string& text);
@@ -85,7 +92,9 @@ private:
     bool m_inMemory = false;
     std::uint64_t m_keepMicros = 0;
     std::string m_keptHeader;
-    std::deque<KeptReport> m_kept;
+    std::vector<KeptReport> m_kept;  // a ring: m_keptCount slots from m_keptFirst
+    std::size_t m_keptFirst = 0;
+    std::size_t m_keptCount = 0;
 };
 
 // What the recording says of a device the host opened: its name, bus,

@@ -263,6 +263,14 @@ TEST(RecordingInMemory, KeepsTheLastMinuteOfTheLastLinkOnly) {
         }
     }
 
+    // Then faster, for 5 s: the kept minute takes more slots than before.
+    for (int j = 1; j <= 50; ++j) {
+        now = 1100 * kSecond + static_cast<std::uint64_t>(j) * 100000;
+        ASSERT_EQ(second.device->Read(buf, 0).status, HidStatus::Ok);
+    }
+    const std::vector<std::uint8_t> large(100, 0xA5);  // longer than a slot holds
+    ASSERT_EQ(second.device->Write(large).status, HidStatus::Ok);
+
     const std::string kept = sink->KeptRecording();
     EXPECT_EQ(testing::HidRecorderFileFault(kept), "") << kept;
     EXPECT_EQ(kept.rfind("# korvex-tool recording, link 2\n", 0), 0u) << kept.substr(0, 80);
@@ -272,17 +280,19 @@ TEST(RecordingInMemory, KeepsTheLastMinuteOfTheLastLinkOnly) {
     ASSERT_EQ(rec.links.size(), 1u);
     const auto& reports = rec.links[0].reports;
     ASSERT_FALSE(reports.empty());
-    EXPECT_EQ(reports.front().micros, 39 * kSecond);  // 61 s before the last
-    EXPECT_EQ(reports.back().micros, 100 * kSecond);
+    // In order (the reader refuses a time that goes back), from 61 s before the last.
+    EXPECT_EQ(reports.front().micros, 44 * kSecond);
+    EXPECT_EQ(reports.back().micros, 105 * kSecond);
+    EXPECT_EQ(reports.back().bytes, large);
     const auto writes = std::count_if(reports.begin(), reports.end(),
                                       [](const RecordedReport& r) { return r.output; });
-    EXPECT_EQ(writes, 7);                                                // at 40, 50, ... 100 s
-    EXPECT_EQ(reports.size() - static_cast<std::size_t>(writes), 123u);  // 39 s to 100 s
-    // The reads of the second link, its last one (its 201st) among them.
+    EXPECT_EQ(writes, 7);  // at 50, 60, ... 100 s, and the long one
+    EXPECT_EQ(reports.size() - static_cast<std::size_t>(writes), 113u + 50u);
+    // The reads of the second link, its last one (its 251st) among them.
     const auto lastRead = std::find_if(reports.rbegin(), reports.rend(),
                                        [](const RecordedReport& r) { return !r.output; });
     ASSERT_NE(lastRead, reports.rend());
-    EXPECT_EQ(lastRead->bytes[1], 200);
+    EXPECT_EQ(lastRead->bytes[1], 250);
 }
 
 TEST(RecordingInMemory, HoldsAtMostItsCountAndIsReadWhileBothThreadsWrite) {
