@@ -108,13 +108,12 @@ std::string RecordingSection(const std::string& record) {
     return heading + kReplayHint + recording::LastMinuteOfRecording(ReadText(record));
 }
 
-// What the window kept of its link in memory, when it records into no file.
-constexpr char kKeptName[] = "kept in memory by the window";
-
-std::string KeptSection(const std::string& kept) {
+// What the program kept of its link in memory, when it records into no
+// file; by names whoever kept it.
+std::string KeptSection(const std::string& kept, const char* by) {
     if (kept.empty()) return {};
-    return "\n" + recording::RecordingSectionHeading(kKeptName) + kReplayHint +
-           recording::LastMinuteOfRecording(kept);
+    return "\n" + recording::RecordingSectionHeading(std::string("kept in memory by ") + by) +
+           kReplayHint + recording::LastMinuteOfRecording(kept);
 }
 
 // The file's name in the message about it and why it could not be written;
@@ -140,6 +139,9 @@ int RunBugReport(const CommandLine& cl, LinkRecording& linkRecording, const char
     if (const cli::WriteResult judged = cli::CheckWriteTarget(file); !judged.Ok()) {
         return NotWritten(file, judged);
     }
+    // Without --record, its own links are kept, so that the report replays
+    // (the last one, --dump's, with every register it read).
+    if (cl.record.empty()) linkRecording.KeepLastMinute();
     std::ostringstream report;
     // The report is read by a developer: the actions it runs speak English.
     std::optional<i18n::EnglishOnly> english;
@@ -150,8 +152,11 @@ int RunBugReport(const CommandLine& cl, LinkRecording& linkRecording, const char
               "desktop session type; the shifters found (--list) and what the shifter stores\n"
               "(--dump --json), which include the SHIFTER'S SERIAL NUMBER; whether the udev\n"
               "rule is installed and the permissions of the shifter's node;\n";
-    if (!cl.record.empty())
+    if (!cl.record.empty()) {
         report << "the last minute of the link recording " << cl.record << ";\n";
+    } else {
+        report << "what the link exchanged with the shifter for --dump;\n";
+    }
     report << "and the program's diagnostic lines while it made this report.\n"
               "Read it before you send it.\n";
     report << VersionsAndSession(version);
@@ -177,7 +182,8 @@ int RunBugReport(const CommandLine& cl, LinkRecording& linkRecording, const char
     if (nodes.empty()) report << "no shifter found\n";
     for (const auto& node : nodes) report << NodeState(node);
 
-    report << RecordingSection(cl.record);
+    report << (cl.record.empty() ? KeptSection(linkRecording.KeptRecording(), "the report")
+                                 : RecordingSection(cl.record));
     report << "\n== Diagnostic lines\n" << diag.Text();
 
     english.reset();
@@ -249,7 +255,7 @@ cli::WriteResult WriteWindowBugReport(const std::string& file, const WindowFacts
     } else {
         report << NodeState(facts.path);
     }
-    report << (record.empty() ? KeptSection(kept) : RecordingSection(record));
+    report << (record.empty() ? KeptSection(kept, "the window") : RecordingSection(record));
     report << "\n== Diagnostic lines, the last minute\n" << diagnostics;
     return cli::WriteFileSafely(file, report.str());
 }

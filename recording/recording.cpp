@@ -324,8 +324,9 @@ bool LoadRecording(const std::string& path, Recording& out, std::string& error) 
     int lineOffset = 0;
     if (const ReportSection section = FindRecordingSection(text); section.isReport) {
         if (!section.found) {
-            error = i18n::Format(i18n::Tr(N_("%s is a bug report without a link recording (it "
-                                             "was written without --record): nothing to replay")),
+            error = i18n::Format(i18n::Tr(N_("%s is a bug report without a link recording (no "
+                                             "shifter was linked while it was written): nothing "
+                                             "to replay")),
                                  path.c_str());
             return false;
         }

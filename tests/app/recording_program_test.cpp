@@ -134,7 +134,7 @@ TEST(BugReport, AttachesARecordingMadeBeforeAndLeavesItWhole) {
 }
 
 // A developer replays a bug report as it came: the recording it holds plays,
-// its register replies included.
+// its register replies included, whether --record named one or not.
 TEST(BugReport, ReplaysAsItCame) {
     const korvex::testing::TempFolder temp;
     const std::string report = (temp / "report.txt").string();
@@ -159,15 +159,16 @@ TEST(BugReport, ReplaysAsItCame) {
     ASSERT_EQ(edited.status, 0) << edited.err;
     EXPECT_NE(edited.out.find("firmware        5.7\n"), std::string::npos) << edited.out;
 
-    // A report made without --record has nothing to play.
+    // Made without --record, it keeps its own --dump's exchange, which
+    // replays to that dump.
     const std::string bare = (temp / "bare.txt").string();
     ASSERT_EQ(Tool({"--bug-report", bare, "--simulate"}, temp).status, 0);
-    const Outcome nothing = Tool({"--replay", bare, "--dump"}, temp);
-    EXPECT_EQ(nothing.status, 2);
-    EXPECT_EQ(nothing.out, "");
-    EXPECT_NE(nothing.err.find("bare.txt is a bug report without a link recording"),
-              std::string::npos)
-        << nothing.err;
+    EXPECT_NE(
+        Slurp(bare).find("\n== Link recording kept in memory by the report, its last minute\n"),
+        std::string::npos);
+    const Outcome own = Tool({"--replay", bare, "--dump"}, temp);
+    ASSERT_EQ(own.status, 0) << own.err;
+    EXPECT_EQ(own.out, simulated.out);
 }
 
 // A recording never goes over a file the same command reads or writes, under

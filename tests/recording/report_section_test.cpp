@@ -169,7 +169,7 @@ TEST(BugReportReplay, AReportIsReadAsTheRecordingItHolds) {
          std::string(kBugReportTitle) + ", from the window\n\n" + RecordingSectionHeading("r.rec") +
              tail,
          3, "", ""},
-        {"a report made without --record", Report(""), -1,
+        {"a report without a recording (no shifter was linked)", Report(""), -1,
          "report.txt is a bug report without a link recording", ""},
         {"a damaged line in the section", Report(tail + damaged), -1, "report.txt:", damaged},
         {"a section that is no recording", Report("(gone)\n"), -1, "report.txt:", "(gone)"},
