@@ -67,6 +67,9 @@ std::shared_ptr<RecordingSink> RecordingSink::CreateInMemory(std::uint64_t keepM
     std::shared_ptr<RecordingSink> sink(new RecordingSink());
     sink->m_inMemory = true;
     sink->m_keepMicros = keepMicros;
+    // Address space for every slot at once: the pages come as the minute
+    // fills them, and no slot is ever moved.
+    sink->m_kept.reserve(kMaxKeptReports);
     sink->m_clock = std::move(clock);
     return sink;
 }
