@@ -162,10 +162,19 @@ void RecordingSink::KeepLocked(std::uint64_t micros, bool output, const std::uin
 }
 
 std::string RecordingSink::KeptRecording() const {
-    std::lock_guard lock(m_mutex);
-    std::string text = m_keptHeader;
-    for (std::size_t i = 0; i < m_keptCount; ++i) {
-        const KeptReport& r = m_kept[(m_keptFirst + i) % m_kept.size()];
+    // Copied under the lock and written out after it: the link's threads
+    // wait a copy's time, not the text's.
+    std::string text;
+    std::vector<KeptReport> kept;
+    {
+        std::lock_guard lock(m_mutex);
+        text = m_keptHeader;
+        kept.reserve(m_keptCount);
+        for (std::size_t i = 0; i < m_keptCount; ++i) {
+            kept.push_back(m_kept[(m_keptFirst + i) % m_kept.size()]);
+        }
+    }
+    for (const KeptReport& r : kept) {
         text +=
             FormatReport(r.micros, r.output,
                          r.size <= KeptReport::kInline ? r.bytes.data() : r.large.data(), r.size);
