@@ -155,7 +155,7 @@ int RunBugReport(const CommandLine& cl, LinkRecording& linkRecording, const char
     if (!cl.record.empty()) {
         report << "the last minute of the link recording " << cl.record << ";\n";
     } else {
-        report << "what the link exchanged with the shifter for --dump;\n";
+        report << "what the link exchanged with the shifter for --dump, if one was found;\n";
     }
     report << "and the program's diagnostic lines while it made this report.\n"
               "Read it before you send it.\n";

@@ -29,8 +29,9 @@ bool LinkRecording::SetUp(const std::string& record, const std::string& replay,
 void LinkRecording::KeepLastMinute() {
     // A little more than the minute the report holds, so that it is whole.
     constexpr std::uint64_t kKeepMicros = 61'000'000;
-    if (!m_sink)
+    if (!m_sink) {
         m_sink = recording::RecordingSink::CreateInMemory(kKeepMicros, &recording::SteadyMicros);
+    }
 }
 
 std::string LinkRecording::KeptRecording() const {

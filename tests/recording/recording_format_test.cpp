@@ -8,21 +8,12 @@
 #include "app/command_line.h"
 #include "recording/recording.h"
 #include "tests/recording/hid_recorder_grammar.h"
+#include "tests/recording/sample_identity.h"
 
 namespace korvex::recording {
 namespace {
 
-DeviceIdentity SampleIdentity() {
-    DeviceIdentity id;
-    id.path = "/dev/hidraw4";
-    id.name = "Korvex Shifter";
-    id.phys = "usb-0000:00:14.0-2/input0";
-    id.bus = 3;
-    id.vendorId = 0x3A5E;
-    id.productId = 0xC17B;
-    id.descriptor = {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0xC0};
-    return id;
-}
+using testing::SampleIdentity;
 
 TEST(RecordingFormat, WrittenLinesReadBackAndPassTheHidRecorderGrammar) {
     struct Case {

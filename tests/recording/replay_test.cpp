@@ -128,6 +128,18 @@ std::string RunLog(const headless::Scenario& s, headless::RunOptions options) {
     return events.str();
 }
 
+// The log of a run recorded into file (closed when this returns).
+std::string RecordedRunLog(const headless::Scenario& s, const fs::path& file) {
+    headless::RunOptions options;
+    std::string error;
+    options.record = recording::RecordingSink::Create(
+        file.string(), recording::kDefaultLimitBytes, [] { return std::uint64_t{0}; }, nullptr,
+        error);
+    EXPECT_TRUE(options.record) << error;
+    if (!options.record) return {};
+    return RunLog(s, options);
+}
+
 std::string FirstDifference(const std::string& a, const std::string& b) {
     std::istringstream x(a), y(b);
     std::string lx, ly;
@@ -163,14 +175,8 @@ TEST(ReplayedRun, GivesTheEventLogOfTheRunThatWasRecorded) {
         SCOPED_TRACE(name);
         testing::TempFolder folder;
         const headless::Scenario scenario = Load(name);
-        headless::RunOptions recordOptions;
+        const std::string recorded = RecordedRunLog(scenario, folder / "run.rec");
         std::string error;
-        recordOptions.record = recording::RecordingSink::Create(
-            (folder / "run.rec").string(), recording::kDefaultLimitBytes,
-            [] { return std::uint64_t{0}; }, nullptr, error);
-        ASSERT_TRUE(recordOptions.record) << error;
-        const std::string recorded = RunLog(scenario, recordOptions);
-        recordOptions.record.reset();
 
         const std::string file = Slurp(folder / "run.rec");
         EXPECT_EQ(testing::HidRecorderFileFault(file), "");
@@ -214,15 +220,9 @@ TEST(ReplayedRun, ABugReportsLastMinuteReplaysTheCalibrationInIt) {
     idle.kind = headless::Action::Kind::Wait;
     idle.ms = 70000;
     scenario.actions.insert(scenario.actions.begin(), idle);
-    headless::RunOptions recordOptions;
-    std::string error;
-    recordOptions.record = recording::RecordingSink::Create(
-        (folder / "run.rec").string(), recording::kDefaultLimitBytes,
-        [] { return std::uint64_t{0}; }, nullptr, error);
-    ASSERT_TRUE(recordOptions.record) << error;
-    const auto original = StoredH8(RunLog(scenario, recordOptions));
-    recordOptions.record.reset();
+    const auto original = StoredH8(RecordedRunLog(scenario, folder / "run.rec"));
     ASSERT_TRUE(original) << "the recorded run stores no calibration";
+    std::string error;
 
     const std::string report = (folder / "report.txt").string();
     std::ofstream(report, std::ios::binary)

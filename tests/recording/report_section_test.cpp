@@ -12,21 +12,17 @@
 #include "recording/recording.h"
 #include "support/temp_folder.h"
 #include "tests/recording/hid_recorder_grammar.h"
+#include "tests/recording/sample_identity.h"
 
 namespace korvex::recording {
 namespace {
 
 constexpr std::uint64_t kSecond = 1000000;
 
+// The sample device, its descriptor's last byte telling one link from another.
 DeviceIdentity Identity(std::uint8_t descriptorByte) {
-    DeviceIdentity id;
-    id.path = "/dev/hidraw4";
-    id.name = "Korvex Shifter";
-    id.phys = "usb-0000:00:14.0-2/input0";
-    id.bus = 3;
-    id.vendorId = 0x3A5E;
-    id.productId = 0xC17B;
-    id.descriptor = {0x06, 0x00, 0xFF, descriptorByte};
+    DeviceIdentity id = testing::SampleIdentity();
+    id.descriptor.back() = descriptorByte;
     return id;
 }
 
@@ -93,7 +89,8 @@ TEST(LastMinuteOfRecording, IsARecordingOfItsOwnThatPlaysFromTheLinksOpening) {
          {{0, false, 1}, {8000, false, 2}},
          nullptr},
         {"a link whose identity comes after its first report",
-         "# path /dev/hidraw4\nR: 4 06 00 ff 01\nE: 000000.000000 3 01 01 80\nN: Korvex Shifter\n"
+         "# path /dev/hidraw4\nR: 8 06 00 ff 09 01 a1 01 01\nE: 000000.000000 3 01 01 80\nN: "
+         "Korvex Shifter\n"
          "I: 3 3a5e c17b\nE: 000000.008000 3 01 02 80\n",
          1,
          {{0, false, 1}, {8000, false, 2}},
