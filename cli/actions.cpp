@@ -190,11 +190,13 @@ int RunDump(const CliRequest& r, CliContext& c) {
     return kDone;
 }
 
+std::string UtcNow(const CliContext& c) { return c.utcNow ? c.utcNow() : UtcTimestamp(); }
+
 // The calibration file of what a shifter holds now.
 CalibrationFile FileOf(const CliContext& c, const session::ShifterIdentity& id,
                        const StoredSet& values) {
     CalibrationFile f;
-    f.savedAt = UtcTimestamp();
+    f.savedAt = UtcNow(c);
     f.savedBy = "korvex-tool " + c.toolVersion;
     f.productId = id.productId;
     f.serial = id.serial.value_or(0);
@@ -282,7 +284,13 @@ int RunRestore(const CliRequest& r, CliContext& c) {
     const auto& id = s.Identity();
     const auto root = BackupsRoot(c.dataHome);
     if (previous) {
-        const auto backups = ListBackups(root, id);
+        std::string problem;
+        const auto backups = ListBackups(root, id, &problem);
+        if (!problem.empty()) {
+            return Problem(c, kFailed,
+                           Format(Tr(N_("cannot read the backups (%s); nothing was written")),
+                                  i18n::TranslateShown(problem).c_str()));
+        }
         if (backups.empty()) {
             return Problem(c, kRefused,
                            Format(Tr(N_("no backup of the shifter %s in %s; nothing was written")),
@@ -325,7 +333,8 @@ int RunRestore(const CliRequest& r, CliContext& c) {
         s.Close();
         return Problem(c, kFailed, RestoreInterruptedText(0));
     }
-    const BackupResult kept = KeepBackup(root, FileOf(c, id, now), id, UtcTimestamp());
+    const CalibrationFile held = FileOf(c, id, now);
+    const BackupResult kept = KeepBackup(root, held, id, held.savedAt);
     if (!kept.ok) {
         return Problem(c, kFailed,
                        Format(Tr(N_("cannot keep a backup of what the shifter holds now (%s); "
@@ -367,8 +376,14 @@ int RunBackups(const CliRequest& r, CliContext& c) {
     const auto& id = read->id;
     const StoredSet& now = read->values;
     const auto root = BackupsRoot(c.dataHome);
-    const auto backups = ListBackups(root, id);
+    std::string problem;
+    const auto backups = ListBackups(root, id, &problem);
     const std::string folder = (root / ShifterFolderName(id)).string();
+    if (!problem.empty()) {
+        return Problem(
+            c, kFailed,
+            Format(Tr(N_("cannot read the backups (%s)")), i18n::TranslateShown(problem).c_str()));
+    }
     if (backups.empty()) {
         c.out << Format(Tr(N_("No backup of the shifter %s in %s\n")),
                         session::SerialDisplay(id.serial).c_str(), folder.c_str());

@@ -174,6 +174,11 @@ std::string OptionalText(const Node& root, const std::string& key) {
     return m->value->text;
 }
 
+std::string TooLargeText() {
+    return i18n::Format(i18n::Tr(N_("is larger than %d KiB; a calibration file is about 1 KiB")),
+                        static_cast<int>(kMaxCalibrationFileBytes / 1024));
+}
+
 }  // namespace
 
 std::string UtcTimestamp() {
@@ -197,6 +202,7 @@ std::string FormatCalibrationFile(const CalibrationFile& f) {
     j["serial_value"] = f.serial;
     j["firmware"] = session::FirmwareText(f.firmware);
     PutValues(j, f.values);
+    if (f.backupSequence != 0) j["backup_sequence"] = f.backupSequence;
     // Text that is not UTF-8 cannot come from the reader; should it come from
     // elsewhere it is replaced, never thrown about.
     return j.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
@@ -280,6 +286,11 @@ std::variant<CalibrationFile, std::string> ParseCalibrationFile(const std::strin
         if (analog.type != Node::Type::Bool)
             throw Refused{At(analog) + i18n::Tr(N_("analog_mode is not true or false"))};
         f.values.analogModeOn = analog.boolean;
+        // Only backups carry it; a number a double holds exactly.
+        if (j.Find("backup_sequence")) {
+            f.backupSequence = static_cast<std::uint64_t>(
+                Integer(j, "", "backup_sequence", 0, std::int64_t{1} << 53));
+        }
         return f;
     } catch (const Refused& r) {
         return r.message;
@@ -291,9 +302,7 @@ std::optional<std::string> ReadCalibrationText(const std::string& path, std::ist
     std::string text;
     using i18n::Format;
     using i18n::Tr;
-    const std::string tooLarge =
-        Format(Tr(N_("is larger than %d KiB; a calibration file is about 1 KiB")),
-               static_cast<int>(kMaxCalibrationFileBytes / 1024));
+    const std::string tooLarge = TooLargeText();
     if (path == "-") {
         if (!in) {
             // The caller names standard input before the problem.
@@ -320,6 +329,13 @@ std::optional<std::string> ReadCalibrationText(const std::string& path, std::ist
         problem = Format(Tr(N_("cannot be read: %s")), std::strerror(errno));
         return std::nullopt;
     }
+    return ReadCalibrationFd(fd, problem);
+}
+
+std::optional<std::string> ReadCalibrationFd(int fd, std::string& problem) {
+    std::string text;
+    using i18n::Format;
+    using i18n::Tr;
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         problem = Format(Tr(N_("cannot be read: %s")), std::strerror(errno));
@@ -331,7 +347,7 @@ std::optional<std::string> ReadCalibrationText(const std::string& path, std::ist
     } else if (!S_ISREG(st.st_mode)) {
         problem = Tr(N_("is not a regular file (a device, FIFO or socket is never read)"));
     } else if (static_cast<std::uint64_t>(st.st_size) > kMaxCalibrationFileBytes) {
-        problem = tooLarge;
+        problem = TooLargeText();
     }
     if (!problem.empty()) {
         ::close(fd);
@@ -349,7 +365,7 @@ std::optional<std::string> ReadCalibrationText(const std::string& path, std::ist
         text.append(buf, static_cast<std::size_t>(n));
         // A file that grows while it is read.
         if (text.size() > kMaxCalibrationFileBytes) {
-            problem = tooLarge;
+            problem = TooLargeText();
             break;
         }
     }

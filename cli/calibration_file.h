@@ -27,6 +27,9 @@ struct CalibrationFile {
     std::uint32_t serial = 0;  // 0 or 0xFFFFFFFF: none
     int firmware = 0;          // major * 256 + minor
     session::StoredSet values;
+    // A backup's place in the order its folder's backups were written (see
+    // cli/backups.h); 0 in a saved file and in older backups.
+    std::uint64_t backupSequence = 0;
 
     bool operator==(const CalibrationFile&) const = default;
 };
@@ -48,6 +51,10 @@ std::variant<CalibrationFile, std::string> ParseCalibrationFile(const std::strin
 // device is never read from), larger than kMaxCalibrationFileBytes.
 std::optional<std::string> ReadCalibrationText(const std::string& path, std::istream* in,
                                                std::string& problem);
+
+// The same for a file opened already (fd is closed here): a backup opened
+// in its folder without following a link.
+std::optional<std::string> ReadCalibrationFd(int fd, std::string& problem);
 
 // Now, as the file writes it ("2026-12-15T11:50:00Z").
 std::string UtcTimestamp();

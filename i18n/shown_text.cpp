@@ -87,6 +87,14 @@ constexpr std::array kFormats{
     N_("cannot put the new %s in place: %s"),
     N_("saved, but cannot flush the folder %s: %s"),
     N_("cannot create %s: %s"),
+    // Why a backup could not be kept in its folder.
+    N_("%s is a symbolic link; backups are kept only in a real folder, nothing is followed"),
+    N_("cannot open the folder %s: %s"),
+    // TRANSLATORS: the folder, then the number of the user it belongs to.
+    N_("%s belongs to another user (user ID %u); backups are kept only in folders of your own"),
+    N_("cannot make %s readable by you alone: %s"),
+    N_("cannot remove the temporary file %s: %s"),
+    N_("the time %s names no backup"),
     // Names of the drawn places for assistive technology.
     N_("Gate %s"),
     N_("Step picture %d"),
