@@ -212,6 +212,15 @@ const Planted kPlanted[] = {
          ASSERT_EQ(::chown(t.Serial().c_str(), kOtherUser, kOtherUser), 0);
      },
      "korvex-tool/backups/729K117B000123"},
+    {"korvex-tool another user's in a shared sticky data folder",
+     [](BackupSafety& t) {
+         const fs::path data = fs::path(t.dir) / "data";
+         fs::create_directories(data / "korvex-tool");
+         ASSERT_EQ(::chmod(data.c_str(), 01777), 0);
+         ASSERT_EQ(::chmod((data / "korvex-tool").c_str(), 0777), 0);
+         ASSERT_EQ(::chown((data / "korvex-tool").c_str(), kOtherUser, kOtherUser), 0);
+     },
+     "korvex-tool"},
     {"backups another user's",
      [](BackupSafety& t) {
          fs::create_directories(t.Root());
@@ -246,28 +255,45 @@ TEST_P(PlantedInTheTree, ChangesNothingOutsideAndKeepsEveryBackupNamed) {
     const auto before = Snapshot(Victim());
     const auto storesBefore = Stores();
 
-    const int status = Run({"--restore", file});
+    auto unchangedOutside = [&] {
+        auto after = Snapshot(Victim());
+        std::erase_if(after, [&](const auto& e) {
+            return e.first.starts_with((mine / "korvex-tool").string());
+        });
+        EXPECT_EQ(after, before) << "files outside the backups changed";
+    };
+    // A refusal names the folder itself (not one below it) and writes nothing.
+    auto refused = [&](int status, int held13) {
+        EXPECT_EQ(status, 1);
+        const std::string named = (fs::path(dir) / "data" / row.refusedPath).string();
+        const auto at = err.str().find(named);
+        ASSERT_NE(at, std::string::npos) << err.str();
+        EXPECT_NE(std::string(" :").find(err.str()[at + named.size()]), std::string::npos)
+            << err.str();
+        EXPECT_NE(err.str().find("nothing was written"), std::string::npos) << err.str();
+        EXPECT_EQ(Stores(), storesBefore);
+        EXPECT_EQ(shifter->Stored().h8[2], held13);
+    };
 
-    auto after = Snapshot(Victim());
-    std::erase_if(
-        after, [&](const auto& e) { return e.first.starts_with((mine / "korvex-tool").string()); });
-    EXPECT_EQ(after, before) << "files outside the backups changed";
+    const int status = Run({"--restore", file});
+    unchangedOutside();
     if (row.refusedPath.empty()) {
         ASSERT_EQ(status, 0) << err.str();
         ExpectRealBackup(KeptPath(), 150);
         EXPECT_EQ(fs::canonical(fs::path(KeptPath()).parent_path()), fs::canonical(Serial()));
         EXPECT_EQ(shifter->Stored().h8[2], 160);
     } else {
-        EXPECT_EQ(status, 1);
-        const std::string named = (fs::path(dir) / "data" / row.refusedPath).string();
-        const auto at = err.str().find(named);
-        ASSERT_NE(at, std::string::npos) << err.str();
-        // The folder itself, not one below it.
-        EXPECT_NE(std::string(" :").find(err.str()[at + named.size()]), std::string::npos)
-            << err.str();
-        EXPECT_NE(err.str().find("nothing was written"), std::string::npos) << err.str();
-        EXPECT_EQ(Stores(), storesBefore);
+        refused(status, 150);
+    }
+
+    // The way back reads only the real backup, never through the planted one.
+    const int previous = Run({"--restore", "previous"});
+    unchangedOutside();
+    if (row.refusedPath.empty()) {
+        ASSERT_EQ(previous, 0) << err.str();
         EXPECT_EQ(shifter->Stored().h8[2], 150);
+    } else {
+        refused(previous, 150);
     }
 }
 
