@@ -72,7 +72,9 @@ std::optional<BackupFolder> BackupFolder::Open(const fs::path& root, const std::
                                                bool create, std::string& problem) {
     problem.clear();
     std::vector<std::string> parts;
-    for (const fs::path& part : root.relative_path()) parts.push_back(part.string());
+    for (const fs::path& part : root.relative_path()) {
+        if (!part.empty()) parts.push_back(part.string());  // "a/" ends in an empty one
+    }
     parts.push_back(name);
     // korvex-tool, backups and the shifter's folder are the program's own.
     const std::size_t own = parts.size() >= 3 ? parts.size() - 3 : 0;
