@@ -56,9 +56,14 @@ std::optional<BackupName> ParseBackupName(std::string_view name) {
 }
 
 std::string BackupFileName(std::string_view stem, long number) {
+    // Appended piece by piece: GCC 12's -Wrestrict misreads "a" + b + "c" here.
     std::string name(stem);
-    if (number > 1) name += "-" + std::to_string(number);
-    return name + ".json";
+    if (number > 1) {
+        name += '-';
+        name += std::to_string(number);
+    }
+    name += ".json";
+    return name;
 }
 
 std::string BackupStem(std::string_view utc) {
