@@ -263,11 +263,22 @@ int RunRestore(const CliRequest& r, CliContext& c) {
         std::string problem;
         const auto text = ReadCalibrationText(r.file, c.in, problem);
         if (!text) return refused(N_("%s %s; nothing was written"), problem);
-        auto parsed = ParseCalibrationFile(*text);
+        std::vector<std::string> unknown;
+        auto parsed = ParseCalibrationFile(*text, &unknown);
         if (auto* why = std::get_if<std::string>(&parsed)) {
             return refused(N_("%s, %s; nothing was written"), *why);
         }
         f = std::get<CalibrationFile>(parsed);
+        // An unknown field is not read; said, so that a typo does not pass
+        // for a value that went to the shifter.
+        if (!unknown.empty() && r.strict) {
+            return refused(N_("%s, %s; nothing was written (--strict)"), unknown.front());
+        }
+        for (const std::string& field : unknown) {
+            c.err << "korvex-tool: "
+                  << Format(Tr(N_("warning: %s, %s, not read")), name.c_str(), field.c_str())
+                  << "\n";
+        }
         // Values the window would never store are refused, --force or not.
         if (const std::string rule = BrokenRestoreRule(f); !rule.empty()) {
             return refused(N_("%s: %s; nothing was written"), rule);

@@ -4,16 +4,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <nlohmann/json.hpp>
+#include <span>
 
 #include "i18n/translate.h"
 #include "json/json_reader.h"
 #include "link/shifter_contract.h"
+#include "platform/text_escape.h"
 
 namespace korvex::cli {
 
@@ -174,6 +178,23 @@ std::string OptionalText(const Node& root, const std::string& key) {
     return m->value->text;
 }
 
+// Fields no saved file holds: a typo ("boundry_1_3") or a field of a newer
+// program, whose value would silently not reach the shifter.
+void NoteUnknown(const Node& object, const std::string& where,
+                 std::span<const std::string_view> known, std::vector<std::string>& out) {
+    for (const Node::Member& m : object.members) {
+        if (std::find(known.begin(), known.end(), m.key) != known.end()) continue;
+        const std::string name = PrintableText(where.empty() ? m.key : where + "." + m.key);
+        out.push_back(At(*m.value) +
+                      i18n::Format(i18n::Tr(N_("unknown field \"%s\"")), name.c_str()));
+    }
+}
+
+constexpr std::array<std::string_view, 13> kFileFields{
+    "format",       "format_version", "saved_at", "saved_by",   "product", "product_id", "serial",
+    "serial_value", "firmware",       "h8",       "sequential", "gains",   "analog_mode"};
+constexpr std::array<std::string_view, 2> kGainFields{"h8", "sequential"};
+
 }  // namespace
 
 std::string UtcTimestamp() {
@@ -216,7 +237,8 @@ std::string FormatDumpJson(const session::ShifterIdentity& id, const session::St
     return j.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
-std::variant<CalibrationFile, std::string> ParseCalibrationFile(const std::string& text) {
+std::variant<CalibrationFile, std::string> ParseCalibrationFile(const std::string& text,
+                                                                std::vector<std::string>* unknown) {
     try {
         if (text.empty()) return std::string(i18n::Tr(N_("the file is empty")));
         json::Document doc;
@@ -280,6 +302,12 @@ std::variant<CalibrationFile, std::string> ParseCalibrationFile(const std::strin
         if (analog.type != Node::Type::Bool)
             throw Refused{At(analog) + i18n::Tr(N_("analog_mode is not true or false"))};
         f.values.analogModeOn = analog.boolean;
+        if (unknown) {
+            NoteUnknown(j, "", kFileFields, *unknown);
+            NoteUnknown(h8, "h8", kH8ValueNames, *unknown);
+            NoteUnknown(seq, "sequential", kSeqValueNames, *unknown);
+            NoteUnknown(gains, "gains", kGainFields, *unknown);
+        }
         return f;
     } catch (const Refused& r) {
         return r.message;
