@@ -26,6 +26,7 @@
 #include "app/link_recording.h"
 #include "app/platform_start.h"
 #include "app/put_out.h"
+#include "app/qt_translations.h"
 #include "app/quit_signals.h"
 #include "app/stream_diagnostics.h"
 #include "app/window_bug_report.h"
@@ -118,6 +119,7 @@ int RunWindow(int argc, char** argv, const korvex::app::CommandLine& cl,
     // Qt takes every category of the locale from the environment; numbers
     // stay C, so formatted values and diagnostic lines keep their form.
     std::setlocale(LC_NUMERIC, "C");
+    const std::unique_ptr<QTranslator> qtTexts = app::InstallQtTranslations();
     QApplication::setApplicationName("korvex-tool");
     QApplication::setApplicationVersion(KORVEX_VERSION);
 
