@@ -600,9 +600,10 @@ TEST(ProgramCommandLine, StatusAndBothOutputs) {
     EXPECT_FALSE(fs::exists(temp / "-"));  // "-" made no file of that name
 }
 
-// --help, the README and the man page name every option the program takes,
-// and the exit statuses.
-TEST(ProgramCommandLine, HelpReadmeAndManPageNameEveryOption) {
+// --help, the command-line document and the man page name every option the
+// program takes, and the exit statuses; the README, read in minutes, opens
+// with the two commands and points there for the rest.
+TEST(ProgramCommandLine, HelpDocumentsAndManPageNameEveryOption) {
     const char* source = std::getenv("KORVEX_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
     const korvex::testing::TempFolder temp;
@@ -612,8 +613,17 @@ TEST(ProgramCommandLine, HelpReadmeAndManPageNameEveryOption) {
     for (std::size_t at; (at = man.find("\\-")) != std::string::npos;) man.replace(at, 2, "-");
     const std::map<std::string, std::string> texts{
         {"--help", help.out},
-        {"README.md", korvex::testing::Slurp(fs::path(source) / "README.md")},
+        {"docs/command-line.md",
+         korvex::testing::Slurp(fs::path(source) / "docs" / "command-line.md")},
         {"man", man}};
+    const std::string readme = korvex::testing::Slurp(fs::path(source) / "README.md");
+    EXPECT_LE(readme.size(), 12u * 1024u);
+    const auto run = readme.find("\nscripts/run.sh --simulate ");
+    const auto test = readme.find("\nscripts/test.sh ");
+    EXPECT_TRUE(run != std::string::npos && test != std::string::npos && run < test &&
+                readme.find("\n## ") > test)
+        << "the README opens with scripts/run.sh --simulate and scripts/test.sh";
+    EXPECT_NE(readme.find("(docs/command-line.md)"), std::string::npos);
     for (const auto& option : kProgramOptions) {
         if (option.canonical == "qt") continue;
         for (const auto& [where, text] : texts) {
