@@ -603,16 +603,26 @@ TEST(ProgramCommandLine, StatusAndBothOutputs) {
 // --help, the command-line document and the man page name every option the
 // program takes, and the exit statuses; the README, read in minutes, opens
 // with the two commands and points there for the rest.
+// What --help prints and the man page's text (roff's "\\-" as "-").
+struct HelpAndManPage {
+    std::string help, man;
+};
+
+HelpAndManPage ReadHelpAndManPage(const fs::path& source) {
+    const korvex::testing::TempFolder temp;
+    const Outcome help = Start({"--help"}, {}, temp);
+    EXPECT_EQ(help.status, 0);
+    std::string man = korvex::testing::Slurp(source / "res" / "korvex-tool.1");
+    for (std::size_t at; (at = man.find("\\-")) != std::string::npos;) man.replace(at, 2, "-");
+    return {help.out, man};
+}
+
 TEST(ProgramCommandLine, HelpDocumentsAndManPageNameEveryOption) {
     const char* source = std::getenv("KORVEX_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
-    const korvex::testing::TempFolder temp;
-    const Outcome help = Start({"--help"}, {}, temp);
-    ASSERT_EQ(help.status, 0);
-    std::string man = korvex::testing::Slurp(fs::path(source) / "res" / "korvex-tool.1");
-    for (std::size_t at; (at = man.find("\\-")) != std::string::npos;) man.replace(at, 2, "-");
+    const auto [help, man] = ReadHelpAndManPage(source);
     const std::map<std::string, std::string> texts{
-        {"--help", help.out},
+        {"--help", help},
         {"docs/command-line.md",
          korvex::testing::Slurp(fs::path(source) / "docs" / "command-line.md")},
         {"man", man}};
@@ -661,11 +671,7 @@ std::string Joined(const std::set<std::string>& names) {
 TEST(ProgramCommandLine, ManPageSynopsisAndOptionsMatchHelp) {
     const char* source = std::getenv("KORVEX_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
-    const korvex::testing::TempFolder temp;
-    const Outcome help = Start({"--help"}, {}, temp);
-    ASSERT_EQ(help.status, 0);
-    std::string man = korvex::testing::Slurp(fs::path(source) / "res" / "korvex-tool.1");
-    for (std::size_t at; (at = man.find("\\-")) != std::string::npos;) man.replace(at, 2, "-");
+    const auto [help, man] = ReadHelpAndManPage(source);
     const auto section = [&man](const std::string& name) {
         const auto from = man.find(".SH " + name + "\n");
         EXPECT_NE(from, std::string::npos) << name;
@@ -689,7 +695,7 @@ TEST(ProgramCommandLine, ManPageSynopsisAndOptionsMatchHelp) {
         OptionsIn(std::regex_replace(heads, std::regex("\""), " "));
     // A command quoted in the help ('udevadm control --reload') is not ours.
     const std::set<std::string> helped =
-        OptionsIn(std::regex_replace(help.out, std::regex("'udevadm [^']*'"), " "));
+        OptionsIn(std::regex_replace(help, std::regex("'udevadm [^']*'"), " "));
     EXPECT_EQ(Joined(listed), Joined(helped));
 }
 
