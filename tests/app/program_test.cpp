@@ -612,8 +612,14 @@ HelpAndManPage ReadHelpAndManPage(const fs::path& source) {
     const korvex::testing::TempFolder temp;
     const Outcome help = Start({"--help"}, {}, temp);
     EXPECT_EQ(help.status, 0);
-    std::string man = korvex::testing::Slurp(source / "res" / "korvex-tool.1");
-    for (std::size_t at; (at = man.find("\\-")) != std::string::npos;) man.replace(at, 2, "-");
+    // Copied over, not replaced in place: GCC 12 sees an overlap in the
+    // inlined replace that cannot happen (-Wrestrict, optimised builds).
+    const std::string roff = korvex::testing::Slurp(source / "res" / "korvex-tool.1");
+    std::string man;
+    for (std::size_t i = 0; i < roff.size(); ++i) {
+        if (roff.compare(i, 2, "\\-") == 0) ++i;
+        man += roff[i];
+    }
     return {help.out, man};
 }
 
