@@ -4,9 +4,10 @@
 // Qt's own connection, or refuse it (no authority).
 namespace korvex::app {
 
-// While it lives, Qt's messages about its platform plugin are kept back and
-// a fatal one ends the program with one line and status 1 instead of Qt's
-// lines and an abort. With verbose Qt's lines go to standard error too.
+// While it lives, Qt's messages about its platform plugin are kept back (and
+// said when it ends) and a fatal one ends the program with one line and
+// status 1 instead of Qt's lines and an abort. With verbose Qt's lines go to
+// standard error as they come.
 class PlatformStartGuard {
 public:
     explicit PlatformStartGuard(bool verbose);
