@@ -4,16 +4,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <nlohmann/json.hpp>
+#include <span>
 
 #include "i18n/translate.h"
 #include "json/json_reader.h"
 #include "link/shifter_contract.h"
+#include "platform/text_escape.h"
 
 namespace korvex::cli {
 
@@ -179,6 +183,24 @@ std::string TooLargeText() {
                         static_cast<int>(kMaxCalibrationFileBytes / 1024));
 }
 
+// Fields no saved file holds: a typo ("boundry_1_3") or a field of a newer
+// program, whose value would silently not reach the shifter.
+void NoteUnknown(const Node& object, const std::string& where,
+                 std::span<const std::string_view> known, std::vector<std::string>& out) {
+    for (const Node::Member& m : object.members) {
+        if (std::find(known.begin(), known.end(), m.key) != known.end()) continue;
+        const std::string name = PrintableText(where.empty() ? m.key : where + "." + m.key);
+        out.push_back(At(*m.value) +
+                      i18n::Format(i18n::Tr(N_("unknown field \"%s\"")), name.c_str()));
+    }
+}
+
+constexpr std::array<std::string_view, 14> kFileFields{
+    "format",     "format_version", "saved_at",     "saved_by",       "product",
+    "product_id", "serial",         "serial_value", "firmware",       "h8",
+    "sequential", "gains",          "analog_mode",  "backup_sequence"};
+constexpr std::array<std::string_view, 2> kGainFields{"h8", "sequential"};
+
 }  // namespace
 
 std::string UtcTimestamp() {
@@ -222,7 +244,8 @@ std::string FormatDumpJson(const session::ShifterIdentity& id, const session::St
     return j.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
-std::variant<CalibrationFile, std::string> ParseCalibrationFile(const std::string& text) {
+std::variant<CalibrationFile, std::string> ParseCalibrationFile(const std::string& text,
+                                                                std::vector<std::string>* unknown) {
     try {
         if (text.empty()) return std::string(i18n::Tr(N_("the file is empty")));
         json::Document doc;
@@ -290,6 +313,12 @@ std::variant<CalibrationFile, std::string> ParseCalibrationFile(const std::strin
         if (j.Find("backup_sequence")) {
             f.backupSequence = static_cast<std::uint64_t>(
                 Integer(j, "", "backup_sequence", 0, std::int64_t{1} << 53));
+        }
+        if (unknown) {
+            NoteUnknown(j, "", kFileFields, *unknown);
+            NoteUnknown(h8, "h8", kH8ValueNames, *unknown);
+            NoteUnknown(seq, "sequential", kSeqValueNames, *unknown);
+            NoteUnknown(gains, "gains", kGainFields, *unknown);
         }
         return f;
     } catch (const Refused& r) {

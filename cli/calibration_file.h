@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "session/shifter_values.h"
 
@@ -43,8 +44,11 @@ std::string FormatDumpJson(const session::ShifterIdentity& id, const session::St
                            bool sequentialMode);
 
 // The file read back, or plain words saying why it is refused: "line L,
-// column C: " and what was expected, or the field at fault.
-std::variant<CalibrationFile, std::string> ParseCalibrationFile(const std::string& text);
+// column C: " and what was expected, or the field at fault. When unknown is
+// given, it gets a line ("line L, column C: unknown field ...") for each
+// field of an accepted file that no calibration file holds.
+std::variant<CalibrationFile, std::string> ParseCalibrationFile(
+    const std::string& text, std::vector<std::string>* unknown = nullptr);
 
 // The text of the calibration file at path ("-": read from in), or nullopt
 // with why in problem: not there, a folder, not a regular file (a FIFO or a
