@@ -75,7 +75,7 @@ std::vector<ControlTexts> TextsOfControls() {
         const std::string b = std::string("Boundary ") + name;
         all.push_back({control, {b + ": n/a", b + ": 255"}});
     }
-    all.push_back({id::kBoundary6R, {"Boundary 6-8 : n/a"}});
+    all.push_back({id::kBoundary6R, {"Boundary 6-R : n/a"}});
     return all;
 }
 
