@@ -60,7 +60,11 @@ static bool QueueStoreGroup(CZentraGearShiftDlg& d, std::span<const StoreStep> g
 }
 
 void CZentraGearShiftDlg::StoreH8Calibration() {
-    if (!QueueStoreGroup(*this, store::kH8)) return;
+    if (!QueueStoreGroup(*this, store::kH8)) {
+        SetSource(false, CalibrationSource::NotStored);
+        return;
+    }
+    SetSource(false, CalibrationSource::Stored);
     m_tuneEditor.DropEdits();
     m_storedGains.MarkStale();
     // A fine-tune applied before is replaced now: "Fine-Tune Saved" must
@@ -69,7 +73,11 @@ void CZentraGearShiftDlg::StoreH8Calibration() {
 }
 
 void CZentraGearShiftDlg::StoreSequentialCalibration() {
-    if (!QueueStoreGroup(*this, store::kSequential)) return;
+    if (!QueueStoreGroup(*this, store::kSequential)) {
+        SetSource(true, CalibrationSource::NotStored);
+        return;
+    }
+    SetSource(true, CalibrationSource::Stored);
     m_storedGains.MarkStale();
     m_sampler.SetSamples(1);
     m_tuneEditor.DropEdits();

@@ -45,6 +45,8 @@
 #include "platform/text_renderer.h"
 #include "platform/timers.h"
 #include "platform/window.h"
+#include "shell/calibration_pass.h"
+#include "shell/calibration_source.h"
 #include "shell/held_values.h"
 #include "shell/intensity_state.h"
 #include "shell/lever_state.h"
@@ -284,6 +286,14 @@ public:
     const SequentialTravel& SeqTravel() const { return m_seqTravel; }
     SequentialTravel& SeqTravel() { return m_seqTravel; }
     const PushCount& SeqPushes() const { return m_seqPushes; }
+    // The passes through the H8 gates while the calibration has no sample.
+    const CalibrationPass& Pass() const { return m_pass; }
+    CalibrationPass& Pass() { return m_pass; }
+    // Where the calibration of a mode came from on this link.
+    CalibrationSource SourceOf(bool sequential) const { return m_source[sequential ? 1 : 0]; }
+    void SetSource(bool sequential, CalibrationSource source) {
+        m_source[sequential ? 1 : 0] = source;
+    }
     const TraceMap& Trace() const { return m_ppTraceMap; }
     TraceMap& Trace() { return m_ppTraceMap; }
     const HeldValues& Held() const { return m_held; }
@@ -336,6 +346,9 @@ private:
     // Pushes toward each end since the capture last started over, for the
     // status line.
     PushCount m_seqPushes;
+    CalibrationPass m_pass;
+    // H8, sequential.
+    std::array<CalibrationSource, 2> m_source{};
 
     // link
     HidHost* m_pDirectInput = nullptr;  // the device enumerator

@@ -57,9 +57,14 @@ bool CZentraGearShiftDlg::HandleStatusReport(const std::uint8_t* report) {
         m_values.ForgetMeasured();
         m_sampler.SetSamples(0);
         BeginCalibrationRun();
+        m_pass.Reset();
+        m_source = {};
     }
 
     m_lever.SetButtons(report[st::kButtonsLow] + report[st::kButtonsHigh] * 256);
+    if (!SequentialMode() && H8Step() == STEP_H8_CALIBRATION && m_sampler.Samples() == 0) {
+        m_pass.See(static_cast<std::uint32_t>(m_lever.Buttons()));
+    }
 
     const int gain = report[st::kGain];
     if (gain != m_intensity.Gain()) {
@@ -74,6 +79,7 @@ bool CZentraGearShiftDlg::HandleStatusReport(const std::uint8_t* report) {
         m_zoneFit.ClearZones();
         m_sampler.ResetUpdates();
         m_seqTravel.Restart();
+        m_pass.GainChanged();
         if (!m_steps.Adjust()) {
             m_values.ForgetMeasured();
             m_sampler.SetSamples(0);

@@ -154,6 +154,8 @@ void CZentraGearShiftDlg::LinkStart() {
     m_dwPrevButtons = 0xFFFF;
     m_steps.SetTestProgress(-1);
     BeginCalibrationRun();
+    m_pass.Reset();
+    m_source = {};
 }
 
 void CZentraGearShiftDlg::CaptureRestart() {
@@ -168,6 +170,7 @@ void CZentraGearShiftDlg::CaptureRestart() {
     m_seqTravel.Restart();
     BeginCalibrationRun();
     ResetTestProgress();
+    m_pass.GainChanged();
 }
 
 void CZentraGearShiftDlg::BeginCalibrationRun() {
