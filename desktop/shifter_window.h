@@ -31,9 +31,12 @@ class PanelOverlay;
 // The palette of the dialog's controls, whatever the desktop's.
 QPalette LightPalette();
 
-// What to do with boundary lines moved but not yet applied when the window
-// is closed.
+// What to do with boundary lines moved but not yet applied, where going on
+// would drop them.
 enum class UnappliedLines { Apply, Discard, Stay };
+// Where the question comes: closing the window, Adjust (calibrate again),
+// ReTest (test again).
+enum class LinesAt { Close, Adjust, ReTest };
 
 struct WindowOptions {
     unsigned dpiX = 96;  // the layout's DPI, in window coordinates
@@ -97,9 +100,12 @@ public:
     const std::vector<std::pair<panel::Place, QWidget*>>& Regions() const { return m_regions; }
     double PixelRatio() const { return m_options.pixelRatio; }
     int CloseHandlerRuns() const { return m_closeRuns; }
-    // Asked when the user closes the window while moved lines wait for Apply;
-    // by default a message box (Escape stays). Tests answer for the user.
-    void SetUnappliedQuestion(std::function<UnappliedLines()> ask) { m_askUnapplied = ask; }
+    // Asked when the user closes the window, or presses Adjust or ReTest,
+    // while moved lines wait for Apply; by default a message box (Escape
+    // stays). Tests answer for the user.
+    void SetUnappliedQuestion(std::function<UnappliedLines(LinesAt)> ask) {
+        m_askUnapplied = std::move(ask);
+    }
     // The control that restores the newest backup differing from what the
     // shifter holds; shown when the dialog keeps backups.
     QPushButton* RestoreButton() const { return m_restore; }
@@ -130,6 +136,11 @@ private:
     void DescribePlaces();
     void accessibilityActiveChanged(bool active) override;
     void Click(int id);
+    // Moved lines wait for Apply.
+    bool LinesWait() const;
+    // Whether this click of a button would drop moved lines.
+    bool DropsLines(int id);
+    UnappliedLines AskAboutLines(LinesAt at);
     void PlaceRestoreButton();
     void RestorePrevious();
     void UpdateRestoreButton();
@@ -179,7 +190,7 @@ private:
     bool m_handCursor = false;
     bool m_closed = false;
     bool m_askBeforeClose = true;
-    std::function<UnappliedLines()> m_askUnapplied;
+    std::function<UnappliedLines(LinesAt)> m_askUnapplied;
     int m_closeRuns = 0;
     QPushButton* m_restore = nullptr;
     std::string m_restoreState;  // what the restore control last showed

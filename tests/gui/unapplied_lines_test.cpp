@@ -1,11 +1,14 @@
-// Closing the window with boundary lines moved but not applied asks first:
-// Apply stores them and closes, Discard closes without them, Stay keeps the
-// window and the link as they were. A signal closes without asking.
+// Closing the window, Adjust or ReTest with boundary lines moved but not
+// applied asks first: Apply stores them and goes on, Discard goes on without
+// them, Stay keeps the window and the link as they were. A signal closes
+// without asking.
 #include <gtest/gtest.h>
 
 #include <QTest>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "desktop/desktop_session.h"
 #include "manual_ports/recording_diagnostics.h"
@@ -24,9 +27,10 @@ struct Case {
 };
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-class UnappliedLinesOnClose : public ::testing::TestWithParam<Case> {
+// One simulated shifter attached.
+class OneShifter {
 protected:
-    UnappliedLinesOnClose() : host(clock) {
+    OneShifter() : host(clock) {
         shifter = std::make_shared<sim::SimulatedShifter>(sim::ShifterConfig{}, clock);
         host.Add(shifter);
     }
@@ -34,6 +38,8 @@ protected:
     sim::SimulatedHidHost host;
     std::shared_ptr<sim::SimulatedShifter> shifter;
 };
+
+class UnappliedLinesOnClose : public OneShifter, public ::testing::TestWithParam<Case> {};
 
 TEST_P(UnappliedLinesOnClose, AsksAndDoesWhatTheUserChose) {
     const Case& c = GetParam();
@@ -48,7 +54,8 @@ TEST_P(UnappliedLinesOnClose, AsksAndDoesWhatTheUserChose) {
     ASSERT_NO_FATAL_FAILURE(testing::RaiseBoundary13ByTen(w, d));
 
     int asked = 0;
-    w.SetUnappliedQuestion([&] {
+    w.SetUnappliedQuestion([&](LinesAt at) {
+        EXPECT_EQ(at, LinesAt::Close);
         ++asked;
         return c.answer.value_or(UnappliedLines::Stay);
     });
@@ -67,7 +74,7 @@ TEST_P(UnappliedLinesOnClose, AsksAndDoesWhatTheUserChose) {
     } else {
         EXPECT_TRUE(w.isVisible());
         EXPECT_TRUE(d.TuneEditor().Edited());  // the moved line still waits
-        w.SetUnappliedQuestion([] { return UnappliedLines::Discard; });
+        w.SetUnappliedQuestion([](LinesAt) { return UnappliedLines::Discard; });
         w.close();
         EXPECT_TRUE(d.Closed());
     }
@@ -79,6 +86,76 @@ INSTANTIATE_TEST_SUITE_P(Choices, UnappliedLinesOnClose,
                                            Case{"Stay", UnappliedLines::Stay, false, false},
                                            Case{"Signal", std::nullopt, true, false}),
                          [](const auto& p) { return std::string(p.param.name); });
+
+struct ButtonCase {
+    const char* name;
+    int button;
+    bool moved;  // a line moved before the click
+    UnappliedLines answer;
+    bool stored;  // the moved line reaches the shifter
+    bool goesOn;  // the button did its work
+};
+void PrintTo(const ButtonCase& c, std::ostream* os) { *os << c.name; }
+
+class UnappliedLinesOnButton : public OneShifter, public ::testing::TestWithParam<ButtonCase> {};
+
+TEST_P(UnappliedLinesOnButton, AsksBeforeTheButtonDropsThem) {
+    const ButtonCase& c = GetParam();
+    const int before = shifter->Stored().h8[2];  // boundary 1-3
+    RecordingDiagnostics diag;
+    DesktopSession session(&host, diag, SessionOptions{}, &clock);
+    ShifterWindow& w = session.Window();
+    w.show();
+    CZentraGearShiftDlg& d = session.Dialog();
+    ASSERT_NO_FATAL_FAILURE(testing::WalkIntoH8FineTune(w, d, before));
+    if (c.moved) {
+        ASSERT_NO_FATAL_FAILURE(testing::RaiseBoundary13ByTen(w, d));
+    }
+    const std::string caption = c.button == res::id::kAdjust ? "Adjust" : "ReTest";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.GetText(c.button) == caption; }, 5000));
+
+    std::vector<LinesAt> asked;
+    w.SetUnappliedQuestion([&](LinesAt at) {
+        asked.push_back(at);
+        return c.answer;
+    });
+    QTest::mouseClick(w.Control(c.button), Qt::LeftButton);
+    if (c.moved) {
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0], c.button == res::id::kAdjust ? LinesAt::Adjust : LinesAt::ReTest);
+    } else {
+        EXPECT_TRUE(asked.empty());
+    }
+    if (c.stored) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shifter->Stored().h8[2] == before + 10; }, 5000));
+    } else {
+        QTest::qWait(300);
+        EXPECT_EQ(shifter->Stored().h8[2], before);
+    }
+    EXPECT_EQ(d.TuneEditor().Edited(), !c.goesOn);
+    if (c.button == res::id::kAdjust) {
+        // Adjust calibrates again from no sample.
+        EXPECT_EQ(d.Sampler().Samples() == 0, c.goesOn);
+    } else {
+        // ReTest starts the test again at gear 1.
+        EXPECT_EQ(d.Steps().TestProgress() == 0, c.goesOn);
+    }
+    EXPECT_TRUE(d.LinkOpen());
+    w.SetUnappliedQuestion([](LinesAt) { return UnappliedLines::Discard; });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, UnappliedLinesOnButton,
+    ::testing::Values(
+        ButtonCase{"AdjustApply", res::id::kAdjust, true, UnappliedLines::Apply, true, true},
+        ButtonCase{"AdjustDiscard", res::id::kAdjust, true, UnappliedLines::Discard, false, true},
+        ButtonCase{"AdjustStay", res::id::kAdjust, true, UnappliedLines::Stay, false, false},
+        ButtonCase{"AdjustNothingMoved", res::id::kAdjust, false, UnappliedLines::Stay, false,
+                   true},
+        ButtonCase{"ReTestApply", res::id::kReTest, true, UnappliedLines::Apply, true, true},
+        ButtonCase{"ReTestDiscard", res::id::kReTest, true, UnappliedLines::Discard, false, true},
+        ButtonCase{"ReTestStay", res::id::kReTest, true, UnappliedLines::Stay, false, false}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace korvex::qtwin
