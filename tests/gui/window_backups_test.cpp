@@ -241,6 +241,58 @@ TEST_F(WindowBackups, RestorePreviousBringsBackTheValuesBeforeTheLastWrite) {
     EXPECT_EQ(kept[0].file.values.h8, afterH8);
 }
 
+TEST_F(WindowBackups, AfterARestoreTheWindowShowsWhatTheShifterHoldsNow) {
+    CZentraGearShiftDlg& d = Open();
+    ShifterWindow& w = Window();
+    StoreCalibration(kOtherH8);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ShifterHolds(kOtherH8); }, 5000));
+    // Skip, Skip, 1-3 moved ten units and applied: the fine-tune is saved.
+    ApplyMovedLine();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shifter->Stored().h8[2] == kOtherH8[2] + 10; }, 5000));
+    ASSERT_TRUE(d.TuneEditor().Saved());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            w.AfterDialogEvent();
+            return w.RestoreButton()->isEnabled();
+        },
+        5000));
+
+    QTest::mouseClick(w.RestoreButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            w.AfterDialogEvent();
+            return w.StatusText().contains("every value read back matches");
+        },
+        5000))
+        << w.StatusText().toStdString();
+    ASSERT_TRUE(ShifterHolds(kOtherH8));
+
+    // Each label with the restored value of its place (device order).
+    namespace id = res::id;
+    const struct {
+        int control;
+        const char* label;
+        std::size_t device;
+    } labels[] = {
+        {id::kOddLimit, "Odd Gears Limit: ", 0}, {id::kEvenLimit, "Even Gears Limit: ", 1},
+        {id::kBoundary13, "Boundary 1-3: ", 2},  {id::kBoundary35, "Boundary 3-5: ", 3},
+        {id::kBoundary57, "Boundary 5-7: ", 4},  {id::kBoundary24, "Boundary 2-4: ", 5},
+        {id::kBoundary46, "Boundary 4-6: ", 6},  {id::kBoundary6R, "Boundary 6-R: ", 7}};
+    for (const auto& l : labels) {
+        const std::string expected = l.label + std::to_string(kOtherH8[l.device]);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w.GetText(l.control) == expected; }, 2000))
+            << w.GetText(l.control) << " instead of " << expected;
+    }
+    // The lines the fine-tune drags are the restored values too.
+    EXPECT_EQ(d.Values().Tune()[7], kOtherH8[2]);
+    // "Fine-Tune Saved" no longer describes what the shifter holds.
+    EXPECT_FALSE(d.TuneEditor().Saved());
+    w.AfterDialogEvent();
+    const std::string status = w.StatusText().toStdString();
+    EXPECT_EQ(status.find("Fine-tune saved"), std::string::npos) << status;
+    EXPECT_NE(status.find("The shifter holds the restored values"), std::string::npos) << status;
+}
+
 // Ways the backups folder cannot take a file, each of which must stop the
 // write before anything reaches the shifter.
 struct Unwritable {
