@@ -568,6 +568,7 @@ void ShifterWindow::AfterDialogEvent() {
     }
     if (m_describePlaces) DescribePlaces();
     UpdateRestoreButton();
+    OfferKeptLines();
     const StatusLines status = DialogStatus(*m_dlg);
     if (std::string text = status.Text(); text != m_statusText) {
         ShowStatus(text);
@@ -709,6 +710,10 @@ const char* WhatTheAnswersDo(LinesAt at) {
             return N_(
                 "Apply stores them before testing again, Discard tests again without "
                 "them, Stay goes back.");
+        case LinesAt::Replug:
+            return N_(
+                "They were moved before the shifter was unplugged. Apply stores them now, "
+                "Discard drops them.");
         case LinesAt::Close:
             break;
     }
@@ -723,15 +728,38 @@ UnappliedLines AskAboutUnappliedLines(QWidget* parent, LinesAt at) {
     box.setInformativeText(tr(WhatTheAnswersDo(at)));
     QPushButton* apply = box.addButton(tr(N_("Apply")), QMessageBox::AcceptRole);
     QPushButton* discard = box.addButton(tr(N_("Discard")), QMessageBox::DestructiveRole);
-    QPushButton* stay = box.addButton(tr(N_("Stay")), QMessageBox::RejectRole);
-    box.setDefaultButton(stay);
-    box.setEscapeButton(stay);
+    if (at == LinesAt::Replug) {
+        // Nothing to go back to: the lines are stored or dropped, and
+        // Escape does neither.
+        box.setDefaultButton(apply);
+    } else {
+        QPushButton* stay = box.addButton(tr(N_("Stay")), QMessageBox::RejectRole);
+        box.setDefaultButton(stay);
+        box.setEscapeButton(stay);
+    }
     box.exec();
     if (box.clickedButton() == apply) return UnappliedLines::Apply;
     if (box.clickedButton() == discard) return UnappliedLines::Discard;
     return UnappliedLines::Stay;
 }
 }  // namespace
+
+void ShifterWindow::OfferKeptLines() {
+    // The question's own event loop runs the timers, which come back here.
+    if (m_offeringKept || m_closed || !m_dlg->KeptLinesWaiting()) return;
+    m_offeringKept = true;
+    const UnappliedLines choice = AskAboutLines(LinesAt::Replug);
+    m_offeringKept = false;
+    if (m_closed || !m_dlg->KeptLinesWaiting()) return;
+    if (choice == UnappliedLines::Apply) {
+        m_dlg->ApplyKeptLines();
+    } else if (choice == UnappliedLines::Discard) {
+        m_dlg->DiscardKeptLines();
+    } else {
+        m_dlg->LeaveKeptLines();
+    }
+    AfterDialogEvent();
+}
 
 UnappliedLines ShifterWindow::AskAboutLines(LinesAt at) {
     return m_askUnapplied ? m_askUnapplied(at) : AskAboutUnappliedLines(this, at);

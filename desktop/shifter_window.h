@@ -35,8 +35,9 @@ QPalette LightPalette();
 // would drop them.
 enum class UnappliedLines { Apply, Discard, Stay };
 // Where the question comes: closing the window, Adjust (calibrate again),
-// ReTest (test again).
-enum class LinesAt { Close, Adjust, ReTest };
+// ReTest (test again), or the shifter linked again after an unplug dropped
+// the link (Apply or Discard only).
+enum class LinesAt { Close, Adjust, ReTest, Replug };
 
 struct WindowOptions {
     unsigned dpiX = 96;  // the layout's DPI, in window coordinates
@@ -141,6 +142,8 @@ private:
     // Whether this click of a button would drop moved lines.
     bool DropsLines(int id);
     UnappliedLines AskAboutLines(LinesAt at);
+    // Lines kept over an unplug, the same shifter back: store them or not.
+    void OfferKeptLines();
     void PlaceRestoreButton();
     void RestorePrevious();
     void UpdateRestoreButton();
@@ -191,6 +194,7 @@ private:
     bool m_closed = false;
     bool m_askBeforeClose = true;
     std::function<UnappliedLines(LinesAt)> m_askUnapplied;
+    bool m_offeringKept = false;  // the kept lines' question is open
     int m_closeRuns = 0;
     QPushButton* m_restore = nullptr;
     std::string m_restoreState;  // what the restore control last showed

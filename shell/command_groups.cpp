@@ -1,4 +1,6 @@
 // The operations that queue commands in their fixed groups, with their pauses.
+#include "i18n/translate.h"
+#include "link/calibration_order.h"
 #include "link/commands.h"
 #include "shell/gear_shift_dlg.h"
 
@@ -101,6 +103,27 @@ void CZentraGearShiftDlg::ApplySequentialFineTune() {
     m_storedGains.MarkStale();
     m_sampler.SetSamples(1);
     m_tuneEditor.DropEdits();
+}
+
+bool CZentraGearShiftDlg::ApplyKeptLines() {
+    if (!KeptLinesWaiting()) return false;
+    m_bKeptLinesOffered = true;
+    const KeptLines kept = *m_keptLines;
+    bool stored = false;
+    if (kept.sequential) {
+        m_values.SetSeqBound(kept.seqBound);
+        stored = QueueStoreGroup(*this, store::kSequentialFineTune);
+        if (stored) m_storedGains.MarkStale();
+    } else {
+        m_values.SetTune(kept.tune);
+        m_values.SetCalib(DeviceFromTune(kept.tune));
+        stored = QueueStoreGroup(*this, store::kH8FineTune);
+    }
+    if (!stored) return false;
+    m_keptLines.reset();
+    m_tuneEditor.MarkSaved();
+    m_strKeptNote = N_("The lines moved before the unplug are stored in the shifter");
+    return true;
 }
 
 // The registers keep the previous link's values (or none) until this link

@@ -49,6 +49,7 @@
 #include "shell/calibration_source.h"
 #include "shell/held_values.h"
 #include "shell/intensity_state.h"
+#include "shell/kept_lines.h"
 #include "shell/lever_state.h"
 #include "shell/push_count.h"
 #include "shell/shifter_identity.h"
@@ -221,6 +222,21 @@ public:
     const std::string& BackupNote() const { return m_strBackupNote; }
     bool BackupProblem() const { return m_bBackupProblem; }
 
+    // ---- shell: moved lines kept over an unplug ------------------------------
+    // The shifter is gone: moved lines not applied are kept for its return.
+    void KeepUnappliedLines();
+    const std::optional<KeptLines>& Kept() const { return m_keptLines; }
+    // The same shifter is linked again with lines kept: the user is to be
+    // asked whether to store them.
+    bool KeptLinesWaiting() const;
+    // Stores the kept lines through this link. False when nothing was
+    // written (no backup could be kept): the lines stay kept.
+    bool ApplyKeptLines();
+    void DiscardKeptLines();
+    // Not answered: kept, and offered again on the shifter's next link.
+    void LeaveKeptLines();
+    const std::string& KeptNote() const { return m_strKeptNote; }
+
     // ---- display -----------------------------------------------------------
     void RefreshDisplay(bool force, int x, int y);
     void UpdateLabel(int id, const std::string& text);
@@ -375,6 +391,12 @@ private:
     // still to come (one bit per value group).
     std::optional<BackupFound> m_restoreWritten;
     unsigned m_restoreAwaits = 0;
+
+    // moved lines kept over an unplug (shell/kept_lines.cpp)
+    std::optional<std::uint32_t> m_serial;  // this link's, once read
+    std::optional<KeptLines> m_keptLines;
+    bool m_bKeptLinesOffered = false;  // asked on this link already
+    std::string m_strKeptNote;
 
     // display
     TraceMap m_ppTraceMap;

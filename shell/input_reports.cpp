@@ -145,6 +145,7 @@ void CZentraGearShiftDlg::HandleRegisterReply(const std::uint8_t* r) {
             break;
         case ReplyKind::Serial: {
             const std::uint32_t serial = reply.value;
+            m_serial = serial;
             m_ports.window.Invalidate();
             const std::string text = SerialText(serial);
             // Redraws the step tiles itself while a shifter is found.

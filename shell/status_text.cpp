@@ -154,7 +154,7 @@ StatusLines H8(const CZentraGearShiftDlg& d) {
 
 std::string StatusLines::Text() const {
     std::string text;
-    for (const std::string* line : {&step, &next, &progress, &keys, &backup}) {
+    for (const std::string* line : {&step, &next, &progress, &keys, &backup, &kept}) {
         if (line->empty()) continue;
         if (!text.empty()) text += '\n';
         text += *line;
@@ -170,6 +170,11 @@ StatusLines DialogStatus(const CZentraGearShiftDlg& d) {
             s.problem = true;
         } else {
             s.step = N_("No shifter found: connect it");
+        }
+        if (d.Kept()) {
+            s.kept =
+                N_("The moved lines were not applied: they are kept until this shifter is "
+                   "plugged in again");
         }
         return s;
     }
@@ -190,6 +195,7 @@ StatusLines DialogStatus(const CZentraGearShiftDlg& d) {
         s.backup = d.BackupNote();
         s.problem = d.BackupProblem();
     }
+    s.kept = d.KeptNote();
     return s;
 }
 

@@ -28,6 +28,7 @@ void CZentraGearShiftDlg::OnTimer(int id) {
             break;
         case kTimerLostDevice:
             m_ports.timers.KillTimer(kTimerLostDevice);
+            KeepUnappliedLines();
             CloseLink();
             break;
         case kTimerLinkStart:

@@ -82,6 +82,11 @@ std::vector<ControlTexts> TextsOfControls() {
 // The status line's texts, each line at its longest.
 const char* const kStatusTexts[] = {
     "No shifter found: connect it",
+    "No shifter found: connect it\nThe moved lines were not applied: they are kept until this "
+    "shifter is plugged in again",
+    "Step 1 of 3: H8 calibration\nMove the lever through every gear: this first pass finds the "
+    "gain\nSamples taken: 0 of 8; finding the gain (Gain: 100.0 %)\nOld values kept in backup "
+    "20261215T115000Z.json\nThe lines moved before the unplug are stored in the shifter",
     "Shifter found: reading its settings...",
     "This shifter reports no serial number: its steps cannot be run",
     "The shifter is connected, but this user may not open it. Install the udev rule "
