@@ -27,30 +27,16 @@ struct Case {
 };
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-// One simulated shifter attached.
-class OneShifter {
-protected:
-    OneShifter() : host(clock) {
-        shifter = std::make_shared<sim::SimulatedShifter>(sim::ShifterConfig{}, clock);
-        host.Add(shifter);
-    }
-    SteadyClock clock;
-    sim::SimulatedHidHost host;
-    std::shared_ptr<sim::SimulatedShifter> shifter;
-};
-
-class UnappliedLinesOnClose : public OneShifter, public ::testing::TestWithParam<Case> {};
+class UnappliedLinesOnClose : public testing::OneShifterWindow,
+                              public ::testing::TestWithParam<Case> {};
 
 TEST_P(UnappliedLinesOnClose, AsksAndDoesWhatTheUserChose) {
     const Case& c = GetParam();
     const int before = shifter->Stored().h8[2];  // boundary 1-3
-    RecordingDiagnostics diag;
-    DesktopSession session(&host, diag, SessionOptions{}, &clock);
-    ShifterWindow& w = session.Window();
-    w.show();
-    CZentraGearShiftDlg& d = session.Dialog();
     // Skip calibration and test, then move 1-3 ten units up.
-    ASSERT_NO_FATAL_FAILURE(testing::WalkIntoH8FineTune(w, d, before));
+    ASSERT_NO_FATAL_FAILURE(OpenInH8FineTune());
+    ShifterWindow& w = Window();
+    CZentraGearShiftDlg& d = Dialog();
     ASSERT_NO_FATAL_FAILURE(testing::RaiseBoundary13ByTen(w, d));
 
     int asked = 0;
@@ -97,17 +83,15 @@ struct ButtonCase {
 };
 void PrintTo(const ButtonCase& c, std::ostream* os) { *os << c.name; }
 
-class UnappliedLinesOnButton : public OneShifter, public ::testing::TestWithParam<ButtonCase> {};
+class UnappliedLinesOnButton : public testing::OneShifterWindow,
+                               public ::testing::TestWithParam<ButtonCase> {};
 
 TEST_P(UnappliedLinesOnButton, AsksBeforeTheButtonDropsThem) {
     const ButtonCase& c = GetParam();
     const int before = shifter->Stored().h8[2];  // boundary 1-3
-    RecordingDiagnostics diag;
-    DesktopSession session(&host, diag, SessionOptions{}, &clock);
-    ShifterWindow& w = session.Window();
-    w.show();
-    CZentraGearShiftDlg& d = session.Dialog();
-    ASSERT_NO_FATAL_FAILURE(testing::WalkIntoH8FineTune(w, d, before));
+    ASSERT_NO_FATAL_FAILURE(OpenInH8FineTune());
+    ShifterWindow& w = Window();
+    CZentraGearShiftDlg& d = Dialog();
     if (c.moved) {
         ASSERT_NO_FATAL_FAILURE(testing::RaiseBoundary13ByTen(w, d));
     }

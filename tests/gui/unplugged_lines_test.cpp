@@ -28,20 +28,17 @@ struct Case {
 };
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-class UnpluggedLines : public ::testing::TestWithParam<Case> {
+class UnpluggedLines : public testing::OneShifterWindow, public ::testing::TestWithParam<Case> {
 protected:
-    UnpluggedLines() : host(clock), folderBackups((folder / "data").string(), "test") {
-        shifter = std::make_shared<sim::SimulatedShifter>(sim::ShifterConfig{}, clock);
-        path = host.Add(shifter);
+    UnpluggedLines() : folderBackups((folder / "data").string(), "test") {
         sim::ShifterConfig other;
         other.serial = 117250999;
         other.attached = false;
         otherPath = host.Add(std::make_shared<sim::SimulatedShifter>(other, clock));
     }
-    SteadyClock clock;
-    sim::SimulatedHidHost host;
-    std::shared_ptr<sim::SimulatedShifter> shifter;
-    std::string path, otherPath;
+    // The window goes before the backups it was given.
+    ~UnpluggedLines() override { session.reset(); }
+    std::string otherPath;
     testing::TempFolder folder;
     cli::FolderBackups folderBackups;
 };
@@ -49,14 +46,11 @@ protected:
 TEST_P(UnpluggedLines, AreKeptAndOfferedToTheSameShifter) {
     const Case& c = GetParam();
     const int before = shifter->Stored().h8[2];  // boundary 1-3
-    RecordingDiagnostics diag;
     SessionOptions options;
     if (c.backups) options.backups = &folderBackups;
-    DesktopSession session(&host, diag, options, &clock);
-    ShifterWindow& w = session.Window();
-    w.show();
-    CZentraGearShiftDlg& d = session.Dialog();
-    ASSERT_NO_FATAL_FAILURE(testing::WalkIntoH8FineTune(w, d, before));
+    ASSERT_NO_FATAL_FAILURE(OpenInH8FineTune(options));
+    ShifterWindow& w = Window();
+    CZentraGearShiftDlg& d = Dialog();
     ASSERT_NO_FATAL_FAILURE(testing::RaiseBoundary13ByTen(w, d));
     std::vector<LinesAt> asked;
     w.SetUnappliedQuestion([&](LinesAt at) {
@@ -65,7 +59,7 @@ TEST_P(UnpluggedLines, AreKeptAndOfferedToTheSameShifter) {
     });
 
     host.Unplug(path);
-    session.NotifyDeviceChange();
+    session->NotifyDeviceChange();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !d.LinkOpen(); }, 5000));
     w.AfterDialogEvent();
     EXPECT_TRUE(w.StatusText().contains(
@@ -73,7 +67,7 @@ TEST_P(UnpluggedLines, AreKeptAndOfferedToTheSameShifter) {
         << w.StatusText().toStdString();
 
     host.Plug(c.sameShifter ? path : otherPath);
-    session.NotifyDeviceChange();
+    session->NotifyDeviceChange();
     ASSERT_TRUE(QTest::qWaitFor([&] { return d.LinkOpen(); }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w.GetText(res::id::kSerialEdit).empty(); }, 5000));
     if (c.sameShifter) {

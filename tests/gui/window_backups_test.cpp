@@ -74,6 +74,16 @@ protected:
 
     ShifterWindow& Window() { return session->Window(); }
 
+    // Waits until the status line holds the text.
+    bool StatusComesToSay(const QString& text) {
+        return QTest::qWaitFor(
+            [&] {
+                Window().AfterDialogEvent();
+                return Window().StatusText().contains(text);
+            },
+            5000);
+    }
+
     // The backups of the simulated shifter, newest first.
     std::vector<cli::Backup> Kept() {
         korvex::session::ShifterIdentity id;
@@ -218,13 +228,7 @@ TEST_F(WindowBackups, RestorePreviousBringsBackTheValuesBeforeTheLastWrite) {
     ASSERT_EQ(asked.size(), 2u);
     // The question names the newest backup: the one taken before Apply.
     EXPECT_EQ(asked[1], "2026-12-15 11:50:01 UTC");
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            w.AfterDialogEvent();
-            return w.StatusText().contains("every value read back matches");
-        },
-        5000))
-        << w.StatusText().toStdString();
+    ASSERT_TRUE(StatusComesToSay("every value read back matches")) << w.StatusText().toStdString();
     const sim::StoredValues restored = shifter->Stored();
     EXPECT_EQ(restored.h8, beforeLast.h8);
     EXPECT_EQ(restored.sequential, beforeLast.sequential);
@@ -258,13 +262,7 @@ TEST_F(WindowBackups, AfterARestoreTheWindowShowsWhatTheShifterHoldsNow) {
         5000));
 
     QTest::mouseClick(w.RestoreButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            w.AfterDialogEvent();
-            return w.StatusText().contains("every value read back matches");
-        },
-        5000))
-        << w.StatusText().toStdString();
+    ASSERT_TRUE(StatusComesToSay("every value read back matches")) << w.StatusText().toStdString();
     ASSERT_TRUE(ShifterHolds(kOtherH8));
 
     // Each label with the restored value of its place (device order).

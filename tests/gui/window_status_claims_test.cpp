@@ -23,27 +23,14 @@ struct Case {
 };
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-class StatusClaims : public ::testing::TestWithParam<Case> {
-protected:
-    StatusClaims() : host(clock) {
-        shifter = std::make_shared<sim::SimulatedShifter>(sim::ShifterConfig{}, clock);
-        host.Add(shifter);
-    }
-    SteadyClock clock;
-    sim::SimulatedHidHost host;
-    std::shared_ptr<sim::SimulatedShifter> shifter;
-};
+class StatusClaims : public testing::OneShifterWindow, public ::testing::TestWithParam<Case> {};
 
 TEST_P(StatusClaims, SayWhatTheShifterHolds) {
     const Case& c = GetParam();
     const sim::StoredValues before = shifter->Stored();
-    RecordingDiagnostics diag;
-    DesktopSession session(&host, diag, SessionOptions{}, &clock);
-    ShifterWindow& w = session.Window();
-    w.show();
-    CZentraGearShiftDlg& d = session.Dialog();
-    ASSERT_NO_FATAL_FAILURE(testing::WalkIntoH8FineTune(w, d, before.h8[2]));
-    c.then(d);
+    ASSERT_NO_FATAL_FAILURE(OpenInH8FineTune());
+    ShifterWindow& w = Window();
+    c.then(Dialog());
     w.AfterDialogEvent();
     const std::string status = w.StatusText().toStdString();
     EXPECT_NE(status.find(c.says), std::string::npos) << status;
