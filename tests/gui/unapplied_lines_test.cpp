@@ -5,15 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/window_backups.h"
 #include "desktop/desktop_session.h"
 #include "manual_ports/recording_diagnostics.h"
 #include "res/dialog_template.h"
 #include "simulated_shifter/simulated_shifter.h"
+#include "support/temp_folder.h"
 #include "support/window_walk.h"
 
 namespace korvex::qtwin {
@@ -140,6 +143,41 @@ INSTANTIATE_TEST_SUITE_P(
         ButtonCase{"ReTestDiscard", res::id::kReTest, true, UnappliedLines::Discard, false, true},
         ButtonCase{"ReTestStay", res::id::kReTest, true, UnappliedLines::Stay, false, false}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// Apply refused (no backup of what it would overwrite could be kept): the
+// lines still wait, and Adjust does not go on to drop them.
+class RefusedApply : public testing::OneShifterWindow, public ::testing::Test {
+protected:
+    RefusedApply() : backups((folder / "data").string(), "test") {
+        std::ofstream(folder / "data") << "not a folder\n";
+    }
+    ~RefusedApply() override { session.reset(); }
+    testing::TempFolder folder;
+    cli::FolderBackups backups;
+};
+
+TEST_F(RefusedApply, KeepsTheLinesAndTheStep) {
+    const int before = shifter->Stored().h8[2];
+    SessionOptions options;
+    options.backups = &backups;
+    ASSERT_NO_FATAL_FAILURE(OpenInH8FineTune(options));
+    ShifterWindow& w = Window();
+    CZentraGearShiftDlg& d = Dialog();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.Held().Complete(); }, 5000));
+    ASSERT_NO_FATAL_FAILURE(testing::RaiseBoundary13ByTen(w, d));
+    w.SetUnappliedQuestion([](LinesAt) { return UnappliedLines::Apply; });
+
+    QTest::mouseClick(w.Control(res::id::kAdjust), Qt::LeftButton);
+    QTest::qWait(300);
+    EXPECT_EQ(shifter->Stored().h8[2], before);
+    EXPECT_TRUE(d.TuneEditor().Edited());
+    EXPECT_EQ(d.Sampler().Samples(), 8);  // not calibrating again
+    EXPECT_EQ(d.H8Step(), STEP_H8_FINE_TUNE);
+    w.AfterDialogEvent();
+    EXPECT_TRUE(w.StatusText().contains("Nothing was stored in the shifter"))
+        << w.StatusText().toStdString();
+    w.SetUnappliedQuestion([](LinesAt) { return UnappliedLines::Discard; });
+}
 
 }  // namespace
 }  // namespace korvex::qtwin
