@@ -1,8 +1,9 @@
 #pragma once
 // The lever's passes through the eight H8 gates while the calibration has no
 // sample yet, for the status line: a pass has ended once every gate was
-// engaged, and a gain change during it starts the measuring over, which
-// tells why such a pass gave no sample.
+// engaged and the lever is back in neutral (so the last gate's sample has
+// had its moment), and a gain change during it starts the measuring over,
+// which tells why such a pass gave no sample.
 #include <cstdint>
 
 namespace korvex {
@@ -13,8 +14,9 @@ public:
     void Reset() { *this = CalibrationPass{}; }
     // The gate bits of a status report (bit i: gate i; 0..6 gears, 7 reverse).
     void See(std::uint32_t buttons) {
-        m_seen |= buttons & kAllGates;
-        if (m_seen != kAllGates) return;
+        const std::uint32_t gates = buttons & kAllGates;
+        m_seen |= gates;
+        if (m_seen != kAllGates || gates != 0) return;
         ++m_ended;
         m_lastGainChanged = m_gainChanged;
         m_seen = 0;

@@ -118,6 +118,7 @@ TEST_P(DialogTexts, EveryStatusLineIsTranslated) {
             d.Steps().SetWord(SERIAL_STATE_PRESENT | (STEP_H8_CALIBRATION << 16));
             if (gainChanged) d.Pass().GainChanged();
             d.Pass().See(0xFF);
+            d.Pass().See(0);
         });
     }
     // The sweep reached every step of both modes.

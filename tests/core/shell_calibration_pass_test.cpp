@@ -21,8 +21,9 @@ const std::string kNoSample =
     "That pass gave no sample: push the lever fully into each gear and hold it there a moment";
 
 struct Pass {
-    int gates;         // gears 1.. then reverse engaged in order, 8 for all
-    bool gainChanges;  // the shifter reports a new gain halfway
+    int gates;              // gears 1.. then reverse engaged in order, 8 for all
+    bool gainChanges;       // the shifter reports a new gain halfway
+    bool toNeutral = true;  // the lever goes back to neutral at the end
 };
 
 struct Case {
@@ -50,6 +51,10 @@ protected:
             }
             Engage(gate);
         }
+        if (pass.toNeutral) {
+            Handle(Status(0, 128, 128, gain));
+            Advance(40);
+        }
     }
     int gain = 9;
 };
@@ -75,6 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Case{"NoPassYet", {}, false, kFirstPass},
                       // Reverse not engaged: the pass has not ended.
                       Case{"SevenGates", {{7, true}}, false, kFirstPass},
+                      // Still in reverse: its sample may yet come.
+                      Case{"StillInReverse", {{8, false, false}}, false, kFirstPass},
                       Case{"FirstPassFoundTheGain", {{8, true}}, false, kGainChanged},
                       Case{"SteadyGainNoSample", {{8, true}, {8, false}}, false, kNoSample},
                       Case{"GainChangedAgain", {{8, false}, {8, true}}, false, kGainChanged},
