@@ -22,6 +22,12 @@ public:
         m_seen = 0;
         m_gainChanged = false;
     }
+    // The zones the map shows so far: with all eight placed, every gear was
+    // reached, whatever gate bits the shifter reported at a calibration
+    // gain its own zones were not made for.
+    void SeeZones(int placed) {
+        if (placed >= 8) m_seen = kAllGates;
+    }
     // The gain changed: what this pass measured so far is dropped.
     void GainChanged() { m_gainChanged = true; }
     int Ended() const { return m_ended; }

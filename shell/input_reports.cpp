@@ -27,6 +27,13 @@ bool CZentraGearShiftDlg::HandleStatusReport(const std::uint8_t* report) {
     namespace st = contract::status;
     const std::uint32_t now = m_ports.clock.TimeGetTime();
 
+    // The gates the user went through count for the status line's passes
+    // even while the measuring skips the reports.
+    if ((report[st::kButtonsHigh] & 0x04) == 0 && H8Step() == STEP_H8_CALIBRATION &&
+        m_sampler.Samples() == 0) {
+        m_pass.See(report[st::kButtonsLow]);
+    }
+
     // Skip window after an intensity change. Signed, so a time stamp set
     // ahead of now (auto-intensity) skips as well.
     const auto sinceChange = static_cast<std::int32_t>(now - m_intensity.IntensityTime());
@@ -62,9 +69,6 @@ bool CZentraGearShiftDlg::HandleStatusReport(const std::uint8_t* report) {
     }
 
     m_lever.SetButtons(report[st::kButtonsLow] + report[st::kButtonsHigh] * 256);
-    if (!SequentialMode() && H8Step() == STEP_H8_CALIBRATION && m_sampler.Samples() == 0) {
-        m_pass.See(static_cast<std::uint32_t>(m_lever.Buttons()));
-    }
 
     const int gain = report[st::kGain];
     if (gain != m_intensity.Gain()) {

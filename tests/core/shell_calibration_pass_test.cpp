@@ -88,5 +88,32 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"AdjustStartsOver", {{8, false}}, true, kFirstPass}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// At a calibration gain the shifter's own zones may not report every gate:
+// the eight zones the map shows tell that every gear was reached.
+class CalibrationPassZones : public ShellFixture {};
+
+TEST_F(CalibrationPassZones, AllEightPlacedEndThePassWithoutGateBits) {
+    Settle();
+    D().UpdateSerialByte(117250123);
+    D().SetStepH8(STEP_H8_CALIBRATION);
+    zones::ZoneSet placed{};
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        placed[i].nX = 40 + 25 * static_cast<int>(i);
+        placed[i].nY = i % 2 ? 60 : 190;
+        placed[i].nRadius = i < 7 ? 12 : 0;  // the eighth still missing
+    }
+    D().Zones().Set(placed, {});
+    D().SampleH8Calibration();
+    Handle(Status(0, 128, 128, 9));
+    EXPECT_EQ(DialogStatus(D()).next, kFirstPass);
+
+    placed[7].nRadius = 12;
+    D().Zones().Set(placed, {});
+    D().SampleH8Calibration();
+    ASSERT_EQ(D().Sampler().Samples(), 0);
+    Handle(Status(0, 128, 128, 9));
+    EXPECT_EQ(DialogStatus(D()).next, kNoSample);
+}
+
 }  // namespace
 }  // namespace korvex::testing

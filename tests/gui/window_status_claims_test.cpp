@@ -9,6 +9,8 @@
 
 #include "desktop/desktop_session.h"
 #include "manual_ports/recording_diagnostics.h"
+#include "res/dialog_template.h"
+#include "shell/gear_shift_dlg.h"
 #include "simulated_shifter/simulated_shifter.h"
 #include "support/window_walk.h"
 
@@ -56,6 +58,46 @@ const Case kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Walks, StatusClaims, ::testing::ValuesIn(kCases),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// The H8 calibration as the user meets it: the status line names the first
+// pass through the gears as the one that finds the gain, and keeps saying
+// the gain is being found while a quick pass keeps changing it.
+class GainPass : public testing::OneShifterWindow, public ::testing::Test {};
+
+TEST_F(GainPass, IsNamedInTheStatusLine) {
+    const std::string firstPass =
+        "Move the lever through every gear: this first pass finds the gain";
+    session = std::make_unique<DesktopSession>(&host, diag, SessionOptions{}, &clock);
+    ShifterWindow& w = Window();
+    w.show();
+    CZentraGearShiftDlg& d = Dialog();
+    const auto status = [&] {
+        w.AfterDialogEvent();
+        return w.StatusText().toStdString();
+    };
+    // The link has started its calibration run once the serial number is shown.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.GetText(res::id::kSerialEdit).empty(); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return status().find(firstPass) != std::string::npos; }, 5000))
+        << status();
+
+    // Each end the lever reaches lowers the gain, which starts the
+    // measuring over: no sample, and the line still names the gain search.
+    for (const char* gate : {"1", "2", "3", "4", "5", "6", "7", "R"}) {
+        ASSERT_TRUE(shifter->MoveLeverToGate(gate, 150));
+        QTest::qWait(300);
+        ASSERT_TRUE(shifter->MoveLeverToGate("N", 150));
+        QTest::qWait(200);
+    }
+    ASSERT_EQ(d.H8Step(), STEP_H8_CALIBRATION);
+    ASSERT_EQ(d.Sampler().Samples(), 0);
+    const std::string after = status();
+    EXPECT_TRUE(after.find(firstPass) != std::string::npos ||
+                after.find("The gain changed during that pass") != std::string::npos)
+        << after;
+    EXPECT_NE(after.find("Samples taken: 0 of 8; finding the gain"), std::string::npos) << after;
+    EXPECT_EQ(after.find("twice"), std::string::npos) << after;
+}
 
 }  // namespace
 }  // namespace korvex::qtwin
