@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,45 @@ TEST(RecordingProgram, ADumpRecordedFromTheSimulatorReplaysToTheSameDump) {
     const Outcome replayed = Tool({"--replay=" + file, "--dump"}, temp);
     ASSERT_EQ(replayed.status, 0) << replayed.err;
     EXPECT_EQ(replayed.out, recorded.out);
+}
+
+// The window reads each stored gain once; --dump reads it twice. A replay of
+// the window's recording answers the second read as the first was answered,
+// not from the simulated memory.
+TEST(RecordingProgram, AReplayAnswersARegisterReadAgainAsItWasRecorded) {
+    const korvex::testing::TempFolder temp;
+    const std::string file = (temp / "dump.rec").string();
+    ASSERT_EQ(Tool({"--dump", "--simulate", "--record", file}, temp).status, 0);
+    // As the window's: each gain read and answered once, with gains the
+    // simulated memory does not hold (10 and 11; it holds 9).
+    std::istringstream in(Slurp(file));
+    std::string edited;
+    int h8Reads = 0, seqReads = 0, h8Replies = 0, seqReplies = 0;
+    for (std::string line; std::getline(in, line);) {
+        const auto has = [&line](const char* bytes) {
+            return line.find(bytes) != std::string::npos;
+        };
+        if (line.rfind("#O: ", 0) == 0 && has(" 12 01 04 74 80 ") && ++h8Reads > 1) continue;
+        if (line.rfind("#O: ", 0) == 0 && has(" 12 01 04 6a 80 ") && ++seqReads > 1) continue;
+        if (line.rfind("E: ", 0) == 0 && has(" 12 02 00 7c 00 09 ")) {
+            if (++h8Replies > 1) continue;
+            line.replace(line.find(" 7c 00 09 "), 10, " 7c 00 0a ");
+        }
+        if (line.rfind("E: ", 0) == 0 && has(" 12 02 00 72 00 09 ")) {
+            if (++seqReplies > 1) continue;
+            line.replace(line.find(" 72 00 09 "), 10, " 72 00 0b ");
+        }
+        edited += line + "\n";
+    }
+    ASSERT_EQ(h8Replies, 2) << "--dump no longer reads the stored gains twice";
+    ASSERT_EQ(seqReplies, 2);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << edited;
+
+    const Outcome replayed = Tool({"--replay", file, "--dump", "--json"}, temp);
+    ASSERT_EQ(replayed.status, 0) << replayed.err;
+    EXPECT_NE(replayed.out.find("\"gains\": {\n    \"h8\": 10,\n    \"sequential\": 11\n"),
+              std::string::npos)
+        << replayed.out;
 }
 
 TEST(RecordingProgram, ABadRecordingIsNamedWithItsLineAndNothingElseHappens) {
