@@ -234,18 +234,52 @@ int RunSave(const CliRequest& r, CliContext& c) {
     return kDone;
 }
 
-// What an interrupted restore left in the shifter, by the store groups it
-// sent whole.
-std::string RestoreInterruptedText(int groupsStored) {
-    // TRANSLATORS: what the shifter holds, then what became of the link.
-    const char* closed = N_("%s; the link was closed (stored gain back, mode off)");
-    const char* held =
-        groupsStored <= 0 ? N_("interrupted before anything was written: the shifter is unchanged")
-        : groupsStored == 1
-            ? N_("interrupted: the shifter now holds the file's H8 values, H8 gain and analog "
-                 "mode, but still its old sequential boundaries and sequential gain")
-            : N_("interrupted after every value was written, before they were read back");
-    return Format(Tr(closed), Tr(held));
+// What a restore that ended early left in the shifter. A signal: the link
+// was closed, sending every group queued whole (groupsWhole). An unplug: the
+// groups the device took whole, and whether one more was begun; the backup
+// of what it held before is named once something may have changed.
+std::string RestoreEndedText(bool unplugged, int groupsWhole, bool oneMoreBegun,
+                             const std::string& path, const std::string& backup) {
+    if (!unplugged) {
+        // TRANSLATORS: what the shifter holds, then what became of the link.
+        const char* closed = N_("%s; the link was closed (stored gain back, mode off)");
+        const char* held =
+            groupsWhole <= 0
+                ? N_("interrupted before anything was written: the shifter is unchanged")
+            : groupsWhole == 1
+                ? N_("interrupted: the shifter now holds the file's H8 values, H8 gain and analog "
+                     "mode, but still its old sequential boundaries and sequential gain")
+                : N_("interrupted after every value was written, before they were read back");
+        return Format(Tr(closed), Tr(held));
+    }
+    const char* held = nullptr;
+    if (groupsWhole <= 0) {
+        held = !oneMoreBegun
+                   ? N_("the shifter at %s was unplugged before anything was written: it is "
+                        "unchanged")
+                   : N_("the shifter at %s was unplugged while the file's H8 values, H8 gain and "
+                        "analog mode were being written: it may hold some of them, and still "
+                        "holds its old sequential boundaries and sequential gain");
+    } else if (groupsWhole == 1) {
+        held = !oneMoreBegun
+                   ? N_("the shifter at %s was unplugged: it now holds the file's H8 values, H8 "
+                        "gain and analog mode, but still its old sequential boundaries and "
+                        "sequential gain")
+                   : N_("the shifter at %s was unplugged while the file's sequential boundaries "
+                        "and sequential gain were being written: it holds the file's H8 values, "
+                        "H8 gain and analog mode, and may hold some of its sequential values");
+    } else {
+        held =
+            N_("the shifter at %s was unplugged after every value was written, before they "
+               "were read back");
+    }
+    std::string text = Format(Tr(held), path.c_str());
+    if (groupsWhole > 0 || oneMoreBegun) {
+        // TRANSLATORS: what the shifter holds, then the backup's file.
+        text = Format(Tr(N_("%s; what it held before the restore is kept in %s")), text.c_str(),
+                      backup.c_str());
+    }
+    return text;
 }
 
 int RunRestore(const CliRequest& r, CliContext& c) {
@@ -278,7 +312,22 @@ int RunRestore(const CliRequest& r, CliContext& c) {
     const auto path = ChooseShifter(c, r, status);
     if (!path) return status;
     LinkSession s(c.host, c.clock, c.diag, c.replyTimeoutMs);
-    if (!s.Open(*path) || !s.ReadIdentity()) return Problem(c, kFailed, s.Error());
+    // A signal or an unplug says what the shifter holds; Close first, as
+    // it sends what of a queued group is still waiting, commit included, so
+    // what is said holds.
+    std::string backup;
+    const auto ended = [&c, &s, &backup, &path] {
+        if (!s.Interrupted() && !s.Lost()) return Problem(c, kFailed, s.Error());
+        const int queued = s.StoreGroupsQueued();
+        s.Close();
+        if (s.Lost()) {
+            const int whole = s.StoreGroupsConfirmed();
+            return Problem(c, kFailed,
+                           RestoreEndedText(true, whole, queued > whole, *path, backup));
+        }
+        return Problem(c, kFailed, RestoreEndedText(false, queued, false, *path, backup));
+    };
+    if (!s.Open(*path) || !s.ReadIdentity()) return ended();
     const auto& id = s.Identity();
     const auto root = BackupsRoot(c.dataHome);
     if (previous) {
@@ -320,11 +369,7 @@ int RunRestore(const CliRequest& r, CliContext& c) {
     // What the shifter holds now is kept before anything overwrites it; a
     // backup that cannot be written stops the restore.
     StoredSet now;
-    if (!s.TakeOver() || !s.ReadStored(now)) {
-        if (!s.Interrupted()) return Problem(c, kFailed, s.Error());
-        s.Close();
-        return Problem(c, kFailed, RestoreInterruptedText(0));
-    }
+    if (!s.TakeOver() || !s.ReadStored(now)) return ended();
     const BackupResult kept = KeepBackup(root, FileOf(c, id, now), id, UtcTimestamp());
     if (!kept.ok) {
         return Problem(c, kFailed,
@@ -337,15 +382,9 @@ int RunRestore(const CliRequest& r, CliContext& c) {
                                 "%s (unchanged since that backup)\n"))
                         : Tr(N_("The shifter's values before the restore are kept in %s\n")),
                     kept.path.string().c_str());
+    backup = kept.path.string();
     StoredSet readBack;
-    if (!s.WriteStored(f.values) || !s.ReadStored(readBack)) {
-        if (!s.Interrupted()) return Problem(c, kFailed, s.Error());
-        // Close first: it sends what of a queued group is still waiting,
-        // commit included, so what is said here holds.
-        const int groups = s.StoreGroupsQueued();
-        s.Close();
-        return Problem(c, kFailed, RestoreInterruptedText(groups));
-    }
+    if (!s.WriteStored(f.values) || !s.ReadStored(readBack)) return ended();
     s.Close();
     const std::string difference = session::FirstDifference(f.values, readBack);
     if (!difference.empty()) {
