@@ -136,7 +136,8 @@ bool AttachesRecordingMadeBefore(const std::string& record) {
 int RunBugReport(const CommandLine& cl, LinkRecording& linkRecording, const char* version) {
     const std::string& file = cl.bugReport;
     // A path that can take no file is refused before the shifter is asked.
-    if (const cli::WriteResult judged = cli::CheckWriteTarget(file); !judged.Ok()) {
+    if (const cli::WriteResult judged = cli::CheckWriteTarget(file, cl.request.force);
+        !judged.Ok()) {
         return NotWritten(file, judged);
     }
     // Without --record, its own links are kept, so that the report replays
@@ -189,7 +190,8 @@ int RunBugReport(const CommandLine& cl, LinkRecording& linkRecording, const char
     english.reset();
     // As the calibration files: through a symbolic link to its target, never
     // over a device or FIFO, the old file whole until the new one is.
-    if (const cli::WriteResult written = cli::WriteFileSafely(file, report.str()); !written.Ok()) {
+    if (const cli::WriteResult written = cli::WriteFileSafely(file, report.str(), cl.request.force);
+        !written.Ok()) {
         return NotWritten(file, written);
     }
     std::printf("%s\n", i18n::Format(i18n::Tr(N_("Wrote the bug report %s; it holds the shifter's "

@@ -207,7 +207,7 @@ int RunSave(const CliRequest& r, CliContext& c) {
     // A path that can take no file is refused before the shifter is asked.
     const bool toOut = r.file == "-";
     if (!toOut) {
-        if (const WriteResult judged = CheckWriteTarget(r.file); !judged.Ok()) {
+        if (const WriteResult judged = CheckWriteTarget(r.file, r.force); !judged.Ok()) {
             return Problem(c, judged.ExitStatus(),
                            Format(Tr(N_("%s; nothing was written")),
                                   i18n::TranslateShown(judged.message).c_str()));
@@ -223,7 +223,7 @@ int RunSave(const CliRequest& r, CliContext& c) {
         c.out << text;
         return kDone;
     }
-    const WriteResult written = WriteFileSafely(r.file, text);
+    const WriteResult written = WriteFileSafely(r.file, text, r.force);
     if (!written.Ok()) {
         return Problem(c, written.ExitStatus(),
                        Format(Tr(N_("cannot save to %s: %s")), r.file.c_str(),

@@ -79,6 +79,7 @@ constexpr std::array kFormats{
     N_("cannot look at %s: %s"),
     N_("%s is not a regular file (a device, FIFO or socket is never replaced by a file)"),
     N_("%s is being written by another program"),
+    N_("%s is read-only; add --force to replace it"),
     N_("cannot create a file in the folder %s: %s"),
     N_("cannot keep the owner of %s: %s"),
     N_("cannot set the mode of the new %s: %s"),

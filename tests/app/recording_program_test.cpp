@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -246,6 +248,82 @@ TEST(RecordingProgram, NeverWritesOverAFileTheCommandUses) {
     }
 }
 
+// Standard input and output are files like any other: a recording into the
+// calibration a restore reads, or into what --save writes, is refused before
+// anything is touched.
+TEST(RecordingProgram, StandardInputAndOutputAreCheckedAgainstTheRecording) {
+    using namespace std::chrono_literals;
+    const korvex::testing::TempFolder temp;
+    namespace fs = std::filesystem;
+    ASSERT_EQ(Tool({"--simulate", "--save", (temp / "cal.json").string()}, temp).status, 0);
+    const std::string calibration = Slurp((temp / "cal.json").string());
+    ASSERT_NE(calibration, "");
+    ASSERT_EQ(Tool({"--simulate", "--dump", "--record", (temp / "r.rec").string()}, temp).status,
+              0);
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        const char* name;  // the output goes to name.out
+        fs::path input;    // standard input
+        const char* err;
+    };
+    const Case cases[] = {
+        {"restore from the recording's file",
+         {"--simulate", "--restore", "-", "--record", (temp / "cal.json").string()},
+         "restore",
+         temp / "cal.json",
+         "standard input is the file --record names"},
+        {"save into the recording's file",
+         {"--simulate", "--save", "-", "--record", (temp / "save.out").string()},
+         "save",
+         "/dev/null",
+         "standard output is the file --record names"},
+        {"save into the replayed file",
+         {"--replay", (temp / "replay.out").string(), "--save", "-"},
+         "replay",
+         "/dev/null",
+         "standard output is the file --replay names"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> argv{KORVEX_TOOL_PATH};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        korvex::testing::Process p(argv, {}, temp.Path(), c.name, c.input);
+        ASSERT_TRUE(p.Started());
+        EXPECT_EQ(p.Wait(30s), 2) << p.Err();
+        EXPECT_NE(p.Err().find(c.err), std::string::npos) << p.Err();
+        EXPECT_EQ(Slurp((temp / "cal.json").string()), calibration);
+    }
+}
+
+// A recording goes into a regular file only: a FIFO nobody reads would
+// block the program before it starts, a device or a folder takes no file.
+TEST(RecordingProgram, IsRefusedIntoWhatIsNoRegularFile) {
+    using namespace std::chrono_literals;
+    const korvex::testing::TempFolder temp;
+    namespace fs = std::filesystem;
+    ASSERT_EQ(::mkfifo((temp / "fifo").c_str(), 0600), 0);
+    fs::create_directory(temp / "folder");
+    for (const fs::path& target : {temp / "fifo", temp / "folder", fs::path("/dev/null")}) {
+        SCOPED_TRACE(target.string());
+        korvex::testing::Process p(
+            {KORVEX_TOOL_PATH, "--simulate", "--dump", "--record", target.string()}, {},
+            temp.Path(), "program");
+        ASSERT_TRUE(p.Started());
+        const auto status = p.Wait(10s);
+        if (!status) {
+            p.Signal(SIGKILL);
+            p.Wait(10s);
+        }
+        ASSERT_TRUE(status) << "the program waits on the recording's open";
+        EXPECT_EQ(*status, 2) << p.Err();
+        EXPECT_EQ(p.Out(), "");
+        EXPECT_NE(p.Err().find("is not a regular file"), std::string::npos) << p.Err();
+    }
+    EXPECT_TRUE(fs::is_fifo(temp / "fifo"));
+}
+
 // The report goes where a calibration file would: through a symbolic link to
 // its target, and never over what is not a regular file, which is refused
 // before anything is run.
@@ -259,22 +337,34 @@ TEST(BugReport, IsWrittenAsSafelyAsACalibrationFile) {
     const fs::path link = temp / "link.txt";
     fs::create_symlink(target, link);
     fs::create_directory(temp / "folder");
+    const fs::path readOnly = temp / "kept.txt";
+    { std::ofstream(readOnly) << "kept\n"; }
+    fs::permissions(readOnly,
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const fs::path forced = temp / "forced.txt";
+    { std::ofstream(forced) << "old\n"; }
+    fs::permissions(forced, fs::perms::owner_read);
 
     struct Case {
         const char* what;
         fs::path path;
+        bool force;
         int status;
         const char* err;
     };
     const Case cases[] = {
-        {"a FIFO", fifo, 2, "is not a regular file"},
-        {"a folder", temp / "folder", 2, "is a folder"},
-        {"a missing folder", temp / "none" / "report.txt", 1, "cannot save into the folder"},
-        {"a symbolic link", link, 0, ""},
+        {"a FIFO", fifo, false, 2, "is not a regular file"},
+        {"a folder", temp / "folder", false, 2, "is a folder"},
+        {"a missing folder", temp / "none" / "report.txt", false, 1, "cannot save into the folder"},
+        {"a symbolic link", link, false, 0, ""},
+        {"a read-only file", readOnly, false, 2, "is read-only; add --force to replace it"},
+        {"a read-only file, --force", forced, true, 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Outcome o = Tool({"--bug-report", c.path.string(), "--simulate"}, temp);
+        std::vector<std::string> args{"--bug-report", c.path.string(), "--simulate"};
+        if (c.force) args.push_back("--force");
+        const Outcome o = Tool(args, temp);
         EXPECT_EQ(o.status, c.status) << o.err;
         if (c.status != 0) {
             EXPECT_NE(o.err.find("cannot write the bug report"), std::string::npos) << o.err;
@@ -284,6 +374,8 @@ TEST(BugReport, IsWrittenAsSafelyAsACalibrationFile) {
         }
     }
     EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_EQ(Slurp(readOnly.string()), "kept\n");
+    EXPECT_NE(Slurp(forced.string()).find("korvex-tool bug report"), std::string::npos);
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_NE(Slurp(target.string()).find("korvex-tool bug report"), std::string::npos);
     // No temporary file left behind.

@@ -178,6 +178,14 @@ TEST_F(FileCases, Save) {
              ::close(*held);
              EXPECT_EQ(ReadText(d + "/link.rec"), kOld);
          }},
+        {"a read-only file",
+         [](const std::string& d) {
+             Write(d + "/kept.json", kOld);
+             ::chmod((d + "/kept.json").c_str(), 0444);
+             return d + "/kept.json";
+         },
+         2, "is read-only; add --force to replace it",
+         [](const std::string& d) { EXPECT_EQ(ReadText(d + "/kept.json"), kOld); }},
         {"a folder that is not there", [](const std::string& d) { return d + "/missing/cal.json"; },
          1, "No such file or directory",
          [](const std::string& d) { EXPECT_FALSE(fs::exists(d + "/missing")); }},
@@ -207,6 +215,28 @@ TEST_F(FileCases, Save) {
         EXPECT_EQ(Leftovers(folder), std::vector<std::string>{});
     }
     EXPECT_EQ(StoreReports(*shifter), 0u);
+}
+
+// --force replaces a read-only file, keeping its mode; it goes with the
+// actions that write a file or a shifter, and with nothing else.
+TEST_F(FileCases, ForceReplacesAReadOnlyFile) {
+    auto shifter = Add();
+    const std::string file = dir + "/kept.json";
+    Write(file, kOld);
+    ::chmod(file.c_str(), 0444);
+    EXPECT_EQ(Run({"--save", file, "--force"}), 0) << err.str();
+    EXPECT_TRUE(SavedFile(file));
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    for (const char* alone : {"--dump", "--list", "--backups"}) {
+        SCOPED_TRACE(alone);
+        err.str("");
+        EXPECT_EQ(Run({alone, "--force"}), 2);
+        EXPECT_NE(err.str().find("--force goes with --restore, --save or --bug-report"),
+                  std::string::npos)
+            << err.str();
+    }
 }
 
 // A save that fails half way, in a child process of its own: a file
