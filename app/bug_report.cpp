@@ -21,6 +21,7 @@
 #include "i18n/translate.h"
 #include "platform/same_file.h"
 #include "recording/recording.h"
+#include "recording/recording_tail.h"
 #include "recording/report_section.h"
 
 namespace korvex::app {
@@ -105,7 +106,10 @@ std::string RecordingSection(const std::string& record) {
         return heading + "# korvex-tool: cannot read the recording (" + std::strerror(errno) +
                ")\n";
     }
-    return heading + kReplayHint + recording::LastMinuteOfRecording(ReadText(record));
+    // Read from its end: a recording of any size costs a bounded read.
+    const recording::RecordingTail tail = recording::ReadRecordingTail(record);
+    if (!tail.problem.empty()) return heading + "# korvex-tool: " + tail.problem + "\n";
+    return heading + kReplayHint + recording::LastMinuteOfRecording(tail.text, tail.cut);
 }
 
 // What the program kept of its link in memory, when it records into no

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -322,6 +323,44 @@ TEST(RecordingProgram, IsRefusedIntoWhatIsNoRegularFile) {
         EXPECT_NE(p.Err().find("is not a regular file"), std::string::npos) << p.Err();
     }
     EXPECT_TRUE(fs::is_fifo(temp / "fifo"));
+}
+
+// A recording larger than a report reads of it: its end is attached, read
+// from the end, with the reason it is cut, and the report still replays.
+TEST(BugReport, AttachesTheEndOfALargeRecordingAndSaysItIsCut) {
+    const korvex::testing::TempFolder temp;
+    const std::string small = (temp / "small.rec").string();
+    ASSERT_EQ(Tool({"--dump", "--simulate", "--record", small}, temp).status, 0);
+    // The simulated shifter's link header, then 20 s of status reports, one
+    // every 100 us: some 11 MB.
+    const std::string recorded = Slurp(small);
+    const std::size_t identity = recorded.find("\nI: ");
+    ASSERT_NE(identity, std::string::npos);
+    std::string text = recorded.substr(0, recorded.find('\n', identity + 1) + 1);
+    char line[96];
+    for (int i = 0; i < 200000; ++i) {
+        std::snprintf(line, sizeof line, "E: %06d.%06d 12 01 00 00 7f 74 80 73 80 73 80 73 %02x\n",
+                      i / 10000, (i % 10000) * 100, i % 256);
+        text += line;
+    }
+    const std::string big = (temp / "big.rec").string();
+    std::ofstream(big, std::ios::binary) << text;
+
+    const std::string report = (temp / "report.txt").string();
+    const Outcome o = Tool({"--bug-report", report, "--simulate", "--record", big}, temp);
+    ASSERT_EQ(o.status, 0) << o.err;
+    const std::string written = Slurp(report);
+    EXPECT_LT(written.size(), std::size_t{9} << 20);
+    EXPECT_NE(written.find("# korvex-tool: the recording is longer than a bug report reads of it"),
+              std::string::npos)
+        << written.substr(0, 4000);
+    // Its last report is there, its first is not.
+    EXPECT_NE(written.find(" 80 73 80 73 3f\n"), std::string::npos);  // report 199999
+    EXPECT_EQ(written.find("E: 000000.000000 12 01 00 00 7f 74 80 73 80 73 80 73 00\n"),
+              std::string::npos);
+    const Outcome replayed = Tool({"--replay", report, "--dump"}, temp);
+    EXPECT_EQ(replayed.status, 0) << replayed.err;
+    EXPECT_EQ(Slurp(big), text) << "the recording attached is never written";
 }
 
 // The report goes where a calibration file would: through a symbolic link to
