@@ -20,6 +20,7 @@
 #include "i18n/shown_text.h"
 #include "i18n/translate.h"
 #include "platform/same_file.h"
+#include "platform/text_escape.h"
 #include "recording/recording.h"
 #include "recording/recording_tail.h"
 #include "recording/report_section.h"
@@ -123,9 +124,11 @@ std::string KeptSection(const std::string& kept, const char* by) {
 // The file's name in the message about it and why it could not be written;
 // the exit status for it.
 int NotWritten(const std::string& file, const cli::WriteResult& result) {
-    std::fprintf(stderr, "korvex-tool: %s: %s\n",
-                 i18n::Format(i18n::Tr(N_("cannot write the bug report %s")), file.c_str()).c_str(),
-                 i18n::TranslateShown(result.message).c_str());
+    std::fprintf(
+        stderr, "korvex-tool: %s: %s\n",
+        PrintableText(i18n::Format(i18n::Tr(N_("cannot write the bug report %s")), file.c_str()))
+            .c_str(),
+        PrintableText(i18n::TranslateShown(result.message)).c_str());
     return result.ExitStatus();
 }
 
@@ -198,10 +201,12 @@ int RunBugReport(const CommandLine& cl, LinkRecording& linkRecording, const char
         !written.Ok()) {
         return NotWritten(file, written);
     }
-    std::printf("%s\n", i18n::Format(i18n::Tr(N_("Wrote the bug report %s; it holds the shifter's "
-                                                 "serial number: read it before you send it")),
-                                     file.c_str())
-                            .c_str());
+    std::printf("%s\n",
+                PrintableText(i18n::Format(i18n::Tr(N_("Wrote the bug report %s; it holds the "
+                                                       "shifter's serial number: read it before "
+                                                       "you send it")),
+                                           file.c_str()))
+                    .c_str());
     return 0;
 }
 

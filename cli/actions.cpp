@@ -15,6 +15,7 @@
 #include "i18n/translate.h"
 #include "link/gain_table.h"
 #include "link/link_limits.h"
+#include "platform/text_escape.h"
 #include "session/link_session.h"
 
 namespace korvex::cli {
@@ -33,7 +34,9 @@ constexpr int kRefused = 2;
 // The link's own reasons come in English (they are diagnostic lines too):
 // they are translated here, as the window translates what it shows.
 int Problem(CliContext& c, int status, const std::string& message) {
-    c.err << "korvex-tool: " << i18n::TranslateShown(message) << "\n";
+    // Paths and names from the command line, files and devices: their
+    // control characters never reach the terminal as such.
+    c.err << "korvex-tool: " << PrintableText(i18n::TranslateShown(message)) << "\n";
     return status;
 }
 
@@ -172,7 +175,7 @@ int RunList(const CliRequest& r, CliContext& c) {
             line += row[i];
             if (i + 1 < row.size()) line += std::string(width[i] - row[i].size() + 2, ' ');
         }
-        c.out << line << "\n";
+        c.out << PrintableText(line) << "\n";
     }
     if (advise) c.out << "\n" << Tr(link_limits::kPermissionAdvice) << "\n";
     return kDone;
@@ -229,8 +232,9 @@ int RunSave(const CliRequest& r, CliContext& c) {
                        Format(Tr(N_("cannot save to %s: %s")), r.file.c_str(),
                               i18n::TranslateShown(written.message).c_str()));
     }
-    c.out << Format(Tr(N_("Saved the calibration of the shifter %s at %s to %s\n")),
-                    session::SerialDisplay(id.serial).c_str(), id.path.c_str(), r.file.c_str());
+    c.out << PrintableText(Format(Tr(N_("Saved the calibration of the shifter %s at %s to %s\n")),
+                                  session::SerialDisplay(id.serial).c_str(), id.path.c_str(),
+                                  r.file.c_str()));
     return kDone;
 }
 
@@ -356,9 +360,10 @@ int RunRestore(const CliRequest& r, CliContext& c) {
     const std::uint32_t serial = id.serial.value_or(0);
     if (serial != f.serial) {
         c.err << "korvex-tool: "
-              << Format(Tr(N_("warning: %s was saved from the shifter %s, this one is %s")),
-                        name.c_str(), session::SerialDisplay(f.serial).c_str(),
-                        session::SerialDisplay(id.serial).c_str())
+              << PrintableText(
+                     Format(Tr(N_("warning: %s was saved from the shifter %s, this one is %s")),
+                            name.c_str(), session::SerialDisplay(f.serial).c_str(),
+                            session::SerialDisplay(id.serial).c_str()))
               << "\n";
         if (!r.force) {
             return Problem(
@@ -377,11 +382,11 @@ int RunRestore(const CliRequest& r, CliContext& c) {
                                     "nothing was written")),
                               i18n::TranslateShown(kept.message).c_str()));
     }
-    c.out << Format(kept.repeated
-                        ? Tr(N_("The shifter's values before the restore are kept in "
-                                "%s (unchanged since that backup)\n"))
-                        : Tr(N_("The shifter's values before the restore are kept in %s\n")),
-                    kept.path.string().c_str());
+    c.out << PrintableText(
+        Format(kept.repeated ? Tr(N_("The shifter's values before the restore are kept in "
+                                     "%s (unchanged since that backup)\n"))
+                             : Tr(N_("The shifter's values before the restore are kept in %s\n")),
+               kept.path.string().c_str()));
     backup = kept.path.string();
     StoredSet readBack;
     if (!s.WriteStored(f.values) || !s.ReadStored(readBack)) return ended();
@@ -392,8 +397,9 @@ int RunRestore(const CliRequest& r, CliContext& c) {
             c, kFailed,
             Format(Tr(N_("the shifter does not hold what was written: %s")), difference.c_str()));
     }
-    c.out << Format(Tr(N_("Restored %s to the shifter %s at %s; every value read back matches\n")),
-                    name.c_str(), session::SerialDisplay(id.serial).c_str(), id.path.c_str());
+    c.out << PrintableText(
+        Format(Tr(N_("Restored %s to the shifter %s at %s; every value read back matches\n")),
+               name.c_str(), session::SerialDisplay(id.serial).c_str(), id.path.c_str()));
     return kDone;
 }
 
@@ -409,16 +415,19 @@ int RunBackups(const CliRequest& r, CliContext& c) {
     const auto backups = ListBackups(root, id);
     const std::string folder = (root / ShifterFolderName(id)).string();
     if (backups.empty()) {
-        c.out << Format(Tr(N_("No backup of the shifter %s in %s\n")),
-                        session::SerialDisplay(id.serial).c_str(), folder.c_str());
+        c.out << PrintableText(Format(Tr(N_("No backup of the shifter %s in %s\n")),
+                                      session::SerialDisplay(id.serial).c_str(), folder.c_str()));
         return kDone;
     }
-    c.out << Format(Tr(N_("Backups of the shifter %s in %s, newest first (korvex-tool --restore "
-                          "previous takes the first):\n")),
-                    session::SerialDisplay(id.serial).c_str(), folder.c_str());
+    c.out << PrintableText(
+        Format(Tr(N_("Backups of the shifter %s in %s, newest first (korvex-tool --restore "
+                     "previous takes the first):\n")),
+               session::SerialDisplay(id.serial).c_str(), folder.c_str()));
     for (const Backup& b : backups) {
         const std::string changes = Differences(now, b.file.values);
-        c.out << "  " << b.path.filename().string() << "  " << b.file.savedAt << "  "
+        // The name and the time as the folder and the file hold them.
+        c.out << "  " << PrintableText(b.path.filename().string()) << "  "
+              << PrintableText(b.file.savedAt) << "  "
               << (changes.empty() ? std::string(Tr(N_("the same as the shifter now")))
                                   : Format(Tr(N_("would change %s")), changes.c_str()))
               << "\n";
@@ -430,7 +439,8 @@ int RunBackups(const CliRequest& r, CliContext& c) {
 
 int RunCliRequest(const CliRequest& request, CliContext& context) {
     if (!request.error.empty()) {
-        context.err << "korvex-tool: " << request.error << "\n" << Tr(kOptionsHint) << "\n";
+        context.err << "korvex-tool: " << PrintableText(request.error) << "\n"
+                    << Tr(kOptionsHint) << "\n";
         return kRefused;
     }
     int status = kRefused;

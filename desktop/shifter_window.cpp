@@ -493,6 +493,8 @@ bool AskAboutRestore(QWidget* parent, const std::string& when) {
                      when.c_str());
     QMessageBox box(QMessageBox::Question, tr(N_("Restore the previous calibration")),
                     QString::fromStdString(question), QMessageBox::NoButton, parent);
+    // The time comes from the backup's file: never markup, never a link.
+    box.setTextFormat(Qt::PlainText);
     QPushButton* restore = box.addButton(tr(N_("Restore")), QMessageBox::AcceptRole);
     QPushButton* cancel = box.addButton(QMessageBox::Cancel);
     box.setDefaultButton(cancel);
@@ -677,6 +679,7 @@ UnappliedLines AskAboutUnappliedLines(QWidget* parent) {
     QMessageBox box(QMessageBox::Question, parent->windowTitle(),
                     tr(N_("Some boundary lines were moved but are not stored in the shifter yet.")),
                     QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);
     box.setInformativeText(
         tr(N_("Apply stores them before closing, Discard closes without them, Stay goes back.")));
     QPushButton* apply = box.addButton(tr(N_("Apply")), QMessageBox::AcceptRole);

@@ -9,12 +9,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -312,6 +316,32 @@ TEST_P(UnwritableBackups, StopTheWriteAndSayWhy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, UnwritableBackups, ::testing::ValuesIn(kUnwritable));
+
+// The question names the backup's time as its file says it: plain text.
+TEST_F(WindowBackups, TheRestoreQuestionShowsPlainText) {
+    Open();
+    ShifterWindow& w = Window();
+    StoreCalibration(kOtherH8);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ShifterHolds(kOtherH8); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            w.AfterDialogEvent();
+            return w.RestoreButton()->isEnabled();
+        },
+        5000));
+    w.SetRestoreQuestion(nullptr);  // the window's own message box
+    std::optional<Qt::TextFormat> format;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        format = box->textFormat();
+        box->reject();
+    });
+    QTest::mouseClick(w.RestoreButton(), Qt::LeftButton);
+    ASSERT_TRUE(format.has_value()) << "no question was asked";
+    EXPECT_EQ(*format, Qt::PlainText);
+    EXPECT_TRUE(ShifterHolds(kOtherH8)) << "declined: nothing written";
+}
 
 TEST_F(WindowBackups, TheRestoreControlCoversNoControlOrPanel) {
     CZentraGearShiftDlg& d = Open();
