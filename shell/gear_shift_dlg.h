@@ -265,6 +265,10 @@ public:
     StepState& Steps() { return m_steps; }
     const CalibrationValues& Values() const { return m_values; }
     CalibrationValues& Values() { return m_values; }
+    // Said on the way out when the last close could not give the shifter its
+    // stored gain back after the program had set its own intensity; empty
+    // otherwise.
+    const std::string& FarewellNote() const { return m_strFarewellNote; }
     const StoredGains& Gains() const { return m_storedGains; }
     StoredGains& Gains() { return m_storedGains; }
     const LeverState& Lever() const { return m_lever; }
@@ -343,6 +347,7 @@ private:
     // The opened device, its report lengths, the rings and the transport.
     ShifterLink m_link;
     StoredGains m_storedGains;
+    std::string m_strFarewellNote;
 
     // backups (shell/window_backups.cpp)
     CalibrationBackups* m_backups = nullptr;
