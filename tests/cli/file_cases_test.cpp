@@ -186,6 +186,17 @@ TEST_F(FileCases, Save) {
          },
          2, "is read-only; add --force to replace it",
          [](const std::string& d) { EXPECT_EQ(ReadText(d + "/kept.json"), kOld); }},
+        {"a loop of symbolic links",
+         [](const std::string& d) {
+             fs::create_symlink("b.json", d + "/a.json");
+             fs::create_symlink("a.json", d + "/b.json");
+             return d + "/a.json";
+         },
+         2, "too many levels of symbolic links",
+         [](const std::string& d) {
+             EXPECT_TRUE(fs::is_symlink(d + "/a.json"));
+             EXPECT_TRUE(fs::is_symlink(d + "/b.json"));
+         }},
         {"a folder that is not there", [](const std::string& d) { return d + "/missing/cal.json"; },
          1, "No such file or directory",
          [](const std::string& d) { EXPECT_FALSE(fs::exists(d + "/missing")); }},
@@ -236,6 +247,33 @@ TEST_F(FileCases, ForceReplacesAReadOnlyFile) {
         EXPECT_NE(err.str().find("--force goes with --restore, --save or --bug-report"),
                   std::string::npos)
             << err.str();
+    }
+}
+
+// Only a lock another open holds refuses a file, whatever errno an earlier
+// call left behind (a reader's EAGAIN, say).
+TEST_F(FileCases, OnlyAHeldLockRefusesAFileNotAStaleErrno) {
+    const std::string path = dir + "/cal.json";
+    for (const bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "locked by another open" : "not locked");
+        WriteText(path, kOld);
+        const int holder = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(holder, 0);
+        if (locked) {
+            ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+        }
+        errno = EWOULDBLOCK;
+        const WriteResult judged = CheckWriteTarget(path);
+        errno = EWOULDBLOCK;
+        const WriteResult written = WriteFileSafely(path, "new\n");
+        ::close(holder);
+        for (const WriteResult& r : {judged, written}) {
+            EXPECT_EQ(r.Ok(), !locked) << r.message;
+            EXPECT_EQ(r.message.find("is being written by another program") != std::string::npos,
+                      locked)
+                << r.message;
+        }
+        EXPECT_EQ(ReadText(path), locked ? kOld : "new\n");
     }
 }
 
