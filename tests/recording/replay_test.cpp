@@ -129,24 +129,24 @@ TEST(ReplayedRegister, AnswersAsRecordedThenItsLastAnswerAgain) {
         ASSERT_NE(simulated, kGainCode);
         shifter.SetReplay(r);
         shifter.SetLinked(true);
-        for (std::size_t i = 0; i < c.expected.size(); ++i) {
-            SCOPED_TRACE(i);
-            shifter.ReceiveOutputReport(ReadRegister(contract::reg::kH8Gain));
+        // The reply to a read of reg, 5 ms on.
+        const auto ask = [&](std::uint8_t reg) {
+            shifter.ReceiveOutputReport(ReadRegister(reg));
             clock.Set(clock.TimeGetTime() + 5);
             std::optional<Bytes> got;
             while (auto next = shifter.TakeDueReport()) {
                 if ((*next)[0] == contract::kRegisterReplyId) got = next;
             }
+            return got;
+        };
+        for (std::size_t i = 0; i < c.expected.size(); ++i) {
+            SCOPED_TRACE(i);
+            const auto got = ask(contract::reg::kH8Gain);
             ASSERT_TRUE(got);
             EXPECT_EQ((*got)[contract::reply::kData], c.expected[i]);
         }
         // Never answered in the recording: the simulated memory's firmware.
-        shifter.ReceiveOutputReport(ReadRegister(contract::reg::kFirmware));
-        clock.Set(clock.TimeGetTime() + 5);
-        std::optional<Bytes> firmware;
-        while (auto next = shifter.TakeDueReport()) {
-            if ((*next)[0] == contract::kRegisterReplyId) firmware = next;
-        }
+        const auto firmware = ask(contract::reg::kFirmware);
         ASSERT_TRUE(firmware);
         EXPECT_EQ((*firmware)[contract::reply::kData], 2);  // 1.2: minor, then major
         EXPECT_EQ((*firmware)[contract::reply::kData + 1], 1);
