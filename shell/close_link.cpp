@@ -77,6 +77,7 @@ void CZentraGearShiftDlg::CloseLink() {
     m_bPreviousStale = true;
     m_strBackupNote.clear();
     m_bBackupProblem = false;
+    m_storeInFlight.reset();
     m_ports.controls.EnableRange(0, 9999, false);
     if (wasOpen) {
         // A device change that came while this link was open or closing was
