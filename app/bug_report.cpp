@@ -110,7 +110,8 @@ std::string RecordingSection(const std::string& record) {
     // Read from its end: a recording of any size costs a bounded read.
     const recording::RecordingTail tail = recording::ReadRecordingTail(record);
     if (!tail.problem.empty()) return heading + "# korvex-tool: " + tail.problem + "\n";
-    return heading + kReplayHint + recording::LastMinuteOfRecording(tail.text, tail.cut);
+    const std::string note = tail.note.empty() ? "" : "# korvex-tool: " + tail.note + "\n";
+    return heading + note + kReplayHint + recording::LastMinuteOfRecording(tail.text, tail.cut);
 }
 
 // What the program kept of its link in memory, when it records into no

@@ -126,7 +126,9 @@ RecordingTail ReadRecordingTail(const std::string& path, std::size_t limitBytes,
     bool have = false;
     std::string chunk;
     while (to > 0 && scanned < headerSearchBytes && !have) {
-        const std::uint64_t from = to > kChunkBytes ? to - kChunkBytes : 0;
+        const std::uint64_t step =
+            std::min<std::uint64_t>(kChunkBytes, headerSearchBytes - scanned);
+        const std::uint64_t from = to > step ? to - step : 0;
         const std::uint64_t through = std::min<std::uint64_t>(to + kDescriptorLine.size(), size);
         if (!file.Read(from, through, chunk)) {
             tail.problem = Why("cannot read the recording");
@@ -143,9 +145,26 @@ RecordingTail ReadRecordingTail(const std::string& path, std::size_t limitBytes,
         to = from;
     }
     if (!have) {
-        tail.problem = "no link's header within " + std::to_string(headerSearchBytes + limitBytes) +
-                       " bytes of the recording's end";
-        return tail;
+        // A link longer than the search: the recording's first header stands
+        // for it (a long recording is mostly one link), and the report says so.
+        std::string start;
+        if (!file.Read(0, std::min<std::uint64_t>(kHeaderBytes, lastAt), start)) {
+            tail.problem = Why("cannot read the recording");
+            return tail;
+        }
+        const std::size_t first =
+            start.rfind(kDescriptorLine.substr(1), 0) == 0 ? 0 : start.find(kDescriptorLine);
+        if (first == std::string::npos) {
+            tail.problem = "no link's header within " +
+                           std::to_string(headerSearchBytes + limitBytes) +
+                           " bytes of the recording's end, nor at its start";
+            return tail;
+        }
+        found = first == 0 ? 0 : first + 1;
+        tail.note = "the last link's header lies more than " +
+                    std::to_string(headerSearchBytes + limitBytes) +
+                    " bytes before the recording's end: the recording's first link header stands "
+                    "for it";
     }
     const std::uint64_t regionFrom = found > kCommentRoom ? found - kCommentRoom : 0;
     std::string region;

@@ -19,9 +19,12 @@ struct RecordingTail {
     std::string text;
     // Reports of the last link before the tail are left out.
     bool cut = false;
-    // Empty, or why nothing could be taken (the file unreadable, the link's
-    // header too far back).
+    // Empty, or why nothing could be taken (the file unreadable, no link's
+    // header found).
     std::string problem;
+    // Empty, or what the reader of the report must know of text: a header
+    // that may not be its link's own.
+    std::string note;
 };
 
 RecordingTail ReadRecordingTail(const std::string& path, std::size_t limitBytes = kTailLimitBytes,

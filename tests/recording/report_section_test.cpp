@@ -157,16 +157,19 @@ TEST(RecordingTail, TakesTheLastLinksHeaderAndItsLastReports) {
         std::string problem;  // a part of it; empty: a recording is taken
         int lastTag;          // of the last report kept
         std::uint8_t descriptorByte;
+        bool note = false;  // the first link's header stands for the last one's
     };
     const std::string junk(kSearch + kLimit, 'x');
     const std::vector<Case> cases = {
         {"no larger than the limit: whole", Link(1, Every(10000, 20)), false, "", 19, 1},
         {"the last link begins in the tail: from its header",
          Link(1, Every(10000, 2000)) + Link(2, Every(10000, 30), 5), false, "", 29, 5},
-        {"the header before the tail: found backwards", Link(1, Every(100, 3000)), true, "",
-         static_cast<std::uint8_t>(2999), 1},
+        {"the header before the tail: found backwards", Link(1, Every(100, 300)), true, "",
+         static_cast<std::uint8_t>(299), 1},
+        {"the header further back than the search: the first one stands for it",
+         Link(1, Every(100, 3000)), true, "", static_cast<std::uint8_t>(2999), 1, true},
         {"no header within the search", junk + std::string(kLimit * 2, '\n'), false,
-         "no link's header within", 0, 1},
+         "nor at its start", 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -180,6 +183,7 @@ TEST(RecordingTail, TakesTheLastLinksHeaderAndItsLastReports) {
         }
         ASSERT_EQ(tail.problem, "");
         EXPECT_EQ(tail.cut, c.cut);
+        EXPECT_EQ(tail.note.empty(), !c.note) << tail.note;
         EXPECT_LE(tail.text.size(), std::max(kLimit, c.recording.size()) + 1000);
         const Recording r = Parsed(tail.text);
         ASSERT_EQ(r.links.size(), 1u);
