@@ -71,6 +71,7 @@ inline constexpr cli::OptionSpec kProgramOptions[] = {
      true},
     {"--backups", "", false, "", true},
     {"--force", "", false, "", true},
+    {"--strict", "", false, "", true},
     {"--device", "", true, N_("PATH (as --list shows it)"), true},
     {"--record", "", true, N_("FILE to record the link into"), true},
     {"--replay", "", true, N_("FILE (a recording)"), true},
@@ -226,6 +227,7 @@ inline CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
     r.json = p.Has("--json");
     r.force = p.Has("--force");
+    r.strict = p.Has("--strict");
     r.simulate = cl.simulate;
     r.sequential = cl.sequential;
     r.reportRateHz = cl.reportRateHz.value_or(0);
@@ -237,6 +239,9 @@ inline CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         r.action == cli::Action::Save || (r.action == cli::Action::None && !cl.bugReport.empty());
     if (r.force && r.action != cli::Action::Restore && !writes) {
         refuse(Tr(N_("--force goes with --restore, --save or --bug-report")));
+    }
+    if (r.strict && r.action != cli::Action::Restore) {
+        refuse(Tr(N_("--strict goes with --restore")));
     }
     if (!r.device.empty() && r.action == cli::Action::None) {
         refuse(Tr(N_("--device goes with --list, --dump, --save, --restore or --backups")));
@@ -263,6 +268,11 @@ inline CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             refuse(Format(Tr(N_("%s and %s cannot go together")), "--bug-report", "--headless"));
         }
         if (SameFile(cl.bugReport, cl.record) || SameFile(cl.bugReport, cl.replay)) {
+            refuse(Tr(N_("--bug-report names the recording's file")));
+        }
+        // "-" is standard output, a file like any other.
+        if (cl.bugReport == "-" &&
+            (SameFileAsDescriptor(1, cl.record) || SameFileAsDescriptor(1, cl.replay))) {
             refuse(Tr(N_("--bug-report names the recording's file")));
         }
     }
