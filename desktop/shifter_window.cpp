@@ -539,11 +539,14 @@ void ShifterWindow::UpdateRestoreButton() {
     m_restoreState = state;
     m_restore->setVisible(keeps);
     m_restore->setEnabled(previous.has_value());
-    m_restore->setToolTip(QString::fromStdString(
-        previous ? i18n::Format(i18n::Tr(N_("Write back the values kept at %s, the newest backup "
-                                            "that differs from what the shifter holds now")),
-                                BackupTimeText(previous->savedAt).c_str())
-                 : std::string(i18n::Tr(N_("No backup differs from what the shifter holds now")))));
+    // A tooltip that looks like markup is shown as markup: the backup's time
+    // comes from its file, so the text goes as plain text, escaped.
+    m_restore->setToolTip(Qt::convertFromPlainText(QString::fromStdString(
+        previous
+            ? i18n::Format(i18n::Tr(N_("Write back the values kept at %s, the newest backup "
+                                       "that differs from what the shifter holds now")),
+                           BackupTimeText(previous->savedAt).c_str())
+            : std::string(i18n::Tr(N_("No backup differs from what the shifter holds now"))))));
 }
 
 void ShifterWindow::RestorePrevious() {
