@@ -393,6 +393,11 @@ TEST(RecordingProgram, StandardInputAndOutputAreCheckedAgainstTheRecording) {
          "replay",
          "/dev/null",
          "standard output is the file --replay names"},
+        {"a report into the recording's file",
+         {"--simulate", "--bug-report", "-", "--record", (temp / "report.out").string()},
+         "report",
+         "/dev/null",
+         "--bug-report names the recording's file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
