@@ -493,6 +493,8 @@ bool AskAboutRestore(QWidget* parent, const std::string& when) {
                      when.c_str());
     QMessageBox box(QMessageBox::Question, tr(N_("Restore the previous calibration")),
                     QString::fromStdString(question), QMessageBox::NoButton, parent);
+    // The time comes from the backup's file: never markup, never a link.
+    box.setTextFormat(Qt::PlainText);
     QPushButton* restore = box.addButton(tr(N_("Restore")), QMessageBox::AcceptRole);
     QPushButton* cancel = box.addButton(QMessageBox::Cancel);
     box.setDefaultButton(cancel);
@@ -537,11 +539,14 @@ void ShifterWindow::UpdateRestoreButton() {
     m_restoreState = state;
     m_restore->setVisible(keeps);
     m_restore->setEnabled(previous.has_value());
-    m_restore->setToolTip(QString::fromStdString(
-        previous ? i18n::Format(i18n::Tr(N_("Write back the values kept at %s, the newest backup "
-                                            "that differs from what the shifter holds now")),
-                                BackupTimeText(previous->savedAt).c_str())
-                 : std::string(i18n::Tr(N_("No backup differs from what the shifter holds now")))));
+    // A tooltip that looks like markup is shown as markup: the backup's time
+    // comes from its file, so the text goes as plain text, escaped.
+    m_restore->setToolTip(Qt::convertFromPlainText(QString::fromStdString(
+        previous
+            ? i18n::Format(i18n::Tr(N_("Write back the values kept at %s, the newest backup "
+                                       "that differs from what the shifter holds now")),
+                           BackupTimeText(previous->savedAt).c_str())
+            : std::string(i18n::Tr(N_("No backup differs from what the shifter holds now"))))));
 }
 
 void ShifterWindow::RestorePrevious() {
@@ -725,6 +730,7 @@ UnappliedLines AskAboutUnappliedLines(QWidget* parent, LinesAt at) {
     QMessageBox box(QMessageBox::Question, parent->windowTitle(),
                     tr(N_("Some boundary lines were moved but are not stored in the shifter yet.")),
                     QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);
     box.setInformativeText(tr(WhatTheAnswersDo(at)));
     QPushButton* apply = box.addButton(tr(N_("Apply")), QMessageBox::AcceptRole);
     QPushButton* discard = box.addButton(tr(N_("Discard")), QMessageBox::DestructiveRole);

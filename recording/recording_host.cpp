@@ -33,24 +33,35 @@ std::shared_ptr<RecordingSink> RecordingSink::Create(const std::string& path,
                              std::strerror(why));
         return nullptr;
     };
+    const auto notAFile = [&](int fd) {
+        if (fd >= 0) ::close(fd);
+        error = i18n::Format(i18n::Tr(N_("the recording %s is not a regular file (a device, FIFO "
+                                         "or socket is never recorded into)")),
+                             path.c_str());
+        return nullptr;
+    };
+    // A FIFO without a reader would block the open: refused without opening
+    // it, and the open itself never waits (one made in between fails it).
+    if (struct stat named{}; ::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
+        return notAFile(-1);
+    }
     // Opened without emptying it first: a recording another korvex-tool is
-    // still writing holds the file's lock, and is left whole. A device or a
-    // FIFO (a recording streamed into another program) is not locked.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    // still writing holds the file's lock, and is left whole.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) return cannotWrite(fd);
     struct stat st {};
     if (::fstat(fd, &st) != 0) return cannotWrite(fd);
-    if (S_ISREG(st.st_mode)) {
-        // On a file system without locks the recording goes on unguarded.
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-            ::close(fd);
-            error = i18n::Format(i18n::Tr(N_("the recording %s is being written by another "
-                                             "korvex-tool; it is left as it is")),
-                                 path.c_str());
-            return nullptr;
-        }
-        if (::ftruncate(fd, 0) != 0) return cannotWrite(fd);
+    if (!S_ISREG(st.st_mode)) return notAFile(fd);
+    if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) return cannotWrite(fd);
+    // On a file system without locks the recording goes on unguarded.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        ::close(fd);
+        error = i18n::Format(i18n::Tr(N_("the recording %s is being written by another "
+                                         "korvex-tool; it is left as it is")),
+                             path.c_str());
+        return nullptr;
     }
+    if (::ftruncate(fd, 0) != 0) return cannotWrite(fd);
     std::FILE* file = ::fdopen(fd, "wb");
     if (!file) return cannotWrite(fd);
     std::shared_ptr<RecordingSink> sink(new RecordingSink());

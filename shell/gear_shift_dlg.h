@@ -210,6 +210,13 @@ public:
     bool TakeHeldReply(const RegisterReply& reply);
     // Reads the calibration blocks for the backups (the link reads the rest).
     void ReadHeldBlocks();
+    // Writes the transport refused on this link.
+    std::uint64_t FailedWrites() const;
+    // The store still in flight has gone whole: the writer sent it all.
+    void ForgetSentStore();
+    // For a lost shifter: what a store it had not taken whole leaves, with
+    // where the backup is; empty when no store was in flight.
+    std::string UnpluggedStoreNote() const;
     // What a store group queued is what the shifter holds now.
     void NoteStoreGroup(std::span<const StoreStep> group, const StoreValues& values, bool queued);
     // The newest backup that differs from what the shifter holds now.
@@ -283,6 +290,10 @@ public:
     StepState& Steps() { return m_steps; }
     const CalibrationValues& Values() const { return m_values; }
     CalibrationValues& Values() { return m_values; }
+    // Said on the way out when the last close could not give the shifter its
+    // stored gain back after the program had set its own intensity; empty
+    // otherwise.
+    const std::string& FarewellNote() const { return m_strFarewellNote; }
     const StoredGains& Gains() const { return m_storedGains; }
     StoredGains& Gains() { return m_storedGains; }
     const LeverState& Lever() const { return m_lever; }
@@ -372,6 +383,7 @@ private:
     // The opened device, its report lengths, the rings and the transport.
     ShifterLink m_link;
     StoredGains m_storedGains;
+    std::string m_strFarewellNote;
 
     // backups (shell/window_backups.cpp)
     CalibrationBackups* m_backups = nullptr;
@@ -385,6 +397,13 @@ private:
     // The status line's word on the last backup or restore.
     std::string m_strBackupNote;
     bool m_bBackupProblem = false;
+    // A store sent after its backup was kept, until the writer has sent all
+    // of it with no write refused (counted as the transport counted then).
+    struct StoreInFlight {
+        std::uint64_t failedWrites = 0;
+        std::string backup;  // where the values before it are kept
+    };
+    std::optional<StoreInFlight> m_storeInFlight;
     std::optional<BackupFound> m_previousBackup;
     bool m_bPreviousStale = true;
     // A restore waits for its read-back: the values written and the replies
