@@ -24,13 +24,21 @@ constexpr std::array<GainRow, 45> kGainRows{{
     {0x45, 444.5}, {0x01, 500.0}, {0x43, 571.5},
 }};
 
+// The same by code, looked up for every status report: a search of the
+// rows cost more than the rest of the report. Unknown codes hold -1.
+constexpr auto kPercentByCode = [] {
+    std::array<double, 256> t{};
+    t.fill(-1.0);
+    for (const auto& row : kGainRows) t[row.code] = row.percent;
+    return t;
+}();
+
 }  // namespace
 
 std::optional<double> MainGainPercent(std::uint8_t code) {
-    for (const auto& row : kGainRows) {
-        if (row.code == code) return row.percent;
-    }
-    return std::nullopt;
+    const double percent = kPercentByCode[code];
+    if (percent < 0.0) return std::nullopt;
+    return percent;
 }
 
 double AlternativeGainPercent(std::uint8_t value) {

@@ -72,13 +72,11 @@ public:
             // Looked at after the wake count: an interrupt that comes later
             // changes that count, so the wait below cannot miss it.
             if (m_interrupted.load(std::memory_order_acquire)) return {HidStatus::Timeout, 0};
-            if (auto report = m_shifter->TakeDueReport()) {
-                // Our report length, like a device opened with it; a short
-                // buffer gets the start of the report, as from the kernel.
-                report->resize(m_inputLength, 0);
-                const std::size_t n = std::min(buf.size(), report->size());
-                std::copy_n(report->begin(), n, buf.begin());
-                return {HidStatus::Ok, n};
+            // Our report length, like a device opened with it; a short
+            // buffer gets the start of the report, as from the kernel.
+            if (const auto n =
+                    m_shifter->TakeDueReport(buf.first(std::min(buf.size(), m_inputLength)))) {
+                return {HidStatus::Ok, *n};
             }
             if (m_virtualTime->load()) return {HidStatus::Timeout, 0};
             const auto left =
