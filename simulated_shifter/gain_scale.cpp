@@ -49,4 +49,28 @@ long ScaleAxis(double position, double percent) {
     return std::lround(128.0 + (position - 128.0) * percent / 100.0);
 }
 
+namespace {
+// The position as a table index, or -1 when it is not a whole 0..255.
+int WholeIndex(double position) {
+    if (!(position >= 0.0 && position <= 255.0)) return -1;
+    const int whole = static_cast<int>(position);
+    return whole == position ? whole : -1;
+}
+}  // namespace
+
+long AxisScaling::Scale(double position, double percent) {
+    const int at = WholeIndex(position);
+    if (at < 0) return ScaleAxis(position, percent);
+    if (percent != m_percent) {
+        for (int p = 0; p < 256; ++p) m_scaled[p] = ScaleAxis(p, percent);
+        m_percent = percent;
+    }
+    return m_scaled[at];
+}
+
+long RoundPosition(double position) {
+    const int at = WholeIndex(position);
+    return at >= 0 ? at : std::lround(position);
+}
+
 }  // namespace korvex::sim

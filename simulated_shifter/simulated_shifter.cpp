@@ -190,6 +190,7 @@ struct SimulatedShifter::State {
     // Where the report TakeDue handed out lives until the next call.
     std::vector<std::uint8_t> takenReply;
     Reply status{};
+    AxisScaling axisScaling;
 };
 
 namespace {
@@ -366,12 +367,12 @@ std::optional<std::span<const std::uint8_t>> SimulatedShifter::TakeDueLocked() {
         const auto span = static_cast<std::uint32_t>(2 * s.noise + 1);
         return static_cast<long>(s.rng() % span) - s.noise;
     };
-    const std::uint8_t x = ClampAxis(ScaleAxis(p.x, percent) + jitter());
-    const std::uint8_t y = ClampAxis(ScaleAxis(p.y, percent) + jitter());
+    const std::uint8_t x = ClampAxis(s.axisScaling.Scale(p.x, percent) + jitter());
+    const std::uint8_t y = ClampAxis(s.axisScaling.Scale(p.y, percent) + jitter());
     const StoredValues stored = s.memory.StoredSet();
     const std::uint16_t buttons = GateButtons(x, y, stored.h8, stored.sequential, s.sequential);
-    const std::uint8_t rawX = ClampAxis(std::lround(p.x));
-    const std::uint8_t rawY = ClampAxis(std::lround(p.y));
+    const std::uint8_t rawX = ClampAxis(RoundPosition(p.x));
+    const std::uint8_t rawY = ClampAxis(RoundPosition(p.y));
 
     Reply& status = s.status;
     status.fill(0);
