@@ -1,5 +1,6 @@
 #include <atomic>
 #include <chrono>
+#include <optional>
 
 #include "link/read_interrupt.h"
 #include "link/shifter_contract.h"
@@ -64,7 +65,9 @@ public:
 
     HidIo Read(std::span<std::uint8_t> buf, int timeoutMs) override {
         using Steady = std::chrono::steady_clock;
-        const auto deadline = Steady::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
+        // Counted from the first look that finds nothing: a report already
+        // due (most reads of a batch) costs no clock read.
+        std::optional<Steady::time_point> deadline;
         for (;;) {
             // Taken before looking, so a wake-up in between is not missed.
             const std::uint64_t seen = m_shifter->WakeCount();
@@ -79,8 +82,10 @@ public:
                 return {HidStatus::Ok, *n};
             }
             if (m_virtualTime->load()) return {HidStatus::Timeout, 0};
+            const Steady::time_point now = Steady::now();
+            if (!deadline) deadline = now + std::chrono::milliseconds(std::max(0, timeoutMs));
             const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Steady::now());
+                std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - now);
             if (left.count() <= 0) return {HidStatus::Timeout, 0};
             m_shifter->WaitForReport(seen, static_cast<std::uint32_t>(left.count()));
         }
