@@ -87,6 +87,23 @@ grep -q 'unbekannte Option „--lst“; meinten Sie --list?' <<<"$german" \
 dump=$("$root/usr/bin/korvex-tool" --dump --simulate) || { echo "--dump --simulate failed"; fail=1; }
 grep -q 'odd_limit' <<<"$dump" || { echo "--dump --simulate printed: $dump"; fail=1; }
 
+# Installed for real where that harms nobody (as root, with no korvex-tool
+# installed before): dpkg -i, the program from /usr/bin in German, then
+# removed again with nothing left behind.
+if [ "$(id -u)" -eq 0 ] && ! dpkg-query -W -f='${Status}' korvex-tool 2>/dev/null | grep -q 'ok installed'; then
+  if dpkg -i "$deb" >/dev/null; then
+    german=$(LANGUAGE=de LANG=de_DE.UTF-8 LC_ALL= /usr/bin/korvex-tool --lst 2>&1) && status=0 || status=$?
+    grep -q 'unbekannte Option „--lst“; meinten Sie --list?' <<<"$german" \
+      || { echo "the program dpkg installed does not speak German ($status): $german"; fail=1; }
+    dpkg --purge korvex-tool >/dev/null || { echo "dpkg --purge korvex-tool failed"; fail=1; }
+    left=$(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' | grep -v '/$' |
+             while read -r f; do if [ -e "$f" ]; then echo "$f"; fi; done)
+    [ -z "$left" ] || { echo "left behind after the package was removed: $left"; fail=1; }
+  else
+    echo "dpkg -i $deb failed"; fail=1
+  fi
+fi
+
 appstreamcli validate --no-net "$root/usr/share/metainfo/org.korvex.korvex_tool.metainfo.xml" \
   || { echo "appstreamcli rejects the metainfo"; fail=1; }
 # desktop-file-validate ends with 0 on a mere hint (two main categories put
