@@ -259,7 +259,8 @@ int main(int argc, char** argv) {
     // --help and --version win over everything else on the line.
     if (cl.help) {
         using korvex::i18n::Tr;
-        return PutOut(std::string(Tr(kHelp)) + Tr(korvex::app::kActionHelp));
+        return PutOut(std::string(Tr(kHelp)) + Tr(korvex::app::kActionHelp) +
+                      Tr(korvex::app::kGamesSeeHelp));
     }
     if (cl.version) return PutOut(std::string("korvex-tool ") + KORVEX_VERSION + "\n");
     if (!cl.error.empty()) {

@@ -5,6 +5,7 @@
 // output could not be written, or the shifter does not hold what was
 // written, 2 a usage error or a refused file (nothing written).
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -12,6 +13,7 @@
 #include "cli/cli_options.h"
 #include "platform/clock.h"
 #include "platform/diagnostics.h"
+#include "platform/game_view.h"
 #include "platform/hid_host.h"
 
 namespace korvex::cli {
@@ -27,6 +29,11 @@ struct CliContext {
     std::istream* in = nullptr;  // --restore -; null: standard input is not offered
     // Where backups go: empty for $XDG_DATA_HOME (or ~/.local/share).
     std::string dataHome = {};
+    // The shifters' game nodes (--games-see); null: none are known.
+    GameViewSource* games = nullptr;
+    // Called while --games-see watches, with the time since it began: a
+    // simulated lever's walk through the gates; empty for hardware.
+    std::function<void(std::uint32_t elapsedMs)> lever = {};
 };
 
 int RunCliRequest(const CliRequest& request, CliContext& context);
