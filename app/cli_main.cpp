@@ -9,6 +9,7 @@
 
 #include "app/stream_diagnostics.h"
 #include "cli/actions.h"
+#include "hidraw/evdev_game_view.h"
 #include "hidraw/hidapi_host.h"
 #include "i18n/translate.h"
 #include "link/shifter_contract.h"
@@ -83,8 +84,8 @@ int RunCliActionOn(const cli::CliRequest& request, const char* version,
     SteadyClock clock;
     hid::HidapiHost hidapi;
     HidHost* host = &hidapi;
-    // The game nodes of the shifter: none known until a source is given.
-    std::unique_ptr<GameViewSource> games;
+    // The game nodes of the shifter: its evdev nodes, or the simulated one's.
+    std::unique_ptr<GameViewSource> games = std::make_unique<hid::EvdevGameViewSource>();
 #ifdef KORVEX_HAVE_SIM
     // One simulated shifter with its factory values, alone on its host: a
     // --simulate action never reaches real hardware.
