@@ -53,6 +53,7 @@ void CZentraGearShiftDlg::Tick() {
     // The drain noted on the ring lets the reader hand over its next batch
     // just before the next tick.
     const auto restart = [&] {
+        GameViewTick();
         ring.NoteDrained();
         m_ports.timers.SetTimer(kTimerTick, kTickPeriodMs);
     };
@@ -154,6 +155,7 @@ void CZentraGearShiftDlg::LinkStart() {
     m_dwPrevButtons = 0xFFFF;
     m_steps.SetTestProgress(-1);
     BeginCalibrationRun();
+    OpenGameView();
 }
 
 void CZentraGearShiftDlg::CaptureRestart() {
