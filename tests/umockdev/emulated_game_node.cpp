@@ -1,14 +1,14 @@
 #include "umockdev/emulated_game_node.h"
 
+#include "umockdev/raw_pty.h"
+
 // clang-format off
 #include <sys/ioctl.h>
 #include <linux/input.h>
 // clang-format on
 #include <fcntl.h>
-#include <pty.h>
 #include <sys/stat.h>
 #include <sys/time.h>
-#include <termios.h>
 #include <umockdev.h>
 #include <unistd.h>
 
@@ -60,20 +60,11 @@ EmulatedGameNode::EmulatedGameNode(Testbed& testbed, const EmulatedShifter& shif
     }
     if (!spec.devNode) return;
 
-    char name[256] = {};
-    if (::openpty(&m_master, &m_terminal, name, nullptr, nullptr) != 0) {
-        throw std::runtime_error(std::string("openpty: ") + std::strerror(errno));
-    }
-    termios raw{};
-    ::tcgetattr(m_master, &raw);
-    ::cfmakeraw(&raw);
-    ::tcsetattr(m_master, TCSANOW, &raw);
-    // The program's side too: its bytes must pass unchanged.
-    ::tcsetattr(m_terminal, TCSANOW, &raw);
+    const std::string name = OpenRawPty(m_master, m_terminal);
     const std::string root = m_testbed.Root();
     ::mkdir((root + "/dev").c_str(), 0755);
     ::mkdir((root + "/dev/input").c_str(), 0755);
-    ::symlink(name, (root + Path()).c_str());
+    ::symlink(name.c_str(), (root + Path()).c_str());
 
     auto* base = umockdev_ioctl_base_new();
     m_ioctl = base;
