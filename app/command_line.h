@@ -74,6 +74,7 @@ inline constexpr cli::OptionSpec kProgramOptions[] = {
     {"--seconds", "", true, N_("N, a whole number of seconds from 1 to 3600"), true},
     {"--game-fault", "", true, N_("KIND: wrong, missing, neutral or none"), true},
     {"--force", "", false, "", true},
+    {"--strict", "", false, "", true},
     {"--device", "", true, N_("PATH (as --list shows it)"), true},
     {"--record", "", true, N_("FILE to record the link into"), true},
     {"--replay", "", true, N_("FILE (a recording)"), true},
@@ -244,6 +245,7 @@ inline CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
     r.json = p.Has("--json");
     r.force = p.Has("--force");
+    r.strict = p.Has("--strict");
     r.simulate = cl.simulate;
     r.sequential = cl.sequential;
     r.reportRateHz = cl.reportRateHz.value_or(0);
@@ -273,6 +275,9 @@ inline CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         }
     }
     if (r.force && r.action != cli::Action::Restore) refuse(Tr(N_("--force goes with --restore")));
+    if (r.strict && r.action != cli::Action::Restore) {
+        refuse(Tr(N_("--strict goes with --restore")));
+    }
     if (!r.device.empty() && r.action == cli::Action::None) {
         refuse(Tr(
             N_("--device goes with --list, --dump, --save, --restore, --backups or --games-see")));

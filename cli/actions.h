@@ -29,6 +29,9 @@ struct CliContext {
     std::istream* in = nullptr;  // --restore -; null: standard input is not offered
     // Where backups go: empty for $XDG_DATA_HOME (or ~/.local/share).
     std::string dataHome = {};
+    // The UTC time files and backups are dated by ("2026-12-15T11:50:00Z");
+    // empty: the system's clock. Tests set their own.
+    std::function<std::string()> utcNow = {};
     // The shifters' game nodes (--games-see); null: none are known.
     GameViewSource* games = nullptr;
     // Called while --games-see watches, with the time since it began: a

@@ -66,6 +66,9 @@ void CZentraGearShiftDlg::CloseLink() {
     m_bPreviousStale = true;
     m_strBackupNote.clear();
     m_bBackupProblem = false;
+    m_serial.reset();
+    m_bKeptLinesOffered = false;
+    m_strKeptNote.clear();
     m_ports.controls.EnableRange(0, 9999, false);
     if (wasOpen) {
         // A device change that came while this link was open or closing was

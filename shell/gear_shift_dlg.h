@@ -46,9 +46,12 @@
 #include "platform/text_renderer.h"
 #include "platform/timers.h"
 #include "platform/window.h"
+#include "shell/calibration_pass.h"
+#include "shell/calibration_source.h"
 #include "shell/game_view_state.h"
 #include "shell/held_values.h"
 #include "shell/intensity_state.h"
+#include "shell/kept_lines.h"
 #include "shell/lever_state.h"
 #include "shell/push_count.h"
 #include "shell/shifter_identity.h"
@@ -231,6 +234,21 @@ public:
     const std::string& BackupNote() const { return m_strBackupNote; }
     bool BackupProblem() const { return m_bBackupProblem; }
 
+    // ---- shell: moved lines kept over an unplug ------------------------------
+    // The shifter is gone: moved lines not applied are kept for its return.
+    void KeepUnappliedLines();
+    const std::optional<KeptLines>& Kept() const { return m_keptLines; }
+    // The same shifter is linked again with lines kept: the user is to be
+    // asked whether to store them.
+    bool KeptLinesWaiting() const;
+    // Stores the kept lines through this link. False when nothing was
+    // written (no backup could be kept): the lines stay kept.
+    bool ApplyKeptLines();
+    void DiscardKeptLines();
+    // Not answered: kept, and offered again on the shifter's next link.
+    void LeaveKeptLines();
+    const std::string& KeptNote() const { return m_strKeptNote; }
+
     // ---- display -----------------------------------------------------------
     void RefreshDisplay(bool force, int x, int y);
     void UpdateLabel(int id, const std::string& text);
@@ -296,6 +314,14 @@ public:
     const SequentialTravel& SeqTravel() const { return m_seqTravel; }
     SequentialTravel& SeqTravel() { return m_seqTravel; }
     const PushCount& SeqPushes() const { return m_seqPushes; }
+    // The passes through the H8 gates while the calibration has no sample.
+    const CalibrationPass& Pass() const { return m_pass; }
+    CalibrationPass& Pass() { return m_pass; }
+    // Where the calibration of a mode came from on this link.
+    CalibrationSource SourceOf(bool sequential) const { return m_source[sequential ? 1 : 0]; }
+    void SetSource(bool sequential, CalibrationSource source) {
+        m_source[sequential ? 1 : 0] = source;
+    }
     const TraceMap& Trace() const { return m_ppTraceMap; }
     TraceMap& Trace() { return m_ppTraceMap; }
     const HeldValues& Held() const { return m_held; }
@@ -348,6 +374,9 @@ private:
     // Pushes toward each end since the capture last started over, for the
     // status line.
     PushCount m_seqPushes;
+    CalibrationPass m_pass;
+    // H8, sequential.
+    std::array<CalibrationSource, 2> m_source{};
 
     // link
     HidHost* m_pDirectInput = nullptr;  // the device enumerator
@@ -377,6 +406,12 @@ private:
     // still to come (one bit per value group).
     std::optional<BackupFound> m_restoreWritten;
     unsigned m_restoreAwaits = 0;
+
+    // moved lines kept over an unplug (shell/kept_lines.cpp)
+    std::optional<std::uint32_t> m_serial;  // this link's, once read
+    std::optional<KeptLines> m_keptLines;
+    bool m_bKeptLinesOffered = false;  // asked on this link already
+    std::string m_strKeptNote;
 
     // display
     TraceMap m_ppTraceMap;

@@ -28,6 +28,7 @@ void CZentraGearShiftDlg::OnTimer(int id) {
             break;
         case kTimerLostDevice:
             m_ports.timers.KillTimer(kTimerLostDevice);
+            KeepUnappliedLines();
             CloseLink();
             break;
         case kTimerLinkStart:
@@ -155,6 +156,8 @@ void CZentraGearShiftDlg::LinkStart() {
     m_dwPrevButtons = 0xFFFF;
     m_steps.SetTestProgress(-1);
     BeginCalibrationRun();
+    m_pass.Reset();
+    m_source = {};
     OpenGameView();
 }
 
@@ -170,6 +173,7 @@ void CZentraGearShiftDlg::CaptureRestart() {
     m_seqTravel.Restart();
     BeginCalibrationRun();
     ResetTestProgress();
+    m_pass.GainChanged();
 }
 
 void CZentraGearShiftDlg::BeginCalibrationRun() {
