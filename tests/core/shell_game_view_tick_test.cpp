@@ -20,8 +20,17 @@ namespace {
 // pressed since, stamped with the take's time.
 class HandGameView final : public GameView {
 public:
-    explicit HandGameView(std::vector<GameNode> nodes, int* takes)
-        : m_nodes(std::move(nodes)), m_takes(takes) {}
+    HandGameView(std::vector<GameNode> nodes, int* takes, HandGameView** last)
+        : m_nodes(std::move(nodes)), m_takes(takes), m_last(last) {
+        *m_last = this;
+    }
+    // The dialog drops a view without nodes at once: the test presses
+    // nothing on it then.
+    ~HandGameView() override {
+        if (*m_last == this) *m_last = nullptr;
+    }
+    HandGameView(const HandGameView&) = delete;
+    HandGameView& operator=(const HandGameView&) = delete;
     const std::vector<GameNode>& Nodes() const override { return m_nodes; }
     bool Take(std::uint32_t nowMs, std::vector<GameChange>& out) override {
         ++*m_takes;
@@ -37,15 +46,14 @@ public:
 private:
     std::vector<GameNode> m_nodes;
     int* m_takes;
+    HandGameView** m_last;
 };
 
 class HandGameSource final : public GameViewSource {
 public:
     std::unique_ptr<GameView> Open(const std::string& path) override {
         opened.push_back(path);
-        auto view = std::make_unique<HandGameView>(nodes, &takes);
-        last = view.get();
-        return view;
+        return std::make_unique<HandGameView>(nodes, &takes, &last);
     }
     std::vector<GameNode> nodes;
     std::vector<std::string> opened;
