@@ -50,9 +50,9 @@ fi
 kind=$(file "$root/usr/bin/korvex-tool")
 grep -q 'ELF 64-bit' <<<"$kind" || { echo "/usr/bin/korvex-tool is no program: $kind"; fail=1; }
 
-# Dependencies come from dpkg-shlibdeps: the Qt and hidapi libraries.
+# Dependencies come from dpkg-shlibdeps: the Qt, hidapi, udev and evdev libraries.
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libqt6widgets6 libhidapi-hidraw0 libudev1 libc6; do
+for lib in libqt6widgets6 libhidapi-hidraw0 libudev1 libevdev2 libc6; do
   grep -q "$lib" <<<"$depends" || { echo "Depends lacks $lib: $depends"; fail=1; }
 done
 
