@@ -13,7 +13,8 @@ endif()
 
 file(GLOB _win32_app CONFIGURE_DEPENDS win32/app/*.cpp win32/window/*.cpp)
 list(FILTER _win32_app EXCLUDE REGEX "/win32/app/main\\.cpp$")
-add_library(korvex_app STATIC app/cli_main.cpp app/link_recording.cpp ${_win32_app})
+add_library(korvex_app STATIC app/cli_main.cpp app/link_recording.cpp app/put_out.cpp
+            ${_win32_app})
 target_link_libraries(korvex_app PUBLIC korvex_cli korvex_headless korvex_sim korvex_recording
                       korvex_win32_text)
 target_compile_definitions(korvex_app PUBLIC KORVEX_VERSION="${PROJECT_VERSION}"
