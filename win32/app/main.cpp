@@ -2,8 +2,6 @@
 // Win32 window, from one source. Built twice: korvex-tool.com for cmd and
 // PowerShell (console subsystem; `korvex-tool` finds the .com first) and
 // korvex-tool.exe for the Start menu (GUI subsystem, no console window).
-#include <windows.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -17,6 +15,7 @@
 #include "platform/text_escape.h"
 #include "win32/app/console.h"
 #include "win32/platform/wide_text.h"
+#include "win32/platform/windows_api.h"
 #include "win32/window/run_window.h"
 
 #ifndef KORVEX_VERSION

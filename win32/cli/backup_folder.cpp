@@ -4,8 +4,6 @@
 // backup that is a link is neither listed nor read.
 #include "cli/backup_folder.h"
 
-#include <windows.h>
-
 #include <atomic>
 
 #include "cli/backup_order.h"
@@ -13,6 +11,7 @@
 #include "i18n/translate.h"
 #include "platform/utf8_path.h"
 #include "win32/platform/system_error_text.h"
+#include "win32/platform/windows_api.h"
 
 namespace korvex::cli {
 

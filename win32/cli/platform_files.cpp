@@ -1,13 +1,12 @@
 #include "cli/platform_files.h"
 
-#include <windows.h>
-
 #include <cstdlib>
 
 #include "cli/calibration_file.h"
 #include "i18n/translate.h"
 #include "win32/platform/system_error_text.h"
 #include "win32/platform/wide_text.h"
+#include "win32/platform/windows_api.h"
 
 namespace korvex::cli {
 

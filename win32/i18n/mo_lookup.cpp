@@ -1,7 +1,5 @@
 // The catalogues on Windows: no libintl there, so the program reads its .mo
 // files itself, in the language the environment or the system names.
-#include <windows.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <memory>
@@ -13,6 +11,7 @@
 #include "i18n/mo_catalogue.h"
 #include "i18n/translate.h"
 #include "platform/utf8_path.h"
+#include "win32/platform/windows_api.h"
 
 namespace korvex::i18n {
 
