@@ -234,7 +234,12 @@ inline CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     r.verbose = cl.verbose;
     if (const auto* d = p.Last("--device")) r.device = d->value;
     if (r.json && r.action != cli::Action::Dump) refuse(Tr(N_("--json goes with --dump")));
-    if (r.force && r.action != cli::Action::Restore) refuse(Tr(N_("--force goes with --restore")));
+    // --force replaces a read-only file too.
+    const bool writes =
+        r.action == cli::Action::Save || (r.action == cli::Action::None && !cl.bugReport.empty());
+    if (r.force && r.action != cli::Action::Restore && !writes) {
+        refuse(Tr(N_("--force goes with --restore, --save or --bug-report")));
+    }
     if (r.strict && r.action != cli::Action::Restore) {
         refuse(Tr(N_("--strict goes with --restore")));
     }
@@ -265,6 +270,11 @@ inline CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         if (SameFile(cl.bugReport, cl.record) || SameFile(cl.bugReport, cl.replay)) {
             refuse(Tr(N_("--bug-report names the recording's file")));
         }
+        // "-" is standard output, a file like any other.
+        if (cl.bugReport == "-" &&
+            (SameFileAsDescriptor(1, cl.record) || SameFileAsDescriptor(1, cl.replay))) {
+            refuse(Tr(N_("--bug-report names the recording's file")));
+        }
     }
     // A run never writes over a file it reads or writes under another option,
     // whatever the names ("a" and "./a", a link and its target): the file
@@ -282,6 +292,18 @@ inline CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         }
         if (aFile && r.action == cli::Action::Save && SameFile(r.file, cl.replay)) {
             refuse(Format(Tr(N_("%s and %s name the same file")), action, "--replay"));
+        }
+        // "-" is a file too: the recording would empty the calibration it
+        // reads, or mix into the one it writes.
+        const int standard = r.action == cli::Action::Save ? 1 : 0;  // output, input
+        const char* stream =
+            r.action == cli::Action::Save ? N_("standard output") : N_("standard input");
+        if (r.file == "-" && SameFileAsDescriptor(standard, cl.record)) {
+            refuse(Format(Tr(N_("%s is the file --record names")), Tr(stream)));
+        }
+        if (r.file == "-" && r.action == cli::Action::Save &&
+            SameFileAsDescriptor(standard, cl.replay)) {
+            refuse(Format(Tr(N_("%s is the file --replay names")), Tr(stream)));
         }
     }
     if (end < args.size()) {

@@ -237,8 +237,16 @@ int RunWindow(int argc, char** argv, const korvex::app::CommandLine& cl,
         std::fprintf(stderr, "korvex-tool: %s\n",
                      i18n::Tr(N_("the display connection is gone; closing the link")));
         dlg.OnClose();
+        if (!dlg.FarewellNote().empty()) {
+            std::fprintf(stderr, "korvex-tool: %s\n", dlg.FarewellNote().c_str());
+        }
     });
-    return app.exec();
+    const int status = app.exec();
+    // What the last close could not put right, said on the way out.
+    if (const std::string& note = session.Dialog().FarewellNote(); !note.empty()) {
+        std::fprintf(stderr, "korvex-tool: %s\n", note.c_str());
+    }
+    return status;
 }
 
 }  // namespace

@@ -493,6 +493,8 @@ bool AskAboutRestore(QWidget* parent, const std::string& when) {
                      when.c_str());
     QMessageBox box(QMessageBox::Question, tr(N_("Restore the previous calibration")),
                     QString::fromStdString(question), QMessageBox::NoButton, parent);
+    // The time comes from the backup's file: never markup, never a link.
+    box.setTextFormat(Qt::PlainText);
     QPushButton* restore = box.addButton(tr(N_("Restore")), QMessageBox::AcceptRole);
     QPushButton* cancel = box.addButton(QMessageBox::Cancel);
     box.setDefaultButton(cancel);
@@ -537,11 +539,14 @@ void ShifterWindow::UpdateRestoreButton() {
     m_restoreState = state;
     m_restore->setVisible(keeps);
     m_restore->setEnabled(previous.has_value());
-    m_restore->setToolTip(QString::fromStdString(
-        previous ? i18n::Format(i18n::Tr(N_("Write back the values kept at %s, the newest backup "
-                                            "that differs from what the shifter holds now")),
-                                BackupTimeText(previous->savedAt).c_str())
-                 : std::string(i18n::Tr(N_("No backup differs from what the shifter holds now")))));
+    // A tooltip that looks like markup is shown as markup: the backup's time
+    // comes from its file, so the text goes as plain text, escaped.
+    m_restore->setToolTip(Qt::convertFromPlainText(QString::fromStdString(
+        previous
+            ? i18n::Format(i18n::Tr(N_("Write back the values kept at %s, the newest backup "
+                                       "that differs from what the shifter holds now")),
+                           BackupTimeText(previous->savedAt).c_str())
+            : std::string(i18n::Tr(N_("No backup differs from what the shifter holds now"))))));
 }
 
 void ShifterWindow::RestorePrevious() {
@@ -568,6 +573,7 @@ void ShifterWindow::AfterDialogEvent() {
     }
     if (m_describePlaces) DescribePlaces();
     UpdateRestoreButton();
+    OfferKeptLines();
     const StatusLines status = DialogStatus(*m_dlg);
     if (std::string text = status.Text(); text != m_statusText) {
         ShowStatus(text);
@@ -605,8 +611,35 @@ void ShifterWindow::Click(int id) {
         close();
         return;
     }
+    if (DropsLines(id) && LinesWait()) {
+        const UnappliedLines choice =
+            AskAboutLines(id == res::id::kAdjust ? LinesAt::Adjust : LinesAt::ReTest);
+        // The question's own event loop may have seen the window close.
+        if (choice == UnappliedLines::Stay || !m_dlg || m_closed) return;
+        if (choice == UnappliedLines::Apply) {
+            Click(res::id::kApply);
+            // A store refused (no backup could be kept) leaves the lines
+            // waiting, and the status line says why: they are not dropped.
+            if (LinesWait() || m_closed) return;
+        }
+    }
     if (!m_dlg->OnButtonClicked(id)) return;
     AfterDialogEvent();
+}
+
+bool ShifterWindow::DropsLines(int id) {
+    // Adjust drops them under either caption; ReTest only when it repeats
+    // the test (its Skip passes the test and keeps them).
+    if (id == res::id::kAdjust) return true;
+    return id == res::id::kReTest &&
+           QString::fromStdString(GetText(id)).compare("ReTest", Qt::CaseInsensitive) == 0;
+}
+
+bool ShifterWindow::LinesWait() const {
+    // As the dialog enables Apply, read from its state now rather than from
+    // a button a tick may not have updated yet.
+    return m_dlg && m_dlg->LinkOpen() && m_dlg->TuneEditor().Edited() &&
+           (m_dlg->H8Step() >= STEP_H8_FINE_TUNE || m_dlg->SeqStep() >= STEP_SEQ_FINE_TUNE);
 }
 
 void ShifterWindow::paintEvent(QPaintEvent* event) {
@@ -672,18 +705,44 @@ void ShifterWindow::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 namespace {
-UnappliedLines AskAboutUnappliedLines(QWidget* parent) {
+const char* WhatTheAnswersDo(LinesAt at) {
+    switch (at) {
+        case LinesAt::Adjust:
+            return N_(
+                "Apply stores them before calibrating again, Discard calibrates again "
+                "without them, Stay goes back.");
+        case LinesAt::ReTest:
+            return N_(
+                "Apply stores them before testing again, Discard tests again without "
+                "them, Stay goes back.");
+        case LinesAt::Replug:
+            return N_(
+                "They were moved before the shifter was unplugged. Apply stores them now, "
+                "Discard drops them.");
+        case LinesAt::Close:
+            break;
+    }
+    return N_("Apply stores them before closing, Discard closes without them, Stay goes back.");
+}
+
+UnappliedLines AskAboutUnappliedLines(QWidget* parent, LinesAt at) {
     const auto tr = [](const char* text) { return QString::fromUtf8(i18n::Tr(text)); };
     QMessageBox box(QMessageBox::Question, parent->windowTitle(),
                     tr(N_("Some boundary lines were moved but are not stored in the shifter yet.")),
                     QMessageBox::NoButton, parent);
-    box.setInformativeText(
-        tr(N_("Apply stores them before closing, Discard closes without them, Stay goes back.")));
+    box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(tr(WhatTheAnswersDo(at)));
     QPushButton* apply = box.addButton(tr(N_("Apply")), QMessageBox::AcceptRole);
     QPushButton* discard = box.addButton(tr(N_("Discard")), QMessageBox::DestructiveRole);
-    QPushButton* stay = box.addButton(tr(N_("Stay")), QMessageBox::RejectRole);
-    box.setDefaultButton(stay);
-    box.setEscapeButton(stay);
+    if (at == LinesAt::Replug) {
+        // Nothing to go back to: the lines are stored or dropped, and
+        // Escape does neither.
+        box.setDefaultButton(apply);
+    } else {
+        QPushButton* stay = box.addButton(tr(N_("Stay")), QMessageBox::RejectRole);
+        box.setDefaultButton(stay);
+        box.setEscapeButton(stay);
+    }
     box.exec();
     if (box.clickedButton() == apply) return UnappliedLines::Apply;
     if (box.clickedButton() == discard) return UnappliedLines::Discard;
@@ -691,21 +750,36 @@ UnappliedLines AskAboutUnappliedLines(QWidget* parent) {
 }
 }  // namespace
 
+void ShifterWindow::OfferKeptLines() {
+    // The question's own event loop runs the timers, which come back here.
+    if (m_offeringKept || m_closed || !m_dlg->KeptLinesWaiting()) return;
+    m_offeringKept = true;
+    const UnappliedLines choice = AskAboutLines(LinesAt::Replug);
+    m_offeringKept = false;
+    if (m_closed || !m_dlg->KeptLinesWaiting()) return;
+    if (choice == UnappliedLines::Apply) {
+        m_dlg->ApplyKeptLines();
+    } else if (choice == UnappliedLines::Discard) {
+        m_dlg->DiscardKeptLines();
+    } else {
+        m_dlg->LeaveKeptLines();
+    }
+    AfterDialogEvent();
+}
+
+UnappliedLines ShifterWindow::AskAboutLines(LinesAt at) {
+    return m_askUnapplied ? m_askUnapplied(at) : AskAboutUnappliedLines(this, at);
+}
+
 void ShifterWindow::CloseWithoutAsking() {
     m_askBeforeClose = false;
     close();
 }
 
 void ShifterWindow::closeEvent(QCloseEvent* event) {
-    // Moved lines wait for Apply (as the dialog enables it, read from its
-    // state now rather than from a button a tick may not have updated yet):
-    // closing would drop them, so the user chooses.
-    const bool linesWait =
-        m_dlg && m_dlg->LinkOpen() && m_dlg->TuneEditor().Edited() &&
-        (m_dlg->H8Step() >= STEP_H8_FINE_TUNE || m_dlg->SeqStep() >= STEP_SEQ_FINE_TUNE);
-    if (!m_closed && m_askBeforeClose && linesWait) {
-        const UnappliedLines choice =
-            m_askUnapplied ? m_askUnapplied() : AskAboutUnappliedLines(this);
+    // Closing would drop moved lines that wait for Apply: the user chooses.
+    if (!m_closed && m_askBeforeClose && LinesWait()) {
+        const UnappliedLines choice = AskAboutLines(LinesAt::Close);
         if (choice == UnappliedLines::Stay) {
             event->ignore();
             return;

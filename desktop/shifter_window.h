@@ -31,9 +31,13 @@ class PanelOverlay;
 // The palette of the dialog's controls, whatever the desktop's.
 QPalette LightPalette();
 
-// What to do with boundary lines moved but not yet applied when the window
-// is closed.
+// What to do with boundary lines moved but not yet applied, where going on
+// would drop them.
 enum class UnappliedLines { Apply, Discard, Stay };
+// Where the question comes: closing the window, Adjust (calibrate again),
+// ReTest (test again), or the shifter linked again after an unplug dropped
+// the link (Apply or Discard only).
+enum class LinesAt { Close, Adjust, ReTest, Replug };
 
 struct WindowOptions {
     unsigned dpiX = 96;  // the layout's DPI, in window coordinates
@@ -97,9 +101,12 @@ public:
     const std::vector<std::pair<panel::Place, QWidget*>>& Regions() const { return m_regions; }
     double PixelRatio() const { return m_options.pixelRatio; }
     int CloseHandlerRuns() const { return m_closeRuns; }
-    // Asked when the user closes the window while moved lines wait for Apply;
-    // by default a message box (Escape stays). Tests answer for the user.
-    void SetUnappliedQuestion(std::function<UnappliedLines()> ask) { m_askUnapplied = ask; }
+    // Asked when the user closes the window, or presses Adjust or ReTest,
+    // while moved lines wait for Apply; by default a message box (Escape
+    // stays). Tests answer for the user.
+    void SetUnappliedQuestion(std::function<UnappliedLines(LinesAt)> ask) {
+        m_askUnapplied = std::move(ask);
+    }
     // The control that restores the newest backup differing from what the
     // shifter holds; shown when the dialog keeps backups.
     QPushButton* RestoreButton() const { return m_restore; }
@@ -130,6 +137,13 @@ private:
     void DescribePlaces();
     void accessibilityActiveChanged(bool active) override;
     void Click(int id);
+    // Moved lines wait for Apply.
+    bool LinesWait() const;
+    // Whether this click of a button would drop moved lines.
+    bool DropsLines(int id);
+    UnappliedLines AskAboutLines(LinesAt at);
+    // Lines kept over an unplug, the same shifter back: store them or not.
+    void OfferKeptLines();
     void PlaceRestoreButton();
     void RestorePrevious();
     void UpdateRestoreButton();
@@ -179,7 +193,8 @@ private:
     bool m_handCursor = false;
     bool m_closed = false;
     bool m_askBeforeClose = true;
-    std::function<UnappliedLines()> m_askUnapplied;
+    std::function<UnappliedLines(LinesAt)> m_askUnapplied;
+    bool m_offeringKept = false;  // the kept lines' question is open
     int m_closeRuns = 0;
     QPushButton* m_restore = nullptr;
     std::string m_restoreState;  // what the restore control last showed

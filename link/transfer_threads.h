@@ -114,6 +114,9 @@ public:
 
     // True once the reader has seen the device go (for tests and logs).
     bool DeviceLost() const { return m_lost.load(std::memory_order_acquire); }
+    std::uint64_t FailedWrites() const override {
+        return m_failedWrites.load(std::memory_order_acquire);
+    }
 
     // How many batches the reader takes per drain period, after a batch of
     // `taken` reports `since` the one before: enough that none leaves more
@@ -150,6 +153,7 @@ private:
     std::unique_ptr<StopSignal> m_readerStop;
     std::unique_ptr<StopSignal> m_writerStop;
     std::atomic<bool> m_lost{false};
+    std::atomic<std::uint64_t> m_failedWrites{0};
     std::thread m_reader;
     std::thread m_writer;
 };

@@ -29,6 +29,12 @@ std::shared_ptr<RecordingSink> RecordingSink::Create(const std::string& path,
                              path.c_str());
         return nullptr;
     }
+    if (opened.notAFile) {
+        error = i18n::Format(i18n::Tr(N_("the recording %s is not a regular file (a device, FIFO "
+                                         "or socket is never recorded into)")),
+                             path.c_str());
+        return nullptr;
+    }
     if (!opened.file) {
         error = i18n::Format(i18n::Tr(N_("cannot write the recording %s (%s)")), path.c_str(),
                              opened.reason.c_str());

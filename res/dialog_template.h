@@ -67,7 +67,7 @@ constexpr std::array<ControlTemplate, 22> kControls{{
     {1006, ControlKind::StaticText, N_("Even Gears Limit : n/a"), 102, 210, 81, 10, true, true, false},
     {1007, ControlKind::StaticText, N_("Boundary 2-4 : n/a"), 102, 222, 81, 10, true, true, false},
     {1008, ControlKind::StaticText, N_("Boundary 4-6 : n/a"), 102, 234, 81, 10, true, true, false},
-    {1009, ControlKind::StaticText, N_("Boundary 6-8 : n/a"), 102, 245, 81, 10, true, true, false},
+    {1009, ControlKind::StaticText, N_("Boundary 6-R : n/a"), 102, 245, 81, 10, true, true, false},
     {-1, ControlKind::GroupBox, N_("Korvex Button"), 197, 7, 183, 134, true, true, false},
     {1010, ControlKind::StaticText, "Calibrate: 0", 102, 196, 57, 10, true, true, false},
     {1011, ControlKind::PushButton, N_("Adjust"), 327, 195, 46, 17, true, false, true},

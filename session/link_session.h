@@ -67,10 +67,17 @@ public:
     // them is still waiting, commit included, so after Close the shifter
     // holds exactly these groups' values (0, 1: the H8 group, 2: both).
     int StoreGroupsQueued() const { return m_groupsQueued; }
+    // Store groups of the last WriteStored the device took whole, every
+    // report of them written (0, 1: the H8 group, 2: both); what an unplug
+    // left is known only of these.
+    int StoreGroupsConfirmed() const { return m_groupsConfirmed; }
+    // The device went while the link was open.
+    bool Lost() const { return m_lost.load(std::memory_order_acquire); }
 
 private:
     bool Fail(std::string message);
     bool Interrupt();
+    bool Unplugged();
     bool Queue(Command row, std::initializer_list<int> values = {});
     // Drains the input ring: status reports give the mode, replies fill
     // what they carry.
@@ -81,6 +88,10 @@ private:
     bool WaitFor(const std::function<bool()>& done, const std::string& what,
                  bool interruptible = true);
     bool WaitForWriter(bool interruptible = true);
+    // Waits until the writer has sent a group queued when failedWrites
+    // writes had failed; counts it confirmed when none of its writes failed.
+    bool SendGroup(std::uint64_t failedWrites);
+    std::uint64_t FailedWrites() const;
     void Line(const std::string& text);
     bool Queued(Command row, QueueResult result);
 
@@ -98,6 +109,7 @@ private:
     bool m_tookOver = false;
     bool m_interrupted = false;
     int m_groupsQueued = 0;
+    int m_groupsConfirmed = 0;
     bool m_statusSeen = false;
     bool m_sequential = false;
 

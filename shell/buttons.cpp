@@ -44,6 +44,8 @@ void CZentraGearShiftDlg::OnAdjust() {
         m_seqTravel.Restart();
         ResetTestProgress();
         if (SequentialMode()) m_ppTraceMap.Clear();
+        m_pass.Reset();
+        SetSource(SequentialMode(), CalibrationSource::None);
         return;
     }
 
@@ -52,6 +54,8 @@ void CZentraGearShiftDlg::OnAdjust() {
     m_sampler.SetSamples(8);
     LoadStoredCalibration();
     m_steps.RestartTest(SequentialMode());
+    // Nothing is written: the shifter keeps what it holds.
+    SetSource(SequentialMode(), CalibrationSource::AsHeld);
 }
 
 void CZentraGearShiftDlg::OnReTest() {

@@ -1,4 +1,6 @@
 // The operations that queue commands in their fixed groups, with their pauses.
+#include "i18n/translate.h"
+#include "link/calibration_order.h"
 #include "link/commands.h"
 #include "shell/gear_shift_dlg.h"
 
@@ -60,7 +62,11 @@ static bool QueueStoreGroup(CZentraGearShiftDlg& d, std::span<const StoreStep> g
 }
 
 void CZentraGearShiftDlg::StoreH8Calibration() {
-    if (!QueueStoreGroup(*this, store::kH8)) return;
+    if (!QueueStoreGroup(*this, store::kH8)) {
+        SetSource(false, CalibrationSource::NotStored);
+        return;
+    }
+    SetSource(false, CalibrationSource::Stored);
     m_tuneEditor.DropEdits();
     m_storedGains.MarkStale();
     // A fine-tune applied before is replaced now: "Fine-Tune Saved" must
@@ -69,7 +75,11 @@ void CZentraGearShiftDlg::StoreH8Calibration() {
 }
 
 void CZentraGearShiftDlg::StoreSequentialCalibration() {
-    if (!QueueStoreGroup(*this, store::kSequential)) return;
+    if (!QueueStoreGroup(*this, store::kSequential)) {
+        SetSource(true, CalibrationSource::NotStored);
+        return;
+    }
+    SetSource(true, CalibrationSource::Stored);
     m_storedGains.MarkStale();
     m_sampler.SetSamples(1);
     m_tuneEditor.DropEdits();
@@ -93,6 +103,27 @@ void CZentraGearShiftDlg::ApplySequentialFineTune() {
     m_storedGains.MarkStale();
     m_sampler.SetSamples(1);
     m_tuneEditor.DropEdits();
+}
+
+bool CZentraGearShiftDlg::ApplyKeptLines() {
+    if (!KeptLinesWaiting()) return false;
+    m_bKeptLinesOffered = true;
+    const KeptLines kept = *m_keptLines;
+    bool stored = false;
+    if (kept.sequential) {
+        m_values.SetSeqBound(kept.seqBound);
+        stored = QueueStoreGroup(*this, store::kSequentialFineTune);
+        if (stored) m_storedGains.MarkStale();
+    } else {
+        m_values.SetTune(kept.tune);
+        m_values.SetCalib(DeviceFromTune(kept.tune));
+        stored = QueueStoreGroup(*this, store::kH8FineTune);
+    }
+    if (!stored) return false;
+    m_keptLines.reset();
+    m_tuneEditor.MarkSaved();
+    m_strKeptNote = N_("The lines moved before the unplug are stored in the shifter");
+    return true;
 }
 
 // The registers keep the previous link's values (or none) until this link

@@ -46,8 +46,11 @@
 #include "platform/text_renderer.h"
 #include "platform/timers.h"
 #include "platform/window.h"
+#include "shell/calibration_pass.h"
+#include "shell/calibration_source.h"
 #include "shell/held_values.h"
 #include "shell/intensity_state.h"
+#include "shell/kept_lines.h"
 #include "shell/lever_state.h"
 #include "shell/push_count.h"
 #include "shell/shifter_identity.h"
@@ -208,6 +211,13 @@ public:
     bool TakeHeldReply(const RegisterReply& reply);
     // Reads the calibration blocks for the backups (the link reads the rest).
     void ReadHeldBlocks();
+    // Writes the transport refused on this link.
+    std::uint64_t FailedWrites() const;
+    // The store still in flight has gone whole: the writer sent it all.
+    void ForgetSentStore();
+    // For a lost shifter: what a store it had not taken whole leaves, with
+    // where the backup is; empty when no store was in flight.
+    std::string UnpluggedStoreNote() const;
     // What a store group queued is what the shifter holds now.
     void NoteStoreGroup(std::span<const StoreStep> group, const StoreValues& values, bool queued);
     // The newest backup that differs from what the shifter holds now.
@@ -219,6 +229,21 @@ public:
     // tells of a problem.
     const std::string& BackupNote() const { return m_strBackupNote; }
     bool BackupProblem() const { return m_bBackupProblem; }
+
+    // ---- shell: moved lines kept over an unplug ------------------------------
+    // The shifter is gone: moved lines not applied are kept for its return.
+    void KeepUnappliedLines();
+    const std::optional<KeptLines>& Kept() const { return m_keptLines; }
+    // The same shifter is linked again with lines kept: the user is to be
+    // asked whether to store them.
+    bool KeptLinesWaiting() const;
+    // Stores the kept lines through this link. False when nothing was
+    // written (no backup could be kept): the lines stay kept.
+    bool ApplyKeptLines();
+    void DiscardKeptLines();
+    // Not answered: kept, and offered again on the shifter's next link.
+    void LeaveKeptLines();
+    const std::string& KeptNote() const { return m_strKeptNote; }
 
     // ---- display -----------------------------------------------------------
     void RefreshDisplay(bool force, int x, int y);
@@ -266,6 +291,10 @@ public:
     StepState& Steps() { return m_steps; }
     const CalibrationValues& Values() const { return m_values; }
     CalibrationValues& Values() { return m_values; }
+    // Said on the way out when the last close could not give the shifter its
+    // stored gain back after the program had set its own intensity; empty
+    // otherwise.
+    const std::string& FarewellNote() const { return m_strFarewellNote; }
     const StoredGains& Gains() const { return m_storedGains; }
     StoredGains& Gains() { return m_storedGains; }
     const LeverState& Lever() const { return m_lever; }
@@ -285,6 +314,14 @@ public:
     const SequentialTravel& SeqTravel() const { return m_seqTravel; }
     SequentialTravel& SeqTravel() { return m_seqTravel; }
     const PushCount& SeqPushes() const { return m_seqPushes; }
+    // The passes through the H8 gates while the calibration has no sample.
+    const CalibrationPass& Pass() const { return m_pass; }
+    CalibrationPass& Pass() { return m_pass; }
+    // Where the calibration of a mode came from on this link.
+    CalibrationSource SourceOf(bool sequential) const { return m_source[sequential ? 1 : 0]; }
+    void SetSource(bool sequential, CalibrationSource source) {
+        m_source[sequential ? 1 : 0] = source;
+    }
     const TraceMap& Trace() const { return m_ppTraceMap; }
     TraceMap& Trace() { return m_ppTraceMap; }
     const HeldValues& Held() const { return m_held; }
@@ -337,6 +374,9 @@ private:
     // Pushes toward each end since the capture last started over, for the
     // status line.
     PushCount m_seqPushes;
+    CalibrationPass m_pass;
+    // H8, sequential.
+    std::array<CalibrationSource, 2> m_source{};
 
     // link
     HidHost* m_pDirectInput = nullptr;  // the device enumerator
@@ -344,6 +384,7 @@ private:
     // The opened device, its report lengths, the rings and the transport.
     ShifterLink m_link;
     StoredGains m_storedGains;
+    std::string m_strFarewellNote;
 
     // backups (shell/window_backups.cpp)
     CalibrationBackups* m_backups = nullptr;
@@ -357,12 +398,25 @@ private:
     // The status line's word on the last backup or restore.
     std::string m_strBackupNote;
     bool m_bBackupProblem = false;
+    // A store sent after its backup was kept, until the writer has sent all
+    // of it with no write refused (counted as the transport counted then).
+    struct StoreInFlight {
+        std::uint64_t failedWrites = 0;
+        std::string backup;  // where the values before it are kept
+    };
+    std::optional<StoreInFlight> m_storeInFlight;
     std::optional<BackupFound> m_previousBackup;
     bool m_bPreviousStale = true;
     // A restore waits for its read-back: the values written and the replies
     // still to come (one bit per value group).
     std::optional<BackupFound> m_restoreWritten;
     unsigned m_restoreAwaits = 0;
+
+    // moved lines kept over an unplug (shell/kept_lines.cpp)
+    std::optional<std::uint32_t> m_serial;  // this link's, once read
+    std::optional<KeptLines> m_keptLines;
+    bool m_bKeptLinesOffered = false;  // asked on this link already
+    std::string m_strKeptNote;
 
     // display
     TraceMap m_ppTraceMap;

@@ -8,6 +8,11 @@ void CZentraGearShiftDlg::SampleH8Calibration() {
         m_sampler.Sample(m_zoneFit.Fitted(), m_zoneFit.Zones(), m_ports.clock.TimeGetTime(),
                          SequentialMode(), m_values.EditCalib(), m_values.EditTune());
     if (out.store) StoreH8Calibration();
+    if (!SequentialMode() && H8Step() == STEP_H8_CALIBRATION && m_sampler.Samples() == 0) {
+        int placed = 0;
+        for (const GEAR_ZONE& z : m_zoneFit.Zones()) placed += z.nRadius != 0;
+        m_pass.SeeZones(placed);
+    }
 }
 
 }  // namespace korvex

@@ -27,6 +27,13 @@ bool CZentraGearShiftDlg::HandleStatusReport(const std::uint8_t* report) {
     namespace st = contract::status;
     const std::uint32_t now = m_ports.clock.TimeGetTime();
 
+    // The gates the user went through count for the status line's passes
+    // even while the measuring skips the reports.
+    if ((report[st::kButtonsHigh] & 0x04) == 0 && H8Step() == STEP_H8_CALIBRATION &&
+        m_sampler.Samples() == 0) {
+        m_pass.See(report[st::kButtonsLow]);
+    }
+
     // Skip window after an intensity change. Signed, so a time stamp set
     // ahead of now (auto-intensity) skips as well.
     const auto sinceChange = static_cast<std::int32_t>(now - m_intensity.IntensityTime());
@@ -57,6 +64,8 @@ bool CZentraGearShiftDlg::HandleStatusReport(const std::uint8_t* report) {
         m_values.ForgetMeasured();
         m_sampler.SetSamples(0);
         BeginCalibrationRun();
+        m_pass.Reset();
+        m_source = {};
     }
 
     m_lever.SetButtons(report[st::kButtonsLow] + report[st::kButtonsHigh] * 256);
@@ -74,6 +83,7 @@ bool CZentraGearShiftDlg::HandleStatusReport(const std::uint8_t* report) {
         m_zoneFit.ClearZones();
         m_sampler.ResetUpdates();
         m_seqTravel.Restart();
+        m_pass.GainChanged();
         if (!m_steps.Adjust()) {
             m_values.ForgetMeasured();
             m_sampler.SetSamples(0);
@@ -139,6 +149,7 @@ void CZentraGearShiftDlg::HandleRegisterReply(const std::uint8_t* r) {
             break;
         case ReplyKind::Serial: {
             const std::uint32_t serial = reply.value;
+            m_serial = serial;
             m_ports.window.Invalidate();
             const std::string text = SerialText(serial);
             // Redraws the step tiles itself while a shifter is found.

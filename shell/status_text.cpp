@@ -37,6 +37,24 @@ int GatesPassed(const CZentraGearShiftDlg& d, int first, int last) {
     return passed;
 }
 
+// What the shifter holds of the calibration the steps go on with: a store
+// is claimed only when one was made.
+const char* HeldText(CalibrationSource source) {
+    switch (source) {
+        case CalibrationSource::Stored:
+            return N_("Calibration stored in the shifter");
+        case CalibrationSource::NotStored:
+            return N_("The calibration is not stored in the shifter");
+        case CalibrationSource::AsHeld:
+            return N_("Nothing was written: the shifter keeps the calibration it held");
+        case CalibrationSource::Restored:
+            return N_("The shifter holds the restored values");
+        case CalibrationSource::None:
+            break;
+    }
+    return "";
+}
+
 StatusLines FineTune(const CZentraGearShiftDlg& d) {
     StatusLines s;
     s.step = N_("Step 3 of 3: fine-tune");
@@ -48,7 +66,7 @@ StatusLines FineTune(const CZentraGearShiftDlg& d) {
     } else {
         s.next = N_("Drag a green line on the map to move it, if needed");
         s.progress = d.TuneEditor().Saved() ? N_("Fine-tune saved in the shifter")
-                                            : N_("Calibration stored in the shifter");
+                                            : HeldText(d.SourceOf(d.SequentialMode()));
     }
     s.keys = N_("Keys: Tab picks a line, arrows move it, Enter applies");
     return s;
@@ -90,13 +108,29 @@ StatusLines Sequential(const CZentraGearShiftDlg& d) {
     return s;
 }
 
+// Before the first sample: the first pass through the gears finds the gain;
+// a pass that ended without a sample says why and what to do.
+const char* NoSampleYet(const CalibrationPass& pass) {
+    if (pass.Ended() == 0) {
+        return N_("Move the lever through every gear: this first pass finds the gain");
+    }
+    if (pass.LastGainChanged()) {
+        return N_(
+            "The gain changed during that pass, which starts the measuring over: go "
+            "through every gear again");
+    }
+    return N_(
+        "That pass gave no sample: push the lever fully into each gear and hold it "
+        "there a moment");
+}
+
 StatusLines H8(const CZentraGearShiftDlg& d) {
     StatusLines s;
     switch (d.H8Step()) {
         case STEP_H8_CALIBRATION:
             s.step = N_("Step 1 of 3: H8 calibration");
             if (d.Sampler().Samples() == 0) {
-                s.next = N_("Move the lever through every gear, twice");
+                s.next = NoSampleYet(d.Pass());
             } else {
                 s.next = N_("Hold the lever still to finish, or go on through the gears");
             }
@@ -120,7 +154,7 @@ StatusLines H8(const CZentraGearShiftDlg& d) {
 
 std::string StatusLines::Text() const {
     std::string text;
-    for (const std::string* line : {&step, &next, &progress, &keys, &backup}) {
+    for (const std::string* line : {&step, &next, &progress, &keys, &backup, &kept}) {
         if (line->empty()) continue;
         if (!text.empty()) text += '\n';
         text += *line;
@@ -136,6 +170,11 @@ StatusLines DialogStatus(const CZentraGearShiftDlg& d) {
             s.problem = true;
         } else {
             s.step = N_("No shifter found: connect it");
+        }
+        if (d.Kept()) {
+            s.kept =
+                N_("The moved lines were not applied: they are kept until this shifter is "
+                   "plugged in again");
         }
         return s;
     }
@@ -156,6 +195,7 @@ StatusLines DialogStatus(const CZentraGearShiftDlg& d) {
         s.backup = d.BackupNote();
         s.problem = d.BackupProblem();
     }
+    s.kept = d.KeptNote();
     return s;
 }
 

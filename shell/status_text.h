@@ -10,10 +10,11 @@ class CZentraGearShiftDlg;
 
 struct StatusLines {
     std::string step;      // "Step 1 of 3: H8 calibration"
-    std::string next;      // "Move the lever through every gear, twice"
+    std::string next;      // "Hold the lever still to finish, or go on..."
     std::string progress;  // "Samples taken: 3 of 8"
     std::string keys;      // the keys that work in this step, if any
     std::string backup;    // "Old values kept in backup 20261215T115000Z.json"
+    std::string kept;      // moved lines kept over an unplug, or stored since
     bool problem = false;  // the shifter cannot be used (shown as a warning)
 
     std::string Text() const;  // the non-empty lines, one per line

@@ -26,10 +26,18 @@ void CZentraGearShiftDlg::OnTimer(int id) {
             // Without a link it draws the step pictures itself.
             ForgetStepTiles();
             break;
-        case kTimerLostDevice:
+        case kTimerLostDevice: {
             m_ports.timers.KillTimer(kTimerLostDevice);
+            KeepUnappliedLines();
+            // Said once the link is closed, in the status line's backup part.
+            const std::string note = UnpluggedStoreNote();
             CloseLink();
+            if (!note.empty()) {
+                m_strBackupNote = note;
+                m_bBackupProblem = true;
+            }
             break;
+        }
         case kTimerLinkStart:
             LinkStart();
             break;
@@ -48,6 +56,7 @@ void CZentraGearShiftDlg::Tick() {
     // Stopped first and restarted last: ticks never overlap, and the period
     // counts from the end of one tick.
     m_ports.timers.KillTimer(kTimerTick);
+    ForgetSentStore();
 
     auto& ring = m_link.Input();
     // The drain noted on the ring lets the reader hand over its next batch
@@ -154,6 +163,8 @@ void CZentraGearShiftDlg::LinkStart() {
     m_dwPrevButtons = 0xFFFF;
     m_steps.SetTestProgress(-1);
     BeginCalibrationRun();
+    m_pass.Reset();
+    m_source = {};
 }
 
 void CZentraGearShiftDlg::CaptureRestart() {
@@ -168,6 +179,7 @@ void CZentraGearShiftDlg::CaptureRestart() {
     m_seqTravel.Restart();
     BeginCalibrationRun();
     ResetTestProgress();
+    m_pass.GainChanged();
 }
 
 void CZentraGearShiftDlg::BeginCalibrationRun() {

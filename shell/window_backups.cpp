@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "i18n/translate.h"
+#include "link/calibration_order.h"
 #include "shell/gear_shift_dlg.h"
 
 namespace korvex {
@@ -85,10 +86,32 @@ bool CZentraGearShiftDlg::KeepBackupBeforeWrite() {
         (kept.repeated ? "Old values already kept in backup " : "Old values kept in backup ") +
         kept.name;
     m_bBackupProblem = false;
+    m_storeInFlight = StoreInFlight{FailedWrites(), kept.where};
     m_bPreviousStale = true;
     DebugLine("backup of the shifter's values: %s%s\n", kept.where.c_str(),
               kept.repeated ? " (unchanged)" : "");
     return true;
+}
+
+std::uint64_t CZentraGearShiftDlg::FailedWrites() const {
+    const LinkTransport* transport = m_link.Transport();
+    return transport ? transport->FailedWrites() : 0;
+}
+
+void CZentraGearShiftDlg::ForgetSentStore() {
+    // The writer counts a refused write before its report leaves the ring.
+    if (m_storeInFlight && m_link.Output().Empty() &&
+        FailedWrites() == m_storeInFlight->failedWrites) {
+        m_storeInFlight.reset();
+    }
+}
+
+std::string CZentraGearShiftDlg::UnpluggedStoreNote() const {
+    if (!m_storeInFlight) return {};
+    if (m_link.Output().Empty() && FailedWrites() == m_storeInFlight->failedWrites) return {};
+    return "The shifter was unplugged before it took every value being stored: it may hold some "
+           "of the new values and some of its old ones. What it held before is kept in " +
+           m_storeInFlight->backup;
 }
 
 void CZentraGearShiftDlg::ReadHeldBlocks() {
@@ -160,6 +183,14 @@ bool CZentraGearShiftDlg::TakeHeldReply(const RegisterReply& reply) {
     if (!v.SameValues(before) || v.serial != before.serial) m_bPreviousStale = true;
     if (m_restoreWritten && (m_restoreAwaits & answered)) {
         m_restoreAwaits &= ~answered;
+        // The labels and lines show what the shifter holds now, not the
+        // values the restore overwrote.
+        if (answered == kAwaitH8) {
+            m_values.SetCalib(v.h8);
+            m_values.SetTune(TuneFromDevice(m_values.Calib()));
+        } else if (answered == kAwaitSeq) {
+            m_values.SetSeqBound(v.sequential);
+        }
         if (m_restoreAwaits == 0) {
             const std::string when = BackupTimeText(m_restoreWritten->savedAt);
             const std::string difference = FirstDifference(m_restoreWritten->values, v);
@@ -167,7 +198,10 @@ bool CZentraGearShiftDlg::TakeHeldReply(const RegisterReply& reply) {
                 m_strBackupNote =
                     "Restored the values of " + when + "; every value read back matches";
                 m_bBackupProblem = false;
+                m_source = {CalibrationSource::Restored, CalibrationSource::Restored};
             } else {
+                // The note names what differs; nothing else claims a store.
+                m_source = {};
                 m_strBackupNote =
                     "The shifter does not hold the values of " + when + ": " + difference;
                 m_bBackupProblem = true;
@@ -263,6 +297,9 @@ bool CZentraGearShiftDlg::RestorePreviousBackup() {
     m_held.h8GainKnown = m_held.sequentialGainKnown = m_held.analogKnown = false;
     m_storedGains.MarkStale();
     DebugLine("restoring %s\n", previous->where.c_str());
+    // The fine-tune applied before, and lines moved since, are overwritten.
+    m_tuneEditor.ForgetSaved();
+    m_tuneEditor.DropEdits();
     m_restoreWritten = previous;
     m_restoreAwaits = kAwaitAll;
     QueueCommand(Command::H8GainRead);

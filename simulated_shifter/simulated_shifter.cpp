@@ -435,9 +435,15 @@ bool SimulatedShifter::InterpretLocked(std::span<const std::uint8_t> report, std
             if (s.replay) {
                 auto& recorded = s.replay->replies[report[2]];
                 if (!recorded.empty()) {
-                    s.replies.push_back(
-                        {now + recorded.front().ms, std::move(recorded.front().bytes)});
-                    recorded.pop_front();
+                    // The last recorded reply answers every later read: the
+                    // shifter answered so, the simulated memory never did.
+                    if (recorded.size() > 1) {
+                        s.replies.push_back(
+                            {now + recorded.front().ms, std::move(recorded.front().bytes)});
+                        recorded.pop_front();
+                    } else {
+                        s.replies.push_back({now + recorded.front().ms, recorded.front().bytes});
+                    }
                     ++s.wakeCount;
                     s.wake.notify_all();
                     return false;

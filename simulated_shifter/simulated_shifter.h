@@ -135,8 +135,9 @@ public:
     // recording: its input reports at their recorded times after the link
     // opened, instead of the lever's status reports; a register read gets
     // the recorded reply to the same register (the next one not yet given,
-    // after the recorded delay), and the simulated memory's reply once the
-    // recording has none left. Output reports still act on the memory.
+    // after the recorded delay), its last one again once none is left; the
+    // simulated memory answers only registers the recording never answered.
+    // Output reports still act on the memory.
     // Links past the recording's last one are simulated as usual.
     void SetReplay(std::shared_ptr<const recording::Recording> recording);
 

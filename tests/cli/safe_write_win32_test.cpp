@@ -30,10 +30,12 @@ protected:
     WindowsSafeWrite() { std::ofstream(Target(), std::ios::binary) << "old\n"; }
     fs::path Target() const { return folder / "cal.json"; }
     // Whatever the write left in the folder besides the target.
-    int Others() const {
-        int n = 0;
-        for (const auto& e : fs::directory_iterator(folder.Path())) n += e.path() != Target();
-        return n;
+    std::string Others() const {
+        std::string names;
+        for (const auto& e : fs::directory_iterator(folder.Path())) {
+            if (e.path() != Target()) names += e.path().filename().string() + " ";
+        }
+        return names;
     }
     korvex::testing::TempFolder folder;
 };
@@ -45,7 +47,7 @@ TEST_F(WindowsSafeWrite, ReplacingKeepsTheFilesAttributes) {
     ASSERT_TRUE(r.Ok()) << r.message;
     EXPECT_EQ(Read(Target()), "new\n");
     EXPECT_EQ(GetFileAttributesW(Target().c_str()) & kept, kept);
-    EXPECT_EQ(Others(), 0);
+    EXPECT_EQ(Others(), "");
 }
 
 TEST_F(WindowsSafeWrite, AFileOpenForWritingElsewhereIsRefusedAndLeftWhole) {
@@ -58,17 +60,36 @@ TEST_F(WindowsSafeWrite, AFileOpenForWritingElsewhereIsRefusedAndLeftWhole) {
     EXPECT_EQ(r.kind, WriteResult::Kind::Refused) << r.message;
     EXPECT_NE(r.message.find("being written by another program"), std::string::npos) << r.message;
     EXPECT_EQ(Read(Target()), "old\n");
-    EXPECT_EQ(Others(), 0);
+    EXPECT_EQ(Others(), "");
 }
 
 TEST_F(WindowsSafeWrite, AFailedReplaceLeavesTheOldFileAndNoTemporaryOne) {
-    // Windows refuses to replace a read-only file.
-    ASSERT_TRUE(SetFileAttributesW(Target().c_str(), FILE_ATTRIBUTE_READONLY));
+    // Another program reads it and lets no one delete or rename it meanwhile.
+    HANDLE reader = CreateFileW(Target().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
     const WriteResult r = WriteFileSafely(Target().string(), "new\n");
-    SetFileAttributesW(Target().c_str(), FILE_ATTRIBUTE_NORMAL);
-    EXPECT_EQ(r.kind, WriteResult::Kind::Failed) << r.message;
+    CloseHandle(reader);
+    EXPECT_FALSE(r.Ok());
     EXPECT_EQ(Read(Target()), "old\n");
-    EXPECT_EQ(Others(), 0);
+    // None of the program's own (wine's ReplaceFileW leaves one of its own
+    // there, "rf*.tmp", which Windows does not).
+    EXPECT_EQ(Others().find(".korvex-"), std::string::npos) << Others();
+}
+
+TEST_F(WindowsSafeWrite, AReadOnlyFileIsRefusedUnlessForcedAndStaysReadOnly) {
+    ASSERT_TRUE(SetFileAttributesW(Target().c_str(), FILE_ATTRIBUTE_READONLY));
+    const WriteResult refused = WriteFileSafely(Target().string(), "new\n");
+    EXPECT_EQ(refused.kind, WriteResult::Kind::Refused) << refused.message;
+    EXPECT_NE(refused.message.find("read-only"), std::string::npos) << refused.message;
+    EXPECT_EQ(Read(Target()), "old\n");
+
+    const WriteResult forced = WriteFileSafely(Target().string(), "new\n", true);
+    EXPECT_TRUE(forced.Ok()) << forced.message;
+    EXPECT_EQ(Read(Target()), "new\n");
+    EXPECT_TRUE(GetFileAttributesW(Target().c_str()) & FILE_ATTRIBUTE_READONLY);
+    SetFileAttributesW(Target().c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(Others(), "");
 }
 
 TEST(WindowsSafeWriteTargets, DevicesAndFoldersAreNeverReplaced) {

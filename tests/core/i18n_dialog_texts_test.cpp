@@ -105,6 +105,23 @@ TEST_P(DialogTexts, EveryStatusLineIsTranslated) {
             }
         }
     }
+    // What the fine-tune says the shifter holds, and the passes before the
+    // first H8 sample.
+    for (const auto source : {CalibrationSource::Stored, CalibrationSource::NotStored,
+                              CalibrationSource::AsHeld, CalibrationSource::Restored}) {
+        Collect([=](auto& d) {
+            d.Steps().SetWord(SERIAL_STATE_PRESENT | (STEP_H8_FINE_TUNE << 16));
+            d.SetSource(false, source);
+        });
+    }
+    for (const bool gainChanged : {false, true}) {
+        Collect([=](auto& d) {
+            d.Steps().SetWord(SERIAL_STATE_PRESENT | (STEP_H8_CALIBRATION << 16));
+            if (gainChanged) d.Pass().GainChanged();
+            d.Pass().See(0xFF);
+            d.Pass().See(0);
+        });
+    }
     // The sweep reached every step of both modes.
     for (const char* step : {"Step 1 of 3: H8 calibration", "Step 2 of 3: H8 test",
                              "Step 1 of 3: sequential calibration", "Step 2 of 3: sequential test",

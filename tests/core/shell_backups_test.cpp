@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "link/calibration_order.h"
 #include "link/shifter_contract.h"
 #include "support/shell_fixture.h"
 
@@ -224,6 +225,36 @@ TEST_P(StoreWithBackup, NothingIsSentBeforeTheShiftersValuesAreRead) {
         CountOf(out, [](const Report& r) { return Reads(r, contract::reg::kSeqCalibration); }), 1);
 }
 
+// The shifter pulled while a store is on its way: the status says it may
+// hold part of it, and where its values before are kept; pulled once the
+// writer sent the whole store, the store stands and nothing more is said.
+TEST_P(StoreWithBackup, AnUnplugBeforeTheStoreWentOutSaysWhatTheShifterMayHold) {
+    for (const bool sent : {false, true}) {
+        SCOPED_TRACE(sent ? "pulled after the store went out" : "pulled while it goes out");
+        OpenFakeLink();
+        ReadEverything();
+        PrepareStore();
+        GetParam().store(D());
+        if (sent) {
+            TakeOutput();
+            RunFor(50);  // a tick sees it all sent
+        }
+        D().SignalDeviceLost();
+        RunFor(100);
+        ASSERT_FALSE(D().LinkOpen());
+        const bool said = D().BackupNote().find(
+                              "The shifter was unplugged before it took every "
+                              "value being stored") != std::string::npos;
+        EXPECT_EQ(said, !sent) << D().BackupNote();
+        if (!sent) {
+            EXPECT_NE(D().BackupNote().find("kept in /data/backups/20261215T115000Z.json"),
+                      std::string::npos)
+                << D().BackupNote();
+            EXPECT_TRUE(D().BackupProblem());
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, StoreWithBackup, ::testing::ValuesIn(kStorePoints),
                          [](const auto& p) { return std::string(p.param.name); });
 
@@ -322,7 +353,6 @@ TEST_P(RestoreReadBack, IsJudgedOnceEveryValueIsBack) {
     found.values.sequential = {166, 74};
     backups.previous = found;
 
-    const std::array<int, 2> dialogSeq = D().Values().SeqBound();
     ASSERT_TRUE(D().RestorePreviousBackup());
     const auto out = TakeOutput();
     EXPECT_EQ(CountOf(out, [](const Report& r) { return IsClass(r, contract::cls::kCommit); }), 2);
@@ -339,8 +369,13 @@ TEST_P(RestoreReadBack, IsJudgedOnceEveryValueIsBack) {
     Reply(Reply(0x73, 0, {static_cast<std::uint8_t>(c.analogOn ? 0 : 1)}));
     EXPECT_EQ(D().BackupNote(), c.note);
     EXPECT_EQ(D().BackupProblem(), c.problem);
-    // The read-back was the backups' own: the dialog's values are untouched.
-    EXPECT_EQ(D().Values().SeqBound(), dialogSeq);
+    // What was read back is what the shifter holds now: the labels and the
+    // fine-tune lines show it, not the values the restore overwrote.
+    EXPECT_EQ(D().Values().SeqBound(), (std::array<int, 2>{c.seq[0], c.seq[1]}));
+    const std::array<int, 8> heldH8{c.h8[0], c.h8[1], c.h8[2], c.h8[3],
+                                    c.h8[4], c.h8[5], c.h8[6], c.h8[7]};
+    EXPECT_EQ(D().Values().Calib(), heldH8);
+    EXPECT_EQ(D().Values().Tune(), TuneFromDevice(heldH8));
 }
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, RestoreReadBack, ::testing::ValuesIn(kReadBacks),

@@ -34,8 +34,8 @@ TEST_F(Status, TellsWhereTheUserIsAndWhatComesNext) {
              d.Steps().SetWord(SERIAL_STATE_PRESENT | (STEP_H8_CALIBRATION << 16));
              d.Intensity().SetGain(0x43);
          },
-         "Step 1 of 3: H8 calibration\nMove the lever through every gear, twice\n"
-         "Samples taken: 0 of 8; finding the gain (Gain: 571.5 %)",
+         "Step 1 of 3: H8 calibration\nMove the lever through every gear: this first pass finds "
+         "the gain\nSamples taken: 0 of 8; finding the gain (Gain: 571.5 %)",
          false},
         {"H8 calibration, three samples",
          [](auto& d) {
@@ -85,6 +85,50 @@ TEST_F(Status, TellsWhereTheUserIsAndWhatComesNext) {
          "Step 3 of 3: fine-tune\nClick Apply to store the moved lines in the shifter\n"
          "The moved lines are not stored yet\n" +
              kTuneKeys,
+         false},
+        // Only a store that was made is claimed: Skip writes nothing, and a
+        // store refused for want of a backup leaves the shifter as it was.
+        {"fine-tune, calibration measured and stored",
+         [](auto& d) {
+             d.Steps().SetWord(SERIAL_STATE_PRESENT | (STEP_H8_FINE_TUNE << 16));
+             d.SetSource(false, CalibrationSource::Stored);
+         },
+         "Step 3 of 3: fine-tune\nDrag a green line on the map to move it, if needed\n"
+         "Calibration stored in the shifter\n" +
+             kTuneKeys,
+         false},
+        {"fine-tune, calibration skipped",
+         [](auto& d) {
+             d.Steps().SetWord(SERIAL_STATE_PRESENT | (STEP_H8_FINE_TUNE << 16));
+             d.SetSource(false, CalibrationSource::AsHeld);
+             d.SetSource(true, CalibrationSource::Stored);  // the other mode's
+         },
+         "Step 3 of 3: fine-tune\nDrag a green line on the map to move it, if needed\n"
+         "Nothing was written: the shifter keeps the calibration it held\n" +
+             kTuneKeys,
+         false},
+        {"fine-tune, calibration store refused",
+         [](auto& d) {
+             d.Lever().SetButtons(0x400);
+             d.Steps().SetWord(SERIAL_STATE_PRESENT | (STEP_SEQ_FINE_TUNE << 8));
+             d.SetSource(true, CalibrationSource::NotStored);
+         },
+         "Step 3 of 3: fine-tune\nDrag a green line on the map to move it, if needed\n"
+         "The calibration is not stored in the shifter\n" +
+             kTuneKeys,
+         false},
+        {"fine-tune, backup restored",
+         [](auto& d) {
+             d.Steps().SetWord(SERIAL_STATE_PRESENT | (STEP_H8_FINE_TUNE << 16));
+             d.SetSource(false, CalibrationSource::Restored);
+         },
+         "Step 3 of 3: fine-tune\nDrag a green line on the map to move it, if needed\n"
+         "The shifter holds the restored values\n" +
+             kTuneKeys,
+         false},
+        {"fine-tune, nothing known of the calibration",
+         [](auto& d) { d.Steps().SetWord(SERIAL_STATE_PRESENT | (STEP_H8_FINE_TUNE << 16)); },
+         "Step 3 of 3: fine-tune\nDrag a green line on the map to move it, if needed\n" + kTuneKeys,
          false},
         {"fine-tune, saved",
          [](auto& d) {

@@ -75,13 +75,18 @@ std::vector<ControlTexts> TextsOfControls() {
         const std::string b = std::string("Boundary ") + name;
         all.push_back({control, {b + ": n/a", b + ": 255"}});
     }
-    all.push_back({id::kBoundary6R, {"Boundary 6-8 : n/a"}});
+    all.push_back({id::kBoundary6R, {"Boundary 6-R : n/a"}});
     return all;
 }
 
 // The status line's texts, each line at its longest.
 const char* const kStatusTexts[] = {
     "No shifter found: connect it",
+    "No shifter found: connect it\nThe moved lines were not applied: they are kept until this "
+    "shifter is plugged in again",
+    "Step 1 of 3: H8 calibration\nMove the lever through every gear: this first pass finds the "
+    "gain\nSamples taken: 0 of 8; finding the gain (Gain: 100.0 %)\nOld values kept in backup "
+    "20261215T115000Z.json\nThe lines moved before the unplug are stored in the shifter",
     "Shifter found: reading its settings...",
     "This shifter reports no serial number: its steps cannot be run",
     "The shifter is connected, but this user may not open it. Install the udev rule "
@@ -93,8 +98,6 @@ const char* const kStatusTexts[] = {
     "is not used.",
     "Step 1 of 3: H8 calibration\nHold the lever still to finish, or go on through the gears\n"
     "Samples taken: 7 of 8; finding the gain (Gain: 100.0 %)",
-    "Step 1 of 3: H8 calibration\nMove the lever through every gear, twice\n"
-    "Samples taken: 0 of 8",
     "Step 2 of 3: H8 test\nEngage reverse, then leave it (1 of 2)\nGates passed: 7 of 8",
     "Step 2 of 3: H8 test\nEngage gear 7, then leave it (1 of 2)\nGates passed: 6 of 8",
     "Step 1 of 3: sequential calibration\n"
@@ -105,6 +108,22 @@ const char* const kStatusTexts[] = {
     "Fine-tune saved in the shifter",
     "Step 3 of 3: fine-tune\nDrag a green line on the map to move it, if needed\n"
     "Calibration stored in the shifter",
+    "Step 1 of 3: H8 calibration\nMove the lever through every gear: this first pass finds the "
+    "gain\nSamples taken: 0 of 8; finding the gain (Gain: 100.0 %)",
+    "Step 1 of 3: H8 calibration\nThe gain changed during that pass, which starts the measuring "
+    "over: go through every gear again\nSamples taken: 0 of 8; finding the gain (Gain: 100.0 %)",
+    "Step 1 of 3: H8 calibration\nThat pass gave no sample: push the lever fully into each gear "
+    "and hold it there a moment\nSamples taken: 0 of 8; finding the gain (Gain: 100.0 %)",
+    "Step 3 of 3: fine-tune\nDrag a green line on the map to move it, if needed\n"
+    "Nothing was written: the shifter keeps the calibration it held\nKeys: Tab picks a line, "
+    "arrows move it, Enter applies",
+    "Step 3 of 3: fine-tune\nDrag a green line on the map to move it, if needed\n"
+    "The calibration is not stored in the shifter\nKeys: Tab picks a line, arrows move it, "
+    "Enter applies\nNothing was stored in the shifter: its present values are not all read yet, "
+    "so no backup of them could be kept. Try again in a moment.",
+    "Step 3 of 3: fine-tune\nDrag a green line on the map to move it, if needed\n"
+    "The shifter holds the restored values\nKeys: Tab picks a line, arrows move it, Enter "
+    "applies\nRestored the values of 2026-12-15 11:50:00 UTC; every value read back matches",
     // With the backups kept before each store, and the way back.
     "Step 3 of 3: fine-tune\nClick Apply to store the moved lines in the shifter\n"
     "The moved lines are not stored yet\nKeys: Tab picks a line, arrows move it, Enter applies\n"

@@ -9,12 +9,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QTest>
+#include <QTextDocument>
+#include <QTimer>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,6 +78,16 @@ protected:
     }
 
     ShifterWindow& Window() { return session->Window(); }
+
+    // Waits until the status line holds the text.
+    bool StatusComesToSay(const QString& text) {
+        return QTest::qWaitFor(
+            [&] {
+                Window().AfterDialogEvent();
+                return Window().StatusText().contains(text);
+            },
+            5000);
+    }
 
     // The backups of the simulated shifter, newest first.
     std::vector<cli::Backup> Kept() {
@@ -218,13 +233,7 @@ TEST_F(WindowBackups, RestorePreviousBringsBackTheValuesBeforeTheLastWrite) {
     ASSERT_EQ(asked.size(), 2u);
     // The question names the newest backup: the one taken before Apply.
     EXPECT_EQ(asked[1], "2026-12-15 11:50:01 UTC");
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            w.AfterDialogEvent();
-            return w.StatusText().contains("every value read back matches");
-        },
-        5000))
-        << w.StatusText().toStdString();
+    ASSERT_TRUE(StatusComesToSay("every value read back matches")) << w.StatusText().toStdString();
     const sim::StoredValues restored = shifter->Stored();
     EXPECT_EQ(restored.h8, beforeLast.h8);
     EXPECT_EQ(restored.sequential, beforeLast.sequential);
@@ -239,6 +248,52 @@ TEST_F(WindowBackups, RestorePreviousBringsBackTheValuesBeforeTheLastWrite) {
     std::array<int, 8> afterH8{};
     std::copy(afterLast.h8.begin(), afterLast.h8.end(), afterH8.begin());
     EXPECT_EQ(kept[0].file.values.h8, afterH8);
+}
+
+TEST_F(WindowBackups, AfterARestoreTheWindowShowsWhatTheShifterHoldsNow) {
+    CZentraGearShiftDlg& d = Open();
+    ShifterWindow& w = Window();
+    StoreCalibration(kOtherH8);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ShifterHolds(kOtherH8); }, 5000));
+    // Skip, Skip, 1-3 moved ten units and applied: the fine-tune is saved.
+    ApplyMovedLine();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shifter->Stored().h8[2] == kOtherH8[2] + 10; }, 5000));
+    ASSERT_TRUE(d.TuneEditor().Saved());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            w.AfterDialogEvent();
+            return w.RestoreButton()->isEnabled();
+        },
+        5000));
+
+    QTest::mouseClick(w.RestoreButton(), Qt::LeftButton);
+    ASSERT_TRUE(StatusComesToSay("every value read back matches")) << w.StatusText().toStdString();
+    ASSERT_TRUE(ShifterHolds(kOtherH8));
+
+    // Each label with the restored value of its place (device order).
+    namespace id = res::id;
+    const struct {
+        int control;
+        const char* label;
+        std::size_t device;
+    } labels[] = {
+        {id::kOddLimit, "Odd Gears Limit: ", 0}, {id::kEvenLimit, "Even Gears Limit: ", 1},
+        {id::kBoundary13, "Boundary 1-3: ", 2},  {id::kBoundary35, "Boundary 3-5: ", 3},
+        {id::kBoundary57, "Boundary 5-7: ", 4},  {id::kBoundary24, "Boundary 2-4: ", 5},
+        {id::kBoundary46, "Boundary 4-6: ", 6},  {id::kBoundary6R, "Boundary 6-R: ", 7}};
+    for (const auto& l : labels) {
+        const std::string expected = l.label + std::to_string(kOtherH8[l.device]);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w.GetText(l.control) == expected; }, 2000))
+            << w.GetText(l.control) << " instead of " << expected;
+    }
+    // The lines the fine-tune drags are the restored values too.
+    EXPECT_EQ(d.Values().Tune()[7], kOtherH8[2]);
+    // "Fine-Tune Saved" no longer describes what the shifter holds.
+    EXPECT_FALSE(d.TuneEditor().Saved());
+    w.AfterDialogEvent();
+    const std::string status = w.StatusText().toStdString();
+    EXPECT_EQ(status.find("Fine-tune saved"), std::string::npos) << status;
+    EXPECT_NE(status.find("The shifter holds the restored values"), std::string::npos) << status;
 }
 
 // Ways the backups folder cannot take a file, each of which must stop the
@@ -332,6 +387,78 @@ TEST_P(UnwritableBackups, StopTheWriteAndSayWhy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, UnwritableBackups, ::testing::ValuesIn(kUnwritable));
+
+// The question names the backup's time as its file says it: plain text.
+TEST_F(WindowBackups, TheRestoreQuestionShowsPlainText) {
+    Open();
+    ShifterWindow& w = Window();
+    StoreCalibration(kOtherH8);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ShifterHolds(kOtherH8); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            w.AfterDialogEvent();
+            return w.RestoreButton()->isEnabled();
+        },
+        5000));
+    w.SetRestoreQuestion(nullptr);  // the window's own message box
+    std::optional<Qt::TextFormat> format;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        format = box->textFormat();
+        box->reject();
+    });
+    QTest::mouseClick(w.RestoreButton(), Qt::LeftButton);
+    ASSERT_TRUE(format.has_value()) << "no question was asked";
+    EXPECT_EQ(*format, Qt::PlainText);
+    EXPECT_TRUE(ShifterHolds(kOtherH8)) << "declined: nothing written";
+}
+
+// A backup's time comes from its file: the control's tooltip shows it as it
+// stands, never as markup (an image loaded, a live link).
+TEST(WindowRestoreControl, ShowsTheBackupsTimeAsPlainTextInItsTooltip) {
+    class MarkupBackups final : public CalibrationBackups {
+    public:
+        BackupKept Keep(const HeldCalibration&) override {
+            BackupKept k;
+            k.ok = true;
+            k.name = k.where = "kept.json";
+            return k;
+        }
+        std::optional<BackupFound> Previous(const HeldCalibration& held) override {
+            BackupFound found;
+            found.savedAt = "<img src=\"x\"><a href=\"y\">z</a>";
+            found.where = "kept.json";
+            found.values = held;
+            found.values.h8[2] = held.h8[2] + 4;
+            return found;
+        }
+    } markup;
+    SteadyClock clock;
+    sim::SimulatedHidHost host(clock);
+    host.Add(std::make_shared<sim::SimulatedShifter>(sim::ShifterConfig{}, clock));
+    RecordingDiagnostics diag;
+    SessionOptions options;
+    options.backups = &markup;
+    DesktopSession session(&host, diag, options, &clock);
+    ShifterWindow& w = session.Window();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            w.AfterDialogEvent();
+            return w.RestoreButton()->isEnabled();
+        },
+        5000));
+    const QString tip = w.RestoreButton()->toolTip();
+    QTextDocument shown;
+    if (Qt::mightBeRichText(tip)) {
+        shown.setHtml(tip);
+    } else {
+        shown.setPlainText(tip);
+    }
+    EXPECT_TRUE(shown.toPlainText().contains("<img src=\"x\"><a href=\"y\">z</a>"))
+        << tip.toStdString();
+}
 
 TEST_F(WindowBackups, TheRestoreControlCoversNoControlOrPanel) {
     CZentraGearShiftDlg& d = Open();

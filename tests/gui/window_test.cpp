@@ -94,7 +94,7 @@ TEST_F(ManualWindow, HasEveryTemplateControlWithItsIdKindAndCaption) {
     EXPECT_EQ(w.Ids(), ids);
     EXPECT_EQ(w.GetText(id::kClose), "Close");
     EXPECT_EQ(w.GetText(id::kGain), "Gain : n/a");
-    EXPECT_EQ(w.GetText(id::kBoundary6R), "Boundary 6-8 : n/a");
+    EXPECT_EQ(w.GetText(id::kBoundary6R), "Boundary 6-R : n/a");
     EXPECT_EQ(w.Control(id::kSerialEdit)->property("text").toString(), "");
     EXPECT_EQ(w.GetText(1234), "");  // unknown ids read as empty
     EXPECT_FALSE(w.IsEnabled(1234));

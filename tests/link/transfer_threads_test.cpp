@@ -321,6 +321,32 @@ TEST_F(Transfer, WriterSendsInQueueOrderOneWholeSlotEach) {
     }
 }
 
+// A write the device refuses is counted before its report leaves the ring:
+// whoever sees the ring empty sees every refusal of what it queued (what an
+// unplugged restore says rests on it).
+TEST_F(Transfer, ARefusedWriteIsCountedBeforeTheRingEmpties) {
+    auto dev = OpenLink();
+    ASSERT_TRUE(dev->WaitForWrites(1));  // the product-ID read
+    ASSERT_TRUE(WaitUntil([&] { return Output().Empty(); }));
+    EXPECT_EQ(Transport()->FailedWrites(), 0u);
+    const auto queue = [&](int count) {
+        for (int n = 0; n < count; ++n) {
+            ASSERT_TRUE(WaitUntil([&] { return !Output().Full(); }));
+            auto slot = Output().ProducerSlot();
+            std::fill(slot.begin(), slot.end(), 0);
+            slot[0] = 1;
+            Output().AdvanceWrite();
+        }
+    };
+    queue(3);
+    ASSERT_TRUE(WaitUntil([&] { return Output().Empty(); }));
+    EXPECT_EQ(Transport()->FailedWrites(), 0u) << "written whole";
+    dev->Unplug();
+    queue(5);
+    ASSERT_TRUE(WaitUntil([&] { return Output().Empty(); }));
+    EXPECT_EQ(Transport()->FailedWrites(), 5u);
+}
+
 TEST_F(Transfer, StopWhileAReadIsPendingEndsTheReaderWithoutHandOver) {
     auto dev = OpenLink();  // a silent device: every read times out
     ASSERT_TRUE(WaitUntil([&] { return dev->InRead(); }));

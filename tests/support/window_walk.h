@@ -6,10 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <memory>
+#include <string>
 
+#include "desktop/desktop_session.h"
 #include "desktop/shifter_window.h"
+#include "manual_ports/recording_diagnostics.h"
 #include "res/dialog_template.h"
 #include "shell/gear_shift_dlg.h"
+#include "simulated_shifter/simulated_shifter.h"
 
 namespace korvex::testing {
 
@@ -45,5 +50,30 @@ inline void RaiseBoundary13ByTen(qtwin::ShifterWindow& w, CZentraGearShiftDlg& d
     ASSERT_EQ(d.Values().Tune()[7], before + 10);
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.IsEnabled(res::id::kApply); }, 5000));
 }
+
+// One simulated shifter attached, and a window to be opened on it.
+class OneShifterWindow {
+protected:
+    OneShifterWindow() : host(clock) {
+        shifter = std::make_shared<sim::SimulatedShifter>(sim::ShifterConfig{}, clock);
+        path = host.Add(shifter);
+    }
+    // Opens the window and skips the H8 calibration and test into the
+    // fine-tune step (call through ASSERT_NO_FATAL_FAILURE).
+    void OpenInH8FineTune(const qtwin::SessionOptions& options = {}) {
+        session = std::make_unique<qtwin::DesktopSession>(&host, diag, options, &clock);
+        Window().show();
+        WalkIntoH8FineTune(Window(), Dialog(), shifter->Stored().h8[2]);
+    }
+    qtwin::ShifterWindow& Window() { return session->Window(); }
+    CZentraGearShiftDlg& Dialog() { return session->Dialog(); }
+
+    SteadyClock clock;
+    sim::SimulatedHidHost host;
+    std::shared_ptr<sim::SimulatedShifter> shifter;
+    std::string path;
+    RecordingDiagnostics diag;
+    std::unique_ptr<qtwin::DesktopSession> session;
+};
 
 }  // namespace korvex::testing

@@ -59,7 +59,7 @@ fs::path FolderOf(const fs::path& path) {
     return folder.empty() ? fs::path(".") : folder;
 }
 
-WriteResult Judge(const std::string& shown, const fs::path& path) {
+WriteResult Judge(const std::string& shown, const fs::path& path, bool replaceReadOnly) {
     if (path.empty()) return {Kind::Refused, N_("no file name given")};
     if (EndsInSeparator(shown)) return Refused(N_("%s is a folder, not a file"), shown);
     const std::wstring wide = path.wstring();
@@ -101,6 +101,10 @@ WriteResult Judge(const std::string& shown, const fs::path& path) {
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
         return Refused(N_("%s is a folder, not a file"), shown);
     }
+    // A file the user made read-only to keep it.
+    if ((attributes & FILE_ATTRIBUTE_READONLY) && !replaceReadOnly) {
+        return Refused(N_("%s is read-only; add --force to replace it"), shown);
+    }
     // A file another program has open for writing (a recording korvex-tool
     // is making) is not replaced under it.
     HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
@@ -134,18 +138,19 @@ HANDLE CreateTemporary(const fs::path& folder, fs::path& name) {
 
 }  // namespace
 
-WriteResult CheckWriteTarget(const std::string& path) {
+WriteResult CheckWriteTarget(const std::string& path, bool replaceReadOnly) {
     fs::path target = PathFromUtf8(path);
     std::string problem;
     if (!FollowLinks(target, problem)) return {Kind::Refused, problem};
-    return Judge(path, target);
+    return Judge(path, target, replaceReadOnly);
 }
 
-WriteResult WriteFileSafely(const std::string& path, const std::string& contents) {
+WriteResult WriteFileSafely(const std::string& path, const std::string& contents,
+                            bool replaceReadOnly) {
     fs::path target = PathFromUtf8(path);
     std::string problem;
     if (!FollowLinks(target, problem)) return {Kind::Refused, problem};
-    if (WriteResult judged = Judge(path, target); !judged.Ok()) return judged;
+    if (WriteResult judged = Judge(path, target, replaceReadOnly); !judged.Ok()) return judged;
     const DWORD oldAttributes = GetFileAttributesW(target.wstring().c_str());
     const bool replacing = oldAttributes != INVALID_FILE_ATTRIBUTES;
 
@@ -183,13 +188,20 @@ WriteResult WriteFileSafely(const std::string& path, const std::string& contents
     if (replacing && (oldAttributes & kKept)) {
         SetFileAttributesW(temp.wstring().c_str(), oldAttributes & kKept);
     }
+    // A read-only file (replaced with --force) cannot be replaced as it is:
+    // its mark comes off for the step and goes onto the new file after.
+    const bool readOnly = replacing && (oldAttributes & FILE_ATTRIBUTE_READONLY);
+    if (readOnly) {
+        SetFileAttributesW(target.wstring().c_str(), oldAttributes & ~FILE_ATTRIBUTE_READONLY);
+    }
     const BOOL placed =
         replacing ? ReplaceFileW(target.wstring().c_str(), temp.wstring().c_str(), nullptr,
                                  REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
                   : MoveFileExW(temp.wstring().c_str(), target.wstring().c_str(),
                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    const DWORD why = placed ? 0 : GetLastError();
+    if (readOnly) SetFileAttributesW(target.wstring().c_str(), oldAttributes);
     if (!placed) {
-        const DWORD why = GetLastError();
         DeleteFileW(temp.wstring().c_str());
         return FailedWith(N_("cannot put the new %s in place: %s"), path, why);
     }

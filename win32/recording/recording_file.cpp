@@ -25,7 +25,12 @@ OpenedRecording OpenRecordingFile(const std::string& path) {
         }
         return opened;
     }
-    if (GetFileType(handle) == FILE_TYPE_DISK && !SetEndOfFile(handle)) {
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        CloseHandle(handle);
+        opened.notAFile = true;
+        return opened;
+    }
+    if (!SetEndOfFile(handle)) {
         opened.reason = win32::SystemErrorText(GetLastError());
         CloseHandle(handle);
         return opened;

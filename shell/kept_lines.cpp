@@ -1,0 +1,37 @@
+// Moved lines that an unplug would have dropped: kept, then offered again
+// when the same shifter is back.
+#include "shell/gear_shift_dlg.h"
+
+namespace korvex {
+
+void CZentraGearShiftDlg::KeepUnappliedLines() {
+    if (!LinkOpen() || !m_tuneEditor.Edited() || !m_serial) return;
+    KeptLines kept;
+    kept.serial = *m_serial;
+    // The lines Apply would have stored: the sequential ones first.
+    if (SeqStep() == STEP_SEQ_FINE_TUNE) {
+        kept.sequential = true;
+        kept.seqBound = m_values.SeqBound();
+    } else if (H8Step() == STEP_H8_FINE_TUNE) {
+        kept.tune = m_values.Tune();
+    } else {
+        return;
+    }
+    m_keptLines = kept;
+    DebugLine("moved lines kept for the shifter's return (serial %u)\n", kept.serial);
+}
+
+bool CZentraGearShiftDlg::KeptLinesWaiting() const {
+    // Asked once the link has read what a backup before the write needs.
+    return m_keptLines && !m_bKeptLinesOffered && LinkOpen() && m_serial &&
+           *m_serial == m_keptLines->serial && (!m_backups || m_held.Complete());
+}
+
+void CZentraGearShiftDlg::DiscardKeptLines() {
+    m_keptLines.reset();
+    m_bKeptLinesOffered = true;
+}
+
+void CZentraGearShiftDlg::LeaveKeptLines() { m_bKeptLinesOffered = true; }
+
+}  // namespace korvex
