@@ -4,6 +4,7 @@
 // files on one drive for the same.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -63,6 +64,24 @@ TEST(SameFileLinks, AHardLinkIsTheFileItLinks) {
     fs::create_hard_link(folder / "scenario.json", folder / "linked.json", ec);
     if (ec) GTEST_SKIP() << "no hard links here: " << ec.message();
     EXPECT_TRUE(SameFile((folder / "scenario.json").string(), (folder / "linked.json").string()));
+}
+
+// Standard input or output checked against a named file: the descriptor's
+// file is the one the name leads to, not merely one on the same drive.
+TEST(SameFileAsDescriptor, IsTheNamedFileOnly) {
+    TempFolder folder;
+    std::ofstream(folder / "recording.rec") << "# a recording\n";
+    std::ofstream(folder / "other.rec") << "# another\n";
+    fs::create_directory(folder / "sub");
+    std::FILE* open = std::fopen((folder / "recording.rec").string().c_str(), "rb");
+    ASSERT_NE(open, nullptr);
+    const int fd = fileno(open);
+    EXPECT_TRUE(SameFileAsDescriptor(fd, (folder / "recording.rec").string()));
+    EXPECT_TRUE(SameFileAsDescriptor(fd, (folder / "sub" / ".." / "recording.rec").string()));
+    EXPECT_FALSE(SameFileAsDescriptor(fd, (folder / "other.rec").string()));
+    EXPECT_FALSE(SameFileAsDescriptor(fd, (folder / "missing.rec").string()));
+    EXPECT_FALSE(SameFileAsDescriptor(fd, ""));
+    std::fclose(open);
 }
 
 }  // namespace
