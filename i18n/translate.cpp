@@ -1,41 +1,14 @@
 #include "i18n/translate.h"
 
-#include <libintl.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cerrno>
-#include <clocale>
 #include <cstdarg>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
-#ifndef KORVEX_LOCALEDIR
-#define KORVEX_LOCALEDIR "/usr/share/locale"
-#endif
+#include "i18n/catalogue_lookup.h"
 
 namespace korvex::i18n {
-
-void SetUpTranslations(const std::string& localeDir) {
-    std::setlocale(LC_MESSAGES, "");
-    std::setlocale(LC_CTYPE, "");
-    std::setlocale(LC_NUMERIC, "C");
-    bindtextdomain(kDomain, localeDir.c_str());
-    bind_textdomain_codeset(kDomain, "UTF-8");
-}
-
-std::string CatalogueFolder() {
-    // The build puts its compiled catalogues in "locale" beside the program.
-    std::error_code ec;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        const std::filesystem::path built = self.parent_path() / "locale";
-        if (std::filesystem::is_directory(built, ec)) return built.string();
-    }
-    return KORVEX_LOCALEDIR;
-}
 
 namespace {
 std::atomic<int> g_englishOnly{0};
@@ -48,7 +21,7 @@ const char* Tr(const char* english) {
     // An empty msgid would return the catalogue's header.
     if (!english || !*english) return english ? english : "";
     if (g_englishOnly.load() > 0) return english;
-    return dgettext(kDomain, english);
+    return Lookup(english);
 }
 
 std::string Format(const char* format, ...) {
