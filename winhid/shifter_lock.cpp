@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "platform/shifter_in_use.h"
-#include "winhid/system_message.h"
+#include "win32/platform/system_error_text.h"
 
 namespace korvex::winhid {
 
@@ -40,7 +40,7 @@ std::unique_ptr<ShifterLock> ShifterLock::Take(const std::string& path, Refusal&
                                         sizeof(Held), name.c_str());
     const DWORD error = GetLastError();
     if (!mapping) {
-        refused.message = "cannot lock " + path + ": " + SystemMessage(error);
+        refused.message = "cannot lock " + path + ": " + win32::SystemErrorText(error);
         return nullptr;
     }
     void* view = MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(Held));
@@ -59,7 +59,7 @@ std::unique_ptr<ShifterLock> ShifterLock::Take(const std::string& path, Refusal&
         return nullptr;
     }
     if (!view) {
-        refused.message = "cannot lock " + path + ": " + SystemMessage(GetLastError());
+        refused.message = "cannot lock " + path + ": " + win32::SystemErrorText(GetLastError());
         CloseHandle(mapping);
         return nullptr;
     }

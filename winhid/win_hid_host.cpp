@@ -15,32 +15,13 @@ extern "C" {
 #include <memory>
 
 #include "link/read_interrupt.h"
+#include "win32/platform/system_error_text.h"
+#include "win32/platform/wide_text.h"
 #include "winhid/shifter_lock.h"
-#include "winhid/system_message.h"
 
 namespace korvex::winhid {
 
 namespace {
-
-std::string Utf8(const wchar_t* text) {
-    if (!text || !*text) return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (n <= 1) return {};
-    std::string out(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
-    out.resize(static_cast<std::size_t>(n - 1));
-    return out;
-}
-
-std::wstring Wide(const std::string& text) {
-    if (text.empty()) return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
-    if (n <= 1) return {};
-    std::wstring out(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, out.data(), n);
-    out.resize(static_cast<std::size_t>(n - 1));
-    return out;
-}
 
 struct Handle {
     HANDLE h = INVALID_HANDLE_VALUE;
@@ -72,7 +53,7 @@ struct Caps {
 bool ReadCaps(HANDLE device, Caps& caps, std::string& error) {
     PHIDP_PREPARSED_DATA data = nullptr;
     if (!HidD_GetPreparsedData(device, &data)) {
-        error = "cannot read the report descriptor: " + SystemMessage(GetLastError());
+        error = "cannot read the report descriptor: " + win32::SystemErrorText(GetLastError());
         return false;
     }
     HIDP_CAPS c{};
@@ -258,8 +239,8 @@ std::vector<HidDeviceInfo> WinHidHost::Enumerate(std::uint16_t vendorId, std::ui
         attributes.Size = sizeof attributes;
         if (!HidD_GetAttributes(device.h, &attributes)) continue;
         if (attributes.VendorID != vendorId || attributes.ProductID != productId) continue;
-        found.push_back(
-            HidDeviceInfo{Utf8(detail->DevicePath), attributes.VendorID, attributes.ProductID});
+        found.push_back(HidDeviceInfo{win32::Utf8FromWide(detail->DevicePath), attributes.VendorID,
+                                      attributes.ProductID});
     }
     SetupDiDestroyDeviceInfoList(set);
     return found;
@@ -267,7 +248,7 @@ std::vector<HidDeviceInfo> WinHidHost::Enumerate(std::uint16_t vendorId, std::ui
 
 HidOpenResult WinHidHost::Open(const std::string& path) {
     HidOpenResult result;
-    const std::wstring wide = Wide(path);
+    const std::wstring wide = win32::WideFromUtf8(path);
     if (wide.empty()) {
         result.error = "not a device path: " + path;
         return result;
@@ -276,7 +257,7 @@ HidOpenResult WinHidHost::Open(const std::string& path) {
     {
         Handle query(OpenForQuery(wide));
         if (!query.Valid()) {
-            result.error = path + ": " + SystemMessage(GetLastError());
+            result.error = path + ": " + win32::SystemErrorText(GetLastError());
             return result;
         }
         std::string why;
@@ -308,13 +289,13 @@ HidOpenResult WinHidHost::Open(const std::string& path) {
             result.permissionDenied = true;
             result.error = "no permission to open " + path;
         } else {
-            result.error = "cannot open " + path + ": " + SystemMessage(error);
+            result.error = "cannot open " + path + ": " + win32::SystemErrorText(error);
         }
         return result;
     }
     auto opened = std::make_unique<WinHidDevice>(std::move(lock), device, caps);
     if (!opened->Ready()) {
-        result.error = "cannot open " + path + ": " + SystemMessage(GetLastError());
+        result.error = "cannot open " + path + ": " + win32::SystemErrorText(GetLastError());
         return result;
     }
     result.device = std::move(opened);
@@ -322,12 +303,12 @@ HidOpenResult WinHidHost::Open(const std::string& path) {
 }
 
 std::string SerialNumber(const std::string& path) {
-    Handle device(OpenForQuery(Wide(path)));
+    Handle device(OpenForQuery(win32::WideFromUtf8(path)));
     if (!device.Valid()) return {};
     // The longest string USB allows, and its end.
     wchar_t text[128] = {};
     if (!HidD_GetSerialNumberString(device.h, text, sizeof text - sizeof text[0])) return {};
-    return Utf8(text);
+    return win32::Utf8FromWide(text);
 }
 
 }  // namespace korvex::winhid
