@@ -1,0 +1,345 @@
+// The Win32 window with the simulated shifter under wine on a virtual X
+// display (under-xvfb.sh): the template's controls as child windows, the
+// panels drawn (the screen, as import saw it, holds what the dialog drew),
+// posted mouse and keyboard input driving the steps to the fine-tune lines
+// and an Apply, the unapplied-lines question, and a clean close that gives
+// the shifter its close sequence.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "display/panel_places.h"
+#include "link/shifter_contract.h"
+#include "manual_ports/recording_diagnostics.h"
+#include "platform/steady_clock.h"
+#include "res/dialog_template.h"
+#include "simulated_shifter/simulated_shifter.h"
+#include "win32/window/run_window.h"
+#include "win32/window/session.h"
+
+namespace korvex::win32 {
+namespace {
+
+namespace id = res::id;
+
+// Runs the thread's messages as the program's loop does, until done or ms
+// passed.
+template <class Done>
+bool PumpUntil(ShifterWindow* w, Done done, int ms = 5000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (w && w->PreTranslate(msg)) continue;
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() >= end) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+void PumpFor(ShifterWindow* w, int ms) {
+    PumpUntil(
+        w, [] { return false; }, ms);
+}
+
+class Win32Window : public ::testing::Test {
+protected:
+    Win32Window() : host(clock) {
+        shifter = std::make_shared<sim::SimulatedShifter>(sim::ShifterConfig{}, clock);
+        host.Add(shifter);
+    }
+    void Start() {
+        session = std::make_unique<Session>(&host, diag, SessionOptions{}, &clock);
+        W().SetOnDestroyed([this] { ++destroyed; });
+        W().ShowWindow();
+    }
+    ShifterWindow& W() { return session->Window(); }
+    CZentraGearShiftDlg& D() { return session->Dialog(); }
+
+    // A click as the mouse gives it: button down and up on the control.
+    void Click(int control) {
+        HWND b = W().Control(control);
+        PostMessageW(b, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+        PostMessageW(b, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+        PumpFor(&W(), 50);
+    }
+    // A key as the keyboard gives it to the focused window, with Shift held
+    // or not (the thread's key state, which GetKeyState reads).
+    void Key(UINT key, bool shift = false) {
+        BYTE state[256] = {};
+        GetKeyboardState(state);
+        state[VK_SHIFT] = shift ? 0x80 : 0;
+        SetKeyboardState(state);
+        HWND to = GetFocus() ? GetFocus() : W().Handle();
+        PostMessageW(to, WM_KEYDOWN, key, 1);
+        PostMessageW(to, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
+        PumpFor(&W(), 30);
+        state[VK_SHIFT] = 0;
+        SetKeyboardState(state);
+    }
+    bool Wait(const std::function<bool()>& done, int ms = 5000) {
+        return PumpUntil(&W(), done, ms);
+    }
+
+    // Skips calibration and test into the fine-tune step (the shifter's
+    // stored values are read), then raises boundary 1-3 by ten from the
+    // keyboard: Apply is then enabled.
+    void WalkToMovedLines() {
+        const int stored13 = shifter->Stored().h8[2];
+        ASSERT_TRUE(Wait([&] { return D().LinkOpen(); }));
+        ASSERT_TRUE(Wait([&] { return !W().GetText(id::kSerialEdit).empty(); }));
+        // The link start's intensity change restarts the capture 300 ms
+        // later, which would undo a Skip made before it.
+        PumpFor(&W(), 400);
+        ASSERT_TRUE(Wait([&] { return W().GetText(id::kAdjust) == "Skip"; }));
+        Click(id::kAdjust);
+        ASSERT_TRUE(Wait([&] { return D().Values().Tune()[7] == stored13; }));
+        ASSERT_TRUE(Wait([&] { return W().GetText(id::kReTest) == "Skip"; }));
+        Click(id::kReTest);
+        ASSERT_TRUE(Wait([&] { return D().H8Step() == STEP_H8_FINE_TUNE; }));
+        // A click leaves the focus on its button; the lines take the keys
+        // with the focus on the dialog.
+        SetFocus(W().Handle());
+        for (int i = 0; i < 3; ++i) Key(VK_TAB, true);
+        ASSERT_EQ(D().TuneEditor().SelectedLine(), 5);
+        Key(VK_LEFT, true);
+        ASSERT_EQ(D().Values().Tune()[7], stored13 + 10);
+        ASSERT_TRUE(Wait([&] { return W().IsEnabled(id::kApply); }));
+    }
+
+    SteadyClock clock;
+    sim::SimulatedHidHost host;
+    std::shared_ptr<sim::SimulatedShifter> shifter;
+    RecordingDiagnostics diag;
+    std::unique_ptr<Session> session;
+    int destroyed = 0;
+};
+
+std::wstring ClassOf(HWND w) {
+    wchar_t name[64] = {};
+    GetClassNameW(w, name, 64);
+    return name;
+}
+
+TEST_F(Win32Window, TemplateControlsAreChildWindowsWithTheirIdsTextsFontAndTabStops) {
+    Start();
+    for (const res::ControlTemplate& c : res::kControls) {
+        if (c.id < 0) continue;
+        SCOPED_TRACE(c.id);
+        HWND w = W().Control(c.id);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(GetParent(w), W().Handle());
+        EXPECT_EQ(GetDlgCtrlID(w), c.id);
+        const bool isStatic = c.kind == res::ControlKind::StaticText ||
+                              c.kind == res::ControlKind::StaticTextTwoLines;
+        const std::wstring expected = c.kind == res::ControlKind::EditBox ? L"Edit"
+                                      : isStatic                          ? L"Static"
+                                                                          : L"Button";
+        EXPECT_EQ(_wcsicmp(ClassOf(w).c_str(), expected.c_str()), 0);
+        // What the dialog set (the template's caption until it sets another).
+        wchar_t text[128] = {};
+        GetWindowTextW(w, text, 128);
+        const std::string set = W().GetText(c.id);
+        EXPECT_EQ(std::wstring(text), std::wstring(set.begin(), set.end()));
+        EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(w, WM_GETFONT, 0, 0)), W().Font());
+        EXPECT_EQ((GetWindowLongW(w, GWL_STYLE) & WS_TABSTOP) != 0, c.tabStop);
+    }
+}
+
+TEST_F(Win32Window, TabGoesThroughTheControlsInTemplateOrder) {
+    Start();
+    ASSERT_TRUE(Wait([&] { return D().LinkOpen(); }));
+    std::vector<HWND> stops;
+    for (const res::ControlTemplate& c : res::kControls) {
+        HWND w = c.id >= 0 ? W().Control(c.id) : nullptr;
+        if (c.tabStop && w && IsWindowVisible(w) && IsWindowEnabled(w)) stops.push_back(w);
+    }
+    ASSERT_GE(stops.size(), 2u);
+    SetFocus(stops[0]);
+    for (std::size_t i = 1; i < stops.size(); ++i) {
+        Key(VK_TAB);
+        if (D().TuneEditor().SelectedLine() >= 0) break;  // the lines took Tab at the end
+        EXPECT_EQ(GetFocus(), stops[i]) << i;
+    }
+}
+
+TEST_F(Win32Window, KeyboardAndMouseMoveALineAndApplyStoresIt) {
+    Start();
+    const int before = shifter->Stored().h8[2];
+    ASSERT_NO_FATAL_FAILURE(WalkToMovedLines());
+    Click(id::kApply);
+    EXPECT_TRUE(Wait([&] { return shifter->Stored().h8[2] == before + 10; }));
+}
+
+struct CloseCase {
+    const char* name;
+    UnappliedLines answer;
+    bool closes;
+    bool stored;
+};
+class UnappliedOnClose : public Win32Window, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(UnappliedOnClose, AsksAndDoesWhatTheUserChose) {
+    const CloseCase& c = GetParam();
+    Start();
+    const int before = shifter->Stored().h8[2];
+    ASSERT_NO_FATAL_FAILURE(WalkToMovedLines());
+    int asked = 0;
+    W().SetUnappliedQuestion([&] {
+        ++asked;
+        return c.answer;
+    });
+    PostMessageW(W().Handle(), WM_CLOSE, 0, 0);
+    PumpFor(&W(), 300);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(W().Closed(), c.closes);
+    if (c.closes) {
+        EXPECT_FALSE(shifter->ModeSwitchOn());  // the link closed properly
+    } else {
+        EXPECT_TRUE(D().LinkOpen());
+    }
+    EXPECT_TRUE(Wait([&] { return (shifter->Stored().h8[2] == before + 10) == c.stored; }));
+}
+INSTANTIATE_TEST_SUITE_P(Choices, UnappliedOnClose,
+                         ::testing::Values(CloseCase{"Apply", UnappliedLines::Apply, true, true},
+                                           CloseCase{"Discard", UnappliedLines::Discard, true,
+                                                     false},
+                                           CloseCase{"Stay", UnappliedLines::Stay, false, false}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(Win32Window, CloseButtonClosesOnceAndTheShifterGetsItsCloseSequence) {
+    Start();
+    ASSERT_TRUE(Wait([&] { return D().LinkOpen() && shifter->ModeSwitchOn(); }));
+    Click(id::kClose);
+    EXPECT_TRUE(Wait([&] { return destroyed == 1; }));
+    EXPECT_TRUE(D().Closed());
+    EXPECT_EQ(W().CloseHandlerRuns(), 1);
+    // The stored gain back as the live gain, then the mode switched off.
+    EXPECT_FALSE(shifter->ModeSwitchOn());
+    const auto received = shifter->Received();
+    ASSERT_FALSE(received.empty());
+    EXPECT_EQ(received.back().bytes[1], contract::cls::kModeSwitch);
+    EXPECT_EQ(shifter->CurrentGain(), shifter->Stored().h8Gain);
+}
+
+// ---- what the screen shows ----------------------------------------------------
+
+struct Screenshot {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> bgr;  // bottom row first, rows padded to 4 bytes
+    COLORREF At(int x, int y) const {
+        const int stride = (width * 3 + 3) & ~3;
+        const std::size_t i = static_cast<std::size_t>(height - 1 - y) * stride + x * 3;
+        return RGB(bgr[i + 2], bgr[i + 1], bgr[i]);
+    }
+};
+
+// A 24-bit BMP as import writes it ("bmp3:").
+std::optional<Screenshot> ReadBmp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> b((std::istreambuf_iterator<char>(in)), {});
+    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return std::nullopt;
+    const auto u32 = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 |
+                                          b[at + 3] << 24);
+    };
+    Screenshot s;
+    s.width = static_cast<int>(u32(18));
+    s.height = static_cast<int>(u32(22));
+    if (b[28] != 24 || s.width <= 0 || s.height <= 0) return std::nullopt;
+    const std::size_t offset = u32(10);
+    s.bgr.assign(b.begin() + static_cast<long>(offset), b.end());
+    if (s.bgr.size() < static_cast<std::size_t>((s.width * 3 + 3) & ~3) * s.height) {
+        return std::nullopt;
+    }
+    return s;
+}
+
+// The screen as the X server has it: import saves it when asked (SHOT, a
+// Unix path, set by under-xvfb.sh).
+std::optional<Screenshot> TakeScreenshot(ShifterWindow& w) {
+    const char* shot = std::getenv("SHOT");
+    if (!shot) return std::nullopt;
+    const std::string unixPath = shot;
+    std::string path = "Z:" + unixPath;
+    for (char& ch : path) {
+        if (ch == '/') ch = '\\';
+    }
+    std::ofstream(path + ".ready") << "ready\n";
+    PumpUntil(
+        &w,
+        [&] { return GetFileAttributesA((path + ".taken").c_str()) != INVALID_FILE_ATTRIBUTES; },
+        20000);
+    return ReadBmp(path);
+}
+
+TEST_F(Win32Window, TheScreenShowsThePanelsTheDialogDrewAroundItsControls) {
+    Start();
+    ASSERT_TRUE(Wait([&] { return D().LinkOpen() && !W().GetText(id::kSerialEdit).empty(); }));
+    PumpFor(&W(), 500);
+    const std::optional<Screenshot> shot = TakeScreenshot(W());
+    ASSERT_TRUE(shot) << "run under under-xvfb.sh with SHOT=FILE.bmp";
+    POINT origin{0, 0};
+    ClientToScreen(W().Handle(), &origin);
+    const PixelSurface& surface = W().ClientSurface();
+    int compared = 0, differing = 0, notGround = 0;
+    for (const panel::Place& p : panel::PanelPlaces(D().ScaleX(), D().ScaleY())) {
+        if (p.kind != panel::PlaceKind::Map) continue;
+        // A grid of points across the map.
+        for (int y = p.rect.top + 3; y < p.rect.bottom - 3; y += 17) {
+            for (int x = p.rect.left + 3; x < p.rect.right - 3; x += 17) {
+                const Rgb drawn = surface.Pixel(x, y);
+                const COLORREF seen = shot->At(origin.x + x, origin.y + y);
+                ++compared;
+                if (RGB((drawn >> 16) & 0xFF, (drawn >> 8) & 0xFF, drawn & 0xFF) != seen) {
+                    ++differing;
+                }
+                if (drawn != 0xF0F0F0) ++notGround;
+            }
+        }
+    }
+    ASSERT_GT(compared, 0);
+    EXPECT_GT(notGround, 0);  // the map was drawn
+    // The cross-hair may have turned between the copy and the shot.
+    EXPECT_LE(differing, compared / 20) << compared;
+    // Where a button sits, the button shows (its caption's dark pixels),
+    // not the ground the surface has under it.
+    RECT close;
+    GetWindowRect(W().Control(id::kClose), &close);
+    int dark = 0;
+    for (int y = close.top; y < close.bottom; ++y) {
+        for (int x = close.left; x < close.right; ++x) {
+            const COLORREF c = shot->At(x, y);
+            if (GetRValue(c) < 0x60 && GetGValue(c) < 0x60 && GetBValue(c) < 0x60) ++dark;
+        }
+    }
+    EXPECT_GT(dark, 0);
+}
+
+}  // namespace
+}  // namespace korvex::win32
+
+int main(int argc, char** argv) {
+    // The window with the lever pad as the program shows it (screenshots).
+    if (argc >= 2 && std::strcmp(argv[1], "--run-window") == 0) {
+        korvex::win32::WindowRequest request;
+        request.simulate = true;
+        for (int i = 2; i < argc; ++i) {
+            if (std::strcmp(argv[i], "--demo") == 0) request.demo = true;
+            if (std::strcmp(argv[i], "--sequential") == 0) request.sequential = true;
+        }
+        return korvex::win32::RunWindow(request);
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
