@@ -1,12 +1,11 @@
 #include "cli/backups.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <system_error>
 #include <utility>
 
+#include "cli/platform_files.h"
 #include "cli/safe_write.h"
 #include "i18n/translate.h"
 #include "shell/serial_text.h"
@@ -95,12 +94,9 @@ fs::path BackupsRoot(const std::string& dataHome) {
     fs::path base;
     if (!dataHome.empty()) {
         base = dataHome;
-    } else if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') {
-        base = xdg;
-    } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
-        base = fs::path(home) / ".local" / "share";
     } else {
-        return {};
+        base = DefaultDataHome();
+        if (base.empty()) return {};
     }
     return base / "korvex-tool" / "backups";
 }
@@ -138,8 +134,8 @@ BackupResult KeepBackup(const fs::path& root, const CalibrationFile& values,
         return result;
     }
     // The backups hold a serial number: readable by this user alone.
-    ::chmod(root.c_str(), 0700);
-    ::chmod(folder.c_str(), 0700);
+    KeepPrivate(root, true);
+    KeepPrivate(folder, true);
 
     const std::vector<fs::path> files = BackupFiles(folder);
     if (!files.empty()) {
@@ -161,7 +157,7 @@ BackupResult KeepBackup(const fs::path& root, const CalibrationFile& values,
             i18n::Format(N_("cannot write %s: %s"), path.string().c_str(), written.message.c_str());
         return result;
     }
-    ::chmod(path.c_str(), 0600);
+    KeepPrivate(path, false);
     Prune(folder);
     result.ok = true;
     result.path = path;

@@ -1,9 +1,5 @@
 #include "cli/calibration_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -11,6 +7,7 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 
+#include "cli/platform_files.h"
 #include "i18n/translate.h"
 #include "json/json_reader.h"
 #include "link/shifter_contract.h"
@@ -178,8 +175,7 @@ std::string OptionalText(const Node& root, const std::string& key) {
 
 std::string UtcTimestamp() {
     const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
+    const std::tm utc = UtcTime(now);
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &utc);
     return buf;
@@ -314,48 +310,7 @@ std::optional<std::string> ReadCalibrationText(const std::string& path, std::ist
         }
         return text;
     }
-    // Not blocking: opening a FIFO must not wait for a writer.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        problem = Format(Tr(N_("cannot be read: %s")), std::strerror(errno));
-        return std::nullopt;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        problem = Format(Tr(N_("cannot be read: %s")), std::strerror(errno));
-        ::close(fd);
-        return std::nullopt;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        problem = Tr(N_("is a folder, not a calibration file"));
-    } else if (!S_ISREG(st.st_mode)) {
-        problem = Tr(N_("is not a regular file (a device, FIFO or socket is never read)"));
-    } else if (static_cast<std::uint64_t>(st.st_size) > kMaxCalibrationFileBytes) {
-        problem = tooLarge;
-    }
-    if (!problem.empty()) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    char buf[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            problem = Format(Tr(N_("cannot be read: %s")), std::strerror(errno));
-            break;
-        }
-        if (n == 0) break;
-        text.append(buf, static_cast<std::size_t>(n));
-        // A file that grows while it is read.
-        if (text.size() > kMaxCalibrationFileBytes) {
-            problem = tooLarge;
-            break;
-        }
-    }
-    ::close(fd);
-    if (!problem.empty()) return std::nullopt;
-    return text;
+    return ReadRegularFile(path, kMaxCalibrationFileBytes, tooLarge, problem);
 }
 
 }  // namespace korvex::cli

@@ -6,8 +6,10 @@ namespace korvex::i18n {
 
 namespace {
 
+// The untranslated locale, under which gettext heeds no LANGUAGE either
+// ("C.UTF-8" is not it).
 bool English(const std::string& locale) {
-    return locale.empty() || locale == "C" || locale == "POSIX" || locale.rfind("C.", 0) == 0;
+    return locale.empty() || locale == "C" || locale == "POSIX";
 }
 
 std::string Set(const EnvironmentLookup& environment, const char* name) {
@@ -48,7 +50,7 @@ std::vector<std::string> CatalogueNames(const std::string& language) {
         name.erase(at);
     }
     if (const std::size_t dot = name.find('.'); dot != std::string::npos) name.erase(dot);
-    if (English(name)) return {};
+    if (English(name) || name == "en" || name.rfind("en_", 0) == 0) return {};
     std::vector<std::string> names;
     const auto add = [&](const std::string& n) {
         if (!n.empty() && std::find(names.begin(), names.end(), n) == names.end()) {

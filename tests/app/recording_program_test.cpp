@@ -1,7 +1,9 @@
 // --record and --replay on the built program, as a user types them.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +24,34 @@ using korvex::testing::Slurp;
 Outcome Tool(const std::vector<std::string>& args, const korvex::testing::TempFolder& temp) {
     return korvex::testing::Start(args, {}, temp.Path());
 }
+
+// While it lives, no regular file this process or a program it starts
+// writes grows past `bytes`: a write past it fails (EFBIG) as on a full
+// disk, the signal it would raise ignored.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldSignal = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        ::signal(SIGXFSZ, m_oldSignal);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_old{};
+    sighandler_t m_oldSignal = SIG_DFL;
+};
+
+// Far less than a recording of --dump or a bug report, far more than a
+// message.
+constexpr rlim_t kSmallFile = 2048;
 
 TEST(RecordingProgram, ADumpRecordedFromTheSimulatorReplaysToTheSameDump) {
     const korvex::testing::TempFolder temp;
@@ -100,6 +130,84 @@ TEST(BugReport, AgainstTheSimulatorHoldsEverythingItSaysAndNothingIsLeftBehind) 
     const Outcome refused = Tool({"--bug-report", file, "--dump", "--simulate"}, temp);
     EXPECT_EQ(refused.status, 2);
     EXPECT_NE(refused.err.find("--bug-report"), std::string::npos) << refused.err;
+}
+
+// The report's top says what it holds: the recording named, or its own
+// --dump's exchange.
+TEST(BugReport, ItsTopSaysWhichRecordingItHolds) {
+    for (const bool record : {true, false}) {
+        SCOPED_TRACE(record ? "--record" : "no --record");
+        const korvex::testing::TempFolder temp;
+        const std::string file = (temp / "report.txt").string();
+        const std::string recording = (temp / "r.rec").string();
+        std::vector<std::string> args{"--bug-report", file, "--simulate"};
+        if (record) args.insert(args.end(), {"--record", recording});
+        const Outcome o = Tool(args, temp);
+        ASSERT_EQ(o.status, 0) << o.err;
+        const std::string text = Slurp(file);
+        const std::string top = text.substr(0, text.find("\n\n"));
+        EXPECT_EQ(top.find("the last minute of the link recording " + recording + ";") !=
+                      std::string::npos,
+                  record)
+            << top;
+        EXPECT_EQ(
+            top.find("what the link exchanged with the shifter for --dump") != std::string::npos,
+            !record)
+            << top;
+    }
+}
+
+// A report that cannot be written whole is said to be so, status 1: no
+// "Wrote", no file, no temporary one.
+TEST(BugReport, OneThatCannotBeWrittenIsNotClaimed) {
+    const korvex::testing::TempFolder temp;
+    const std::string file = (temp / "report.txt").string();
+    Outcome o;
+    {
+        const FileSizeLimit limit(kSmallFile);
+        o = Tool({"--bug-report", file, "--simulate"}, temp);
+    }
+    EXPECT_EQ(o.status, 1) << o.err;
+    EXPECT_NE(o.err.find("cannot write the bug report " + file), std::string::npos) << o.err;
+    EXPECT_EQ(o.out.find("Wrote"), std::string::npos) << o.out;
+    EXPECT_FALSE(std::filesystem::exists(file));
+    for (const auto& entry : std::filesystem::directory_iterator(temp.Path())) {
+        EXPECT_NE(entry.path().filename().string().rfind(".korvex-", 0), 0u) << entry.path();
+    }
+}
+
+// An empty file named by --record holds no recording made before: the
+// report records its own links into it and holds them.
+TEST(BugReport, AnEmptyRecordFileTakesTheReportsOwnLinks) {
+    const korvex::testing::TempFolder temp;
+    const std::string recording = (temp / "r.rec").string();
+    { std::ofstream create(recording); }
+    const std::string file = (temp / "report.txt").string();
+    const Outcome o = Tool({"--bug-report", file, "--simulate", "--record", recording}, temp);
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(Slurp(recording).find("\nI: 3 3a5e c17b\n"), std::string::npos);
+    const std::string text = Slurp(file);
+    const std::size_t section = text.find("== Link recording " + recording);
+    ASSERT_NE(section, std::string::npos) << text;
+    EXPECT_NE(text.find("\nI: 3 3a5e c17b\n", section), std::string::npos) << text;
+}
+
+// A recording that cannot go on (here its file may grow no further) says so
+// and where it stops; the program goes on.
+TEST(RecordingProgram, ARecordingThatCannotGoOnSaysItStops) {
+    const korvex::testing::TempFolder temp;
+    const std::string recording = (temp / "r.rec").string();
+    Outcome o;
+    {
+        const FileSizeLimit limit(kSmallFile);
+        o = Tool({"--dump", "--simulate", "--record", recording}, temp);
+    }
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("Shifter\n"), std::string::npos) << o.out;
+    EXPECT_NE(o.err.find("korvex-tool: the recording " + recording + " could not be written"),
+              std::string::npos)
+        << o.err;
+    EXPECT_NE(o.err.find("it stops here"), std::string::npos) << o.err;
 }
 
 // A recording made before (the window's, say) is what the user gives

@@ -178,6 +178,17 @@ TEST_F(FileCases, Save) {
              ::close(*held);
              EXPECT_EQ(ReadText(d + "/link.rec"), kOld);
          }},
+        {"a loop of symbolic links",
+         [](const std::string& d) {
+             fs::create_symlink("b.json", d + "/a.json");
+             fs::create_symlink("a.json", d + "/b.json");
+             return d + "/a.json";
+         },
+         2, "too many levels of symbolic links",
+         [](const std::string& d) {
+             EXPECT_TRUE(fs::is_symlink(d + "/a.json"));
+             EXPECT_TRUE(fs::is_symlink(d + "/b.json"));
+         }},
         {"a folder that is not there", [](const std::string& d) { return d + "/missing/cal.json"; },
          1, "No such file or directory",
          [](const std::string& d) { EXPECT_FALSE(fs::exists(d + "/missing")); }},
@@ -207,6 +218,33 @@ TEST_F(FileCases, Save) {
         EXPECT_EQ(Leftovers(folder), std::vector<std::string>{});
     }
     EXPECT_EQ(StoreReports(*shifter), 0u);
+}
+
+// Only a lock another open holds refuses a file, whatever errno an earlier
+// call left behind (a reader's EAGAIN, say).
+TEST_F(FileCases, OnlyAHeldLockRefusesAFileNotAStaleErrno) {
+    const std::string path = dir + "/cal.json";
+    for (const bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "locked by another open" : "not locked");
+        WriteText(path, kOld);
+        const int holder = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(holder, 0);
+        if (locked) {
+            ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+        }
+        errno = EWOULDBLOCK;
+        const WriteResult judged = CheckWriteTarget(path);
+        errno = EWOULDBLOCK;
+        const WriteResult written = WriteFileSafely(path, "new\n");
+        ::close(holder);
+        for (const WriteResult& r : {judged, written}) {
+            EXPECT_EQ(r.Ok(), !locked) << r.message;
+            EXPECT_EQ(r.message.find("is being written by another program") != std::string::npos,
+                      locked)
+                << r.message;
+        }
+        EXPECT_EQ(ReadText(path), locked ? kOld : "new\n");
+    }
 }
 
 // A save that fails half way, in a child process of its own: a file

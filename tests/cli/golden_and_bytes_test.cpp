@@ -48,6 +48,33 @@ TEST_F(Exact, DumpTextOfTheSimulatedShifter) {
     EXPECT_EQ(err.str(), "");
 }
 
+// A stored gain code is shown with its percent only when the table has it;
+// any other byte is said to be unknown, never given a percent.
+TEST_F(Exact, DumpGivesAPercentOnlyToAKnownGainCode) {
+    struct Case {
+        std::uint8_t h8, sequential;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {0x1F, 0x43, "  h8              31 (31.3 %)\n  sequential      67 (571.5 %)\n"},
+        {0x00, 0xFF,
+         "  h8              0 (not a known gain code)\n"
+         "  sequential      255 (not a known gain code)\n"},
+        {0x30, 0x09,
+         "  h8              48 (not a known gain code)\n  sequential      9 (100.0 %)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        sim::ShifterConfig config;
+        config.storedH8Gain = c.h8;
+        config.storedSequentialGain = c.sequential;
+        Add(config);
+        ASSERT_EQ(Run({"--dump", "--device", paths.back()}), 0) << err.str();
+        EXPECT_NE(out.str().find(std::string("Stored gains\n") + c.shown), std::string::npos)
+            << out.str();
+    }
+}
+
 // Every row of the text dump has its field in the JSON one.
 TEST_F(Exact, DumpJsonCarriesEveryFieldOfTheText) {
     sim::ShifterConfig config;

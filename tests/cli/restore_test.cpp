@@ -215,7 +215,10 @@ TEST_F(Restore, RefusedFilesWriteNothingAndExitWithStatus2) {
     EXPECT_EQ(StoreReports(*shifter), storesBefore);
     // A file that is not there at all.
     EXPECT_EQ(Run({"--restore", File("missing.json")}), 2);
+    EXPECT_NE(err.str().find("cannot be read: "), std::string::npos) << err.str();
+#if !defined(_WIN32)  // the system's words
     EXPECT_NE(err.str().find("cannot be read: No such file"), std::string::npos) << err.str();
+#endif
     EXPECT_EQ(StoreReports(*shifter), storesBefore);
 }
 
@@ -231,18 +234,65 @@ TEST_F(Restore, AnotherSerialWarnsAndGoesOnWithForce) {
     EXPECT_EQ(shifter->Stored().h8[2], 155);
 }
 
+// Every value the restore writes is read back and compared: a shifter that
+// keeps any one of them wrong is named with that value, status 1.
 TEST_F(Restore, ValueTheShifterDoesNotKeepIsNamedWithStatus1) {
+    using contract::reg::kAnalogMode, contract::reg::kH8Calibration, contract::reg::kH8Gain,
+        contract::reg::kSeqCalibration, contract::reg::kSeqGain;
+    using ::korvex::testing::MisstoringHost;
+    struct Case {
+        std::function<std::unique_ptr<HidHost>(HidHost&)> misstoring;
+        const char* says;
+    };
+    const Case cases[] = {
+        {[](HidHost& h) { return std::make_unique<MisstoringHost<kH8Calibration, 7>>(h); },
+         "h8.boundary_3_5 is 111, expected 110"},
+        {[](HidHost& h) { return std::make_unique<MisstoringHost<kSeqCalibration, 4>>(h); },
+         "sequential.down is 169, expected 168"},
+        {[](HidHost& h) { return std::make_unique<MisstoringHost<kSeqCalibration, 5>>(h); },
+         "sequential.up is 73, expected 72"},
+        {[](HidHost& h) { return std::make_unique<MisstoringHost<kH8Gain, 4>>(h); },
+         "gains.h8 is 8, expected 9"},
+        {[](HidHost& h) { return std::make_unique<MisstoringHost<kSeqGain, 4>>(h); },
+         "gains.sequential is 8, expected 9"},
+        {[](HidHost& h) { return std::make_unique<MisstoringHost<kAnalogMode, 4>>(h); },
+         "analog_mode is on, expected off"},
+    };
     Add();
     ASSERT_EQ(Run({"--save", File("cal.json")}), 0);
-    ::korvex::testing::MisstoringHost misstoring(host);
-    std::ostringstream o, e;
-    CliContext context{misstoring, clock, nullptr, o, e, "9.9.9", timeoutMs};
-    // Backups go to this test's own folder, never the user's.
-    context.dataHome = dir + "/data";
-    const int status =
-        RunCliRequest(ParseCliRequest({"korvex-tool", "--restore", File("cal.json")}), context);
-    EXPECT_EQ(status, 1);
-    EXPECT_NE(e.str().find("h8.boundary_3_5 is 111, expected 110"), std::string::npos) << e.str();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        const std::unique_ptr<HidHost> misstoring = c.misstoring(host);
+        std::ostringstream o, e;
+        CliContext context{*misstoring, clock, nullptr, o, e, "9.9.9", timeoutMs};
+        // Backups go to this test's own folder, never the user's.
+        context.dataHome = dir + "/data";
+        const int status =
+            RunCliRequest(ParseCliRequest({"korvex-tool", "--restore", File("cal.json")}), context);
+        EXPECT_EQ(status, 1);
+        EXPECT_NE(e.str().find(c.says), std::string::npos) << e.str();
+        EXPECT_EQ(o.str().find("matches"), std::string::npos) << o.str();
+    }
+}
+
+// The analog mode of the file is what the shifter holds afterwards, either
+// way round.
+TEST_F(Restore, TheFilesAnalogModeIsWhatTheShifterHoldsAfterwards) {
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "analog on" : "analog off");
+        sim::ShifterConfig config;
+        config.analogMode = on ? 1 : 0;  // the shifter holds the other mode
+        Add(config);
+        const std::string device = paths.back();
+        ASSERT_EQ(Run({"--device", device, "--save", File("cal.json")}), 0) << err.str();
+        Json j = Json::parse(Read(File("cal.json")));
+        ASSERT_EQ(j["analog_mode"], !on);
+        j["analog_mode"] = on;
+        Write(File("cal.json"), j.dump());
+        ASSERT_EQ(Run({"--device", device, "--restore", File("cal.json")}), 0) << err.str();
+        ASSERT_EQ(Run({"--device", device, "--dump", "--json"}), 0) << err.str();
+        EXPECT_EQ(Json::parse(out.str())["analog_mode"], on);
+    }
 }
 
 TEST_F(Restore, AlternativeProductRoundTripsWithItsOwnGainRegisters) {

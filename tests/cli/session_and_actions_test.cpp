@@ -4,6 +4,7 @@
 #include "cli/safe_write.h"
 #include "cli_fixture.h"
 #include "link/shifter_contract.h"
+#include "manual_ports/recording_diagnostics.h"
 #include "session/link_session.h"
 #include "support/faulty_hosts.h"
 
@@ -37,6 +38,28 @@ TEST_F(Session, CloseGivesBackTheStoredGainOfTheModeThenSwitchesTheModeOff) {
     EXPECT_FALSE(s.IsOpen());
     s.Close();  // a second close sends nothing
     EXPECT_EQ(shifter->Received().size(), received.size());
+}
+
+// A session that lost no input report says nothing of a loss (--verbose and
+// every bug report carry these lines).
+TEST_F(Session, NoLossOfInputReportsNoLossLine) {
+    Add();
+    RecordingDiagnostics diag;
+    {
+        LinkSession s(host, clock, &diag);
+        ASSERT_TRUE(s.Open(paths[0])) << s.Error();
+        ASSERT_TRUE(s.ReadIdentity()) << s.Error();
+        ASSERT_TRUE(s.TakeOver()) << s.Error();
+        session::StoredSet stored;
+        ASSERT_TRUE(s.ReadStored(stored)) << s.Error();
+        ASSERT_TRUE(s.WriteStored(stored)) << s.Error();
+        s.Close();
+    }
+    const std::vector<std::string> lines = diag.Lines();
+    ASSERT_FALSE(lines.empty());
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.find("input ring full"), std::string::npos) << line;
+    }
 }
 
 TEST_F(Session, IdentityOnlyLeavesTheModeAndGainAlone) {

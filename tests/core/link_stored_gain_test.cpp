@@ -159,11 +159,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, Restore,
                                            RestoreCase{"NothingRead", false, false, false}),
                          [](const auto& row) { return std::string(row.param.name); });
 
-TEST_F(StoredGain, CloseWithoutAReplySendsNoRestoreAndSaysWhy) {
+TEST_F(StoredGain, CloseWithoutAReplyWaitsAShortTimeSendsNoRestoreAndSaysWhy) {
     auto& d = D();
     d.Gains().Take(true, 0);  // only the other mode's gain came
     d.Intensity().SetGain(0x43);
+    std::uint32_t slept = 0;
+    clock.SetSleepHook([&](std::uint32_t ms) {
+        Advance(ms);
+        slept += ms;
+        // A close still waiting after ten seconds gets its reply, so that a
+        // wait without end fails here rather than hangs.
+        if (slept > 10'000) Feed(Reply(kH8GainReply, 0, {0x19}));
+    });
     d.CloseLink();
+    EXPECT_LE(slept, 1000u) << "the close waits a short time for the reply";
     for (const auto& r : TakeOutput()) EXPECT_NE(r[1], 8) << "no live gain restore";
     EXPECT_TRUE(HasLine("live gain not restored: the stored H8 gain was never read"));
 }

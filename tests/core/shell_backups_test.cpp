@@ -124,14 +124,17 @@ TEST_F(WindowBackupLogic, TheLinkStartReadsTheBlocksOnlyWhenBackupsAreKept) {
 struct StorePoint {
     const char* name;
     std::function<void(CZentraGearShiftDlg&)> store;
+    bool writesH8, writesSeq;  // the blocks it writes
 };
 void PrintTo(const StorePoint& p, std::ostream* os) { *os << p.name; }
 
 const StorePoint kStorePoints[] = {
-    {"H8Calibration", [](CZentraGearShiftDlg& d) { d.StoreH8Calibration(); }},
-    {"SequentialCalibration", [](CZentraGearShiftDlg& d) { d.StoreSequentialCalibration(); }},
-    {"H8FineTune", [](CZentraGearShiftDlg& d) { d.ApplyH8FineTune(); }},
-    {"SequentialFineTune", [](CZentraGearShiftDlg& d) { d.ApplySequentialFineTune(); }},
+    {"H8Calibration", [](CZentraGearShiftDlg& d) { d.StoreH8Calibration(); }, true, false},
+    {"SequentialCalibration", [](CZentraGearShiftDlg& d) { d.StoreSequentialCalibration(); }, false,
+     true},
+    {"H8FineTune", [](CZentraGearShiftDlg& d) { d.ApplyH8FineTune(); }, true, false},
+    {"SequentialFineTune", [](CZentraGearShiftDlg& d) { d.ApplySequentialFineTune(); }, false,
+     true},
 };
 
 class StoreWithBackup : public WindowBackupLogic, public ::testing::WithParamInterface<StorePoint> {
@@ -165,6 +168,25 @@ TEST_P(StoreWithBackup, KeptFirstThenWritten) {
     EXPECT_EQ(D().BackupNote(), "Old values kept in backup 20261215T115000Z.json");
     EXPECT_FALSE(D().BackupProblem());
     EXPECT_FALSE(D().TuneEditor().Edited());
+}
+
+// What a store wrote is what the shifter holds from then on: the next
+// store's backup keeps it, not the values read before.
+TEST_P(StoreWithBackup, TheNextBackupKeepsWhatTheStoreWrote) {
+    ReadEverything();
+    PrepareStore();
+    GetParam().store(D());
+    TakeOutput();
+    D().Values().SetCalib({182, 82, 162, 122, 77, 157, 117, 67});
+    D().Values().SetSeqBound({162, 82});
+    D().TuneEditor().MarkEdited();
+    GetParam().store(D());
+    ASSERT_EQ(backups.kept.size(), 2u) << D().BackupNote();
+    EXPECT_EQ(backups.kept[1].h8, GetParam().writesH8
+                                      ? (std::array<int, 8>{180, 80, 160, 120, 75, 155, 115, 65})
+                                      : (std::array<int, 8>{170, 86, 150, 110, 70, 150, 110, 70}));
+    EXPECT_EQ(backups.kept[1].sequential,
+              GetParam().writesSeq ? (std::array<int, 2>{160, 80}) : (std::array<int, 2>{168, 72}));
 }
 
 TEST_P(StoreWithBackup, NothingIsSentWhenNoBackupCanBeKept) {
@@ -211,7 +233,7 @@ struct ReadBack {
     const char* name;
     std::array<std::uint8_t, 8> h8;
     std::array<std::uint8_t, 2> seq;
-    std::uint8_t h8Gain;
+    std::uint8_t h8Gain, seqGain;
     bool analogOn;
     const char* note;
     bool problem;
@@ -227,12 +249,14 @@ const ReadBack kReadBacks[] = {
      kBackupBytes,
      {166, 74},
      9,
+     9,
      false,
      "Restored the values of 2026-12-15 11:50:00 UTC; every value read back matches",
      false},
     {"OneBoundaryDiffers",
      {176, 84, 150, 116, 72, 152, 112, 68},
      {166, 74},
+     9,
      9,
      false,
      "The shifter does not hold the values of 2026-12-15 11:50:00 UTC: boundary 1-3 156 "
@@ -242,6 +266,7 @@ const ReadBack kReadBacks[] = {
      kBackupBytes,
      {166, 75},
      9,
+     9,
      false,
      "The shifter does not hold the values of 2026-12-15 11:50:00 UTC: sequential up 74 "
      "written, 75 read back",
@@ -250,6 +275,7 @@ const ReadBack kReadBacks[] = {
      kBackupBytes,
      {166, 74},
      8,
+     9,
      false,
      "The shifter does not hold the values of 2026-12-15 11:50:00 UTC: H8 gain 9 written, 8 "
      "read back",
@@ -258,9 +284,28 @@ const ReadBack kReadBacks[] = {
      kBackupBytes,
      {166, 74},
      9,
+     9,
      true,
      "The shifter does not hold the values of 2026-12-15 11:50:00 UTC: analog mode off written, "
      "on read back",
+     true},
+    {"SequentialDownDiffers",
+     kBackupBytes,
+     {165, 74},
+     9,
+     9,
+     false,
+     "The shifter does not hold the values of 2026-12-15 11:50:00 UTC: sequential down 166 "
+     "written, 165 read back",
+     true},
+    {"SequentialGainDiffers",
+     kBackupBytes,
+     {166, 74},
+     9,
+     8,
+     false,
+     "The shifter does not hold the values of 2026-12-15 11:50:00 UTC: sequential gain 9 "
+     "written, 8 read back",
      true},
 };
 
@@ -289,7 +334,7 @@ TEST_P(RestoreReadBack, IsJudgedOnceEveryValueIsBack) {
     ReplyH8Block(c.h8);
     ReplySeqBlock(c.seq);
     Reply(Reply(0x7C, 0, {c.h8Gain}));
-    Reply(Reply(0x72, 0, {9}));
+    Reply(Reply(0x72, 0, {c.seqGain}));
     EXPECT_NE(D().BackupNote().find("reading them back"), std::string::npos) << D().BackupNote();
     Reply(Reply(0x73, 0, {static_cast<std::uint8_t>(c.analogOn ? 0 : 1)}));
     EXPECT_EQ(D().BackupNote(), c.note);

@@ -118,6 +118,29 @@ TEST_F(Status, TellsWhereTheUserIsAndWhatComesNext) {
          "Let the lever rest to finish, or push it again\n"
          "Pushes seen: 2 to -, 1 to +; finding the gain (Gain: 100.0 %)",
          false},
+        // Pushes to one side only: the other side is still to come.
+        {"sequential calibration, pushed to - only",
+         [](auto& d) {
+             d.Lever().SetButtons(0x400);
+             d.Steps().SetWord(SERIAL_STATE_PRESENT | (STEP_SEQ_CALIBRATION << 8));
+             d.Intensity().SetGain(9);
+             for (int y : {128, 170, 128, 180, 128}) d.SequentialCapture(128, y);
+         },
+         "Step 1 of 3: sequential calibration\n"
+         "Push the lever to - and to + a few times, then let it rest\n"
+         "Pushes seen: 2 to -, 0 to +; finding the gain (Gain: 100.0 %)",
+         false},
+        {"sequential calibration, pushed to + only",
+         [](auto& d) {
+             d.Lever().SetButtons(0x400);
+             d.Steps().SetWord(SERIAL_STATE_PRESENT | (STEP_SEQ_CALIBRATION << 8));
+             d.Intensity().SetGain(9);
+             for (int y : {128, 80, 128}) d.SequentialCapture(128, y);
+         },
+         "Step 1 of 3: sequential calibration\n"
+         "Push the lever to - and to + a few times, then let it rest\n"
+         "Pushes seen: 0 to -, 1 to +; finding the gain (Gain: 100.0 %)",
+         false},
         // The capture started over (a gain change): its pushes count again.
         {"sequential calibration, capture started over",
          [](auto& d) {

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+
+#include "support/ends_within.h"
 
 namespace korvex::json {
 namespace {
@@ -121,6 +124,33 @@ TEST(JsonReader, NestsExactlyToItsLimit) {
     EXPECT_TRUE(doc.Parse("[[[[1]]]]", Limits{4}, fault));
     EXPECT_FALSE(doc.Parse("[[[[[1]]]]]", Limits{4}, fault));
     EXPECT_EQ(fault.kind, Fault::Kind::TooDeep);
+}
+
+// The digits of a number end where the digits or the text end. Each text is
+// read in a child first: a digit test that took any byte would run past the
+// end for ever.
+TEST(JsonReader, ReadsTheDigitsOfANumberUpToTheirEnd) {
+    struct Case {
+        const char* text;
+        double number;
+    };
+    for (const Case& c : {Case{"12", 12}, Case{"-0.5", -0.5}, Case{"3e2", 300}, Case{"[4, 56]", 56},
+                          Case{"{\"a\": 7}", 7}}) {
+        SCOPED_TRACE(c.text);
+        ASSERT_TRUE(::korvex::testing::EndsWithin(std::chrono::seconds(5), [&c] {
+            Document doc;
+            Fault fault;
+            doc.Parse(c.text, Limits{}, fault);
+        }));
+        Document doc;
+        Fault fault;
+        ASSERT_TRUE(doc.Parse(c.text, Limits{}, fault)) << static_cast<int>(fault.kind);
+        const Value& root = doc.Root();
+        const Value& last = root.type == Value::Type::Number ? root
+                            : !root.items.empty()            ? *root.items.back()
+                                                             : *root.Find("a")->value;
+        EXPECT_EQ(last.number, c.number);
+    }
 }
 
 }  // namespace

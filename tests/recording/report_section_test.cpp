@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "recording/recording.h"
+#include "support/ends_within.h"
 #include "support/temp_folder.h"
 #include "tests/recording/hid_recorder_grammar.h"
 #include "tests/recording/sample_identity.h"
@@ -146,6 +148,42 @@ int LineOf(const std::string& text, const std::string& what) {
                ? 0
                : 1 + static_cast<int>(std::count(
                          text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+}
+
+// The section is found line by line. Each text is looked at in a child first:
+// a line loop that did not go on to the next line would never end.
+TEST(BugReportReplay, TheSectionIsTheLinesBetweenItsHeadingAndTheNext) {
+    const std::string heading = RecordingSectionHeading("r.rec");
+    const std::string title = std::string(kBugReportTitle) + "\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        bool isReport, found;
+        std::string body;
+        int firstLine;
+    };
+    const std::vector<Case> cases = {
+        {"no report", "R: 1\n" + heading + "E: 2\n", false, false, "", 0},
+        {"a report without the section", title + "\n== Versions\nkorvex-tool 1.0\n", true, false,
+         "", 0},
+        {"the section between others", title + "\n" + heading + "R: 1\nE: 2\n\n== Diagnostic\nx\n",
+         true, true, "R: 1\nE: 2\n\n", 4},
+        {"the section last, its line cut short", title + heading + "R: 1\nE: 2", true, true,
+         "R: 1\nE: 2", 3},
+        {"the heading the last line", title + heading, true, true, "", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(
+            testing::EndsWithin(std::chrono::seconds(5), [&c] { FindRecordingSection(c.text); }));
+        const ReportSection section = FindRecordingSection(c.text);
+        EXPECT_EQ(section.isReport, c.isReport);
+        EXPECT_EQ(section.found, c.found);
+        EXPECT_EQ(section.body, c.body);
+        if (c.found) {
+            EXPECT_EQ(section.firstLine, c.firstLine);
+        }
+    }
 }
 
 TEST(BugReportReplay, AReportIsReadAsTheRecordingItHolds) {

@@ -93,20 +93,21 @@ private:
 };
 using UnplugMidReadHost = DecoratingHost<UnplugMidReadDevice>;
 
-// Keeps a wrong value for boundary 3-5: the H8 block write reaches the
-// shifter with that byte changed.
+// Keeps a wrong value for one byte of a register: every write of that
+// register reaches the shifter with byte Byte (data from byte 4 on) changed.
+template <std::uint8_t Register, std::size_t Byte>
 class MisstoringDevice final : public ForwardingDevice {
 public:
     using ForwardingDevice::ForwardingDevice;
     HidIo Write(std::span<const std::uint8_t> report) override {
         std::vector<std::uint8_t> copy(report.begin(), report.end());
-        if (copy.size() > 7 && copy[1] == contract::cls::kRegisterWrite &&
-            copy[2] == contract::reg::kH8Calibration) {
-            copy[7] ^= 1;  // byte 4 + 3: boundary 3-5
+        if (copy.size() > Byte && copy[1] == contract::cls::kRegisterWrite && copy[2] == Register) {
+            copy[Byte] ^= 1;
         }
         return ForwardingDevice::Write(copy);
     }
 };
-using MisstoringHost = DecoratingHost<MisstoringDevice>;
+template <std::uint8_t Register, std::size_t Byte>
+using MisstoringHost = DecoratingHost<MisstoringDevice<Register, Byte>>;
 
 }  // namespace korvex::testing

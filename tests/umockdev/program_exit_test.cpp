@@ -5,10 +5,12 @@
 // its stored values whole or the user told which, no half file, and never
 // two programs on one shifter.
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -239,6 +241,27 @@ TEST_F(ProgramOnEmulatedShifter, OfTwoRestoresAtOnceOneRestoresAndTheOtherIsRefu
         EXPECT_EQ(stored.h8[2], *sa == 0 ? 160 : 156) << "round " << round;
         ExpectHandedBack();
     }
+}
+
+// ---- the bug report's node line ------------------------------------------------
+
+// The report gives the node's own mode, owner and group, as this process
+// sees them through the same testbed.
+TEST_F(ProgramOnEmulatedShifter, ABugReportGivesTheNodesModeOwnerAndGroup) {
+    const fs::path file = temp / "report.txt";
+    const Outcome o = Run({"--bug-report", file.string()});
+    ASSERT_EQ(o.status, 0) << o.err;
+    struct stat st {};
+    ASSERT_EQ(::stat("/dev/hidraw0", &st), 0);
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    const std::string line = "\n/dev/hidraw0: mode " + std::string(mode) + ", owner " +
+                             std::to_string(st.st_uid) + ", group " + std::to_string(st.st_gid) +
+                             ", this user may ";
+    const std::string report = ReadText(file);
+    const std::size_t nodes = report.find("\n== Shifter nodes");
+    ASSERT_NE(nodes, std::string::npos) << report;
+    EXPECT_NE(report.find(line, nodes), std::string::npos) << line << "\n" << report.substr(nodes);
 }
 
 // ---- the window's display taken away -----------------------------------------
