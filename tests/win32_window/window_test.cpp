@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "display/panel_places.h"
@@ -338,7 +339,32 @@ int main(int argc, char** argv) {
             if (std::strcmp(argv[i], "--demo") == 0) request.demo = true;
             if (std::strcmp(argv[i], "--sequential") == 0) request.sequential = true;
         }
-        return korvex::win32::RunWindow(request);
+        // With SHOT set (scripts/screenshot-windows.sh): the shot is asked
+        // for after KORVEX_SHOT_DELAY seconds, then the window is closed.
+        std::thread shooter;
+        if (const char* shot = std::getenv("SHOT")) {
+            const char* delay = std::getenv("KORVEX_SHOT_DELAY");
+            const int seconds = delay ? std::atoi(delay) : 20;
+            std::string path = std::string("Z:") + shot;
+            for (char& ch : path) {
+                if (ch == '/') ch = '\\';
+            }
+            shooter = std::thread([path, seconds] {
+                Sleep(static_cast<DWORD>(seconds) * 1000);
+                std::ofstream(path + ".ready") << "ready\n";
+                for (int i = 0; i < 600; ++i) {
+                    if (GetFileAttributesA((path + ".taken").c_str()) != INVALID_FILE_ATTRIBUTES)
+                        break;
+                    Sleep(100);
+                }
+                if (HWND w = FindWindowW(L"korvex-tool dialog", nullptr)) {
+                    PostMessageW(w, WM_CLOSE, 0, 0);
+                }
+            });
+        }
+        const int status = korvex::win32::RunWindow(request);
+        if (shooter.joinable()) shooter.join();
+        return status;
     }
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -458,16 +458,16 @@ void ShifterWindow::Paint() {
         m_invalidated = false;
     }
     m_surface.TakeWritten();
-    // The surface under the controls, except under the group boxes, which
-    // only draw their frame and title over it.
-    for (std::size_t i = 0; i < m_widgets.size(); ++i) {
-        if (m_isGroup[i] || !(GetWindowLongW(m_widgets[i], GWL_STYLE) & WS_VISIBLE)) continue;
-        const RECT r = ToRect(ChildRect(m_widgets[i]));
-        ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
-    }
-    for (HWND other : {m_problem, m_restore}) {
-        if (!(GetWindowLongW(other, GWL_STYLE) & WS_VISIBLE)) continue;
-        const RECT r = ToRect(ChildRect(other));
+    // The surface around the child windows (the controls, the status line,
+    // the lever pad), and under the group boxes, which only draw their frame
+    // and title over it.
+    for (HWND child = GetWindow(m_hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!(GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE)) continue;
+        const auto at = std::find(m_widgets.begin(), m_widgets.end(), child);
+        if (at != m_widgets.end() && m_isGroup[static_cast<std::size_t>(at - m_widgets.begin())]) {
+            continue;
+        }
+        const RECT r = ToRect(ChildRect(child));
         ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
     }
     BITMAPINFO bmi{};
@@ -480,6 +480,13 @@ void ShifterWindow::Paint() {
     SetDIBitsToDevice(
         dc, 0, 0, static_cast<DWORD>(m_surface.Width()), static_cast<DWORD>(m_surface.Height()), 0,
         0, 0, static_cast<UINT>(m_surface.Height()), m_surface.Data(), &bmi, DIB_RGB_COLORS);
+    // Beside the dialog (below the lever pad): the ground.
+    RECT client{};
+    GetClientRect(m_hwnd, &client);
+    if (client.right > m_surface.Width()) {
+        const RECT beside{m_surface.Width(), 0, client.right, client.bottom};
+        FillRect(dc, &beside, m_ground);
+    }
     EndPaint(m_hwnd, &ps);
     // The group boxes' frames and titles go over what was just shown.
     for (std::size_t i = 0; i < m_widgets.size(); ++i) {
