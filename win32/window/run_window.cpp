@@ -84,9 +84,12 @@ int RunWindow(const WindowRequest& request) {
         sim::ShifterConfig config;
         config.sequentialMode = request.sequential;
         if (request.reportRateHz) config.reportRateHz = *request.reportRateHz;
-        simPath = simHost->Add(std::make_shared<sim::SimulatedShifter>(config, clock));
+        auto shifter = std::make_shared<sim::SimulatedShifter>(config, clock);
+        shifter->SetReplay(request.replay);
+        simPath = simHost->Add(std::move(shifter));
         host = simHost.get();
     }
+    if (request.wrapHost) host = request.wrapHost(host);
 
     SessionOptions options;
     options.skipSeq = request.skipSeq;

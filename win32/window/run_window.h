@@ -2,8 +2,13 @@
 // The Windows program's window: what the command line asked for, and the
 // start that runs the window until it closes.
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+
+#include "app/command_line.h"
+#include "app/link_recording.h"
 
 namespace korvex::win32 {
 
@@ -15,6 +20,10 @@ struct WindowRequest {
     bool verbose = false;         // diagnostic lines on standard error
     std::optional<double> scale;  // --scale; nullopt: the monitor's DPI
     std::optional<std::uint32_t> reportRateHz;
+    // A recording the simulated shifter answers from (--replay); may be null.
+    std::shared_ptr<const recording::Recording> replay;
+    // Wraps the host the dialog uses (the link recording's); may be empty.
+    std::function<HidHost*(HidHost*)> wrapHost;
 };
 
 // Per-monitor DPI awareness (v2) for this process, before any window is made
@@ -31,5 +40,12 @@ MonitorInfo PrimaryMonitor();
 // Opens the window and runs its message loop until it is closed; the exit
 // status.
 int RunWindow(const WindowRequest& request);
+
+// The Windows program's window mode: the command line's window options
+// (--simulate, --demo, --sequential, --replay, --scale, --verbose,
+// -skipseq) as a WindowRequest, the replayed recording given to the
+// simulated shifter. Returns the exit status.
+int RunWin32Window(const app::CommandLine& cl, app::LinkRecording& linkRecording,
+                   const char* version);
 
 }  // namespace korvex::win32
