@@ -6,6 +6,7 @@
 // the shifter its close sequence.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include "display/panel_places.h"
 #include "link/shifter_contract.h"
 #include "manual_ports/recording_diagnostics.h"
+#include "platform/calibration_backups.h"
 #include "platform/steady_clock.h"
 #include "res/dialog_template.h"
 #include "simulated_shifter/simulated_shifter.h"
@@ -232,6 +234,66 @@ TEST_F(Win32Window, CloseButtonClosesOnceAndTheShifterGetsItsCloseSequence) {
     EXPECT_EQ(received.back().bytes[1], contract::cls::kModeSwitch);
     EXPECT_EQ(shifter->CurrentGain(), shifter->Stored().h8Gain);
 }
+
+// ---- the way back to the previous calibration ----------------------------------
+
+class OneBackup final : public CalibrationBackups {
+public:
+    BackupKept Keep(const HeldCalibration&) override { return {true, false, "kept", "kept", ""}; }
+    std::optional<BackupFound> Previous(const HeldCalibration& held) override {
+        if (!previous) return std::nullopt;
+        BackupFound found = *previous;
+        // The same shifter, other values.
+        found.values.path = held.path;
+        found.values.productId = held.productId;
+        found.values.serial = held.serial;
+        found.values.firmware = held.firmware;
+        return found;
+    }
+    std::optional<BackupFound> previous;
+};
+
+struct RestoreCase {
+    const char* name;
+    bool answer;
+};
+class RestorePrevious : public Win32Window, public ::testing::WithParamInterface<RestoreCase> {};
+
+TEST_P(RestorePrevious, AsksWithTheBackupsTimeAndWritesOnlyWhenTold) {
+    OneBackup backups;
+    BackupFound found;
+    found.savedAt = "2026-12-15T11:50:00Z";
+    const sim::StoredValues stored = shifter->Stored();
+    std::copy(stored.h8.begin(), stored.h8.end(), found.values.h8.begin());
+    std::copy(stored.sequential.begin(), stored.sequential.end(), found.values.sequential.begin());
+    found.values.h8[2] += 7;  // boundary 1-3
+    found.values.h8Gain = stored.h8Gain;
+    found.values.sequentialGain = stored.sequentialGain;
+    backups.previous = found;
+    SessionOptions options;
+    options.backups = &backups;
+    session = std::make_unique<Session>(&host, diag, options, &clock);
+    W().ShowWindow();
+    const int before = shifter->Stored().h8[2];
+    std::vector<std::string> asked;
+    W().SetRestoreQuestion([&](const std::string& when) {
+        asked.push_back(when);
+        return GetParam().answer;
+    });
+    ASSERT_TRUE(Wait([&] { return D().LinkOpen() && IsWindowEnabled(W().RestoreButton()); }));
+    EXPECT_TRUE(IsWindowVisible(W().RestoreButton()));
+    PostMessageW(W().RestoreButton(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+    PostMessageW(W().RestoreButton(), WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+    PumpFor(&W(), 100);
+    ASSERT_EQ(asked, std::vector<std::string>{"2026-12-15 11:50:00 UTC"});
+    const int expected = GetParam().answer ? before + 7 : before;
+    PumpFor(&W(), 1500);
+    EXPECT_EQ(shifter->Stored().h8[2], expected);
+}
+INSTANTIATE_TEST_SUITE_P(Answers, RestorePrevious,
+                         ::testing::Values(RestoreCase{"Restore", true},
+                                           RestoreCase{"Cancel", false}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // ---- what the screen shows ----------------------------------------------------
 

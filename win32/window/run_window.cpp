@@ -95,6 +95,7 @@ int RunWindow(const WindowRequest& request) {
     options.skipSeq = request.skipSeq;
     options.dpiX = layout.dpiX;
     options.dpiY = layout.dpiY;
+    options.backups = request.backups;
     if (request.simulate) options.extraWidth = LeverPad::SizeFor(factor).cx;
     Session session(host, diag, options, &clock);
     ShifterWindow& window = session.Window();

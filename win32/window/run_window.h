@@ -9,6 +9,7 @@
 
 #include "app/command_line.h"
 #include "app/link_recording.h"
+#include "platform/calibration_backups.h"
 
 namespace korvex::win32 {
 
@@ -22,6 +23,9 @@ struct WindowRequest {
     std::optional<std::uint32_t> reportRateHz;
     // A recording the simulated shifter answers from (--replay); may be null.
     std::shared_ptr<const recording::Recording> replay;
+    // Where the window keeps what a shifter holds before it overwrites it
+    // (the restore control then shows); may be null.
+    CalibrationBackups* backups = nullptr;
     // Wraps the host the dialog uses (the link recording's); may be empty.
     std::function<HidHost*(HidHost*)> wrapHost;
 };
