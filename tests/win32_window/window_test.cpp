@@ -235,6 +235,26 @@ TEST_F(Win32Window, CloseButtonClosesOnceAndTheShifterGetsItsCloseSequence) {
     EXPECT_EQ(shifter->CurrentGain(), shifter->Stored().h8Gain);
 }
 
+TEST_F(Win32Window, TheStatusLineSaysTheStepAndFitsItsBox) {
+    Start();
+    ASSERT_TRUE(Wait([&] { return W().StatusText().rfind("Step 1 of 3", 0) == 0; }))
+        << W().StatusText();
+    HWND line = W().StatusLine();
+    wchar_t text[1024] = {};
+    GetWindowTextW(line, text, 1024);
+    const std::string said = W().StatusText();
+    EXPECT_EQ(std::wstring(text), std::wstring(said.begin(), said.end()));
+    RECT box{};
+    GetClientRect(line, &box);
+    HDC dc = GetDC(line);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(line, WM_GETFONT, 0, 0)));
+    RECT needed{0, 0, box.right, 0};
+    DrawTextW(dc, text, -1, &needed, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    SelectObject(dc, old);
+    ReleaseDC(line, dc);
+    EXPECT_LE(needed.bottom, box.bottom);
+}
+
 // ---- the way back to the previous calibration ----------------------------------
 
 class OneBackup final : public CalibrationBackups {

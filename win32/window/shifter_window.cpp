@@ -60,10 +60,14 @@ qtwin::PixelRect ChildRect(HWND child) {
 
 }  // namespace
 
+HFONT MakeDialogFontOfHeight(int pixels) {
+    return CreateFontW(-pixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                       DEFAULT_PITCH | FF_SWISS, L"Tahoma");
+}
+
 HFONT MakeDialogFont(unsigned dpiY) {
-    return CreateFontW(-qtwin::MulDiv(8, static_cast<int>(dpiY), 72), 0, 0, 0, FW_NORMAL, FALSE,
-                       FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                       CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Tahoma");
+    return MakeDialogFontOfHeight(qtwin::MulDiv(8, static_cast<int>(dpiY), 72));
 }
 
 ShifterWindow::ShifterWindow(const WindowOptions& options)
@@ -103,6 +107,7 @@ ShifterWindow::~ShifterWindow() {
         DestroyWindow(m_hwnd);
     }
     DeleteObject(m_font);
+    if (m_statusFont) DeleteObject(m_statusFont);
     DeleteObject(m_ground);
 }
 
@@ -165,10 +170,11 @@ void ShifterWindow::BuildControls() {
     }
     const double sx = m_options.dpiX / 96.0;
     const double sy = m_options.dpiY * 0.985 / 96.0;
-    m_problem = CreateWindowExW(
-        0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT, static_cast<int>(kProblemLeft * sx),
-        static_cast<int>(kProblemTop * sy), static_cast<int>(kProblemWidth * sx),
-        static_cast<int>(kProblemHeight * sy), m_hwnd, nullptr, instance, nullptr);
+    m_problem =
+        CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX,
+                        static_cast<int>(kProblemLeft * sx), static_cast<int>(kProblemTop * sy),
+                        static_cast<int>(kProblemWidth * sx), static_cast<int>(kProblemHeight * sy),
+                        m_hwnd, nullptr, instance, nullptr);
     SendMessageW(m_problem, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
     PlaceRestoreButton();
 }
@@ -367,13 +373,39 @@ void ShifterWindow::AfterDialogEvent() {
     UpdateRestoreButton();
     const StatusLines status = DialogStatus(*m_dlg);
     if (std::string text = status.Text(); text != m_statusText) {
-        SetControlText(m_problem, i18n::TranslateShown(text));
+        ShowStatus(text);
         m_statusText = std::move(text);
     }
     if (status.problem != m_problemShown) {
         m_problemShown = status.problem;
         InvalidateRect(m_problem, nullptr, TRUE);
     }
+}
+
+void ShifterWindow::ShowStatus(const std::string& english) {
+    const std::wstring shown = WideFromUtf8(i18n::TranslateShown(english));
+    RECT box{};
+    GetClientRect(m_problem, &box);
+    const int size = qtwin::MulDiv(8, static_cast<int>(m_options.dpiY), 72);
+    const int smallest = std::max(1, size * 3 / 4);
+    HDC dc = GetDC(m_problem);
+    HFONT fitted = nullptr;
+    for (int px = size; px >= smallest; --px) {
+        HFONT font = px == size ? m_font : MakeDialogFontOfHeight(px);
+        HGDIOBJ old = SelectObject(dc, font);
+        RECT needed{0, 0, box.right, 0};
+        DrawTextW(dc, shown.c_str(), static_cast<int>(shown.size()), &needed,
+                  DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+        SelectObject(dc, old);
+        if (fitted) DeleteObject(fitted);
+        fitted = px == size ? nullptr : font;
+        if (needed.bottom <= box.bottom && needed.right <= box.right) break;
+    }
+    ReleaseDC(m_problem, dc);
+    SendMessageW(m_problem, WM_SETFONT, reinterpret_cast<WPARAM>(fitted ? fitted : m_font), FALSE);
+    if (m_statusFont) DeleteObject(m_statusFont);
+    m_statusFont = fitted;
+    SetWindowTextW(m_problem, shown.c_str());
 }
 
 // ---- events -------------------------------------------------------------------

@@ -81,6 +81,7 @@ public:
     int DialogHeight() const { return m_surface.Height(); }
     // The status line's text as shown.
     std::string StatusText() const { return m_statusText; }
+    HWND StatusLine() const { return m_problem; }
     int CloseHandlerRuns() const { return m_closeRuns; }
     bool Closed() const { return m_closed; }
     // Runs every WM_TIMER of the window (the session's timer delivery).
@@ -123,6 +124,9 @@ private:
     std::vector<HWND> TabStops() const;
     bool TuneKeyPressed(UINT key, bool shift, HWND focused);
     void SetControlText(HWND control, const std::string& text);
+    // The status line's text, drawn smaller (down to three quarters of the
+    // dialog font) when its wrapped lines would not fit the box.
+    void ShowStatus(const std::string& english);
 
     CZentraGearShiftDlg* m_dlg = nullptr;
     WindowOptions m_options;
@@ -137,7 +141,8 @@ private:
     std::map<int, HWND> m_byId;
     std::map<int, std::string> m_texts;  // what each control was given (English)
     std::vector<int> m_ids;
-    HWND m_problem = nullptr;  // the status line
+    HWND m_problem = nullptr;      // the status line
+    HFONT m_statusFont = nullptr;  // its font fitted to its text, when smaller
     bool m_problemShown = false;
     std::string m_statusText;
     bool m_serialEnabled = true;
@@ -161,7 +166,9 @@ private:
 // The controls' ground and the dialog's panels' ground.
 constexpr COLORREF kGround = RGB(0xF0, 0xF0, 0xF0);
 
-// The dialog font (8 points, Tahoma as the template asks) at a DPI.
+// The dialog font (8 points, Tahoma as the template asks) at a DPI, or at a
+// character height in pixels.
 HFONT MakeDialogFont(unsigned dpiY);
+HFONT MakeDialogFontOfHeight(int pixels);
 
 }  // namespace korvex::win32
