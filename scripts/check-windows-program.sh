@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows program run as a user would, under wine: --version, the six
 # shipped scenarios' event logs byte for byte against the Linux ones (also in
-# German), --simulate --dump, and the actions' statuses without a shifter.
+# German), --simulate --dump, --save, --restore, --record and --replay, and the
+# actions' statuses without a shifter and for a usage error.
 #   scripts/check-windows-program.sh PROGRAM.com
 # WINEPREFIX names a prepared prefix (scripts/wine-prefix.sh start).
 set -euo pipefail
@@ -43,6 +44,11 @@ grep -q "729K117B000123" "$work/dump.out" || fail "--simulate --dump showed no s
 run 0 save --simulate --save "$work/saved.json"
 grep -q '"serial"' "$work/saved.json" || fail "--simulate --save wrote no calibration file"
 run 0 restore --simulate --restore "$work/saved.json"
+# A link recorded, then replayed to the same values.
+run 0 record --simulate --record "$work/link.rec" --dump
+grep -q "^# korvex-tool" "$work/link.rec" || fail "--record wrote no recording"
+run 0 replay --replay "$work/link.rec" --dump
+cmp -s "$work/dump.out" "$work/replay.out" || fail "--replay --dump differs from --simulate --dump"
 run 1 list --list
 grep -q "no shifter found" "$work/list.err" || fail "--list without a shifter said $(cat "$work/list.err")"
 run 2 usage --no-such-option

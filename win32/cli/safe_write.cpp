@@ -64,6 +64,23 @@ WriteResult Judge(const std::string& shown, const fs::path& path) {
     if (path.empty()) return {Kind::Refused, N_("no file name given")};
     if (EndsInSeparator(shown)) return Refused(N_("%s is a folder, not a file"), shown);
     const std::wstring wide = path.wstring();
+    // A device (CON, NUL, COM1) or a pipe is never replaced by a file: what
+    // exists tells its type once opened (a console only for reading or
+    // writing, a file for no access at all). Nothing is read or written.
+    for (const DWORD access : {DWORD{0}, DWORD{GENERIC_READ}, DWORD{GENERIC_WRITE}}) {
+        HANDLE any = CreateFileW(wide.c_str(), access,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (any == INVALID_HANDLE_VALUE) continue;
+        const DWORD type = GetFileType(any);
+        CloseHandle(any);
+        if (type != FILE_TYPE_DISK) {
+            return Refused(N_("%s is not a regular file (a device, FIFO or socket is never "
+                              "replaced by a file)"),
+                           shown);
+        }
+        break;
+    }
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD why = GetLastError();
@@ -85,9 +102,8 @@ WriteResult Judge(const std::string& shown, const fs::path& path) {
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
         return Refused(N_("%s is a folder, not a file"), shown);
     }
-    // A device (CON, NUL, COM1) or a pipe is never replaced by a file; a file
-    // another program has open for writing (a recording korvex-tool is
-    // making) is not replaced under it either.
+    // A file another program has open for writing (a recording korvex-tool
+    // is making) is not replaced under it.
     HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
@@ -96,13 +112,7 @@ WriteResult Judge(const std::string& shown, const fs::path& path) {
         }
         return {};
     }
-    const DWORD type = GetFileType(file);
     CloseHandle(file);
-    if (type != FILE_TYPE_DISK) {
-        return Refused(N_("%s is not a regular file (a device, FIFO or socket is never replaced "
-                          "by a file)"),
-                       shown);
-    }
     return {};
 }
 
@@ -137,7 +147,8 @@ WriteResult WriteFileSafely(const std::string& path, const std::string& contents
     std::string problem;
     if (!FollowLinks(target, problem)) return {Kind::Refused, problem};
     if (WriteResult judged = Judge(path, target); !judged.Ok()) return judged;
-    const bool replacing = GetFileAttributesW(target.wstring().c_str()) != INVALID_FILE_ATTRIBUTES;
+    const DWORD oldAttributes = GetFileAttributesW(target.wstring().c_str());
+    const bool replacing = oldAttributes != INVALID_FILE_ATTRIBUTES;
 
     const fs::path folder = FolderOf(target);
     fs::path temp;
@@ -165,6 +176,13 @@ WriteResult WriteFileSafely(const std::string& path, const std::string& contents
         const DWORD why = GetLastError();
         DeleteFileW(temp.wstring().c_str());
         return FailedWith(N_("cannot write %s: %s"), path, why);
+    }
+    // ReplaceFileW gives the new file the old one's attributes; given to it
+    // first as well, they stay where a file system (or wine) does not.
+    constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                            FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    if (replacing && (oldAttributes & kKept)) {
+        SetFileAttributesW(temp.wstring().c_str(), oldAttributes & kKept);
     }
     const BOOL placed =
         replacing ? ReplaceFileW(target.wstring().c_str(), temp.wstring().c_str(), nullptr,
