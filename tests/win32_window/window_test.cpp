@@ -184,6 +184,30 @@ TEST_F(Win32Window, KeyboardAndMouseMoveALineAndApplyStoresIt) {
     EXPECT_TRUE(Wait([&] { return shifter->Stored().h8[2] == before + 10; }));
 }
 
+TEST_F(Win32Window, ALeverWalkedThroughTheGatesCalibratesAndTheTestStepFollows) {
+    Start();
+    ASSERT_TRUE(Wait([&] { return D().LinkOpen() && D().H8Step() == STEP_H8_CALIBRATION; }));
+    // Every gear through neutral, as the calibration asks, until it is done.
+    const char* const route[] = {"1", "N", "2", "N", "3", "N", "4", "N",
+                                 "5", "N", "6", "N", "7", "N", "R", "N"};
+    std::size_t step = 0;
+    shifter->MoveLeverToGate(route[0], 150);
+    const bool done = Wait(
+        [&] {
+            if (D().H8Step() != STEP_H8_CALIBRATION) return true;
+            if (shifter->LeverPosition().x == shifter->GatePosition(route[step % 16])->x &&
+                shifter->LeverPosition().y == shifter->GatePosition(route[step % 16])->y) {
+                PumpFor(&W(), 60);  // a moment in the gate
+                shifter->MoveLeverToGate(route[++step % 16], 100);
+            }
+            return false;
+        },
+        60000);
+    ASSERT_TRUE(done) << "still calibrating after " << step << " gates";
+    EXPECT_EQ(D().H8Step(), STEP_H8_TEST);
+    EXPECT_EQ(W().GetText(id::kAdjust), "Adjust");
+}
+
 struct CloseCase {
     const char* name;
     UnappliedLines answer;
