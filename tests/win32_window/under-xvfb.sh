@@ -5,7 +5,8 @@
 # Usage: under-xvfb.sh PREFIX WINE WINESERVER PROGRAM [ARGS...]
 # With SHOT=FILE the root window is saved there (import; a .bmp as the
 # whole screen, else trimmed to the window) once the file "$SHOT.ready"
-# appears, which the program writes; it then waits for "$SHOT.taken".
+# appears, which the program writes (and removes "$SHOT.taken" first); it
+# then waits for "$SHOT.taken". A program may ask again.
 set -euo pipefail
 prefix=$1 wine=$2 wineserver=$3
 shift 3
@@ -33,24 +34,27 @@ fi
 if [[ -n ${SHOT:-} ]]; then
   rm -f "$SHOT" "$SHOT.ready" "$SHOT.taken"
   (
-    for _ in $(seq 600); do [[ -f $SHOT.ready ]] && break; sleep 0.1; done
-    if [[ $SHOT == *.bmp ]]; then
-      # For the program to compare with what it drew: the whole screen.
-      import -window root "bmp3:$SHOT"
-    else
-      import -window root "$SHOT"
-      # Without a window manager the window sits in a corner of the black
-      # root: only the window is kept.
-      mogrify -bordercolor black -border 1 -trim +repage "$SHOT"
-    fi
-    touch "$SHOT.taken"
+    # One shot each time the program asks, for as long as it runs.
+    while :; do
+      while [[ ! -f $SHOT.ready ]]; do sleep 0.1; done
+      rm -f "$SHOT.ready"
+      if [[ $SHOT == *.bmp ]]; then
+        # For the program to compare with what it drew: the whole screen.
+        import -window root "bmp3:$SHOT"
+      else
+        import -window root "$SHOT"
+        # Without a window manager the window sits in a corner of the black
+        # root: only the window is kept.
+        mogrify -bordercolor black -border 1 -trim +repage "$SHOT"
+      fi
+      touch "$SHOT.taken"
+    done
   ) &
   shooter=$!
 fi
 status=0
 "$wine" "$@" || status=$?
 if [[ -n ${shooter:-} ]]; then
-  # A program that never asked for the shot: the shooter gives up.
   kill "$shooter" 2>/dev/null || true
   wait "$shooter" 2>/dev/null || true
 fi

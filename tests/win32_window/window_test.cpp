@@ -62,6 +62,8 @@ protected:
         host.Add(shifter);
     }
     void Start() {
+        // Every window of an earlier test has gone with its session.
+        EXPECT_EQ(FindWindowW(L"korvex-tool dialog", nullptr), nullptr);
         session = std::make_unique<Session>(&host, diag, SessionOptions{}, &clock);
         W().SetOnDestroyed([this] { ++destroyed; });
         W().ShowWindow();
@@ -174,6 +176,23 @@ TEST_F(Win32Window, TabGoesThroughTheControlsInTemplateOrder) {
         if (D().TuneEditor().SelectedLine() >= 0) break;  // the lines took Tab at the end
         EXPECT_EQ(GetFocus(), stops[i]) << i;
     }
+}
+
+TEST_F(Win32Window, SerialBoxIsReadOnlyEnterLeavesItAndEscapeClosesNothing) {
+    Start();
+    ASSERT_TRUE(Wait([&] { return !W().GetText(id::kSerialEdit).empty(); }));
+    const std::string serial = W().GetText(id::kSerialEdit);
+    HWND edit = W().Control(id::kSerialEdit);
+    SetFocus(edit);
+    ASSERT_EQ(GetFocus(), edit);
+    PostMessageW(edit, WM_CHAR, L'7', 1);
+    PumpFor(&W(), 30);
+    EXPECT_EQ(W().GetText(id::kSerialEdit), serial);
+    Key(VK_RETURN);
+    EXPECT_EQ(GetFocus(), W().Handle());
+    Key(VK_ESCAPE);
+    EXPECT_FALSE(W().Closed());
+    EXPECT_TRUE(IsWindow(W().Handle()));
 }
 
 TEST_F(Win32Window, KeyboardAndMouseMoveALineAndApplyStoresIt) {
@@ -382,6 +401,7 @@ std::optional<Screenshot> TakeScreenshot(ShifterWindow& w) {
     for (char& ch : path) {
         if (ch == '/') ch = '\\';
     }
+    DeleteFileA((path + ".taken").c_str());
     std::ofstream(path + ".ready") << "ready\n";
     PumpUntil(
         &w,
@@ -394,26 +414,37 @@ TEST_F(Win32Window, TheScreenShowsThePanelsTheDialogDrewAroundItsControls) {
     Start();
     ASSERT_TRUE(Wait([&] { return D().LinkOpen() && !W().GetText(id::kSerialEdit).empty(); }));
     PumpFor(&W(), 500);
-    const std::optional<Screenshot> shot = TakeScreenshot(W());
-    ASSERT_TRUE(shot) << "run under under-xvfb.sh with SHOT=FILE.bmp";
+    // Above any other window (there is no window manager to raise it).
+    SetWindowPos(W().Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    PumpFor(&W(), 100);
     POINT origin{0, 0};
     ClientToScreen(W().Handle(), &origin);
     const PixelSurface& surface = W().ClientSurface();
+    std::optional<Screenshot> shot;
     int compared = 0, differing = 0, notGround = 0;
-    for (const panel::Place& p : panel::PanelPlaces(D().ScaleX(), D().ScaleY())) {
-        if (p.kind != panel::PlaceKind::Map) continue;
-        // A grid of points across the map.
-        for (int y = p.rect.top + 3; y < p.rect.bottom - 3; y += 17) {
-            for (int x = p.rect.left + 3; x < p.rect.right - 3; x += 17) {
-                const Rgb drawn = surface.Pixel(x, y);
-                const COLORREF seen = shot->At(origin.x + x, origin.y + y);
-                ++compared;
-                if (RGB((drawn >> 16) & 0xFF, (drawn >> 8) & 0xFF, drawn & 0xFF) != seen) {
-                    ++differing;
+    // wine hands a window's pixels to the X server a moment after they were
+    // drawn: a shot taken in between is taken again (three at most).
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        shot = TakeScreenshot(W());
+        ASSERT_TRUE(shot) << "run under under-xvfb.sh with SHOT=FILE.bmp";
+        compared = differing = notGround = 0;
+        for (const panel::Place& p : panel::PanelPlaces(D().ScaleX(), D().ScaleY())) {
+            if (p.kind != panel::PlaceKind::Map) continue;
+            // A grid of points across the map.
+            for (int y = p.rect.top + 3; y < p.rect.bottom - 3; y += 17) {
+                for (int x = p.rect.left + 3; x < p.rect.right - 3; x += 17) {
+                    const Rgb drawn = surface.Pixel(x, y);
+                    const COLORREF seen = shot->At(origin.x + x, origin.y + y);
+                    ++compared;
+                    if (RGB((drawn >> 16) & 0xFF, (drawn >> 8) & 0xFF, drawn & 0xFF) != seen) {
+                        ++differing;
+                    }
+                    if (drawn != 0xF0F0F0) ++notGround;
                 }
-                if (drawn != 0xF0F0F0) ++notGround;
             }
         }
+        if (differing <= compared / 20) break;
+        PumpFor(&W(), 500);
     }
     ASSERT_GT(compared, 0);
     EXPECT_GT(notGround, 0);  // the map was drawn
