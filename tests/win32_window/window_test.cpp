@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "desktop/lever_pad_layout.h"
 #include "display/panel_places.h"
 #include "link/shifter_contract.h"
 #include "manual_ports/recording_diagnostics.h"
@@ -207,8 +208,7 @@ TEST_F(Win32Window, ALeverWalkedThroughTheGatesCalibratesAndTheTestStepFollows) 
     Start();
     ASSERT_TRUE(Wait([&] { return D().LinkOpen() && D().H8Step() == STEP_H8_CALIBRATION; }));
     // Every gear through neutral, as the calibration asks, until it is done.
-    const char* const route[] = {"1", "N", "2", "N", "3", "N", "4", "N",
-                                 "5", "N", "6", "N", "7", "N", "R", "N"};
+    const auto& route = qtwin::kDemoRoute;
     std::size_t step = 0;
     shifter->MoveLeverToGate(route[0], 150);
     const bool done = Wait(

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <vector>
 
+#include "desktop/lever_pad_layout.h"
 #include "i18n/translate.h"
 #include "win32/platform/wide_text.h"
 
@@ -14,32 +15,16 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"korvex-tool lever pad";
 
-constexpr std::uint32_t kDragMs = 20;   // a drag follows the pointer closely
-constexpr std::uint32_t kGateMs = 350;  // a gate button moves like a hand would
-constexpr UINT kRefreshMs = 33;         // the pad follows a moving lever at 30 Hz
 constexpr UINT_PTR kRefreshTimer = 1, kDemoStartTimer = 2, kDemoTimer = 3;
 constexpr int kModeId = 100, kPlugId = 101, kGateId = 200;  // gate ids: 200 + page * 20 + i
 
-const char* const kH8Gates[] = {"1", "2", "3", "4", "5", "6", "7", "R", "N"};
-const char* const kSeqGates[] = {"-", "N", "+"};
-const char* const kDemoRoute[] = {"1", "N", "2", "N", "3", "N", "4", "N",
-                                  "5", "N", "6", "N", "7", "N", "R", "N"};
-const char* const kSeqDemoRoute[] = {"-", "N", "+", "N"};
-
-struct PadMetrics {
-    explicit PadMetrics(double scale) {
-        const auto at = [scale](double v) {
-            return std::max(1, static_cast<int>(std::lround(v * scale)));
-        };
-        margin = at(8);
-        gap = at(4);
-        area = at(256);
-        buttonHeight = at(24);
-        width = area + 2 * margin;
-        height = margin + area + gap + buttonHeight + gap + buttonHeight + margin;
-    }
-    int margin, gap, area, buttonHeight, width, height;
-};
+using qtwin::kDemoRoute;
+using qtwin::kDragMs;
+using qtwin::kGateMs;
+using qtwin::kH8Gates;
+using qtwin::kSeqDemoRoute;
+using qtwin::kSeqGates;
+using qtwin::PadMetrics;
 
 // A row of equal buttons across width, gap apart.
 void PlaceRow(const std::vector<HWND>& buttons, int left, int top, int width, int gap, int height) {
@@ -136,7 +121,8 @@ void LeverPad::MoveToGate(const std::string& gate) {
 void LeverPad::Follow() {
     // The pad is looked at only while the lever moves: every move starts
     // here, so a still lever costs nothing.
-    if (!m_following) SetTimer(m_hwnd, kRefreshTimer, kRefreshMs, nullptr);
+    if (!m_following)
+        SetTimer(m_hwnd, kRefreshTimer, static_cast<UINT>(qtwin::kRefreshMs), nullptr);
     m_following = true;
 }
 
