@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/cli_main.h"
+#include "app/put_out.h"
 #include "cli/safe_write.h"
 #include "hidraw/udev_rule.h"
 #include "i18n/shown_text.h"
@@ -97,9 +98,18 @@ std::string VersionsAndSession(const char* version) {
 constexpr char kReplayHint[] =
     "# korvex-tool --replay with this report's file plays the recording below\n";
 
+// A section's heading after a blank line. Appended, not "\n" + heading: GCC
+// 12 sees an overlap that cannot happen in the inlined insert of that form
+// (-Wrestrict in optimised builds).
+std::string SectionHeading(const std::string& name) {
+    std::string heading = "\n";
+    heading += recording::RecordingSectionHeading(name);
+    return heading;
+}
+
 std::string RecordingSection(const std::string& record) {
     if (record.empty()) return {};
-    const std::string heading = "\n" + recording::RecordingSectionHeading(record);
+    const std::string heading = SectionHeading(record);
     // Said in the section, where the developer looks for the recording.
     if (::access(record.c_str(), R_OK) != 0) {
         return heading + "# korvex-tool: cannot read the recording (" + std::strerror(errno) +
@@ -112,8 +122,8 @@ std::string RecordingSection(const std::string& record) {
 // file; by names whoever kept it.
 std::string KeptSection(const std::string& kept, const char* by) {
     if (kept.empty()) return {};
-    return "\n" + recording::RecordingSectionHeading(std::string("kept in memory by ") + by) +
-           kReplayHint + recording::LastMinuteOfRecording(kept);
+    return SectionHeading(std::string("kept in memory by ") + by) + kReplayHint +
+           recording::LastMinuteOfRecording(kept);
 }
 
 // The file's name in the message about it and why it could not be written;
@@ -135,8 +145,11 @@ bool AttachesRecordingMadeBefore(const std::string& record) {
 
 int RunBugReport(const CommandLine& cl, LinkRecording& linkRecording, const char* version) {
     const std::string& file = cl.bugReport;
+    // "-" is standard output, as for --save.
+    const bool toOut = file == "-";
     // A path that can take no file is refused before the shifter is asked.
-    if (const cli::WriteResult judged = cli::CheckWriteTarget(file); !judged.Ok()) {
+    if (const cli::WriteResult judged = toOut ? cli::WriteResult{} : cli::CheckWriteTarget(file);
+        !judged.Ok()) {
         return NotWritten(file, judged);
     }
     // Without --record, its own links are kept, so that the report replays
@@ -187,6 +200,13 @@ int RunBugReport(const CommandLine& cl, LinkRecording& linkRecording, const char
     report << "\n== Diagnostic lines\n" << diag.Text();
 
     english.reset();
+    if (toOut) {
+        if (const int status = PutOut(report.str()); status != 0) return status;
+        std::fprintf(stderr, "korvex-tool: %s\n",
+                     i18n::Tr(N_("the bug report holds the shifter's serial number: read it "
+                                 "before you send it")));
+        return 0;
+    }
     // As the calibration files: through a symbolic link to its target, never
     // over a device or FIFO, the old file whole until the new one is.
     if (const cli::WriteResult written = cli::WriteFileSafely(file, report.str()); !written.Ok()) {

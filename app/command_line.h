@@ -71,6 +71,7 @@ inline constexpr cli::OptionSpec kProgramOptions[] = {
      true},
     {"--backups", "", false, "", true},
     {"--force", "", false, "", true},
+    {"--strict", "", false, "", true},
     {"--device", "", true, N_("PATH (as --list shows it)"), true},
     {"--record", "", true, N_("FILE to record the link into"), true},
     {"--replay", "", true, N_("FILE (a recording)"), true},
@@ -226,6 +227,7 @@ inline CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
     r.json = p.Has("--json");
     r.force = p.Has("--force");
+    r.strict = p.Has("--strict");
     r.simulate = cl.simulate;
     r.sequential = cl.sequential;
     r.reportRateHz = cl.reportRateHz.value_or(0);
@@ -233,6 +235,9 @@ inline CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (const auto* d = p.Last("--device")) r.device = d->value;
     if (r.json && r.action != cli::Action::Dump) refuse(Tr(N_("--json goes with --dump")));
     if (r.force && r.action != cli::Action::Restore) refuse(Tr(N_("--force goes with --restore")));
+    if (r.strict && r.action != cli::Action::Restore) {
+        refuse(Tr(N_("--strict goes with --restore")));
+    }
     if (!r.device.empty() && r.action == cli::Action::None) {
         refuse(Tr(N_("--device goes with --list, --dump, --save, --restore or --backups")));
     }

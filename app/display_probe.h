@@ -6,6 +6,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -29,6 +30,8 @@ struct DisplayChecks {
     std::function<bool()> waylandPlugin;
     // A compositor accepts a connection on this socket path.
     std::function<bool(const std::string&)> compositorAnswers;
+    // An X server accepts a connection for this DISPLAY value.
+    std::function<bool(const std::string&)> xServerAnswers;
 };
 
 struct DisplayChoice {
@@ -57,6 +60,34 @@ inline bool SocketAnswers(const std::string& path) {
     return answers;
 }
 
+// Whether an X server answers for a DISPLAY value. A local display (":N",
+// ":N.S", "unix:N") is the server's socket: Linux's abstract one, else the
+// file in /tmp/.X11-unix. A display on another host is left for Qt to try.
+inline bool XServerAnswers(const std::string& display) {
+    const auto colon = display.rfind(':');
+    if (colon == std::string::npos) return false;
+    const std::string host = display.substr(0, colon);
+    if (!host.empty() && host != "unix") return true;
+    const std::string rest = display.substr(colon + 1);
+    const std::string number = rest.substr(0, rest.find('.'));
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos ||
+        number.size() > 6) {
+        return false;
+    }
+    const std::string path = "/tmp/.X11-unix/X" + number;
+    sockaddr_un address{};
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    address.sun_family = AF_UNIX;
+    // The abstract name: a NUL, then the path, its length given, no NUL after.
+    std::memcpy(address.sun_path + 1, path.c_str(), path.size());
+    const auto abstractLength =
+        static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size());
+    bool answers = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), abstractLength) == 0;
+    ::close(fd);
+    return answers || SocketAnswers(path);
+}
+
 // Whether one of the folders of platform plugins holds a Wayland one
 // ("libqwayland-generic.so", "libqwayland-egl.so", ...).
 inline bool WaylandPluginIn(const std::vector<std::filesystem::path>& platformDirs) {
@@ -79,7 +110,7 @@ inline bool WaylandPluginIn(const std::vector<std::filesystem::path>& platformDi
 // platform other than X11 (xcb) and Wayland (offscreen, eglfs, vnc, ...) is
 // left for Qt to try. Otherwise the window opens on Wayland when
 // WAYLAND_DISPLAY is set, the plugin is installed and the compositor
-// answers, else on X11 when DISPLAY is set, in the order the choice names
+// answers, else on X11 when DISPLAY is set and its server answers, in the order the choice names
 // them (Wayland first when nothing is chosen); one that cannot be used gives
 // way to the other with a note, and with neither the line names what is
 // missing.
@@ -142,7 +173,14 @@ inline DisplayChoice ChooseDisplay(const std::vector<std::string>& args,
             waylandMissing = Format(Tr(N_("no Wayland compositor answers on %s")), socket.c_str());
         }
     }
-    const bool x11 = !display.empty();
+    // Why X11 cannot be used; empty when it can.
+    std::string x11Missing;
+    if (display.empty()) {
+        x11Missing = Tr(N_("DISPLAY is not set"));
+    } else if (!checks.xServerAnswers(display)) {
+        x11Missing = Format(Tr(N_("no X server answers on DISPLAY=%s")), display.c_str());
+    }
+    const bool x11 = x11Missing.empty();
 
     const auto usable = [&](const std::string& entry) {
         return entry.rfind("xcb", 0) == 0 ? x11 : waylandMissing.empty();
@@ -163,7 +201,7 @@ inline DisplayChoice ChooseDisplay(const std::vector<std::string>& args,
     }
     if (result.platform) {
         if (!asked.empty()) {
-            const std::string why = x11 ? waylandMissing : Tr(N_("DISPLAY is not set"));
+            const std::string why = x11 ? waylandMissing : x11Missing;
             // TRANSLATORS: QT_QPA_PLATFORM or -platform, its value, why not, X11 or Wayland.
             result.note = "korvex-tool: " +
                           Format(Tr(N_("%s %s cannot be used (%s); the window opens on %s")),
@@ -172,10 +210,21 @@ inline DisplayChoice ChooseDisplay(const std::vector<std::string>& args,
         }
         return result;
     }
-    if (wayland.empty()) {
+    if (wayland.empty() && display.empty()) {
         result.error = std::string("korvex-tool: ") +
                        Tr(N_("no display to open the window on (DISPLAY and WAYLAND_DISPLAY are "
                              "not set); korvex-tool --headless runs a scenario without one"));
+    } else if (wayland.empty()) {
+        result.error =
+            "korvex-tool: " +
+            Format(Tr(N_("no display to open the window on: %s, and WAYLAND_DISPLAY is not "
+                         "set; korvex-tool --headless runs a scenario without one")),
+                   x11Missing.c_str());
+    } else if (!display.empty()) {
+        result.error =
+            "korvex-tool: " + Format(Tr(N_("no display to open the window on: %s, and %s; "
+                                           "korvex-tool --headless runs a scenario without one")),
+                                     waylandMissing.c_str(), x11Missing.c_str());
     } else {
         result.error = "korvex-tool: " +
                        Format(Tr(N_("no display to open the window on: %s, and DISPLAY is not "

@@ -24,6 +24,9 @@
 #include "app/display_probe.h"
 #include "app/kept_diagnostics.h"
 #include "app/link_recording.h"
+#include "app/platform_start.h"
+#include "app/put_out.h"
+#include "app/qt_translations.h"
 #include "app/quit_signals.h"
 #include "app/stream_diagnostics.h"
 #include "app/window_bug_report.h"
@@ -78,7 +81,8 @@ constexpr const char* kHelp =
        "  --bug-report FILE   write a plain text report to attach to a bug report:\n"
        "                      versions, session, --list, --dump --json (the serial\n"
        "                      number among it), udev rule, node permissions; in the\n"
-       "                      window, Ctrl+Shift+B writes one too\n"
+       "                      window, Ctrl+Shift+B writes one too; - for FILE is\n"
+       "                      standard output\n"
        "  --headless ...      run a scenario without a window (--headless --help)\n"
        "  --help, -h\n"
        "  --version, -v, -V\n"
@@ -109,10 +113,13 @@ int RunWindow(int argc, char** argv, const korvex::app::CommandLine& cl,
     // round trip through Qt's event thread 25 times a second while the window
     // sits idle. The user's own setting wins.
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
+    std::optional<app::PlatformStartGuard> starting(std::in_place, cl.verbose);
     QApplication app(argc, argv);
+    starting.reset();
     // Qt takes every category of the locale from the environment; numbers
     // stay C, so formatted values and diagnostic lines keep their form.
     std::setlocale(LC_NUMERIC, "C");
+    const std::unique_ptr<QTranslator> qtTexts = app::InstallQtTranslations();
     QApplication::setApplicationName("korvex-tool");
     QApplication::setApplicationVersion(KORVEX_VERSION);
 
@@ -234,25 +241,10 @@ int RunWindow(int argc, char** argv, const korvex::app::CommandLine& cl,
     return app.exec();
 }
 
-// Text for standard output, checked: a write that fails (a full disk, a
-// closed pipe) is status 1 with a message, not a silent 0.
-int PutOut(const std::string& text) {
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
-        std::fflush(stdout) != 0) {
-        const int error = errno;
-        std::fprintf(
-            stderr, "korvex-tool: %s\n",
-            korvex::i18n::Format(korvex::i18n::Tr(N_("cannot write to standard output: %s")),
-                                 std::strerror(error))
-                .c_str());
-        return 1;
-    }
-    return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
+    using korvex::app::PutOut;
     korvex::i18n::SetUpTranslations(korvex::i18n::CatalogueFolder());
     std::vector<std::string> args(argv, argv + argc);
     const korvex::app::CommandLine cl = korvex::app::ParseCommandLine(args);
@@ -298,6 +290,7 @@ int main(int argc, char** argv) {
     };
     checks.waylandPlugin = [] { return korvex::app::WaylandPluginIn(PlatformPluginDirs()); };
     checks.compositorAnswers = korvex::app::SocketAnswers;
+    checks.xServerAnswers = korvex::app::XServerAnswers;
     const korvex::app::DisplayChoice display = korvex::app::ChooseDisplay(args, checks);
     if (display.error) {
         std::fprintf(stderr, "%s\n", display.error->c_str());

@@ -1,10 +1,11 @@
 #include "cli/actions.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <iomanip>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "cli/backups.h"
@@ -82,29 +83,45 @@ std::string ProductText(std::uint16_t productId) {
     return buf;
 }
 
+// The columns a text takes on a terminal: one a character (UTF-8 lead
+// bytes), so that translated headings line up.
+std::size_t ShownWidth(std::string_view text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+// text, then spaces to width columns (at least one).
+std::string Padded(const std::string& text, std::size_t width) {
+    const std::size_t shown = ShownWidth(text);
+    return text + std::string(shown < width ? width - shown : 1, ' ');
+}
+
+// The headings and the identity's labels are in the user's language; the
+// values' names are the calibration file's fields and stay as they are.
 void PrintDump(std::ostream& out, const session::ShifterIdentity& id, const StoredSet& v,
                bool sequentialMode) {
     auto row = [&out](const std::string& name, const std::string& value) {
-        out << "  " << std::left << std::setw(16) << name << value << "\n";
+        out << "  " << Padded(name, 16) << value << "\n";
     };
-    out << "Shifter\n";
-    row("path", id.path);
-    row("product", ProductText(id.productId));
-    row("serial", session::SerialDisplay(id.serial));
-    row("firmware", id.firmware ? session::FirmwareText(*id.firmware) : "(not read)");
-    row("mode switch", sequentialMode ? "sequential" : "H8");
-    out << "H8 calibration (device order)\n";
+    out << Tr(N_("Shifter")) << "\n";
+    row(Tr(N_("path")), id.path);
+    row(Tr(N_("product")), ProductText(id.productId));
+    row(Tr(N_("serial")), session::SerialDisplay(id.serial));
+    row(Tr(N_("firmware")), id.firmware ? session::FirmwareText(*id.firmware) : "(not read)");
+    row(Tr(N_("mode switch")), sequentialMode ? "sequential" : "H8");
+    out << Tr(N_("H8 calibration (device order)")) << "\n";
     for (std::size_t i = 0; i < v.h8.size(); ++i) {
         row(std::string(session::kH8ValueNames[i]), std::to_string(v.h8[i]));
     }
-    out << "Sequential boundaries\n";
+    out << Tr(N_("Sequential boundaries")) << "\n";
     for (std::size_t i = 0; i < v.sequential.size(); ++i) {
         row(std::string(session::kSeqValueNames[i]), std::to_string(v.sequential[i]));
     }
-    out << "Stored gains\n";
+    out << Tr(N_("Stored gains")) << "\n";
     row("h8", GainText(id, v.h8Gain));
     row("sequential", GainText(id, v.sequentialGain));
-    out << "Analog mode\n";
+    out << Tr(N_("Analog mode")) << "\n";
     row("analog_mode", v.analogModeOn ? "on" : "off");
 }
 
@@ -140,8 +157,9 @@ int RunList(const CliRequest& r, CliContext& c) {
                        r.device.empty() ? std::string(Tr(N_("no shifter found")))
                                         : Format(Tr(N_("no shifter at %s")), r.device.c_str()));
     }
-    std::vector<std::array<std::string, 5>> rows{
-        {"PATH", "PRODUCT", "SERIAL", "FIRMWARE", "ACCESS"}};
+    std::vector<std::array<std::string, 5>> rows{{Tr(N_("PATH")), Tr(N_("PRODUCT")),
+                                                  Tr(N_("SERIAL")), Tr(N_("FIRMWARE")),
+                                                  Tr(N_("ACCESS"))}};
     bool advise = false;
     for (const auto& d : found) {
         // Identity only: listing neither switches the mode nor touches the
@@ -150,27 +168,32 @@ int RunList(const CliRequest& r, CliContext& c) {
         if (!s.Open(d.path)) {
             const bool denied = s.PermissionDenied();
             advise = advise || denied;
-            rows.push_back({d.path, "-", "-", "-",
-                            denied ? "no: install the udev rule (see below)" : "no: " + s.Error()});
+            rows.push_back(
+                {d.path, "-", "-", "-",
+                 denied ? std::string(Tr(N_("no: install the udev rule (see below)")))
+                        : Format(Tr(N_("no: %s")), i18n::TranslateShown(s.Error()).c_str())});
             continue;
         }
         const bool identified = s.ReadIdentity();
         const auto& id = s.Identity();
-        rows.push_back({d.path, ProductText(id.productId),
-                        identified ? session::SerialDisplay(id.serial) : "-",
-                        identified && id.firmware ? session::FirmwareText(*id.firmware) : "-",
-                        identified ? "yes" : "yes, but " + s.Error()});
+        rows.push_back(
+            {d.path, ProductText(id.productId),
+             identified ? session::SerialDisplay(id.serial) : "-",
+             identified && id.firmware ? session::FirmwareText(*id.firmware) : "-",
+             identified ? std::string(Tr(N_("yes")))
+                        : Format(Tr(N_("yes, but %s")), i18n::TranslateShown(s.Error()).c_str())});
         s.Close();
     }
     std::array<std::size_t, 5> width{};
     for (const auto& row : rows) {
-        for (std::size_t i = 0; i < row.size(); ++i) width[i] = std::max(width[i], row[i].size());
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            width[i] = std::max(width[i], ShownWidth(row[i]));
+        }
     }
     for (const auto& row : rows) {
         std::string line;
         for (std::size_t i = 0; i < row.size(); ++i) {
-            line += row[i];
-            if (i + 1 < row.size()) line += std::string(width[i] - row[i].size() + 2, ' ');
+            line += i + 1 < row.size() ? Padded(row[i], width[i] + 2) : row[i];
         }
         c.out << line << "\n";
     }
@@ -190,11 +213,13 @@ int RunDump(const CliRequest& r, CliContext& c) {
     return kDone;
 }
 
+std::string UtcNow(const CliContext& c) { return c.utcNow ? c.utcNow() : UtcTimestamp(); }
+
 // The calibration file of what a shifter holds now.
 CalibrationFile FileOf(const CliContext& c, const session::ShifterIdentity& id,
                        const StoredSet& values) {
     CalibrationFile f;
-    f.savedAt = UtcTimestamp();
+    f.savedAt = UtcNow(c);
     f.savedBy = "korvex-tool " + c.toolVersion;
     f.productId = id.productId;
     f.serial = id.serial.value_or(0);
@@ -263,11 +288,22 @@ int RunRestore(const CliRequest& r, CliContext& c) {
         std::string problem;
         const auto text = ReadCalibrationText(r.file, c.in, problem);
         if (!text) return refused(N_("%s %s; nothing was written"), problem);
-        auto parsed = ParseCalibrationFile(*text);
+        std::vector<std::string> unknown;
+        auto parsed = ParseCalibrationFile(*text, &unknown);
         if (auto* why = std::get_if<std::string>(&parsed)) {
             return refused(N_("%s, %s; nothing was written"), *why);
         }
         f = std::get<CalibrationFile>(parsed);
+        // An unknown field is not read; said, so that a typo does not pass
+        // for a value that went to the shifter.
+        if (!unknown.empty() && r.strict) {
+            return refused(N_("%s, %s; nothing was written (--strict)"), unknown.front());
+        }
+        for (const std::string& field : unknown) {
+            c.err << "korvex-tool: "
+                  << Format(Tr(N_("warning: %s, %s, not read")), name.c_str(), field.c_str())
+                  << "\n";
+        }
         // Values the window would never store are refused, --force or not.
         if (const std::string rule = BrokenRestoreRule(f); !rule.empty()) {
             return refused(N_("%s: %s; nothing was written"), rule);
@@ -282,7 +318,13 @@ int RunRestore(const CliRequest& r, CliContext& c) {
     const auto& id = s.Identity();
     const auto root = BackupsRoot(c.dataHome);
     if (previous) {
-        const auto backups = ListBackups(root, id);
+        std::string problem;
+        const auto backups = ListBackups(root, id, &problem);
+        if (!problem.empty()) {
+            return Problem(c, kFailed,
+                           Format(Tr(N_("cannot read the backups (%s); nothing was written")),
+                                  i18n::TranslateShown(problem).c_str()));
+        }
         if (backups.empty()) {
             return Problem(c, kRefused,
                            Format(Tr(N_("no backup of the shifter %s in %s; nothing was written")),
@@ -325,7 +367,8 @@ int RunRestore(const CliRequest& r, CliContext& c) {
         s.Close();
         return Problem(c, kFailed, RestoreInterruptedText(0));
     }
-    const BackupResult kept = KeepBackup(root, FileOf(c, id, now), id, UtcTimestamp());
+    const CalibrationFile held = FileOf(c, id, now);
+    const BackupResult kept = KeepBackup(root, held, id, held.savedAt);
     if (!kept.ok) {
         return Problem(c, kFailed,
                        Format(Tr(N_("cannot keep a backup of what the shifter holds now (%s); "
@@ -367,8 +410,14 @@ int RunBackups(const CliRequest& r, CliContext& c) {
     const auto& id = read->id;
     const StoredSet& now = read->values;
     const auto root = BackupsRoot(c.dataHome);
-    const auto backups = ListBackups(root, id);
+    std::string problem;
+    const auto backups = ListBackups(root, id, &problem);
     const std::string folder = (root / ShifterFolderName(id)).string();
+    if (!problem.empty()) {
+        return Problem(
+            c, kFailed,
+            Format(Tr(N_("cannot read the backups (%s)")), i18n::TranslateShown(problem).c_str()));
+    }
     if (backups.empty()) {
         c.out << Format(Tr(N_("No backup of the shifter %s in %s\n")),
                         session::SerialDisplay(id.serial).c_str(), folder.c_str());

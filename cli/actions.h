@@ -5,6 +5,7 @@
 // output could not be written, or the shifter does not hold what was
 // written, 2 a usage error or a refused file (nothing written).
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -27,6 +28,9 @@ struct CliContext {
     std::istream* in = nullptr;  // --restore -; null: standard input is not offered
     // Where backups go: empty for $XDG_DATA_HOME (or ~/.local/share).
     std::string dataHome = {};
+    // The UTC time files and backups are dated by ("2026-12-15T11:50:00Z");
+    // empty: the system's clock. Tests set their own.
+    std::function<std::string()> utcNow = {};
 };
 
 int RunCliRequest(const CliRequest& request, CliContext& context);

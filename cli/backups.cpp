@@ -1,12 +1,13 @@
 #include "cli/backups.h"
 
-#include <algorithm>
 #include <cstdlib>
-#include <system_error>
+#include <map>
+#include <optional>
 #include <utility>
 
+#include "cli/backup_folder.h"
+#include "cli/backup_order.h"
 #include "cli/platform_files.h"
-#include "cli/safe_write.h"
 #include "i18n/translate.h"
 #include "shell/serial_text.h"
 
@@ -20,72 +21,27 @@ bool HasSerial(const session::ShifterIdentity& id) {
     return id.serial && *id.serial != 0 && *id.serial != 0xFFFFFFFFu;
 }
 
-// "2026-12-15T11:50:00Z" -> "20261215T115000Z": sorts as the time does and
-// is a plain file name everywhere.
-std::string FileStem(const std::string& utc) {
-    std::string stem;
-    for (char c : utc) {
-        if (c != '-' && c != ':') stem.push_back(c);
-    }
-    return stem;
-}
+// A folder's backups, newest first, each with its file when it reads as one.
+struct Listed {
+    std::vector<BackupEntry> entries;
+    std::map<std::string, CalibrationFile> files;
+};
 
-bool IsBackupName(const std::string& name) {
-    // 20261215T115000Z.json, or with "-N" before the extension.
-    return name.size() >= 21 && name.compare(name.size() - 5, 5, ".json") == 0 && name[8] == 'T' &&
-           name[15] == 'Z';
-}
-
-// A backup's name as (time, number within that second).
-std::pair<std::string, long> Order(const std::string& name) {
-    const std::string stem = name.substr(0, 16);
-    long n = 1;
-    if (name.size() > 21 && name[16] == '-') n = std::strtol(name.c_str() + 17, nullptr, 10);
-    return {stem, n};
-}
-
-std::vector<fs::path> BackupFiles(const fs::path& folder) {
-    std::vector<fs::path> files;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder, ec)) {
-        if (entry.is_regular_file(ec) && IsBackupName(entry.path().filename().string())) {
-            files.push_back(entry.path());
+Listed ListFolder(const BackupFolder& folder) {
+    Listed listed;
+    for (const std::string& name : folder.BackupNames()) {
+        BackupEntry entry{name, *ParseBackupName(name), 0};
+        if (const auto text = folder.Read(name)) {
+            auto parsed = ParseCalibrationFile(*text);
+            if (auto* file = std::get_if<CalibrationFile>(&parsed)) {
+                entry.sequence = file->backupSequence;
+                listed.files.emplace(name, std::move(*file));
+            }
         }
+        listed.entries.push_back(std::move(entry));
     }
-    // Newest first: the times sort as text, and within one second the
-    // number after the time ("-2", "-3") tells the order.
-    std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) {
-        return Order(a.filename().string()) > Order(b.filename().string());
-    });
-    return files;
-}
-
-std::optional<CalibrationFile> ReadBackup(const fs::path& path) {
-    std::string problem;
-    const auto text = ReadCalibrationText(path.string(), nullptr, problem);
-    if (!text) return std::nullopt;
-    auto parsed = ParseCalibrationFile(*text);
-    if (auto* file = std::get_if<CalibrationFile>(&parsed)) return *file;
-    return std::nullopt;
-}
-
-// Beyond the newest kKeepNewest, only the first backup of each day stays.
-void Prune(const fs::path& folder) {
-    const std::vector<fs::path> files = BackupFiles(folder);
-    if (files.size() <= kKeepNewest) return;
-    // Oldest first from here, to tell the first of each day.
-    std::vector<fs::path> older(files.begin() + kKeepNewest, files.end());
-    std::reverse(older.begin(), older.end());
-    std::string lastDay;
-    for (const fs::path& p : older) {
-        const std::string day = p.filename().string().substr(0, 8);
-        if (day != lastDay) {
-            lastDay = day;
-            continue;  // the first of its day
-        }
-        std::error_code ec;
-        fs::remove(p, ec);
-    }
+    SortNewestFirst(listed.entries);
+    return listed;
 }
 
 }  // namespace
@@ -125,50 +81,63 @@ BackupResult KeepBackup(const fs::path& root, const CalibrationFile& values,
             N_("no folder for backups is known (neither XDG_DATA_HOME nor HOME is set)");
         return result;
     }
-    const fs::path folder = root / ShifterFolderName(id);
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec) {
-        result.message =
-            i18n::Format(N_("cannot create %s: %s"), folder.string().c_str(), ec.message().c_str());
+    const std::string stem = BackupStem(now);
+    if (stem.empty()) {
+        result.message = i18n::Format(N_("the time %s names no backup"), now.c_str());
         return result;
     }
-    // The backups hold a serial number: readable by this user alone.
-    KeepPrivate(root, true);
-    KeepPrivate(folder, true);
-
-    const std::vector<fs::path> files = BackupFiles(folder);
-    if (!files.empty()) {
-        if (auto newest = ReadBackup(files.front()); newest && newest->values == values.values) {
+    std::string problem;
+    std::optional<BackupFolder> folder =
+        BackupFolder::Open(root, ShifterFolderName(id), true, problem);
+    if (!folder) {
+        result.message = problem;
+        return result;
+    }
+    Listed listed = ListFolder(*folder);
+    if (!listed.entries.empty()) {
+        const std::string& newest = listed.entries.front().name;
+        if (auto it = listed.files.find(newest);
+            it != listed.files.end() && it->second.values == values.values) {
             result.ok = true;
             result.repeated = true;
-            result.path = files.front();
+            result.path = folder->Path() / newest;
             return result;
         }
     }
-    const std::string stem = FileStem(now);
-    fs::path path = folder / (stem + ".json");
-    for (int n = 2; fs::exists(path, ec) && n < 1000; ++n) {
-        path = folder / (stem + "-" + std::to_string(n) + ".json");
-    }
-    const WriteResult written = WriteFileSafely(path.string(), FormatCalibrationFile(values));
-    if (!written.Ok()) {
-        result.message =
-            i18n::Format(N_("cannot write %s: %s"), path.string().c_str(), written.message.c_str());
+    CalibrationFile backup = values;
+    backup.backupSequence = NextSequence(listed.entries);
+    const auto name = folder->Create(stem, FormatCalibrationFile(backup), problem);
+    if (!name) {
+        result.message = problem;
         return result;
     }
-    KeepPrivate(path, false);
-    Prune(folder);
+    listed.entries.push_back({*name, *ParseBackupName(*name), backup.backupSequence});
+    SortNewestFirst(listed.entries);
+    for (const std::string& old : BackupsToPrune(listed.entries, kKeepNewest, *name)) {
+        folder->Remove(old);
+    }
     result.ok = true;
-    result.path = path;
+    result.path = folder->Path() / *name;
     return result;
 }
 
-std::vector<Backup> ListBackups(const fs::path& root, const session::ShifterIdentity& id) {
+std::vector<Backup> ListBackups(const fs::path& root, const session::ShifterIdentity& id,
+                                std::string* problem) {
     std::vector<Backup> backups;
+    if (problem) problem->clear();
     if (root.empty()) return backups;
-    for (const fs::path& p : BackupFiles(root / ShifterFolderName(id))) {
-        if (auto file = ReadBackup(p)) backups.push_back({p, *file});
+    std::string why;
+    const std::optional<BackupFolder> folder =
+        BackupFolder::Open(root, ShifterFolderName(id), false, why);
+    if (!folder) {
+        if (problem) *problem = why;
+        return backups;
+    }
+    Listed listed = ListFolder(*folder);
+    for (const BackupEntry& e : listed.entries) {
+        if (auto it = listed.files.find(e.name); it != listed.files.end()) {
+            backups.push_back({folder->Path() / e.name, std::move(it->second)});
+        }
     }
     return backups;
 }

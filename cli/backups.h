@@ -4,7 +4,12 @@
 // under $XDG_DATA_HOME/korvex-tool/backups/ (default ~/.local/share), named
 // by the UTC time it was taken. Identical consecutive backups are not
 // repeated; the folder keeps the newest kKeepNewest backups and, beyond
-// them, the first backup of each day.
+// them, the first backup of each day. "Newest" is the one written last (each
+// backup carries its place in that order), whatever the clock said.
+//
+// Nothing outside the backups is touched: no link below the data folder is
+// followed, a folder of another user is refused, and a new backup takes a
+// name nothing has yet (cli/backup_folder.h).
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -43,9 +48,11 @@ BackupResult KeepBackup(const std::filesystem::path& root, const CalibrationFile
                         const session::ShifterIdentity& id, const std::string& now);
 
 // The shifter's backups, newest first; files that do not read as calibration
-// files are left out.
+// files are left out, and so is anything but a regular file with a backup's
+// name. A folder that was refused leaves the list empty with why in problem
+// (when given); one that does not exist yet leaves problem empty.
 std::vector<Backup> ListBackups(const std::filesystem::path& root,
-                                const session::ShifterIdentity& id);
+                                const session::ShifterIdentity& id, std::string* problem = nullptr);
 
 // Every value that differs, as "h8.boundary_1_3 150 -> 160", joined by ", ";
 // empty when the sets are equal.

@@ -1,16 +1,20 @@
 #include "cli/calibration_file.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <nlohmann/json.hpp>
+#include <span>
 
 #include "cli/platform_files.h"
 #include "i18n/translate.h"
 #include "json/json_reader.h"
 #include "link/shifter_contract.h"
+#include "platform/text_escape.h"
 
 namespace korvex::cli {
 
@@ -171,7 +175,30 @@ std::string OptionalText(const Node& root, const std::string& key) {
     return m->value->text;
 }
 
+// Fields no saved file holds: a typo ("boundry_1_3") or a field of a newer
+// program, whose value would silently not reach the shifter.
+void NoteUnknown(const Node& object, const std::string& where,
+                 std::span<const std::string_view> known, std::vector<std::string>& out) {
+    for (const Node::Member& m : object.members) {
+        if (std::find(known.begin(), known.end(), m.key) != known.end()) continue;
+        const std::string name = PrintableText(where.empty() ? m.key : where + "." + m.key);
+        out.push_back(At(*m.value) +
+                      i18n::Format(i18n::Tr(N_("unknown field \"%s\"")), name.c_str()));
+    }
+}
+
+constexpr std::array<std::string_view, 14> kFileFields{
+    "format",     "format_version", "saved_at",     "saved_by",       "product",
+    "product_id", "serial",         "serial_value", "firmware",       "h8",
+    "sequential", "gains",          "analog_mode",  "backup_sequence"};
+constexpr std::array<std::string_view, 2> kGainFields{"h8", "sequential"};
+
 }  // namespace
+
+std::string TooLargeText() {
+    return i18n::Format(i18n::Tr(N_("is larger than %d KiB; a calibration file is about 1 KiB")),
+                        static_cast<int>(kMaxCalibrationFileBytes / 1024));
+}
 
 std::string UtcTimestamp() {
     const std::time_t now = std::time(nullptr);
@@ -193,6 +220,7 @@ std::string FormatCalibrationFile(const CalibrationFile& f) {
     j["serial_value"] = f.serial;
     j["firmware"] = session::FirmwareText(f.firmware);
     PutValues(j, f.values);
+    if (f.backupSequence != 0) j["backup_sequence"] = f.backupSequence;
     // Text that is not UTF-8 cannot come from the reader; should it come from
     // elsewhere it is replaced, never thrown about.
     return j.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
@@ -212,7 +240,8 @@ std::string FormatDumpJson(const session::ShifterIdentity& id, const session::St
     return j.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
-std::variant<CalibrationFile, std::string> ParseCalibrationFile(const std::string& text) {
+std::variant<CalibrationFile, std::string> ParseCalibrationFile(const std::string& text,
+                                                                std::vector<std::string>* unknown) {
     try {
         if (text.empty()) return std::string(i18n::Tr(N_("the file is empty")));
         json::Document doc;
@@ -276,6 +305,17 @@ std::variant<CalibrationFile, std::string> ParseCalibrationFile(const std::strin
         if (analog.type != Node::Type::Bool)
             throw Refused{At(analog) + i18n::Tr(N_("analog_mode is not true or false"))};
         f.values.analogModeOn = analog.boolean;
+        // Only backups carry it; a number a double holds exactly.
+        if (j.Find("backup_sequence")) {
+            f.backupSequence = static_cast<std::uint64_t>(
+                Integer(j, "", "backup_sequence", 0, std::int64_t{1} << 53));
+        }
+        if (unknown) {
+            NoteUnknown(j, "", kFileFields, *unknown);
+            NoteUnknown(h8, "h8", kH8ValueNames, *unknown);
+            NoteUnknown(seq, "sequential", kSeqValueNames, *unknown);
+            NoteUnknown(gains, "gains", kGainFields, *unknown);
+        }
         return f;
     } catch (const Refused& r) {
         return r.message;
@@ -287,9 +327,7 @@ std::optional<std::string> ReadCalibrationText(const std::string& path, std::ist
     std::string text;
     using i18n::Format;
     using i18n::Tr;
-    const std::string tooLarge =
-        Format(Tr(N_("is larger than %d KiB; a calibration file is about 1 KiB")),
-               static_cast<int>(kMaxCalibrationFileBytes / 1024));
+    const std::string tooLarge = TooLargeText();
     if (path == "-") {
         if (!in) {
             // The caller names standard input before the problem.
@@ -310,7 +348,7 @@ std::optional<std::string> ReadCalibrationText(const std::string& path, std::ist
         }
         return text;
     }
-    return ReadRegularFile(path, kMaxCalibrationFileBytes, tooLarge, problem);
+    return ReadCalibrationPath(path, problem);
 }
 
 }  // namespace korvex::cli

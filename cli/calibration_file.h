@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "session/shifter_values.h"
 
@@ -27,6 +28,9 @@ struct CalibrationFile {
     std::uint32_t serial = 0;  // 0 or 0xFFFFFFFF: none
     int firmware = 0;          // major * 256 + minor
     session::StoredSet values;
+    // A backup's place in the order its folder's backups were written (see
+    // cli/backups.h); 0 in a saved file and in older backups.
+    std::uint64_t backupSequence = 0;
 
     bool operator==(const CalibrationFile&) const = default;
 };
@@ -40,14 +44,24 @@ std::string FormatDumpJson(const session::ShifterIdentity& id, const session::St
                            bool sequentialMode);
 
 // The file read back, or plain words saying why it is refused: "line L,
-// column C: " and what was expected, or the field at fault.
-std::variant<CalibrationFile, std::string> ParseCalibrationFile(const std::string& text);
+// column C: " and what was expected, or the field at fault. When unknown is
+// given, it gets a line ("line L, column C: unknown field ...") for each
+// field of an accepted file that no calibration file holds.
+std::variant<CalibrationFile, std::string> ParseCalibrationFile(
+    const std::string& text, std::vector<std::string>* unknown = nullptr);
 
 // The text of the calibration file at path ("-": read from in), or nullopt
 // with why in problem: not there, a folder, not a regular file (a FIFO or a
 // device is never read from), larger than kMaxCalibrationFileBytes.
 std::optional<std::string> ReadCalibrationText(const std::string& path, std::istream* in,
                                                std::string& problem);
+
+// The same for a file opened already (fd is closed here): a backup opened
+// in its folder without following a link.
+std::optional<std::string> ReadCalibrationFd(int fd, std::string& problem);
+
+// Why a file larger than kMaxCalibrationFileBytes is not read (translated).
+std::string TooLargeText();
 
 // Now, as the file writes it ("2026-12-15T11:50:00Z").
 std::string UtcTimestamp();

@@ -1,6 +1,6 @@
 #pragma once
 // The command-line actions that work on a shifter without the window:
-// --list, --dump [--json], --save FILE, --restore FILE|previous [--force],
+// --list, --dump [--json], --save FILE, --restore FILE|previous [--force] [--strict],
 // --backups, each with --device PATH, --simulate and --verbose. The whole command line is read
 // by app/command_line.h; this is its part for the actions.
 #include <cstdint>
@@ -18,8 +18,9 @@ enum class Action { None, List, Dump, Save, Restore, Backups };
 
 struct CliRequest {
     Action action = Action::None;
-    bool json = false;   // --dump --json
-    bool force = false;  // --restore despite another serial number
+    bool json = false;    // --dump --json
+    bool force = false;   // --restore despite another serial number
+    bool strict = false;  // --restore refuses a file with an unknown field
     bool simulate = false;
     bool sequential = false;         // the simulated shifter's mode switch at sequential
     std::uint32_t reportRateHz = 0;  // the simulated shifter's report rate; 0: its default

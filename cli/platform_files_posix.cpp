@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cli/calibration_file.h"
 #include "cli/platform_files.h"
 #include "i18n/translate.h"
 
@@ -18,17 +19,22 @@ std::tm UtcTime(std::time_t time) {
     return utc;
 }
 
-std::optional<std::string> ReadRegularFile(const std::string& path, std::size_t limit,
-                                           const std::string& tooLarge, std::string& problem) {
+std::optional<std::string> ReadCalibrationPath(const std::string& path, std::string& problem) {
     using i18n::Format;
     using i18n::Tr;
-    std::string text;
     // Not blocking: opening a FIFO must not wait for a writer.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         problem = Format(Tr(N_("cannot be read: %s")), std::strerror(errno));
         return std::nullopt;
     }
+    return ReadCalibrationFd(fd, problem);
+}
+
+std::optional<std::string> ReadCalibrationFd(int fd, std::string& problem) {
+    std::string text;
+    using i18n::Format;
+    using i18n::Tr;
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         problem = Format(Tr(N_("cannot be read: %s")), std::strerror(errno));
@@ -39,8 +45,8 @@ std::optional<std::string> ReadRegularFile(const std::string& path, std::size_t 
         problem = Tr(N_("is a folder, not a calibration file"));
     } else if (!S_ISREG(st.st_mode)) {
         problem = Tr(N_("is not a regular file (a device, FIFO or socket is never read)"));
-    } else if (static_cast<std::uint64_t>(st.st_size) > limit) {
-        problem = tooLarge;
+    } else if (static_cast<std::uint64_t>(st.st_size) > kMaxCalibrationFileBytes) {
+        problem = TooLargeText();
     }
     if (!problem.empty()) {
         ::close(fd);
@@ -57,8 +63,8 @@ std::optional<std::string> ReadRegularFile(const std::string& path, std::size_t 
         if (n == 0) break;
         text.append(buf, static_cast<std::size_t>(n));
         // A file that grows while it is read.
-        if (text.size() > limit) {
-            problem = tooLarge;
+        if (text.size() > kMaxCalibrationFileBytes) {
+            problem = TooLargeText();
             break;
         }
     }
@@ -73,10 +79,6 @@ std::filesystem::path DefaultDataHome() {
         return std::filesystem::path(home) / ".local" / "share";
     }
     return {};
-}
-
-void KeepPrivate(const std::filesystem::path& path, bool folder) {
-    ::chmod(path.c_str(), folder ? 0700 : 0600);
 }
 
 }  // namespace korvex::cli

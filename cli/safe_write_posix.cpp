@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/safe_write.h"
+#include "cli/write_all.h"
 #include "i18n/translate.h"
 
 namespace korvex::cli {
@@ -189,17 +190,7 @@ WriteResult WriteFileSafely(const std::string& path, const std::string& contents
     }
     if (::fchmod(fd, mode) != 0) return fail(N_("cannot set the mode of the new %s: %s"));
 
-    const char* p = contents.data();
-    std::size_t left = contents.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail(N_("cannot write %s: %s"));
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
+    if (!WriteAll(fd, contents)) return fail(N_("cannot write %s: %s"));
     if (::fsync(fd) != 0) return fail(N_("cannot flush %s to disk: %s"));
     if (::close(fd) != 0) {
         WriteResult r = Failed(N_("cannot write %s: %s"), path);

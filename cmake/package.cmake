@@ -29,6 +29,10 @@ if(KORVEX_GZIP)
   install(FILES ${_korvex_pkgdoc}/changelog.gz ${_korvex_pkgdoc}/README.md.gz
                 ${CMAKE_CURRENT_SOURCE_DIR}/res/debian/copyright
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # The README's links lead into docs/: the folder goes beside it, with the
+  # screenshots the documents show.
+  install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs
+          FILES_MATCHING PATTERN "*.md" PATTERN "*.png")
 else()
   install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/res/korvex-tool.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -43,8 +47,9 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "calibrate, test and fine-tune the Korvex 
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "korvex-tool finds the Korvex USB gear shifter and leads the user through its\ncalibration, a test of every gate and the fine-tuning of the boundaries\nbetween the gears, for the H-pattern gate and for the sequential mode.\nFrom a terminal it lists the attached shifters, prints what a shifter\nstores, and saves or restores its calibration as a JSON file.")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-# Without Qt's Wayland platform plugin the window opens only on X11.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)
+# Without Qt's Wayland platform plugin the window opens only on X11; without
+# Qt's catalogues its own buttons and file dialog stay English.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

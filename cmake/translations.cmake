@@ -24,8 +24,13 @@ foreach(lang ${KORVEX_LANGUAGES})
 endforeach()
 add_custom_target(translations ALL DEPENDS ${_korvex_mos})
 
+# Where the installed program finds its catalogues: relative to itself
+# first (a package unpacked anywhere, a DESTDIR), else the prefix's folder.
+file(RELATIVE_PATH _korvex_locale_from_bin ${CMAKE_INSTALL_FULL_BINDIR}
+     ${CMAKE_INSTALL_FULL_LOCALEDIR})
 target_compile_definitions(korvex_core PRIVATE
-                           KORVEX_LOCALEDIR="${CMAKE_INSTALL_FULL_LOCALEDIR}")
+                           KORVEX_LOCALEDIR="${CMAKE_INSTALL_FULL_LOCALEDIR}"
+                           KORVEX_LOCALEDIR_FROM_BINDIR="${_korvex_locale_from_bin}")
 
 # `cmake --build --preset dev --target update-translations` writes the
 # template from the sources and merges it into every catalogue.

@@ -71,6 +71,7 @@ std::optional<MoCatalogue> MoCatalogue::Parse(std::string_view bytes, std::strin
         // are what a lookup of the English singular finds.
         const std::string_view key = english->substr(0, english->find('\0'));
         const std::string_view value = translated->substr(0, translated->find('\0'));
+        if (key.empty() && english->empty()) catalogue.m_header = std::string(value);
         if (key.empty() || value.empty()) continue;  // the header, or untranslated
         catalogue.m_texts.emplace(std::string(key), std::string(value));
     }

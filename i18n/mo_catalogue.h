@@ -20,9 +20,12 @@ public:
     // The translation of english, or null when the catalogue has none (an
     // empty translation counts as none, as with gettext).
     const char* Find(std::string_view english) const;
+    // The translation of the empty text: the catalogue's header.
+    const std::string& Header() const { return m_header; }
 
 private:
     std::map<std::string, std::string, std::less<>> m_texts;
+    std::string m_header;
 };
 
 }  // namespace korvex::i18n

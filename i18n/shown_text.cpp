@@ -87,6 +87,14 @@ constexpr std::array kFormats{
     N_("cannot put the new %s in place: %s"),
     N_("saved, but cannot flush the folder %s: %s"),
     N_("cannot create %s: %s"),
+    // Why a backup could not be kept in its folder.
+    N_("%s is a symbolic link; backups are kept only in a real folder, nothing is followed"),
+    N_("cannot open the folder %s: %s"),
+    // TRANSLATORS: the folder, then the number of the user it belongs to.
+    N_("%s belongs to another user (user ID %u); backups are kept only in folders of your own"),
+    N_("cannot make %s readable by you alone: %s"),
+    N_("cannot remove the temporary file %s: %s"),
+    N_("the time %s names no backup"),
     // Names of the drawn places for assistive technology.
     N_("Gate %s"),
     N_("Step picture %d"),
@@ -202,7 +210,8 @@ bool Match(const std::vector<Token>& tokens, std::size_t t, std::string_view tex
     return false;
 }
 
-std::string TranslateLine(std::string_view text, const Lookup& lookup) {
+std::string TranslateLine(std::string_view text, const Lookup& lookup,
+                          std::string_view decimalPoint) {
     const std::string whole(text);
     if (whole.empty()) return whole;
     if (std::string t = lookup(whole); t != whole) return t;
@@ -211,14 +220,24 @@ std::string TranslateLine(std::string_view text, const Lookup& lookup) {
         std::vector<std::string> values;
         if (!tokens || !Match(*tokens, 0, text, values)) continue;
         const std::string translated = lookup(format);
-        if (translated == format) return whole;
-        // Texts filled in are translated in turn ("gear 3").
+        bool decimals = false;
+        // Texts filled in are translated in turn ("gear 3"); decimals take
+        // the locale's separator.
         std::size_t v = 0;
         for (const Token& token : *tokens) {
             if (!token.conversion) continue;
-            if (token.conversion->kind == 's') values[v] = TranslateShown(values[v], lookup);
+            if (token.conversion->kind == 's') {
+                values[v] = TranslateShown(values[v], lookup, decimalPoint);
+            }
+            if (token.conversion->kind == 'f' && decimalPoint != ".") {
+                if (const auto point = values[v].find('.'); point != std::string::npos) {
+                    values[v].replace(point, 1, decimalPoint);
+                    decimals = true;
+                }
+            }
             ++v;
         }
+        if (translated == format && !decimals) return whole;
         std::string out;
         if (FillFormat(translated, values, out)) return out;
         return whole;
@@ -248,15 +267,16 @@ bool FillFormat(std::string_view format, std::span<const std::string> values, st
     return true;
 }
 
-std::string TranslateShown(std::string_view text, const Lookup& lookup) {
-    std::string line = TranslateLine(text, lookup);
+std::string TranslateShown(std::string_view text, const Lookup& lookup,
+                           std::string_view decimalPoint) {
+    std::string line = TranslateLine(text, lookup, decimalPoint);
     if (line != text || text.find('\n') == std::string_view::npos) return line;
     // Several lines, each a text of its own.
     std::string out;
     std::size_t start = 0;
     while (true) {
         const std::size_t end = text.find('\n', start);
-        out += TranslateLine(text.substr(start, end - start), lookup);
+        out += TranslateLine(text.substr(start, end - start), lookup, decimalPoint);
         if (end == std::string_view::npos) break;
         out += '\n';
         start = end + 1;
@@ -265,7 +285,8 @@ std::string TranslateShown(std::string_view text, const Lookup& lookup) {
 }
 
 std::string TranslateShown(std::string_view text) {
-    return TranslateShown(text, [](const std::string& s) { return std::string(Tr(s.c_str())); });
+    return TranslateShown(
+        text, [](const std::string& s) { return std::string(Tr(s.c_str())); }, DecimalPoint());
 }
 
 }  // namespace korvex::i18n

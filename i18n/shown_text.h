@@ -21,10 +21,13 @@ std::span<const char* const> ShownFormats();
 // Looks a text up in a catalogue: its translation, or the text itself.
 using Lookup = std::function<std::string(const std::string&)>;
 
-// The text in the catalogue's language (see above).
-std::string TranslateShown(std::string_view text, const Lookup& lookup);
+// The text in the catalogue's language (see above), the decimal values of
+// its formats ("Gain: 571.5 %") written with decimalPoint.
+std::string TranslateShown(std::string_view text, const Lookup& lookup,
+                           std::string_view decimalPoint = ".");
 
-// The same with the program's catalogue (Tr).
+// The same with the program's catalogue (Tr) and the decimal separator of
+// the user's locale (DecimalPoint).
 std::string TranslateShown(std::string_view text);
 
 // Fills a format with %d, %s, %N$d, %N$s and %% conversions from texts.

@@ -14,13 +14,30 @@ namespace {
 std::atomic<int> g_englishOnly{0};
 }  // namespace
 
+bool EnglishOnlyNow() { return g_englishOnly.load() > 0; }
+
+std::string DecimalPoint() {
+    if (EnglishOnlyNow()) return ".";
+    return EnvironmentDecimalPoint();
+}
+
+std::string CatalogueLanguage() {
+    if (EnglishOnlyNow()) return {};
+    const std::string header = CatalogueHeader();
+    const std::string key = "\nLanguage: ";
+    const auto at = ("\n" + header).find(key);
+    if (at == std::string::npos) return {};
+    const auto from = at + key.size() - 1;
+    return header.substr(from, header.find('\n', from) - from);
+}
+
 EnglishOnly::EnglishOnly() { g_englishOnly.fetch_add(1); }
 EnglishOnly::~EnglishOnly() { g_englishOnly.fetch_sub(1); }
 
 const char* Tr(const char* english) {
     // An empty msgid would return the catalogue's header.
     if (!english || !*english) return english ? english : "";
-    if (g_englishOnly.load() > 0) return english;
+    if (EnglishOnlyNow()) return english;
     return Lookup(english);
 }
 

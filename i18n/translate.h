@@ -20,8 +20,19 @@ inline constexpr const char* kDomain = "korvex-tool";
 void SetUpTranslations(const std::string& localeDir);
 
 // The folder the program's catalogues are in: the build's own when the
-// program runs from the build tree, else the installed one.
+// program runs from the build tree, else the one installed beside the
+// program (PREFIX/share/locale for PREFIX/bin/korvex-tool), else the
+// install prefix's.
 std::string CatalogueFolder();
+
+// The decimal separator of the user's locale ("," under de_DE.UTF-8), as
+// SetUpTranslations found it; the numbers the program formats stay C (".")
+// and the texts shown to the user take this one.
+std::string DecimalPoint();
+
+// The language of the catalogue Tr translates with ("de"), from its header;
+// empty when the texts stay English. Qt's own texts follow it.
+std::string CatalogueLanguage();
 
 // The text in the user's language, or the English text itself when the
 // catalogue has none. Never null; the result lives as long as the program.

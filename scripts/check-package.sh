@@ -29,6 +29,21 @@ for f in usr/bin/korvex-tool \
          usr/share/locale/es/LC_MESSAGES/korvex-tool.mo; do
   [ -f "$root/$f" ] || { echo "missing in the package: /$f"; fail=1; }
 done
+# The documents the README and --help point to, and every file a link in
+# them names (relative links; a document Debian compresses as NAME.gz).
+doc="$root/usr/share/doc/korvex-tool"
+for src in "$(dirname "$0")/../docs"/*.md; do
+  [ -f "$doc/docs/$(basename "$src")" ] || { echo "missing in the package: docs/$(basename "$src")"; fail=1; }
+done
+for page in "$doc/README.md.gz" "$doc"/docs/*.md; do
+  [ -f "$page" ] || continue
+  text=$(if [[ $page == *.gz ]]; then gzip -dc "$page"; else cat "$page"; fi)
+  for link in $(grep -oE '\]\([^)#[:space:]]+' <<<"$text" | sed 's/^](//' | grep -vE '^[a-z]+:'); do
+    target="$(dirname "$page")/$link"
+    [ -e "$target" ] || [ -e "$target.gz" ] \
+      || { echo "$(basename "$page") links to $link, which the package lacks"; fail=1; }
+  done
+done
 if find "$root" -path '*/usr/local*' | grep -q .; then
   echo "the package installs under /usr/local"; fail=1
 fi
@@ -42,8 +57,11 @@ for lib in libqt6widgets6 libhidapi-hidraw0 libudev1 libc6; do
 done
 
 # Without the Wayland plugin the window opens only on X11.
+# Without Qt's catalogues its own buttons and file dialog stay English.
 recommends=$(dpkg-deb -f "$deb" Recommends)
-grep -q qt6-wayland <<<"$recommends" || { echo "Recommends lacks qt6-wayland: $recommends"; fail=1; }
+for pkg in qt6-wayland qt6-translations-l10n; do
+  grep -q "$pkg" <<<"$recommends" || { echo "Recommends lacks $pkg: $recommends"; fail=1; }
+done
 
 # The installed program runs (no display needed for these).
 out=$("$root/usr/bin/korvex-tool" --version)
@@ -59,6 +77,12 @@ opts=$(grep -oE '(^|[[:space:],[])-{1,2}[a-z][-a-z]*' <<<"$help" | tr -d ' ,[' |
 for opt in $opts; do
   grep -q -- "$opt" <<<"$man" || { echo "man page lacks $opt"; fail=1; }
 done
+# The installed program speaks the user's language: it finds the catalogues
+# the package installs, beside itself under the scratch root as under /usr.
+german=$(LANGUAGE=de LANG=de_DE.UTF-8 LC_ALL= "$root/usr/bin/korvex-tool" --lst 2>&1) && status=0 || status=$?
+[ "$status" -eq 2 ] || { echo "--lst under LANGUAGE=de ended with $status: $german"; fail=1; }
+grep -q 'unbekannte Option „--lst“; meinten Sie --list?' <<<"$german" \
+  || { echo "the installed program does not speak German: $german"; fail=1; }
 # A command-line action from the installed program, on a simulated shifter.
 dump=$("$root/usr/bin/korvex-tool" --dump --simulate) || { echo "--dump --simulate failed"; fail=1; }
 grep -q 'odd_limit' <<<"$dump" || { echo "--dump --simulate printed: $dump"; fail=1; }

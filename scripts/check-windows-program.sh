@@ -44,6 +44,10 @@ grep -q "729K117B000123" "$work/dump.out" || fail "--simulate --dump showed no s
 run 0 save --simulate --save "$work/saved.json"
 grep -q '"serial"' "$work/saved.json" || fail "--simulate --save wrote no calibration file"
 run 0 restore --simulate --restore "$work/saved.json"
+# A name beyond ASCII: the arguments come as UTF-16 and are used as UTF-8.
+run 0 save-utf8 --simulate --save "$work/kalibrierung-äöü-€.json"
+grep -q '"serial"' "$work/kalibrierung-äöü-€.json" || fail "--save to a non-ASCII name wrote nothing"
+run 0 restore-utf8 --simulate --restore "$work/kalibrierung-äöü-€.json"
 # A link recorded, then replayed to the same values.
 run 0 record --simulate --record "$work/link.rec" --dump
 grep -q "^# korvex-tool" "$work/link.rec" || fail "--record wrote no recording"

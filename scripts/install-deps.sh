@@ -5,10 +5,10 @@
 #                                   package check (the test command)
 set -euo pipefail
 # Building and running: the compiler and build tools, gettext's msgfmt for
-# the catalogues, Qt with its Wayland platform plugin, the HID libraries, a
-# font.
+# the catalogues, Qt with its Wayland platform plugin and its own catalogues,
+# the HID libraries, a font.
 pkgs=(build-essential cmake ninja-build pkg-config gettext
-      qt6-base-dev qt6-wayland libhidapi-dev libudev-dev nlohmann-json3-dev
+      qt6-base-dev qt6-wayland qt6-translations-l10n libhidapi-dev libudev-dev nlohmann-json3-dev
       fonts-dejavu-core)
 if [ "${1:-}" != "--run" ]; then
   # Tests: GoogleTest, the benchmark library, umockdev for the HID path, a

@@ -17,7 +17,8 @@ fi
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 # No include line runs back up the layers (the order is in the script).
 scripts/check-layers.sh
-jobs=$(nproc)
+# JOBS=N caps the build and test jobs (a shared machine); default: every core.
+jobs=${JOBS:-$(nproc)}
 
 stage() { printf '\n==== %s\n' "$*"; }
 

@@ -1,13 +1,12 @@
 #include "winhid/shifter_lock.h"
 
-#include <windows.h>
-
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/shifter_in_use.h"
 #include "win32/platform/system_error_text.h"
+#include "win32/platform/windows_api.h"
 
 namespace korvex::winhid {
 

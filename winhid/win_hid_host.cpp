@@ -1,7 +1,7 @@
 #include "winhid/win_hid_host.h"
 
 // clang-format off
-#include <windows.h>
+#include "win32/platform/windows_api.h"
 #include <setupapi.h>
 // mingw's HID headers declare no C linkage.
 extern "C" {

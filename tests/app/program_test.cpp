@@ -16,6 +16,8 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -42,6 +44,7 @@ struct ProbeCase {
     const char* platform;  // handed to Qt; nullptr: Qt's own choice
     const char* error;     // a part of the one line; nullptr: the window opens
     bool note;             // a note says the window opens elsewhere than asked
+    bool xServer = true;   // an X server answers for DISPLAY
 };
 
 void PrintTo(const ProbeCase& c, std::ostream* os) { *os << c.name; }
@@ -64,6 +67,7 @@ TEST_P(DisplayProbe, ChoosesAUsableDisplayOrSaysWhatIsMissing) {
         asked.push_back(socket);
         return c.answers;
     };
+    checks.xServerAnswers = [&c](const std::string&) { return c.xServer; };
     const DisplayChoice choice = ChooseDisplay(args, checks);
     EXPECT_EQ(choice.platform.value_or("(none)"), c.platform ? c.platform : "(none)");
     EXPECT_EQ(choice.note.has_value(), c.note) << choice.note.value_or("");
@@ -249,7 +253,36 @@ INSTANTIATE_TEST_SUITE_P(
                   "no display",
                   false},
         ProbeCase{
-            "PlatformWithoutName", {"-platform"}, {}, true, true, nullptr, "no display", false}),
+            "PlatformWithoutName", {"-platform"}, {}, true, true, nullptr, "no display", false},
+        // DISPLAY names a display no server is behind.
+        ProbeCase{"DisplayWithoutServer",
+                  {},
+                  {{"DISPLAY", ":199"}},
+                  true,
+                  true,
+                  nullptr,
+                  "no X server answers on DISPLAY=:199, and WAYLAND_DISPLAY is not set",
+                  false,
+                  false},
+        ProbeCase{"NeitherAnswers",
+                  {},
+                  With(kWayland, {{"DISPLAY", ":199"}}),
+                  true,
+                  false,
+                  nullptr,
+                  "no Wayland compositor answers on /run/user/7/wayland-0, and no X server "
+                  "answers on DISPLAY=:199",
+                  false,
+                  false},
+        ProbeCase{"X11AskedWithoutServer",
+                  {"-platform", "xcb"},
+                  With(kWayland, {{"DISPLAY", ":199"}}),
+                  true,
+                  true,
+                  "wayland",
+                  nullptr,
+                  true,
+                  false}),
     [](const ::testing::TestParamInfo<ProbeCase>& p) { return std::string(p.param.name); });
 
 TEST(DisplayProbe, ACompositorAnswersOnlyWhileItListens) {
@@ -266,6 +299,21 @@ TEST(DisplayProbe, ACompositorAnswersOnlyWhileItListens) {
     EXPECT_TRUE(SocketAnswers(path));
     ::close(fd);
     EXPECT_FALSE(SocketAnswers(path));  // the file is left behind
+}
+
+TEST(DisplayProbe, AnXServerAnswersOnlyOnItsSocket) {
+    // A display number no server of this machine uses.
+    int n = 199;
+    while (fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) ++n;
+    const std::string number = std::to_string(n);
+    for (const std::string& display : {":" + number, ":" + number + ".0", "unix:" + number}) {
+        EXPECT_FALSE(XServerAnswers(display)) << display;
+    }
+    for (const char* malformed : {"", "0", ":", ":x", ":1x"}) {
+        EXPECT_FALSE(XServerAnswers(malformed)) << malformed;
+    }
+    // Another host's display is for Qt to try.
+    EXPECT_TRUE(XServerAnswers("otherhost:" + number));
 }
 
 TEST(DisplayProbe, FindsAWaylandPluginInAnyPlatformFolder) {
@@ -296,10 +344,14 @@ TEST(ProgramWithoutDisplay, SaysSoInOneLineAndEndsWithStatusOne) {
     // one answering): one line naming the compositor, or the plugin when
     // Qt's Wayland plugin is not installed, never Qt's abort.
     const std::string runtime = temp.Path().string();
+    // DISPLAY naming a display no server is behind.
+    int unusedDisplay = 199;
+    while (fs::exists("/tmp/.X11-unix/X" + std::to_string(unusedDisplay))) ++unusedDisplay;
     for (const auto& set : std::vector<std::map<std::string, std::string>>{
              {},
              {{"QT_QPA_PLATFORM", "xcb"}},
              {{"DISPLAY", ""}},
+             {{"DISPLAY", ":" + std::to_string(unusedDisplay)}},
              {{"WAYLAND_DISPLAY", "wl-gone"}, {"XDG_RUNTIME_DIR", runtime}},
              {{"WAYLAND_DISPLAY", "wl-gone"},
               {"XDG_RUNTIME_DIR", runtime},
@@ -317,6 +369,20 @@ TEST(ProgramWithoutDisplay, SaysSoInOneLineAndEndsWithStatusOne) {
             }
             EXPECT_TRUE(o.out.empty()) << o.out;
         }
+    }
+}
+
+// A display the probe leaves for Qt (another host's) that refuses: one
+// line and status 1, not Qt's plugin text and its abort.
+TEST(ProgramWithoutDisplay, AnXServerThatRefusesQtIsOneLineToo) {
+    const korvex::testing::TempFolder temp;
+    for (const auto& args : std::vector<std::vector<std::string>>{{}, {"--simulate"}}) {
+        const Outcome o = Start(args, {{"DISPLAY", "127.0.0.1:5999"}}, temp);
+        EXPECT_EQ(o.status, 1) << o.err;
+        EXPECT_EQ(Lines(o.err), 1) << o.err;
+        EXPECT_NE(o.err.find("the window cannot open"), std::string::npos) << o.err;
+        EXPECT_NE(o.err.find("--headless"), std::string::npos) << o.err;
+        EXPECT_TRUE(o.out.empty()) << o.out;
     }
 }
 
@@ -475,6 +541,12 @@ TEST(ProgramCommandLine, StatusAndBothOutputs) {
         {{"--sequential", "--dump"}, 0, "mode switch     sequential", ""},
         {{"--sequential", "--dump", "--json"}, 0, "\"mode_switch\": \"sequential\"", ""},
         {{"--save", "-", "--simulate"}, 0, "\"format\": \"korvex-tool calibration\"", ""},
+        {{"--bug-report", "-", "--simulate"},
+         0,
+         "== --dump --json (exit status 0)",
+         "holds the shifter's serial number"},
+        {{"--bug-report", "-", "--simulate"}, 1, "", "cannot write to standard output", true},
+        {{"--strict", "--save", "-", "--simulate"}, 2, "", "--strict goes with --restore"},
         {{"--save", longName, "--simulate"}, 0, "Saved the calibration", ""},
         {{"--save", folder, "--simulate"}, 2, "", "is a folder, not a file; nothing was written"},
         {{"--restore", folder, "--simulate"}, 2, "", "is a folder, not a calibration file"},
@@ -525,23 +597,49 @@ TEST(ProgramCommandLine, StatusAndBothOutputs) {
         EXPECT_EQ(o.err.find("json.exception"), std::string::npos) << o.err;
     }
     EXPECT_TRUE(fs::exists(longName));
-    EXPECT_FALSE(fs::exists(temp / "-"));  // --save - made no file of that name
+    EXPECT_FALSE(fs::exists(temp / "-"));  // "-" made no file of that name
 }
 
-// --help, the README and the man page name every option the program takes,
-// and the exit statuses.
-TEST(ProgramCommandLine, HelpReadmeAndManPageNameEveryOption) {
-    const char* source = std::getenv("KORVEX_SOURCE_DIR");
-    ASSERT_NE(source, nullptr);
+// --help, the command-line document and the man page name every option the
+// program takes, and the exit statuses; the README, read in minutes, opens
+// with the two commands and points there for the rest.
+// What --help prints and the man page's text (roff's "\\-" as "-").
+struct HelpAndManPage {
+    std::string help, man;
+};
+
+HelpAndManPage ReadHelpAndManPage(const fs::path& source) {
     const korvex::testing::TempFolder temp;
     const Outcome help = Start({"--help"}, {}, temp);
-    ASSERT_EQ(help.status, 0);
-    std::string man = korvex::testing::Slurp(fs::path(source) / "res" / "korvex-tool.1");
-    for (std::size_t at; (at = man.find("\\-")) != std::string::npos;) man.replace(at, 2, "-");
+    EXPECT_EQ(help.status, 0);
+    // Copied over, not replaced in place: GCC 12 sees an overlap in the
+    // inlined replace that cannot happen (-Wrestrict, optimised builds).
+    const std::string roff = korvex::testing::Slurp(source / "res" / "korvex-tool.1");
+    std::string man;
+    for (std::size_t i = 0; i < roff.size(); ++i) {
+        if (roff.compare(i, 2, "\\-") == 0) ++i;
+        man += roff[i];
+    }
+    return {help.out, man};
+}
+
+TEST(ProgramCommandLine, HelpDocumentsAndManPageNameEveryOption) {
+    const char* source = std::getenv("KORVEX_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const auto [help, man] = ReadHelpAndManPage(source);
     const std::map<std::string, std::string> texts{
-        {"--help", help.out},
-        {"README.md", korvex::testing::Slurp(fs::path(source) / "README.md")},
+        {"--help", help},
+        {"docs/command-line.md",
+         korvex::testing::Slurp(fs::path(source) / "docs" / "command-line.md")},
         {"man", man}};
+    const std::string readme = korvex::testing::Slurp(fs::path(source) / "README.md");
+    EXPECT_LE(readme.size(), 12u * 1024u);
+    const auto run = readme.find("\nscripts/run.sh --simulate ");
+    const auto test = readme.find("\nscripts/test.sh ");
+    EXPECT_TRUE(run != std::string::npos && test != std::string::npos && run < test &&
+                readme.find("\n## ") > test)
+        << "the README opens with scripts/run.sh --simulate and scripts/test.sh";
+    EXPECT_NE(readme.find("(docs/command-line.md)"), std::string::npos);
     for (const auto& option : kProgramOptions) {
         if (option.canonical == "qt") continue;
         for (const auto& [where, text] : texts) {
@@ -554,6 +652,57 @@ TEST(ProgramCommandLine, HelpReadmeAndManPageNameEveryOption) {
             EXPECT_NE(text.find(words), std::string::npos) << where << ": " << words;
         }
     }
+}
+
+// The options named in a text: a word of one or two dashes and a letter,
+// after a space, a comma, a bracket or a bar.
+std::set<std::string> OptionsIn(const std::string& text) {
+    static const std::regex option(R"((^|[\s,\[|(])(-{1,2}[a-zA-Z][-a-z]*))");
+    std::set<std::string> found;
+    for (std::sregex_iterator it(text.begin(), text.end(), option), end; it != end; ++it) {
+        found.insert((*it)[2]);
+    }
+    return found;
+}
+
+std::string Joined(const std::set<std::string>& names) {
+    std::string text;
+    for (const auto& n : names) text += n + " ";
+    return text;
+}
+
+// The man page against --help: its synopsis names every option of the
+// program, and its list of options (the .TP entries' heads) holds exactly
+// the options --help names, no more and no fewer.
+TEST(ProgramCommandLine, ManPageSynopsisAndOptionsMatchHelp) {
+    const char* source = std::getenv("KORVEX_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const auto [help, man] = ReadHelpAndManPage(source);
+    const auto section = [&man](const std::string& name) {
+        const auto from = man.find(".SH " + name + "\n");
+        EXPECT_NE(from, std::string::npos) << name;
+        if (from == std::string::npos) return std::string();
+        return man.substr(from, man.find("\n.SH ", from + 1) - from);
+    };
+    const std::string synopsis = section("SYNOPSIS");
+    for (const auto& option : kProgramOptions) {
+        if (option.canonical == "qt") continue;
+        EXPECT_TRUE(OptionsIn(synopsis).count(std::string(option.name)))
+            << "the synopsis lacks " << option.name;
+    }
+    // Each entry's head is the line after its .TP.
+    std::string heads;
+    std::istringstream lines(section("OPTIONS"));
+    for (std::string line, previous; std::getline(lines, line); previous = line) {
+        if (previous == ".TP") heads += line + "\n";
+    }
+    // Quoted words of a head are its operands ("\fINAME\fR, "), not options.
+    const std::set<std::string> listed =
+        OptionsIn(std::regex_replace(heads, std::regex("\""), " "));
+    // A command quoted in the help ('udevadm control --reload') is not ours.
+    const std::set<std::string> helped =
+        OptionsIn(std::regex_replace(help, std::regex("'udevadm [^']*'"), " "));
+    EXPECT_EQ(Joined(listed), Joined(helped));
 }
 
 }  // namespace

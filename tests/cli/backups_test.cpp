@@ -137,13 +137,8 @@ TEST_F(Backups, AShifterWithoutSerialGetsAFolderByProductAndPath) {
 }
 
 TEST_F(Backups, TheFolderKeepsTheNewestAndTheFirstOfEachDay) {
-    session::ShifterIdentity id;
-    id.path = "sim:shifter0";
-    id.productId = contract::kProductId;
-    id.serial = 117250123;
-    CalibrationFile f;
-    f.productId = id.productId;
-    f.serial = 117250123;
+    const session::ShifterIdentity id = SimulatedIdentity();
+    CalibrationFile f = SimulatedFile();
     // 130 backups, five an hour over 26 hours from 2026-12-01 00:00.
     for (int i = 0; i < 130; ++i) {
         f.values.h8 = {170, 86, 150, 110, 70, 150, 110, i % 200};

@@ -5,17 +5,37 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/actions.h"
+#include "cli/calibration_file.h"
+#include "link/shifter_contract.h"
 #include "platform/steady_clock.h"
 #include "simulated_shifter/simulated_shifter.h"
 #include "support/temp_folder.h"
 
 namespace korvex::cli::testing {
+
+// The first simulated shifter as the backups know it (its folder is
+// 729K117B000123), and a calibration file of its product and serial.
+inline session::ShifterIdentity SimulatedIdentity() {
+    session::ShifterIdentity id;
+    id.path = "sim:shifter0";
+    id.productId = contract::kProductId;
+    id.serial = 117250123;
+    return id;
+}
+
+inline CalibrationFile SimulatedFile() {
+    CalibrationFile f;
+    f.productId = contract::kProductId;
+    f.serial = 117250123;
+    return f;
+}
 
 class CliFixture : public ::testing::Test {
 protected:
@@ -45,6 +65,7 @@ protected:
         // Backups go to this test's own folder, never the user's.
         context.dataHome = dir + "/data";
         context.in = in;
+        context.utcNow = utcNow;
         return RunCliRequest(ParseCliRequest(args), context);
     }
 
@@ -67,7 +88,8 @@ protected:
     std::ostringstream out;
     std::ostringstream err;
     std::uint32_t timeoutMs = 2000;
-    std::istream* in = nullptr;  // standard input for "--restore -"
+    std::istream* in = nullptr;           // standard input for "--restore -"
+    std::function<std::string()> utcNow;  // empty: the system's clock
 };
 
 }  // namespace korvex::cli::testing

@@ -234,6 +234,66 @@ TEST_F(Restore, AnotherSerialWarnsAndGoesOnWithForce) {
     EXPECT_EQ(shifter->Stored().h8[2], 155);
 }
 
+// A field no calibration file holds (a typo, a newer program's) is not
+// read: named in a warning, or with --strict refused before anything is
+// written. Known fields the file may leave out stay fine.
+TEST_F(Restore, UnknownFieldsAreNamedAndRefusedWithStrict) {
+    struct Row {
+        const char* name;
+        std::function<void(Json&)> edit;
+        const char* field;  // the name the message gives; nullptr: no warning
+    };
+    const std::vector<Row> rows{
+        {"top level", [](Json& j) { j["colour"] = "red"; }, "\"colour\""},
+        {"a typo in h8", [](Json& j) { j["h8"]["boundry_1_3"] = 150; }, "\"h8.boundry_1_3\""},
+        {"in sequential", [](Json& j) { j["sequential"]["middle"] = 1; }, "\"sequential.middle\""},
+        {"in gains", [](Json& j) { j["gains"]["reverse"] = 9; }, "\"gains.reverse\""},
+        {"a control byte in its name", [](Json& j) { j["a\x1b[2Jb"] = 1; }, "\"a\\u001b[2Jb\""},
+        {"informational fields left out",
+         [](Json& j) {
+             j.erase("product_id");
+             j.erase("serial");
+         },
+         nullptr},
+    };
+    auto shifter = Add();
+    ASSERT_EQ(Run({"--save", File("cal.json")}), 0) << err.str();
+    const Json good = Json::parse(Read(File("cal.json")));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Json j = good;
+        j["h8"]["boundary_1_3"] = 155;
+        row.edit(j);
+        Write(File("edited.json"), j.dump(2));
+        const std::size_t storesBefore = StoreReports(*shifter);
+        EXPECT_EQ(Run({"--restore", File("edited.json"), "--strict"}), row.field ? 2 : 0)
+            << err.str();
+        if (row.field) {
+            EXPECT_NE(err.str().find(std::string("unknown field ") + row.field), std::string::npos)
+                << err.str();
+            EXPECT_NE(err.str().find("nothing was written"), std::string::npos) << err.str();
+            EXPECT_EQ(StoreReports(*shifter), storesBefore);
+        }
+        // Without --strict the rest of the file goes in, with the word said.
+        ASSERT_EQ(Run({"--restore", File("cal.json")}), 0) << err.str();
+        ASSERT_EQ(shifter->Stored().h8[2], 150);
+        EXPECT_EQ(Run({"--restore", File("edited.json")}), 0) << err.str();
+        EXPECT_EQ(shifter->Stored().h8[2], 155);
+        if (row.field) {
+            EXPECT_NE(err.str().find("warning: " + File("edited.json") + ", line "),
+                      std::string::npos)
+                << err.str();
+            EXPECT_NE(err.str().find(std::string("unknown field ") + row.field + ", not read"),
+                      std::string::npos)
+                << err.str();
+        } else {
+            EXPECT_EQ(err.str(), "");
+        }
+    }
+    EXPECT_EQ(Run({"--dump", "--strict"}), 2);
+    EXPECT_NE(err.str().find("--strict goes with --restore"), std::string::npos) << err.str();
+}
+
 // Every value the restore writes is read back and compared: a shifter that
 // keeps any one of them wrong is named with that value, status 1.
 TEST_F(Restore, ValueTheShifterDoesNotKeepIsNamedWithStatus1) {

@@ -3,7 +3,6 @@
 // device is never replaced, and no temporary file stays behind, whether the
 // write worked or failed.
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +11,7 @@
 
 #include "cli/safe_write.h"
 #include "support/temp_folder.h"
+#include "win32/platform/windows_api.h"
 
 namespace korvex::cli {
 namespace {

@@ -63,8 +63,9 @@ TEST(MoCatalogue, ReadsTheBuildsCatalogueAsGettextWould) {
     ASSERT_NE(de->Find("no file name given"), nullptr);
     EXPECT_STREQ(de->Find("no file name given"), "kein Dateiname angegeben");
     EXPECT_EQ(de->Find("a text no catalogue has"), nullptr);
-    // The header's empty msgid is no translation of anything.
+    // The header's empty msgid is no translation of anything, but is kept.
     EXPECT_EQ(de->Find(""), nullptr);
+    EXPECT_NE(de->Header().find("Language: de\n"), std::string::npos) << de->Header();
 }
 
 TEST(MoCatalogue, ReadsBothByteOrdersAndKeepsThePluralsSingular) {

@@ -4,11 +4,16 @@
 // shown as it is. A small catalogue stands in for gettext.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "i18n/shown_text.h"
+#include "i18n/translate.h"
+#include "support/environment.h"
 
 namespace korvex::i18n {
 namespace {
@@ -92,6 +97,54 @@ INSTANTIATE_TEST_SUITE_P(
         // A format the catalogue does not translate leaves the text alone.
         Case{"UntranslatedFormat", "Gates passed: 3 of 8", "Gates passed: 3 of 8"},
         Case{"Unknown", "Serial 729K117B", "Serial 729K117B"}, Case{"Empty", "", ""}));
+
+// A decimal the window shows takes the locale's separator, translated or
+// not; whole numbers, a version's or a time's points and a text's own
+// digits stay as they are.
+TEST(ShownText, DecimalsTakeTheLocalesSeparator) {
+    const struct {
+        const char* english;
+        const char* shown;
+    } rows[] = {
+        {"Gain: 571.5 %", "Verstärkung: 571,5 %"},
+        {"Samples taken: 5 of 8; finding the gain (Gain: 12.5 %)",
+         "Gain wird gesucht (Verstärkung: 12,5 %), 5 von 8"},
+        {"Boundary 1-3: 120", "Linie 1-3: 120"},
+        {"   FW ver : 1.2   ", "   FW ver : 1.2   "},
+        {"Restored the values of 2026-12-15 11:50:00.5 UTC; every value read back matches",
+         "Restored the values of 2026-12-15 11:50:00.5 UTC; every value read back matches"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(TranslateShown(row.english, Look, ","), row.shown);
+    }
+    // Untranslated, the English format is filled again with the separator.
+    const auto none = [](const std::string& s) { return s; };
+    EXPECT_EQ(TranslateShown("Gain: 571.5 %", none, ","), "Gain: 571,5 %");
+    EXPECT_EQ(TranslateShown("Gain: 571.5 %", none), "Gain: 571.5 %");
+}
+
+// The separator comes from the environment's locale; the program's own
+// formatting stays C whatever the locale.
+TEST(DecimalPoint, IsTheLocalesWhileTheProgramsNumbersStayC) {
+    for (const auto& [locale, point] : {std::pair{"de_DE.UTF-8", ","}, std::pair{"C.UTF-8", "."},
+                                        std::pair{"fr_FR.UTF-8", ","}}) {
+        SCOPED_TRACE(locale);
+        korvex::testing::ClearEnvironment("LC_ALL");
+        korvex::testing::ClearEnvironment("LC_NUMERIC");
+        korvex::testing::SetEnvironment("LANG", locale);
+        SetUpTranslations("/nonexistent");
+        EXPECT_EQ(DecimalPoint(), point);
+        char text[16];
+        std::snprintf(text, sizeof text, "%.1f", 571.5);
+        EXPECT_STREQ(text, "571.5");
+        {
+            const EnglishOnly english;
+            EXPECT_EQ(DecimalPoint(), ".");
+        }
+    }
+    korvex::testing::ClearEnvironment("LANG");
+    SetUpTranslations("/nonexistent");
+}
 
 TEST(FillFormat, RefusesMissingValuesAndUnknownConversions) {
     const std::vector<std::string> one{"7"};

@@ -285,6 +285,26 @@ const Unwritable kUnwritable[] = {
          if (::geteuid() == 0) SetImmutable(data, false);
          ::chmod(data.c_str(), 0700);
      }},
+    // Planted in the backups tree: refused, never followed.
+    {"backups a link to another folder",
+     [](const fs::path& data) {
+         fs::create_directories(data / "korvex-tool");
+         fs::create_directories(data.parent_path() / "elsewhere");
+         fs::create_symlink(data.parent_path() / "elsewhere", data / "korvex-tool" / "backups");
+         return true;
+     },
+     [](const fs::path& data) {
+         // Nothing was written where the link leads.
+         EXPECT_TRUE(fs::is_empty(data.parent_path() / "elsewhere"));
+     }},
+    {"backups another user's",
+     [](const fs::path& data) {
+         fs::create_directories(data / "korvex-tool" / "backups");
+         EXPECT_EQ(::chown((data / "korvex-tool" / "backups").c_str(), 65534, 65534), 0)
+             << "the tests run as root";
+         return true;
+     },
+     [](const fs::path&) {}},
 };
 
 class UnwritableBackups : public WindowBackups, public ::testing::WithParamInterface<Unwritable> {};

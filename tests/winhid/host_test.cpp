@@ -4,7 +4,6 @@
 // waiting read, one program per shifter, and an unplug and replug seen
 // through the device notifications.
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <chrono>
 #include <cstdio>
@@ -14,6 +13,7 @@
 #include <thread>
 
 #include "link/read_interrupt.h"
+#include "win32/platform/windows_api.h"
 #include "winhid/device_notifications.h"
 #include "winhid/win_hid_host.h"
 

@@ -1,8 +1,8 @@
 #include "win32/app/console.h"
 
-#include <windows.h>
-
 #include <cstdio>
+
+#include "win32/platform/windows_api.h"
 
 namespace korvex::win32 {
 

@@ -4,11 +4,10 @@
 // waits there (within the few seconds Windows allows) for the link's close.
 #include "app/ending_signals.h"
 
-#include <windows.h>
-
 #include <atomic>
 
 #include "session/interruption.h"
+#include "win32/platform/windows_api.h"
 
 namespace korvex::app {
 

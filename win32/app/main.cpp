@@ -2,22 +2,20 @@
 // Win32 window, from one source. Built twice: korvex-tool.com for cmd and
 // PowerShell (console subsystem; `korvex-tool` finds the .com first) and
 // korvex-tool.exe for the Start menu (GUI subsystem, no console window).
-#include <windows.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/cli_main.h"
 #include "app/command_line.h"
 #include "app/link_recording.h"
+#include "app/put_out.h"
 #include "headless/headless_main.h"
 #include "i18n/translate.h"
 #include "platform/text_escape.h"
 #include "win32/app/console.h"
 #include "win32/platform/wide_text.h"
+#include "win32/platform/windows_api.h"
 #include "win32/window/run_window.h"
 
 #ifndef KORVEX_VERSION
@@ -46,22 +44,6 @@ constexpr const char* kHelp =
        "  --help, -h\n"
        "  --version, -v, -V\n");
 
-// Text for standard output, checked: a write that fails (a full disk, a
-// closed pipe) is status 1 with a message, not a silent 0.
-int PutOut(const std::string& text) {
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
-        std::fflush(stdout) != 0) {
-        const int error = errno;
-        std::fprintf(
-            stderr, "korvex-tool: %s\n",
-            korvex::i18n::Format(korvex::i18n::Tr(N_("cannot write to standard output: %s")),
-                                 std::strerror(error))
-                .c_str());
-        return 1;
-    }
-    return 0;
-}
-
 int Refuse(const char* text) {
     std::fprintf(stderr, "korvex-tool: %s\n", korvex::i18n::Tr(text));
     return 2;
@@ -78,8 +60,8 @@ int wmain(int argc, wchar_t** argv) {
     std::vector<std::string> args;
     for (int i = 0; i < argc; ++i) args.push_back(win32::Utf8FromWide(argv[i]));
     const app::CommandLine cl = app::ParseCommandLine(args);
-    if (cl.help) return PutOut(std::string(i18n::Tr(kHelp)) + i18n::Tr(app::kActionHelp));
-    if (cl.version) return PutOut(std::string("korvex-tool ") + KORVEX_VERSION + "\n");
+    if (cl.help) return app::PutOut(std::string(i18n::Tr(kHelp)) + i18n::Tr(app::kActionHelp));
+    if (cl.version) return app::PutOut(std::string("korvex-tool ") + KORVEX_VERSION + "\n");
     if (!cl.error.empty()) {
         std::fprintf(stderr, "korvex-tool: %s\n%s\n", PrintableText(cl.error).c_str(),
                      i18n::Tr(cli::kOptionsHint));

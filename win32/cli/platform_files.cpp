@@ -1,12 +1,12 @@
 #include "cli/platform_files.h"
 
-#include <windows.h>
-
 #include <cstdlib>
 
+#include "cli/calibration_file.h"
 #include "i18n/translate.h"
 #include "win32/platform/system_error_text.h"
 #include "win32/platform/wide_text.h"
+#include "win32/platform/windows_api.h"
 
 namespace korvex::cli {
 
@@ -16,10 +16,11 @@ std::tm UtcTime(std::time_t time) {
     return utc;
 }
 
-std::optional<std::string> ReadRegularFile(const std::string& path, std::size_t limit,
-                                           const std::string& tooLarge, std::string& problem) {
+std::optional<std::string> ReadCalibrationPath(const std::string& path, std::string& problem) {
     using i18n::Format;
     using i18n::Tr;
+    constexpr std::size_t limit = kMaxCalibrationFileBytes;
+    const std::string tooLarge = TooLargeText();
     const auto cannotRead = [&](DWORD why) {
         problem = Format(Tr(N_("cannot be read: %s")), win32::SystemErrorText(why).c_str());
         return std::nullopt;
@@ -69,9 +70,5 @@ std::filesystem::path DefaultDataHome() {
     const std::filesystem::path base(local);
     return base.is_absolute() ? base : std::filesystem::path();
 }
-
-// The user's local application data is readable by this user (and the
-// system) alone; the backups inherit that.
-void KeepPrivate(const std::filesystem::path&, bool) {}
 
 }  // namespace korvex::cli

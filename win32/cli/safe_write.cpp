@@ -4,8 +4,6 @@
 // MoveFileExW with write-through for a new one.
 #include "cli/safe_write.h"
 
-#include <windows.h>
-
 #include <filesystem>
 #include <random>
 
@@ -13,6 +11,7 @@
 #include "platform/utf8_path.h"
 #include "win32/platform/system_error_text.h"
 #include "win32/platform/wide_text.h"
+#include "win32/platform/windows_api.h"
 
 namespace korvex::cli {
 

@@ -1,6 +1,6 @@
 #include "platform/address_wait.h"
 
-#include <windows.h>
+#include "win32/platform/windows_api.h"
 
 namespace korvex {
 

@@ -1,8 +1,7 @@
 #include "win32/platform/system_error_text.h"
 
-#include <windows.h>
-
 #include "win32/platform/wide_text.h"
+#include "win32/platform/windows_api.h"
 
 namespace korvex::win32 {
 

@@ -1,6 +1,6 @@
 #include "win32/platform/wide_text.h"
 
-#include <windows.h>
+#include "win32/platform/windows_api.h"
 
 namespace korvex::win32 {
 

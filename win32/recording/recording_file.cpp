@@ -2,10 +2,10 @@
 
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
 
 #include "win32/platform/system_error_text.h"
 #include "win32/platform/wide_text.h"
+#include "win32/platform/windows_api.h"
 
 namespace korvex::recording {
 

@@ -1,12 +1,10 @@
 #include "win32/text/gdi_text_renderer.h"
 
-#include <windows.h>
-// <windows.h> names DrawTextW "DrawText": the port's method keeps its name.
-#undef DrawText
-
 #include <algorithm>
 #include <cstring>
 #include <string>
+
+#include "win32/platform/windows_api.h"
 
 namespace korvex {
 namespace {

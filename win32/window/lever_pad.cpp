@@ -61,7 +61,7 @@ LeverPad::LeverPad(HWND parent, int left, sim::SimulatedHidHost& host, std::stri
     cls.cbSize = sizeof cls;
     cls.lpfnWndProc = &LeverPad::Procedure;
     cls.hInstance = instance;
-    cls.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    cls.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     cls.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
     cls.lpszClassName = kClassName;
     RegisterClassExW(&cls);

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "simulated_shifter/simulated_shifter.h"
-#include "win32/window/windows_api.h"
+#include "win32/platform/windows_api.h"
 
 namespace korvex::win32 {
 

@@ -1,6 +1,6 @@
 #include "win32/window/questions.h"
 
-#include "win32/window/windows_api.h"
+#include "win32/platform/windows_api.h"
 // after windows.h
 #include <commctrl.h>
 

@@ -83,7 +83,7 @@ ShifterWindow::ShifterWindow(const WindowOptions& options)
     cls.cbSize = sizeof cls;
     cls.lpfnWndProc = &ShifterWindow::Procedure;
     cls.hInstance = instance;
-    cls.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    cls.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     // The application icon, resource 1 (res/korvex-tool.rc).
     cls.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
     cls.hIconSm = cls.hIcon;
@@ -288,7 +288,7 @@ void ShifterWindow::SurfaceChanged() {
 }
 
 void ShifterWindow::SetHandCursor() {
-    SetCursor(LoadCursorW(nullptr, IDC_HAND));
+    SetCursor(LoadCursorA(nullptr, IDC_HAND));
     m_handCursor = true;
 }
 
@@ -455,7 +455,7 @@ LRESULT ShifterWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_SETCURSOR:
             if (m_handCursor && LOWORD(lParam) == HTCLIENT &&
                 reinterpret_cast<HWND>(wParam) == m_hwnd) {
-                SetCursor(LoadCursorW(nullptr, IDC_HAND));
+                SetCursor(LoadCursorA(nullptr, IDC_HAND));
                 return TRUE;
             }
             break;
@@ -562,7 +562,7 @@ void ShifterWindow::Mouse(UINT message, WPARAM wParam, LPARAM lParam) {
         ReleaseCapture();
         m_dlg->OnLButtonUp(flags, x, y);
     }
-    if (!m_handCursor) SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    if (!m_handCursor) SetCursor(LoadCursorA(nullptr, IDC_ARROW));
     AfterDialogEvent();
 }
 

@@ -1,6 +1,6 @@
 #include "win32/window/timer_host.h"
 
-#include "win32/window/windows_api.h"
+#include "win32/platform/windows_api.h"
 
 namespace korvex::win32 {
 

@@ -1,0 +1,21 @@
+#include "cli/write_all.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace korvex::cli {
+
+bool WriteAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+}  // namespace korvex::cli
