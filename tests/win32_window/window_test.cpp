@@ -428,11 +428,17 @@ TEST_F(Win32Window, TheScreenShowsThePanelsTheDialogDrewAroundItsControls) {
         shot = TakeScreenshot(W());
         ASSERT_TRUE(shot) << "run under under-xvfb.sh with SHOT=FILE.bmp";
         compared = differing = notGround = 0;
+        // A grid across every drawn place (the map, the tiles, the step
+        // boxes and pictures), where no control sits.
         for (const panel::Place& p : panel::PanelPlaces(D().ScaleX(), D().ScaleY())) {
-            if (p.kind != panel::PlaceKind::Map) continue;
-            // A grid of points across the map.
-            for (int y = p.rect.top + 3; y < p.rect.bottom - 3; y += 17) {
-                for (int x = p.rect.left + 3; x < p.rect.right - 3; x += 17) {
+            for (int y = p.rect.top + 2; y < p.rect.bottom - 2; y += 7) {
+                for (int x = p.rect.left + 2; x < p.rect.right - 2; x += 7) {
+                    POINT at{x, y};
+                    HWND under = ChildWindowFromPointEx(W().Handle(), at, CWP_SKIPINVISIBLE);
+                    if (under && under != W().Handle() &&
+                        (GetWindowLongW(under, GWL_STYLE) & BS_TYPEMASK) != BS_GROUPBOX) {
+                        continue;
+                    }
                     const Rgb drawn = surface.Pixel(x, y);
                     const COLORREF seen = shot->At(origin.x + x, origin.y + y);
                     ++compared;
