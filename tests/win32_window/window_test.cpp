@@ -26,6 +26,7 @@
 #include "platform/steady_clock.h"
 #include "res/dialog_template.h"
 #include "simulated_shifter/simulated_shifter.h"
+#include "win32/window/lever_pad.h"
 #include "win32/window/run_window.h"
 #include "win32/window/session.h"
 
@@ -296,6 +297,49 @@ TEST_F(Win32Window, TheStatusLineSaysTheStepAndFitsItsBox) {
     SelectObject(dc, old);
     ReleaseDC(line, dc);
     EXPECT_LE(needed.bottom, box.bottom);
+}
+
+TEST_F(Win32Window, LeverPadBesideTheDialogMovesTheLeverAndPullsThePlug) {
+    const double scale = 1.0;
+    SessionOptions options;
+    options.extraWidth = LeverPad::SizeFor(scale).cx;
+    session = std::make_unique<Session>(&host, diag, options, &clock);
+    const std::string path = host.Enumerate(contract::kVendorId, contract::kProductId).at(0).path;
+    LeverPad pad(W().Handle(), W().DialogWidth(), host, path, W().Font(), scale);
+    W().ShowWindow();
+    RECT client{}, at{};
+    GetClientRect(W().Handle(), &client);
+    GetWindowRect(pad.Handle(), &at);
+    MapWindowPoints(HWND_DESKTOP, W().Handle(), reinterpret_cast<POINT*>(&at), 2);
+    EXPECT_EQ(at.left, W().DialogWidth());  // beside the dialog, inside its window
+    EXPECT_LE(at.right, client.right);
+    ASSERT_TRUE(Wait([&] { return D().LinkOpen(); }));
+
+    // The H8 gate buttons are 200 + their place in "1234567RN".
+    const struct {
+        int button;
+        const char* gate;
+    } gates[] = {{200, "1"}, {207, "R"}, {208, "N"}};
+    for (const auto& g : gates) {
+        SCOPED_TRACE(g.gate);
+        HWND b = GetDlgItem(pad.Handle(), g.button);
+        ASSERT_NE(b, nullptr);
+        PostMessageW(b, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+        PostMessageW(b, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+        const sim::LeverPoint target = *shifter->GatePosition(g.gate);
+        EXPECT_TRUE(Wait([&] {
+            const sim::LeverPoint now = shifter->LeverPosition();
+            return now.x == target.x && now.y == target.y;
+        }));
+    }
+    // Unplug: the link closes; Plug in: it opens again.
+    HWND plug = GetDlgItem(pad.Handle(), 101);
+    PostMessageW(plug, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+    PostMessageW(plug, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+    EXPECT_TRUE(Wait([&] { return !D().LinkOpen(); }));
+    PostMessageW(plug, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+    PostMessageW(plug, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+    EXPECT_TRUE(Wait([&] { return D().LinkOpen(); }));
 }
 
 // ---- the way back to the previous calibration ----------------------------------
