@@ -89,6 +89,8 @@ EmulatedGameNode::~EmulatedGameNode() {
         g_object_unref(m_ioctl);
     }
     HangUp();
+    // The handler's last touch comes before the members go.
+    const std::lock_guard lock(g_nodeLock);
 }
 
 void EmulatedGameNode::HangUp() {
