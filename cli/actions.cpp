@@ -68,7 +68,7 @@ std::optional<std::string> ChooseShifter(CliContext& c, const CliRequest& r, int
 }
 
 std::string GainText(const session::ShifterIdentity& id, int code) {
-    if (id.Alternative()) return std::to_string(code);
+    if (id.Product().gainCodes == GainCodes::Plain) return std::to_string(code);
     const int row = GainRowOfCode(code);
     if (row < 0) return std::to_string(code) + " (not a known gain code)";
     char buf[48];

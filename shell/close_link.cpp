@@ -38,7 +38,7 @@ void CZentraGearShiftDlg::CloseLink() {
         // link's close). Only the stored gain of the mode the shifter is in
         // will do: the live gain may be the program's own calibration
         // intensity.
-        ShifterLink::Farewell farewell{std::nullopt, AlternativeProduct()};
+        ShifterLink::Farewell farewell{std::nullopt, &Product()};
         if (m_storedGains.Valid()) {
             const bool sequential = SequentialMode();
             if (!StoredGainKnown(sequential)) AwaitStoredGain(*this, sequential);
