@@ -21,7 +21,9 @@
 #include "i18n/shown_text.h"
 #include "i18n/translate.h"
 #include "platform/same_file.h"
+#include "platform/text_escape.h"
 #include "recording/recording.h"
+#include "recording/recording_tail.h"
 #include "recording/report_section.h"
 
 namespace korvex::app {
@@ -115,7 +117,11 @@ std::string RecordingSection(const std::string& record) {
         return heading + "# korvex-tool: cannot read the recording (" + std::strerror(errno) +
                ")\n";
     }
-    return heading + kReplayHint + recording::LastMinuteOfRecording(ReadText(record));
+    // Read from its end: a recording of any size costs a bounded read.
+    const recording::RecordingTail tail = recording::ReadRecordingTail(record);
+    if (!tail.problem.empty()) return heading + "# korvex-tool: " + tail.problem + "\n";
+    const std::string note = tail.note.empty() ? "" : "# korvex-tool: " + tail.note + "\n";
+    return heading + note + kReplayHint + recording::LastMinuteOfRecording(tail.text, tail.cut);
 }
 
 // What the program kept of its link in memory, when it records into no
@@ -129,9 +135,11 @@ std::string KeptSection(const std::string& kept, const char* by) {
 // The file's name in the message about it and why it could not be written;
 // the exit status for it.
 int NotWritten(const std::string& file, const cli::WriteResult& result) {
-    std::fprintf(stderr, "korvex-tool: %s: %s\n",
-                 i18n::Format(i18n::Tr(N_("cannot write the bug report %s")), file.c_str()).c_str(),
-                 i18n::TranslateShown(result.message).c_str());
+    std::fprintf(
+        stderr, "korvex-tool: %s: %s\n",
+        PrintableText(i18n::Format(i18n::Tr(N_("cannot write the bug report %s")), file.c_str()))
+            .c_str(),
+        PrintableText(i18n::TranslateShown(result.message)).c_str());
     return result.ExitStatus();
 }
 
@@ -148,7 +156,8 @@ int RunBugReport(const cli::CommandLine& cl, LinkRecording& linkRecording, const
     // "-" is standard output, as for --save.
     const bool toOut = file == "-";
     // A path that can take no file is refused before the shifter is asked.
-    if (const cli::WriteResult judged = toOut ? cli::WriteResult{} : cli::CheckWriteTarget(file);
+    if (const cli::WriteResult judged =
+            toOut ? cli::WriteResult{} : cli::CheckWriteTarget(file, cl.request.force);
         !judged.Ok()) {
         return NotWritten(file, judged);
     }
@@ -209,13 +218,16 @@ int RunBugReport(const cli::CommandLine& cl, LinkRecording& linkRecording, const
     }
     // As the calibration files: through a symbolic link to its target, never
     // over a device or FIFO, the old file whole until the new one is.
-    if (const cli::WriteResult written = cli::WriteFileSafely(file, report.str()); !written.Ok()) {
+    if (const cli::WriteResult written = cli::WriteFileSafely(file, report.str(), cl.request.force);
+        !written.Ok()) {
         return NotWritten(file, written);
     }
-    std::printf("%s\n", i18n::Format(i18n::Tr(N_("Wrote the bug report %s; it holds the shifter's "
-                                                 "serial number: read it before you send it")),
-                                     file.c_str())
-                            .c_str());
+    std::printf("%s\n",
+                PrintableText(i18n::Format(i18n::Tr(N_("Wrote the bug report %s; it holds the "
+                                                       "shifter's serial number: read it before "
+                                                       "you send it")),
+                                           file.c_str()))
+                    .c_str());
     return 0;
 }
 
@@ -268,6 +280,7 @@ cli::WriteResult WriteWindowBugReport(const std::string& file, const WindowFacts
             report << "mode switch     " << (facts.sequential ? "sequential" : "H8") << "\n";
         }
     }
+    if (!facts.games.empty()) report << "\n== What games see\n" << facts.games;
     report << "\n== udev rule\n" << UdevRuleState();
     report << "\n== Shifter nodes\n";
     if (facts.path.empty()) {

@@ -9,6 +9,7 @@
 
 #include "app/stream_diagnostics.h"
 #include "cli/actions.h"
+#include "hidraw/evdev_game_view.h"
 #include "hidraw/hidapi_host.h"
 #include "i18n/translate.h"
 #include "link/shifter_contract.h"
@@ -16,6 +17,8 @@
 #include "session/interruption.h"
 
 #ifdef KORVEX_HAVE_SIM
+#include "simulated_shifter/gate_walk.h"
+#include "simulated_shifter/simulated_game_view.h"
 #include "simulated_shifter/simulated_shifter.h"
 #endif
 
@@ -81,19 +84,26 @@ int RunCliActionOn(const cli::CliRequest& request, const char* version,
     SteadyClock clock;
     hid::HidapiHost hidapi;
     HidHost* host = &hidapi;
+    // The game nodes of the shifter: its evdev nodes, or the simulated one's.
+    std::unique_ptr<GameViewSource> games = std::make_unique<hid::EvdevGameViewSource>();
 #ifdef KORVEX_HAVE_SIM
     // One simulated shifter with its factory values, alone on its host: a
     // --simulate action never reaches real hardware.
     std::unique_ptr<sim::SimulatedHidHost> simHost;
+    std::shared_ptr<sim::GateWalk> walk;
     if (request.simulate) {
         simHost = std::make_unique<sim::SimulatedHidHost>(clock);
         sim::ShifterConfig config;
         config.sequentialMode = request.sequential;
         if (request.reportRateHz != 0) config.reportRateHz = request.reportRateHz;
+        sim::ParseGameFault(request.gameFault, config.gameFault);
         auto shifter = std::make_shared<sim::SimulatedShifter>(config, clock);
         shifter->SetReplay(linkRecording.Replay());
+        // Nobody holds a simulated lever: --games-see walks it through the gates.
+        walk = std::make_shared<sim::GateWalk>(shifter, request.seconds * 1000);
         simHost->Add(std::move(shifter));
         host = simHost.get();
+        games = std::make_unique<sim::SimulatedGameViewSource>(*simHost);
     }
 #else
     if (request.simulate) {
@@ -109,6 +119,10 @@ int RunCliActionOn(const cli::CliRequest& request, const char* version,
     }
     cli::CliContext context{*host, clock, &diag, out, err, version};
     context.in = &std::cin;
+    context.games = games.get();
+#ifdef KORVEX_HAVE_SIM
+    if (walk) context.lever = [walk](std::uint32_t elapsedMs) { walk->At(elapsedMs); };
+#endif
     int status = 0;
     {
         EndingSignals ending;

@@ -8,33 +8,30 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/action_support.h"
 #include "cli/backups.h"
 #include "cli/calibration_file.h"
+#include "cli/games_see.h"
 #include "cli/restore_rules.h"
 #include "cli/safe_write.h"
 #include "i18n/shown_text.h"
 #include "i18n/translate.h"
 #include "link/gain_table.h"
 #include "link/link_limits.h"
+#include "platform/text_escape.h"
 #include "session/link_session.h"
 
 namespace korvex::cli {
 
-namespace {
-
 using i18n::Format;
 using i18n::Tr;
-using session::LinkSession;
-using session::StoredSet;
-
-constexpr int kDone = 0;
-constexpr int kFailed = 1;
-constexpr int kRefused = 2;
 
 // The link's own reasons come in English (they are diagnostic lines too):
 // they are translated here, as the window translates what it shows.
 int Problem(CliContext& c, int status, const std::string& message) {
-    c.err << "korvex-tool: " << i18n::TranslateShown(message) << "\n";
+    // Paths and names from the command line, files and devices: their
+    // control characters never reach the terminal as such.
+    c.err << "korvex-tool: " << PrintableText(i18n::TranslateShown(message)) << "\n";
     return status;
 }
 
@@ -66,6 +63,11 @@ std::optional<std::string> ChooseShifter(CliContext& c, const CliRequest& r, int
     }
     return found.front().path;
 }
+
+namespace {
+
+using session::LinkSession;
+using session::StoredSet;
 
 std::string GainText(const session::ShifterIdentity& id, int code) {
     if (id.Product().gainCodes == GainCodes::Plain) return std::to_string(code);
@@ -195,7 +197,7 @@ int RunList(const CliRequest& r, CliContext& c) {
         for (std::size_t i = 0; i < row.size(); ++i) {
             line += i + 1 < row.size() ? Padded(row[i], width[i] + 2) : row[i];
         }
-        c.out << line << "\n";
+        c.out << PrintableText(line) << "\n";
     }
     if (advise) c.out << "\n" << Tr(link_limits::kPermissionAdvice) << "\n";
     return kDone;
@@ -232,7 +234,7 @@ int RunSave(const CliRequest& r, CliContext& c) {
     // A path that can take no file is refused before the shifter is asked.
     const bool toOut = r.file == "-";
     if (!toOut) {
-        if (const WriteResult judged = CheckWriteTarget(r.file); !judged.Ok()) {
+        if (const WriteResult judged = CheckWriteTarget(r.file, r.force); !judged.Ok()) {
             return Problem(c, judged.ExitStatus(),
                            Format(Tr(N_("%s; nothing was written")),
                                   i18n::TranslateShown(judged.message).c_str()));
@@ -248,29 +250,64 @@ int RunSave(const CliRequest& r, CliContext& c) {
         c.out << text;
         return kDone;
     }
-    const WriteResult written = WriteFileSafely(r.file, text);
+    const WriteResult written = WriteFileSafely(r.file, text, r.force);
     if (!written.Ok()) {
         return Problem(c, written.ExitStatus(),
                        Format(Tr(N_("cannot save to %s: %s")), r.file.c_str(),
                               i18n::TranslateShown(written.message).c_str()));
     }
-    c.out << Format(Tr(N_("Saved the calibration of the shifter %s at %s to %s\n")),
-                    session::SerialDisplay(id.serial).c_str(), id.path.c_str(), r.file.c_str());
+    c.out << PrintableText(Format(Tr(N_("Saved the calibration of the shifter %s at %s to %s\n")),
+                                  session::SerialDisplay(id.serial).c_str(), id.path.c_str(),
+                                  r.file.c_str()));
     return kDone;
 }
 
-// What an interrupted restore left in the shifter, by the store groups it
-// sent whole.
-std::string RestoreInterruptedText(int groupsStored) {
-    // TRANSLATORS: what the shifter holds, then what became of the link.
-    const char* closed = N_("%s; the link was closed (stored gain back, mode off)");
-    const char* held =
-        groupsStored <= 0 ? N_("interrupted before anything was written: the shifter is unchanged")
-        : groupsStored == 1
-            ? N_("interrupted: the shifter now holds the file's H8 values, H8 gain and analog "
-                 "mode, but still its old sequential boundaries and sequential gain")
-            : N_("interrupted after every value was written, before they were read back");
-    return Format(Tr(closed), Tr(held));
+// What a restore that ended early left in the shifter. A signal: the link
+// was closed, sending every group queued whole (groupsWhole). An unplug: the
+// groups the device took whole, and whether one more was begun; the backup
+// of what it held before is named once something may have changed.
+std::string RestoreEndedText(bool unplugged, int groupsWhole, bool oneMoreBegun,
+                             const std::string& path, const std::string& backup) {
+    if (!unplugged) {
+        // TRANSLATORS: what the shifter holds, then what became of the link.
+        const char* closed = N_("%s; the link was closed (stored gain back, mode off)");
+        const char* held =
+            groupsWhole <= 0
+                ? N_("interrupted before anything was written: the shifter is unchanged")
+            : groupsWhole == 1
+                ? N_("interrupted: the shifter now holds the file's H8 values, H8 gain and analog "
+                     "mode, but still its old sequential boundaries and sequential gain")
+                : N_("interrupted after every value was written, before they were read back");
+        return Format(Tr(closed), Tr(held));
+    }
+    const char* held = nullptr;
+    if (groupsWhole <= 0) {
+        held = !oneMoreBegun
+                   ? N_("the shifter at %s was unplugged before anything was written: it is "
+                        "unchanged")
+                   : N_("the shifter at %s was unplugged while the file's H8 values, H8 gain and "
+                        "analog mode were being written: it may hold some of them, and still "
+                        "holds its old sequential boundaries and sequential gain");
+    } else if (groupsWhole == 1) {
+        held = !oneMoreBegun
+                   ? N_("the shifter at %s was unplugged: it now holds the file's H8 values, H8 "
+                        "gain and analog mode, but still its old sequential boundaries and "
+                        "sequential gain")
+                   : N_("the shifter at %s was unplugged while the file's sequential boundaries "
+                        "and sequential gain were being written: it holds the file's H8 values, "
+                        "H8 gain and analog mode, and may hold some of its sequential values");
+    } else {
+        held =
+            N_("the shifter at %s was unplugged after every value was written, before they "
+               "were read back");
+    }
+    std::string text = Format(Tr(held), path.c_str());
+    if (groupsWhole > 0 || oneMoreBegun) {
+        // TRANSLATORS: what the shifter holds, then the backup's file.
+        text = Format(Tr(N_("%s; what it held before the restore is kept in %s")), text.c_str(),
+                      backup.c_str());
+    }
+    return text;
 }
 
 int RunRestore(const CliRequest& r, CliContext& c) {
@@ -314,7 +351,22 @@ int RunRestore(const CliRequest& r, CliContext& c) {
     const auto path = ChooseShifter(c, r, status);
     if (!path) return status;
     LinkSession s(c.host, c.clock, c.diag, c.replyTimeoutMs);
-    if (!s.Open(*path) || !s.ReadIdentity()) return Problem(c, kFailed, s.Error());
+    // A signal or an unplug says what the shifter holds; Close first, as
+    // it sends what of a queued group is still waiting, commit included, so
+    // what is said holds.
+    std::string backup;
+    const auto ended = [&c, &s, &backup, &path] {
+        if (!s.Interrupted() && !s.Lost()) return Problem(c, kFailed, s.Error());
+        const int queued = s.StoreGroupsQueued();
+        s.Close();
+        if (s.Lost()) {
+            const int whole = s.StoreGroupsConfirmed();
+            return Problem(c, kFailed,
+                           RestoreEndedText(true, whole, queued > whole, *path, backup));
+        }
+        return Problem(c, kFailed, RestoreEndedText(false, queued, false, *path, backup));
+    };
+    if (!s.Open(*path) || !s.ReadIdentity()) return ended();
     const auto& id = s.Identity();
     const auto root = BackupsRoot(c.dataHome);
     if (previous) {
@@ -349,9 +401,10 @@ int RunRestore(const CliRequest& r, CliContext& c) {
     const std::uint32_t serial = id.serial.value_or(0);
     if (serial != f.serial) {
         c.err << "korvex-tool: "
-              << Format(Tr(N_("warning: %s was saved from the shifter %s, this one is %s")),
-                        name.c_str(), session::SerialDisplay(f.serial).c_str(),
-                        session::SerialDisplay(id.serial).c_str())
+              << PrintableText(
+                     Format(Tr(N_("warning: %s was saved from the shifter %s, this one is %s")),
+                            name.c_str(), session::SerialDisplay(f.serial).c_str(),
+                            session::SerialDisplay(id.serial).c_str()))
               << "\n";
         if (!r.force) {
             return Problem(
@@ -362,11 +415,7 @@ int RunRestore(const CliRequest& r, CliContext& c) {
     // What the shifter holds now is kept before anything overwrites it; a
     // backup that cannot be written stops the restore.
     StoredSet now;
-    if (!s.TakeOver() || !s.ReadStored(now)) {
-        if (!s.Interrupted()) return Problem(c, kFailed, s.Error());
-        s.Close();
-        return Problem(c, kFailed, RestoreInterruptedText(0));
-    }
+    if (!s.TakeOver() || !s.ReadStored(now)) return ended();
     const CalibrationFile held = FileOf(c, id, now);
     const BackupResult kept = KeepBackup(root, held, id, held.savedAt);
     if (!kept.ok) {
@@ -375,20 +424,14 @@ int RunRestore(const CliRequest& r, CliContext& c) {
                                     "nothing was written")),
                               i18n::TranslateShown(kept.message).c_str()));
     }
-    c.out << Format(kept.repeated
-                        ? Tr(N_("The shifter's values before the restore are kept in "
-                                "%s (unchanged since that backup)\n"))
-                        : Tr(N_("The shifter's values before the restore are kept in %s\n")),
-                    kept.path.string().c_str());
+    c.out << PrintableText(
+        Format(kept.repeated ? Tr(N_("The shifter's values before the restore are kept in "
+                                     "%s (unchanged since that backup)\n"))
+                             : Tr(N_("The shifter's values before the restore are kept in %s\n")),
+               kept.path.string().c_str()));
+    backup = kept.path.string();
     StoredSet readBack;
-    if (!s.WriteStored(f.values) || !s.ReadStored(readBack)) {
-        if (!s.Interrupted()) return Problem(c, kFailed, s.Error());
-        // Close first: it sends what of a queued group is still waiting,
-        // commit included, so what is said here holds.
-        const int groups = s.StoreGroupsQueued();
-        s.Close();
-        return Problem(c, kFailed, RestoreInterruptedText(groups));
-    }
+    if (!s.WriteStored(f.values) || !s.ReadStored(readBack)) return ended();
     s.Close();
     const std::string difference = session::FirstDifference(f.values, readBack);
     if (!difference.empty()) {
@@ -396,8 +439,9 @@ int RunRestore(const CliRequest& r, CliContext& c) {
             c, kFailed,
             Format(Tr(N_("the shifter does not hold what was written: %s")), difference.c_str()));
     }
-    c.out << Format(Tr(N_("Restored %s to the shifter %s at %s; every value read back matches\n")),
-                    name.c_str(), session::SerialDisplay(id.serial).c_str(), id.path.c_str());
+    c.out << PrintableText(
+        Format(Tr(N_("Restored %s to the shifter %s at %s; every value read back matches\n")),
+               name.c_str(), session::SerialDisplay(id.serial).c_str(), id.path.c_str()));
     return kDone;
 }
 
@@ -419,16 +463,19 @@ int RunBackups(const CliRequest& r, CliContext& c) {
             Format(Tr(N_("cannot read the backups (%s)")), i18n::TranslateShown(problem).c_str()));
     }
     if (backups.empty()) {
-        c.out << Format(Tr(N_("No backup of the shifter %s in %s\n")),
-                        session::SerialDisplay(id.serial).c_str(), folder.c_str());
+        c.out << PrintableText(Format(Tr(N_("No backup of the shifter %s in %s\n")),
+                                      session::SerialDisplay(id.serial).c_str(), folder.c_str()));
         return kDone;
     }
-    c.out << Format(Tr(N_("Backups of the shifter %s in %s, newest first (korvex-tool --restore "
-                          "previous takes the first):\n")),
-                    session::SerialDisplay(id.serial).c_str(), folder.c_str());
+    c.out << PrintableText(
+        Format(Tr(N_("Backups of the shifter %s in %s, newest first (korvex-tool --restore "
+                     "previous takes the first):\n")),
+               session::SerialDisplay(id.serial).c_str(), folder.c_str()));
     for (const Backup& b : backups) {
         const std::string changes = Differences(now, b.file.values);
-        c.out << "  " << b.path.filename().string() << "  " << b.file.savedAt << "  "
+        // The name and the time as the folder and the file hold them.
+        c.out << "  " << PrintableText(b.path.filename().string()) << "  "
+              << PrintableText(b.file.savedAt) << "  "
               << (changes.empty() ? std::string(Tr(N_("the same as the shifter now")))
                                   : Format(Tr(N_("would change %s")), changes.c_str()))
               << "\n";
@@ -440,7 +487,8 @@ int RunBackups(const CliRequest& r, CliContext& c) {
 
 int RunCliRequest(const CliRequest& request, CliContext& context) {
     if (!request.error.empty()) {
-        context.err << "korvex-tool: " << request.error << "\n" << Tr(kOptionsHint) << "\n";
+        context.err << "korvex-tool: " << PrintableText(request.error) << "\n"
+                    << Tr(kOptionsHint) << "\n";
         return kRefused;
     }
     int status = kRefused;
@@ -459,6 +507,9 @@ int RunCliRequest(const CliRequest& request, CliContext& context) {
             break;
         case Action::Backups:
             status = RunBackups(request, context);
+            break;
+        case Action::GamesSee:
+            status = RunGamesSee(request, context);
             break;
         case Action::None:
             break;

@@ -28,6 +28,18 @@ std::optional<double> ParseScale(const std::string& value) {
     return f;
 }
 
+// A --seconds value, or nullopt when the text is no whole number from 1 to
+// 3600.
+std::optional<std::uint32_t> ParseSeconds(const std::string& value) {
+    if (value.empty() || value.size() > 4 ||
+        !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    const auto n = static_cast<std::uint32_t>(std::stoul(value));
+    if (n < 1 || n > 3600) return std::nullopt;
+    return n;
+}
+
 // A report rate, or nullopt when the text is no whole number from 1 to 1000.
 std::optional<std::uint32_t> ParseReportRate(const std::string& value) {
     if (value.empty() || value.size() > 4 ||
@@ -64,6 +76,8 @@ void ReadSwitches(const std::vector<std::string>& args, const ParsedOptions& p, 
     if (!cl.replay.empty()) cl.simulate = true;
     // Only a simulated shifter's rate can be set.
     if (p.Has("--report-rate")) cl.simulate = true;
+    // Only the simulated shifter's joystick can be set wrong.
+    if (p.Has("--game-fault")) cl.simulate = true;
     if (const auto* b = p.Last("--bug-report")) cl.bugReport = b->value;
     cl.printUdevRule = p.Has("--print-udev-rule");
 }
@@ -71,7 +85,7 @@ void ReadSwitches(const std::vector<std::string>& args, const ParsedOptions& p, 
 // The options' values; returns --scale's text as given, for the runner.
 std::string ReadValues(const ParsedOptions& p, CommandLine& cl) {
     for (const char* once : {"--scale", "--save", "--restore", "--device", "--record", "--replay",
-                             "--bug-report", "--report-rate"}) {
+                             "--bug-report", "--report-rate", "--seconds", "--game-fault"}) {
         if (p.Count(once) > 1) Refuse(cl, Format(Tr(N_("%s given twice")), once));
     }
     std::string scaleText;
@@ -108,6 +122,7 @@ void ReadAction(const ParsedOptions& p, bool headless, CommandLine& cl) {
         if (g.name == "--save") a = Action::Save;
         if (g.name == "--restore") a = Action::Restore;
         if (g.name == "--backups") a = Action::Backups;
+        if (g.name == "--games-see") a = Action::GamesSee;
         if (a == Action::None) continue;
         if (std::find(actions.begin(), actions.end(), g.name) == actions.end()) {
             actions.push_back(g.name);
@@ -117,7 +132,7 @@ void ReadAction(const ParsedOptions& p, bool headless, CommandLine& cl) {
     }
     if (actions.size() > 1) {
         Refuse(cl, Format(Tr(N_("%s and %s cannot go together: one of --list, --dump, --save, "
-                                "--restore and --backups at a time")),
+                                "--restore, --backups and --games-see at a time")),
                           actions[0].c_str(), actions[1].c_str()));
     }
     r.json = p.Has("--json");
@@ -128,13 +143,42 @@ void ReadAction(const ParsedOptions& p, bool headless, CommandLine& cl) {
     r.reportRateHz = cl.reportRateHz.value_or(0);
     r.verbose = cl.verbose;
     if (const auto* d = p.Last("--device")) r.device = d->value;
-    if (r.json && r.action != Action::Dump) Refuse(cl, Tr(N_("--json goes with --dump")));
-    if (r.force && r.action != Action::Restore) Refuse(cl, Tr(N_("--force goes with --restore")));
+    if (r.json && r.action != Action::Dump && r.action != Action::GamesSee) {
+        Refuse(cl, Tr(N_("--json goes with --dump or --games-see")));
+    }
+    if (const auto* s = p.Last("--seconds")) {
+        const auto seconds = ParseSeconds(s->value);
+        if (!seconds) {
+            Refuse(cl, Format(Tr(N_("--seconds takes a whole number of seconds from 1 to 3600, "
+                                    "not \"%s\"")),
+                              s->value.c_str()));
+        } else if (r.action != Action::GamesSee) {
+            Refuse(cl, Tr(N_("--seconds goes with --games-see")));
+        } else {
+            r.seconds = *seconds;
+        }
+    }
+    if (const auto* f = p.Last("--game-fault")) {
+        r.gameFault = f->value;
+        if (f->value != "wrong" && f->value != "missing" && f->value != "neutral" &&
+            f->value != "none") {
+            Refuse(cl,
+                   Format(Tr(N_("--game-fault takes wrong, missing, neutral or none, not \"%s\"")),
+                          f->value.c_str()));
+        }
+    }
+    // --force replaces a read-only file too.
+    const bool writes =
+        r.action == Action::Save || (r.action == Action::None && !cl.bugReport.empty());
+    if (r.force && r.action != Action::Restore && !writes) {
+        Refuse(cl, Tr(N_("--force goes with --restore, --save or --bug-report")));
+    }
     if (r.strict && r.action != Action::Restore) {
         Refuse(cl, Tr(N_("--strict goes with --restore")));
     }
     if (!r.device.empty() && r.action == Action::None) {
-        Refuse(cl, Tr(N_("--device goes with --list, --dump, --save, --restore or --backups")));
+        Refuse(cl, Tr(N_("--device goes with --list, --dump, --save, --restore, --backups or "
+                         "--games-see")));
     }
     if (r.action != Action::None) {
         const std::string action = actions.front();
@@ -165,6 +209,11 @@ void RefuseOneFileTwice(bool headless, CommandLine& cl) {
         if (SameFile(cl.bugReport, cl.record) || SameFile(cl.bugReport, cl.replay)) {
             Refuse(cl, Tr(N_("--bug-report names the recording's file")));
         }
+        // "-" is standard output, a file like any other.
+        if (cl.bugReport == "-" &&
+            (SameFileAsDescriptor(1, cl.record) || SameFileAsDescriptor(1, cl.replay))) {
+            Refuse(cl, Tr(N_("--bug-report names the recording's file")));
+        }
     }
     if (SameFile(cl.record, cl.replay)) {
         Refuse(cl, Tr(N_("--record and --replay name the same file")));
@@ -178,6 +227,18 @@ void RefuseOneFileTwice(bool headless, CommandLine& cl) {
         }
         if (aFile && r.action == Action::Save && SameFile(r.file, cl.replay)) {
             Refuse(cl, Format(Tr(N_("%s and %s name the same file")), action, "--replay"));
+        }
+        // "-" is a file too: the recording would empty the calibration it
+        // reads, or mix into the one it writes.
+        const int standard = r.action == Action::Save ? 1 : 0;  // output, input
+        const char* stream =
+            r.action == Action::Save ? N_("standard output") : N_("standard input");
+        if (r.file == "-" && SameFileAsDescriptor(standard, cl.record)) {
+            Refuse(cl, Format(Tr(N_("%s is the file --record names")), Tr(stream)));
+        }
+        if (r.file == "-" && r.action == Action::Save &&
+            SameFileAsDescriptor(standard, cl.replay)) {
+            Refuse(cl, Format(Tr(N_("%s is the file --replay names")), Tr(stream)));
         }
     }
 }
@@ -201,6 +262,9 @@ void HandOnToRunner(const std::vector<std::string>& args, std::size_t end, const
     if (p.Has("--report-rate")) {
         Refuse(cl, Tr(N_("--report-rate does not go with --headless: a scenario gives its "
                          "\"report_rate_hz\"")));
+    }
+    if (p.Has("--game-fault")) {
+        Refuse(cl, Format(Tr(N_("%s and %s cannot go together")), "--game-fault", "--headless"));
     }
     std::vector<std::string> before;
     if (cl.skipSeq) before.push_back("-skipseq");

@@ -64,7 +64,15 @@ bool FollowLinks(std::string& path, std::string& problem) {
     return false;
 }
 
-WriteResult Judge(const std::string& shown, const std::string& path) {
+// No one may write it, or this user may not: a file the user made read-only
+// to keep it (root passes every access check, so the mode counts too). A
+// read-only file system is no such choice; its write fails as it comes.
+bool ReadOnly(const struct stat& st, const std::string& path) {
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
+    return ::access(path.c_str(), W_OK) != 0 && errno == EACCES;
+}
+
+WriteResult Judge(const std::string& shown, const std::string& path, bool replaceReadOnly) {
     if (path.empty()) return {Kind::Refused, N_("no file name given")};
     if (path.back() == '/') return Refused(N_("%s is a folder, not a file"), shown);
     struct stat st {};
@@ -84,6 +92,9 @@ WriteResult Judge(const std::string& shown, const std::string& path) {
         return Refused(N_("%s is not a regular file (a device, FIFO or socket is never replaced "
                           "by a file)"),
                        shown);
+    }
+    if (!replaceReadOnly && ReadOnly(st, path)) {
+        return Refused(N_("%s is read-only; add --force to replace it"), shown);
     }
     // A file another program holds locked while it writes it (a recording
     // korvex-tool is making) is not replaced under it: the writer would go
@@ -139,18 +150,19 @@ private:
 
 }  // namespace
 
-WriteResult CheckWriteTarget(const std::string& path) {
+WriteResult CheckWriteTarget(const std::string& path, bool replaceReadOnly) {
     std::string target = path;
     std::string problem;
     if (!FollowLinks(target, problem)) return {Kind::Refused, problem};
-    return Judge(path, target);
+    return Judge(path, target, replaceReadOnly);
 }
 
-WriteResult WriteFileSafely(const std::string& path, const std::string& contents) {
+WriteResult WriteFileSafely(const std::string& path, const std::string& contents,
+                            bool replaceReadOnly) {
     std::string target = path;
     std::string problem;
     if (!FollowLinks(target, problem)) return {Kind::Refused, problem};
-    if (WriteResult judged = Judge(path, target); !judged.Ok()) return judged;
+    if (WriteResult judged = Judge(path, target, replaceReadOnly); !judged.Ok()) return judged;
     struct stat old {};
     const bool replacing = ::stat(target.c_str(), &old) == 0;
 

@@ -22,13 +22,15 @@ struct WriteResult {
 };
 
 // Whether path may be written at all (Refused with why, else Written);
-// nothing is touched. A symbolic link counts as the file it leads to.
-WriteResult CheckWriteTarget(const std::string& path);
+// nothing is touched. A symbolic link counts as the file it leads to. A
+// read-only file is refused unless replaceReadOnly (the user's --force).
+WriteResult CheckWriteTarget(const std::string& path, bool replaceReadOnly = false);
 
 // Writes through symbolic links to their target, keeps an existing file's
 // mode and (where this user may) its owner, refuses anything but a regular
 // file, and on any failure, a termination signal included, leaves the old
 // file as it was and no temporary file behind.
-WriteResult WriteFileSafely(const std::string& path, const std::string& contents);
+WriteResult WriteFileSafely(const std::string& path, const std::string& contents,
+                            bool replaceReadOnly = false);
 
 }  // namespace korvex::cli

@@ -33,11 +33,12 @@ BugReportKey::BugReportKey(QWidget& window, Write write)
                                             Tr(N_("Text files (*.txt);;All files (*)")));
     };
     m_tell = [this](const QString& message, bool failed) {
-        if (failed) {
-            QMessageBox::warning(&m_window, Tr(N_("Bug report")), message);
-        } else {
-            QMessageBox::information(&m_window, Tr(N_("Bug report")), message);
-        }
+        QMessageBox box(failed ? QMessageBox::Warning : QMessageBox::Information,
+                        Tr(N_("Bug report")), message, QMessageBox::Ok, &m_window);
+        // The message names the file the user typed and the system's reason:
+        // shown as they are, never as markup.
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
     };
 }
 

@@ -20,6 +20,7 @@
 
 #include "desktop/app_icon.h"
 #include "desktop/fitted_font.h"
+#include "desktop/games_box.h"
 #include "desktop/panel_overlay.h"
 #include "display/panel_places.h"
 #include "i18n/shown_text.h"
@@ -207,6 +208,7 @@ void ShifterWindow::BuildControls() {
     m_statusFont = m_problem->font();
 
     PlaceRestoreButton();
+    m_games = new GamesBox(this, sx, sy);
 
     // Last child: above every control.
     // A piece paints what the surface holds and never asks the dialog to
@@ -493,6 +495,8 @@ bool AskAboutRestore(QWidget* parent, const std::string& when) {
                      when.c_str());
     QMessageBox box(QMessageBox::Question, tr(N_("Restore the previous calibration")),
                     QString::fromStdString(question), QMessageBox::NoButton, parent);
+    // The time comes from the backup's file: never markup, never a link.
+    box.setTextFormat(Qt::PlainText);
     QPushButton* restore = box.addButton(tr(N_("Restore")), QMessageBox::AcceptRole);
     QPushButton* cancel = box.addButton(QMessageBox::Cancel);
     box.setDefaultButton(cancel);
@@ -537,11 +541,14 @@ void ShifterWindow::UpdateRestoreButton() {
     m_restoreState = state;
     m_restore->setVisible(keeps);
     m_restore->setEnabled(previous.has_value());
-    m_restore->setToolTip(QString::fromStdString(
-        previous ? i18n::Format(i18n::Tr(N_("Write back the values kept at %s, the newest backup "
-                                            "that differs from what the shifter holds now")),
-                                BackupTimeText(previous->savedAt).c_str())
-                 : std::string(i18n::Tr(N_("No backup differs from what the shifter holds now")))));
+    // A tooltip that looks like markup is shown as markup: the backup's time
+    // comes from its file, so the text goes as plain text, escaped.
+    m_restore->setToolTip(Qt::convertFromPlainText(QString::fromStdString(
+        previous
+            ? i18n::Format(i18n::Tr(N_("Write back the values kept at %s, the newest backup "
+                                       "that differs from what the shifter holds now")),
+                           BackupTimeText(previous->savedAt).c_str())
+            : std::string(i18n::Tr(N_("No backup differs from what the shifter holds now"))))));
 }
 
 void ShifterWindow::RestorePrevious() {
@@ -568,6 +575,7 @@ void ShifterWindow::AfterDialogEvent() {
     }
     if (m_describePlaces) DescribePlaces();
     UpdateRestoreButton();
+    m_games->Update(m_dlg->Games());
     OfferKeptLines();
     const StatusLines status = DialogStatus(*m_dlg);
     if (std::string text = status.Text(); text != m_statusText) {
@@ -725,6 +733,7 @@ UnappliedLines AskAboutUnappliedLines(QWidget* parent, LinesAt at) {
     QMessageBox box(QMessageBox::Question, parent->windowTitle(),
                     tr(N_("Some boundary lines were moved but are not stored in the shifter yet.")),
                     QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);
     box.setInformativeText(tr(WhatTheAnswersDo(at)));
     QPushButton* apply = box.addButton(tr(N_("Apply")), QMessageBox::AcceptRole);
     QPushButton* discard = box.addButton(tr(N_("Discard")), QMessageBox::DestructiveRole);

@@ -156,6 +156,7 @@ public:
     void Start(TransferEndpoints) override {}
     void RequestStop() override {}
     void Join() override {}
+    std::uint64_t FailedWrites() const override { return 0; }
 };
 
 std::unique_ptr<LinkTransport> MakeNoTransport(void*) { return std::make_unique<NoTransport>(); }

@@ -55,6 +55,9 @@ constexpr std::array kFormats{
     // TRANSLATORS: %s is the backup's file name.
     N_("Old values already kept in backup %s"),
     N_("Old values kept in backup %s"),
+    // TRANSLATORS: %s is the backup's file, its whole path.
+    N_("The shifter was unplugged before it took every value being stored: it may hold some of "
+       "the new values and some of its old ones. What it held before is kept in %s"),
     // TRANSLATORS: %s is the backup's time, "2026-12-15 11:50:00 UTC".
     N_("Restored the values of %s; every value read back matches"),
     // TRANSLATORS: the backup's time, then the first value that differs.
@@ -79,6 +82,7 @@ constexpr std::array kFormats{
     N_("cannot look at %s: %s"),
     N_("%s is not a regular file (a device, FIFO or socket is never replaced by a file)"),
     N_("%s is being written by another program"),
+    N_("%s is read-only; add --force to replace it"),
     N_("cannot create a file in the folder %s: %s"),
     N_("cannot keep the owner of %s: %s"),
     N_("cannot set the mode of the new %s: %s"),

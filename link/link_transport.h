@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 
 #include "link/report_ring.h"
@@ -31,6 +32,10 @@ public:
     // Waits until nothing touches the rings or the device any more (joins the
     // threads; an outstanding transfer is finished or cancelled first).
     virtual void Join() = 0;
+    // Output reports the device refused since Start, each lost (any thread;
+    // counted before the report leaves the output ring, so a caller that
+    // sees the ring empty sees every failure of what it queued).
+    virtual std::uint64_t FailedWrites() const = 0;
 };
 
 }  // namespace korvex

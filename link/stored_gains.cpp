@@ -8,6 +8,7 @@ void StoredGains::NewLink() {
     m_nPendingIntensity = -1;
     m_bRestoreAwaitsH8 = false;
     m_bRestoreAwaitsSeq = false;
+    m_bOwnIntensity = false;
 }
 
 bool StoredGains::StopWaiting() {

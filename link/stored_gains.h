@@ -48,6 +48,10 @@ public:
         return sequential ? m_bRestoreAwaitsSeq : m_bRestoreAwaitsH8;
     }
     void AwaitBoth(int intensity) { m_nPendingIntensity = intensity; }
+    // The program sent its own intensity on this link: the close must give
+    // the shifter its stored gain back, read or not yet.
+    void NoteOwnIntensity() { m_bOwnIntensity = true; }
+    bool OwnIntensitySent() const { return m_bOwnIntensity; }
     // The dual intensity set waiting, -1 none.
     int PendingIntensity() const { return m_nPendingIntensity; }
 
@@ -69,6 +73,7 @@ private:
     bool m_bRestoreAwaitsH8 = false;
     bool m_bRestoreAwaitsSeq = false;
     bool m_bGainQueryArmed = false;
+    bool m_bOwnIntensity = false;
 };
 
 }  // namespace korvex

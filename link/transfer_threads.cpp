@@ -38,6 +38,7 @@ void ThreadedTransport::Start(TransferEndpoints endpoints) {
     m_input = endpoints.input;
     m_output = endpoints.output;
     m_lost.store(false, std::memory_order_relaxed);
+    m_failedWrites.store(0, std::memory_order_relaxed);
     // Fresh signals for every start: a stop of an earlier run must not end
     // this one.
     m_readerStop = std::make_unique<StopSignal>();
@@ -206,7 +207,9 @@ void ThreadedTransport::WriterLoop() {
         }
         // The whole slot, report id in byte 0. A failed write loses its
         // report: the commands carry no sequence that a retry could keep.
-        (void)m_device->Write(ring.ConsumerSlot());
+        if (m_device->Write(ring.ConsumerSlot()).status != HidStatus::Ok) {
+            m_failedWrites.fetch_add(1, std::memory_order_release);
+        }
         ring.AdvanceRead();
     }
 }

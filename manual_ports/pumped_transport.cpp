@@ -8,6 +8,7 @@ void PumpedTransport::Start(TransferEndpoints endpoints) {
     m_endpoints = std::move(endpoints);
     m_running = true;
     m_lost = false;
+    m_failedWrites = 0;
 }
 
 PumpCounts PumpedTransport::Pump() {
@@ -27,7 +28,7 @@ void PumpedTransport::SendQueued(PumpCounts& counts) {
     while (!ring.Empty()) {
         // The whole slot, as the writer thread sends it. A failed write loses
         // its report, as on the real link; the next report is still sent.
-        device.Write(ring.ConsumerSlot());
+        if (device.Write(ring.ConsumerSlot()).status != HidStatus::Ok) ++m_failedWrites;
         ring.AdvanceRead();
         ++counts.sent;
     }

@@ -28,6 +28,7 @@ public:
     bool Running() const { return m_running; }
     // The device said it is gone; reading has stopped for this link.
     bool Lost() const { return m_lost; }
+    std::uint64_t FailedWrites() const override { return m_failedWrites; }
     PumpCounts Pump();
 
 private:
@@ -37,6 +38,7 @@ private:
     TransferEndpoints m_endpoints;
     bool m_running = false;
     bool m_lost = false;
+    std::uint64_t m_failedWrites = 0;
 };
 
 // DialogPorts::makeTransport for virtual-time runs (context unused).

@@ -11,4 +11,8 @@ namespace korvex {
 // the folders that exist are resolved. An empty name is no file.
 bool SameFile(const std::string& a, const std::string& b);
 
+// True when the open descriptor fd (standard input or output, say) is the
+// existing file name leads to.
+bool SameFileAsDescriptor(int fd, const std::string& name);
+
 }  // namespace korvex

@@ -33,24 +33,35 @@ std::shared_ptr<RecordingSink> RecordingSink::Create(const std::string& path,
                              std::strerror(why));
         return nullptr;
     };
+    const auto notAFile = [&](int fd) {
+        if (fd >= 0) ::close(fd);
+        error = i18n::Format(i18n::Tr(N_("the recording %s is not a regular file (a device, FIFO "
+                                         "or socket is never recorded into)")),
+                             path.c_str());
+        return nullptr;
+    };
+    // A FIFO without a reader would block the open: refused without opening
+    // it, and the open itself never waits (one made in between fails it).
+    if (struct stat named{}; ::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
+        return notAFile(-1);
+    }
     // Opened without emptying it first: a recording another korvex-tool is
-    // still writing holds the file's lock, and is left whole. A device or a
-    // FIFO (a recording streamed into another program) is not locked.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    // still writing holds the file's lock, and is left whole.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) return cannotWrite(fd);
     struct stat st {};
     if (::fstat(fd, &st) != 0) return cannotWrite(fd);
-    if (S_ISREG(st.st_mode)) {
-        // On a file system without locks the recording goes on unguarded.
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-            ::close(fd);
-            error = i18n::Format(i18n::Tr(N_("the recording %s is being written by another "
-                                             "korvex-tool; it is left as it is")),
-                                 path.c_str());
-            return nullptr;
-        }
-        if (::ftruncate(fd, 0) != 0) return cannotWrite(fd);
+    if (!S_ISREG(st.st_mode)) return notAFile(fd);
+    if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) return cannotWrite(fd);
+    // On a file system without locks the recording goes on unguarded.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        ::close(fd);
+        error = i18n::Format(i18n::Tr(N_("the recording %s is being written by another "
+                                         "korvex-tool; it is left as it is")),
+                             path.c_str());
+        return nullptr;
     }
+    if (::ftruncate(fd, 0) != 0) return cannotWrite(fd);
     std::FILE* file = ::fdopen(fd, "wb");
     if (!file) return cannotWrite(fd);
     std::shared_ptr<RecordingSink> sink(new RecordingSink());
@@ -135,8 +146,10 @@ void RecordingSink::Report(std::uint64_t start, bool output, const std::uint8_t*
 
 void RecordingSink::KeepLocked(std::uint64_t micros, bool output, const std::uint8_t* bytes,
                                std::size_t size) {
+    // Indices wrap by a comparison, not a division: this runs for every
+    // report the link moves.
     const auto drop = [this] {
-        m_keptFirst = (m_keptFirst + 1) % m_kept.size();
+        if (++m_keptFirst == m_kept.size()) m_keptFirst = 0;
         --m_keptCount;
     };
     while (m_keptCount > 0 && m_kept[m_keptFirst].micros + m_keepMicros < micros) drop();
@@ -148,14 +161,16 @@ void RecordingSink::KeepLocked(std::uint64_t micros, bool output, const std::uin
         m_keptFirst = 0;
         m_kept.emplace_back();
     }
-    KeptReport& slot = m_kept[(m_keptFirst + m_keptCount) % m_kept.size()];
+    std::size_t at = m_keptFirst + m_keptCount;
+    if (at >= m_kept.size()) at -= m_kept.size();
+    KeptReport& slot = m_kept[at];
     ++m_keptCount;
     slot.micros = micros;
     slot.output = output;
     slot.size = size;
     if (size <= KeptReport::kInline) {
         std::copy_n(bytes, size, slot.bytes.begin());
-        slot.large.clear();
+        if (!slot.large.empty()) slot.large.clear();
     } else {
         slot.large.assign(bytes, bytes + size);
     }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "recording/recording.h"
+#include "recording/recording_tail.h"
 
 namespace korvex::recording {
 
@@ -40,7 +41,7 @@ std::string RecordingSectionHeading(const std::string& file) {
     return std::string(kSectionHeading) + file + ", its last minute\n";
 }
 
-std::string LastMinuteOfRecording(const std::string& text) {
+std::string LastMinuteOfRecording(const std::string& text, bool cutBefore) {
     Recording r;
     RecordingError error;
     // A recording cut short by a crash still has its whole lines.
@@ -53,7 +54,13 @@ std::string LastMinuteOfRecording(const std::string& text) {
     if (link.reports.empty()) return out + "# korvex-tool: no report in this link\n";
     const std::uint64_t last = link.reports.back().micros;
     std::uint64_t from = last > kMinuteMicros ? last - kMinuteMicros : 0;
-    if (link.reports.front().micros >= from) {
+    if (link.reports.front().micros >= from && cutBefore) {
+        // Less than the minute came: its times from the first report kept.
+        from = link.reports.front().micros;
+        out += "# korvex-tool: the recording is longer than a bug report reads of it (its last " +
+               std::to_string(kTailLimitBytes) + " bytes); its times are counted from " +
+               TimeText(from) + " after the link opened, the reports before are left out\n";
+    } else if (link.reports.front().micros >= from) {
         from = 0;  // the whole link lies within the minute: its times as recorded
     } else {
         out += "# korvex-tool: the last minute of this link; its times are counted from " +

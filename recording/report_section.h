@@ -24,8 +24,11 @@ std::string RecordingSectionHeading(const std::string& file);
 // the link opened), so the kept reports play from the link's opening on; a
 // shorter link keeps its times. A link without reports keeps its header and
 // a comment saying so. A text that is no recording is given back whole,
-// without a last line cut short by a crash.
-std::string LastMinuteOfRecording(const std::string& text);
+// without a last line cut short by a crash. cutBefore: text is the end of a
+// longer recording (ReadRecordingTail), its last link's first reports left
+// out; less than a minute of it is said so, its times counted from the first
+// report kept.
+std::string LastMinuteOfRecording(const std::string& text, bool cutBefore = false);
 
 struct ReportSection {
     bool isReport = false;  // the text is a bug report

@@ -11,6 +11,9 @@ namespace korvex::session {
 namespace {
 // Pause between two looks at the input ring while waiting.
 constexpr std::uint32_t kPollMs = 2;
+// A watch prints what a person does: ten milliseconds is well inside a
+// press, and a hundredth of the wake-ups.
+constexpr std::uint32_t kWatchPollMs = 10;
 }  // namespace
 
 LinkSession::LinkSession(HidHost& host, Clock& clock, Diagnostics* diag, std::uint32_t timeoutMs)
@@ -118,7 +121,7 @@ bool LinkSession::ReadStored(StoredSet& out) {
 
 bool LinkSession::WriteStored(const StoredSet& v) {
     const ProductFacts& product = m_identity.Product();
-    m_groupsQueued = 0;
+    m_groupsQueued = m_groupsConfirmed = 0;
     if (session::InterruptionRequested()) return Interrupt();
     // As after the dialog's stores: the gains read before are no longer the
     // shifter's own until they are read again.
@@ -128,19 +131,40 @@ bool LinkSession::WriteStored(const StoredSet& v) {
     // whole groups, never writes waiting for a commit. The groups are the
     // dialog's store groups (the H8 values row is left out while the limits
     // are equal; a file with such limits is refused before this).
+    const std::uint64_t failedBefore = FailedWrites();
     if (!(Queue(Command::AnalogModeWrite, {v.analogModeOn ? 0 : 1}) &&
           m_link.QueueGroup(store::kH8, {v.h8Gain, v.h8, {}}, product, {}, GroupFailure::Stop))) {
         return false;
     }
     m_groupsQueued = 1;
-    if (!WaitForWriter()) return false;
+    if (!SendGroup(failedBefore)) return false;
     if (session::InterruptionRequested()) return Interrupt();
+    const std::uint64_t failedAfterH8 = FailedWrites();
     if (!m_link.QueueGroup(store::kSequential, {v.sequentialGain, {}, v.sequential}, product, {},
                            GroupFailure::Stop)) {
         return false;
     }
     m_groupsQueued = 2;
-    return WaitForWriter();
+    return SendGroup(failedAfterH8);
+}
+
+std::uint64_t LinkSession::FailedWrites() const {
+    const LinkTransport* transport = m_link.Transport();
+    return transport ? transport->FailedWrites() : 0;
+}
+
+bool LinkSession::SendGroup(std::uint64_t failedWrites) {
+    if (!WaitForWriter()) return false;
+    // The writer counts a failure before its report leaves the ring: with
+    // the ring empty, every write of the group has been told.
+    // Groups count in order: after one with a lost write nothing is known.
+    if (FailedWrites() == failedWrites && m_groupsConfirmed == m_groupsQueued - 1) {
+        m_groupsConfirmed = m_groupsQueued;
+        return true;
+    }
+    // A refused write the read-back finds; a device gone is said now.
+    if (m_lost.load(std::memory_order_acquire)) return Unplugged();
+    return true;
 }
 
 void LinkSession::Close() {
@@ -197,6 +221,10 @@ void LinkSession::Pump() {
         if (slot[0] == contract::kStatusReportId) {
             m_statusSeen = true;
             m_sequential = (slot[contract::status::kButtonsHigh] & 0x04) != 0;
+            if (m_onStatus) {
+                m_onStatus(static_cast<std::uint16_t>(slot[contract::status::kButtonsLow] |
+                                                      (slot[contract::status::kButtonsHigh] << 8)));
+            }
         } else if (slot[0] == contract::kRegisterReplyId) {
             Take(DecodeRegisterReply(slot.data(), m_identity.Product()));
         }
@@ -244,6 +272,10 @@ void LinkSession::Take(const RegisterReply& r) {
     }
 }
 
+bool LinkSession::Unplugged() {
+    return Fail("the shifter at " + m_identity.path + " was unplugged");
+}
+
 bool LinkSession::Interrupt() {
     m_interrupted = true;
     return Fail(N_("interrupted by a signal; the shifter is handed back as on Close"));
@@ -257,15 +289,36 @@ bool LinkSession::WaitFor(const std::function<bool()>& done, const std::string& 
         if (interruptible && session::InterruptionRequested()) return Interrupt();
         Pump();
         if (done()) return true;
-        if (m_lost.load(std::memory_order_acquire)) {
-            return Fail("the shifter at " + m_identity.path + " was unplugged");
-        }
+        if (m_lost.load(std::memory_order_acquire)) return Unplugged();
         if (m_clock.TimeGetTime() - start >= m_timeoutMs) {
             return Fail("the shifter at " + m_identity.path + " did not answer in time (" + what +
                         ")");
         }
         m_clock.Sleep(kPollMs);
     }
+}
+
+bool LinkSession::Watch(std::uint32_t ms, const std::function<void(std::uint16_t)>& status,
+                        const std::function<void()>& step) {
+    m_onStatus = status;
+    const std::uint32_t start = m_clock.TimeGetTime();
+    bool ok = true;
+    for (;;) {
+        if (session::InterruptionRequested()) {
+            ok = Interrupt();
+            break;
+        }
+        Pump();
+        step();
+        if (m_lost.load(std::memory_order_acquire)) {
+            ok = Fail("the shifter at " + m_identity.path + " was unplugged");
+            break;
+        }
+        if (m_clock.TimeGetTime() - start >= ms) break;
+        m_clock.Sleep(kWatchPollMs);
+    }
+    m_onStatus = nullptr;
+    return ok;
 }
 
 bool LinkSession::WaitForWriter(bool interruptible) {

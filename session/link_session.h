@@ -50,6 +50,13 @@ public:
     // (analog mode, H8 gain, H8 block) goes first, then the sequential one
     // (sequential gain and boundaries).
     bool WriteStored(const StoredSet& values);
+    // Reads the status reports for ms without taking the shifter over, so
+    // that the firmware keeps its game-controller reports as games get them:
+    // status gets each report's button word, step runs after each poll.
+    // False when the shifter went (Error()) or an interruption was asked
+    // (Interrupted()).
+    bool Watch(std::uint32_t ms, const std::function<void(std::uint16_t buttons)>& status,
+               const std::function<void()>& step);
     // Gain restore and mode off when the session took the shifter over; then
     // stops the threads and closes the device. Safe to repeat.
     void Close();
@@ -67,10 +74,17 @@ public:
     // them is still waiting, commit included, so after Close the shifter
     // holds exactly these groups' values (0, 1: the H8 group, 2: both).
     int StoreGroupsQueued() const { return m_groupsQueued; }
+    // Store groups of the last WriteStored the device took whole, every
+    // report of them written (0, 1: the H8 group, 2: both); what an unplug
+    // left is known only of these.
+    int StoreGroupsConfirmed() const { return m_groupsConfirmed; }
+    // The device went while the link was open.
+    bool Lost() const { return m_lost.load(std::memory_order_acquire); }
 
 private:
     bool Fail(std::string message);
     bool Interrupt();
+    bool Unplugged();
     bool Queue(Command row, std::initializer_list<int> values = {});
     // Drains the input ring: status reports give the mode, replies fill
     // what they carry.
@@ -81,6 +95,10 @@ private:
     bool WaitFor(const std::function<bool()>& done, const std::string& what,
                  bool interruptible = true);
     bool WaitForWriter(bool interruptible = true);
+    // Waits until the writer has sent a group queued when failedWrites
+    // writes had failed; counts it confirmed when none of its writes failed.
+    bool SendGroup(std::uint64_t failedWrites);
+    std::uint64_t FailedWrites() const;
     void Line(const std::string& text);
     bool Queued(Command row, QueueResult result);
 
@@ -98,7 +116,9 @@ private:
     bool m_tookOver = false;
     bool m_interrupted = false;
     int m_groupsQueued = 0;
+    int m_groupsConfirmed = 0;
     bool m_statusSeen = false;
+    std::function<void(std::uint16_t)> m_onStatus;  // during Watch
     bool m_sequential = false;
 
     // What the replies filled since the matching read was queued.

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 
+#include "i18n/translate.h"
 #include "link/commands.h"
 #include "link/shifter_contract.h"
 #include "shell/gear_shift_dlg.h"
@@ -32,6 +33,7 @@ void AwaitStoredGain(CZentraGearShiftDlg& d, bool sequential) {
 void CZentraGearShiftDlg::CloseLink() {
     const bool wasOpen = m_shifter.Device() != nullptr;
     if (wasOpen) {
+        m_strFarewellNote.clear();
         // Nothing waits for a stored gain any more.
         if (m_storedGains.StopWaiting()) m_ports.timers.KillTimer(kTimerGainQuery);
         // Give the shifter back its own gain, then switch the mode off (the
@@ -39,14 +41,24 @@ void CZentraGearShiftDlg::CloseLink() {
         // will do: the live gain may be the program's own calibration
         // intensity.
         ShifterLink::Farewell farewell{std::nullopt, &Product()};
-        if (m_storedGains.Valid()) {
-            const bool sequential = SequentialMode();
+        const bool sequential = SequentialMode();
+        // The program's intensity went out before the stored gain came (a
+        // close during the link start): it is asked for all the same.
+        const bool ownUnread = m_storedGains.OwnIntensitySent() && !m_storedGains.Valid() &&
+                               !StoredGainKnown(sequential);
+        if (m_storedGains.Valid() || ownUnread) {
             if (!StoredGainKnown(sequential)) AwaitStoredGain(*this, sequential);
             if (StoredGainKnown(sequential)) {
                 farewell.storedGain = StoredGain(sequential);
             } else {
                 DebugLine("live gain not restored: the stored %s gain was never read\n",
                           sequential ? "sequential" : "H8");
+                if (m_storedGains.OwnIntensitySent()) {
+                    m_strFarewellNote = i18n::Tr(
+                        N_("the shifter did not say its stored gain in time, so it may keep the "
+                           "program's intensity: start korvex-tool and close it again, or unplug "
+                           "the shifter and plug it back in, to give it its own gain back"));
+                }
             }
             m_storedGains.MarkStale();
         }
@@ -55,6 +67,7 @@ void CZentraGearShiftDlg::CloseLink() {
         m_link.Close(std::nullopt);
     }
     m_shifter.SetDevice(nullptr);
+    m_games.Close();
     // What this link read belongs to this link's shifter.
     m_held = HeldValues{};
     m_nHeldH8Reads = m_nHeldSeqReads = 0;
@@ -68,6 +81,7 @@ void CZentraGearShiftDlg::CloseLink() {
     m_serial.reset();
     m_bKeptLinesOffered = false;
     m_strKeptNote.clear();
+    m_storeInFlight.reset();
     m_ports.controls.EnableRange(0, 9999, false);
     if (wasOpen) {
         // A device change that came while this link was open or closing was

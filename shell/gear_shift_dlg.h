@@ -40,6 +40,7 @@
 #include "platform/clock.h"
 #include "platform/controls.h"
 #include "platform/diagnostics.h"
+#include "platform/game_view.h"
 #include "platform/hid_host.h"
 #include "platform/pixel_surface.h"
 #include "platform/text_renderer.h"
@@ -47,6 +48,7 @@
 #include "platform/window.h"
 #include "shell/calibration_pass.h"
 #include "shell/calibration_source.h"
+#include "shell/game_view_state.h"
 #include "shell/held_values.h"
 #include "shell/intensity_state.h"
 #include "shell/kept_lines.h"
@@ -99,6 +101,10 @@ struct DialogOptions {
     // Seeding candidates per FitGearZones call; 0 = time box of 40 ms on the
     // clock (desktop). Headless runs fix a count so runs are reproducible.
     int fitCandidates = 0;
+    // The map drawn by a paint only, not by every display call: for a
+    // surface nobody looks at between paints (a headless run, whose
+    // snapshots paint). The rest of each call, the fit included, is the same.
+    bool mapOnPaintOnly = false;
 };
 
 class CZentraGearShiftDlg {
@@ -202,6 +208,16 @@ public:
     // Without backups (headless runs, most tests) nothing is kept and no
     // more is read than the dialog reads for itself.
     void SetBackups(CalibrationBackups* backups) { m_backups = backups; }
+
+    // ---- shell: what games see (shell/game_view_tick.cpp) -------------------
+    // Without a source (headless runs, most tests) no game node is looked for.
+    void SetGameViews(GameViewSource* source) { m_games.SetSource(source); }
+    const GameViewState& Games() const { return m_games; }
+    // At the link start: the game nodes of the shifter, or the notice once.
+    void OpenGameView();
+    // Each tick: the game nodes' changes beside the shifter's gate while the
+    // Test step runs; returns at once without readable nodes.
+    void GameViewTick();
     // Keeps what the shifter holds before a store overwrites it. False when
     // no backup could be kept: the store must then write nothing.
     bool KeepBackupBeforeWrite();
@@ -210,6 +226,13 @@ public:
     bool TakeHeldReply(const RegisterReply& reply);
     // Reads the calibration blocks for the backups (the link reads the rest).
     void ReadHeldBlocks();
+    // Writes the transport refused on this link.
+    std::uint64_t FailedWrites() const;
+    // The store still in flight has gone whole: the writer sent it all.
+    void ForgetSentStore();
+    // For a lost shifter: what a store it had not taken whole leaves, with
+    // where the backup is; empty when no store was in flight.
+    std::string UnpluggedStoreNote() const;
     // What a store group queued is what the shifter holds now.
     void NoteStoreGroup(std::span<const StoreStep> group, const StoreValues& values, bool queued);
     // The newest backup that differs from what the shifter holds now.
@@ -239,6 +262,8 @@ public:
 
     // ---- display -----------------------------------------------------------
     void RefreshDisplay(bool force, int x, int y);
+    // The map with its overlays and the lever's cross at x, y, to the window.
+    void DrawMap(panel::PanelPainter& painter, int x, int y);
     void UpdateLabel(int id, const std::string& text);
     // The sample count and the calibration value labels.
     void ShowCalibrationLabels();
@@ -283,6 +308,10 @@ public:
     StepState& Steps() { return m_steps; }
     const CalibrationValues& Values() const { return m_values; }
     CalibrationValues& Values() { return m_values; }
+    // Said on the way out when the last close could not give the shifter its
+    // stored gain back after the program had set its own intensity; empty
+    // otherwise.
+    const std::string& FarewellNote() const { return m_strFarewellNote; }
     const StoredGains& Gains() const { return m_storedGains; }
     StoredGains& Gains() { return m_storedGains; }
     const LeverState& Lever() const { return m_lever; }
@@ -372,6 +401,10 @@ private:
     // The opened device, its report lengths, the rings and the transport.
     ShifterLink m_link;
     StoredGains m_storedGains;
+    std::string m_strFarewellNote;
+
+    // what games see (shell/game_view_tick.cpp)
+    GameViewState m_games;
 
     // backups (shell/window_backups.cpp)
     CalibrationBackups* m_backups = nullptr;
@@ -385,6 +418,13 @@ private:
     // The status line's word on the last backup or restore.
     std::string m_strBackupNote;
     bool m_bBackupProblem = false;
+    // A store sent after its backup was kept, until the writer has sent all
+    // of it with no write refused (counted as the transport counted then).
+    struct StoreInFlight {
+        std::uint64_t failedWrites = 0;
+        std::string backup;  // where the values before it are kept
+    };
+    std::optional<StoreInFlight> m_storeInFlight;
     std::optional<BackupFound> m_previousBackup;
     bool m_bPreviousStale = true;
     // A restore waits for its read-back: the values written and the replies

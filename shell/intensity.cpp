@@ -47,10 +47,12 @@ void CZentraGearShiftDlg::SetIntensity(int value) {
             h8 = m_storedGains.Value(false);
         }
         QueueCommand(Command::DualIntensitySet, {seq, h8});
+        m_storedGains.NoteOwnIntensity();
         m_intensity.SetIntensity(value);
     } else {
         const int row = IntensityRow(value);
         QueueCommand(Command::IntensitySet, {kGainTable[static_cast<std::size_t>(row)].code});
+        m_storedGains.NoteOwnIntensity();
         m_intensity.SetIntensity(row);
         m_intensity.SetIntensityTime(m_ports.clock.TimeGetTime());
     }

@@ -26,11 +26,18 @@ void CZentraGearShiftDlg::OnTimer(int id) {
             // Without a link it draws the step pictures itself.
             ForgetStepTiles();
             break;
-        case kTimerLostDevice:
+        case kTimerLostDevice: {
             m_ports.timers.KillTimer(kTimerLostDevice);
             KeepUnappliedLines();
+            // Said once the link is closed, in the status line's backup part.
+            const std::string note = UnpluggedStoreNote();
             CloseLink();
+            if (!note.empty()) {
+                m_strBackupNote = note;
+                m_bBackupProblem = true;
+            }
             break;
+        }
         case kTimerLinkStart:
             LinkStart();
             break;
@@ -49,11 +56,13 @@ void CZentraGearShiftDlg::Tick() {
     // Stopped first and restarted last: ticks never overlap, and the period
     // counts from the end of one tick.
     m_ports.timers.KillTimer(kTimerTick);
+    ForgetSentStore();
 
     auto& ring = m_link.Input();
     // The drain noted on the ring lets the reader hand over its next batch
     // just before the next tick.
     const auto restart = [&] {
+        GameViewTick();
         ring.NoteDrained();
         m_ports.timers.SetTimer(kTimerTick, kTickPeriodMs);
     };
@@ -152,6 +161,7 @@ void CZentraGearShiftDlg::LinkStart() {
     BeginCalibrationRun();
     m_pass.Reset();
     m_source = {};
+    OpenGameView();
 }
 
 void CZentraGearShiftDlg::CaptureRestart() {

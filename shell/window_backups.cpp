@@ -86,10 +86,32 @@ bool CZentraGearShiftDlg::KeepBackupBeforeWrite() {
         (kept.repeated ? "Old values already kept in backup " : "Old values kept in backup ") +
         kept.name;
     m_bBackupProblem = false;
+    m_storeInFlight = StoreInFlight{FailedWrites(), kept.where};
     m_bPreviousStale = true;
     DebugLine("backup of the shifter's values: %s%s\n", kept.where.c_str(),
               kept.repeated ? " (unchanged)" : "");
     return true;
+}
+
+std::uint64_t CZentraGearShiftDlg::FailedWrites() const {
+    const LinkTransport* transport = m_link.Transport();
+    return transport ? transport->FailedWrites() : 0;
+}
+
+void CZentraGearShiftDlg::ForgetSentStore() {
+    // The writer counts a refused write before its report leaves the ring.
+    if (m_storeInFlight && m_link.Output().Empty() &&
+        FailedWrites() == m_storeInFlight->failedWrites) {
+        m_storeInFlight.reset();
+    }
+}
+
+std::string CZentraGearShiftDlg::UnpluggedStoreNote() const {
+    if (!m_storeInFlight) return {};
+    if (m_link.Output().Empty() && FailedWrites() == m_storeInFlight->failedWrites) return {};
+    return "The shifter was unplugged before it took every value being stored: it may hold some "
+           "of the new values and some of its old ones. What it held before is kept in " +
+           m_storeInFlight->backup;
 }
 
 void CZentraGearShiftDlg::ReadHeldBlocks() {

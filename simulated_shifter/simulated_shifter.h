@@ -34,6 +34,12 @@ struct LeverPoint {
 };
 
 inline constexpr std::uint32_t kDefaultReportRateHz = 125;
+
+// How the shifter's joystick (what games see) departs from its gates, so
+// that each warning of the gate check can be seen: gear 4 giving gear 3's
+// button, gear 5 giving none, an eleventh button pressed whenever no gate is
+// engaged, or no joystick at all.
+enum class GameFault : std::uint8_t { None, WrongButton, MissingButton, HeldInNeutral, NoNodes };
 inline constexpr std::uint32_t kMaxReportRateHz = 1000;
 
 struct ShifterConfig {
@@ -62,6 +68,7 @@ struct ShifterConfig {
     bool attached = true;
     std::size_t inputReportLength = 12;
     std::size_t outputReportLength = 12;
+    GameFault gameFault = GameFault::None;
 };
 
 // The default gate positions, used where a config leaves one out.
@@ -122,6 +129,14 @@ public:
     void SetSequentialMode(bool sequential);
     bool SequentialMode();
     LeverPoint LeverPosition();  // at the clock's current time
+    // What the firmware's joystick reports now: the gate word (bits 0..9)
+    // and the lever at the live gain, without the status reports' jitter.
+    struct Joystick {
+        std::uint16_t gates = 0;
+        std::uint8_t x = 0;
+        std::uint8_t y = 0;
+    };
+    Joystick JoystickNow();
 
     // ---- faults ------------------------------------------------------------
     void SetDropReplies(bool drop);
@@ -135,14 +150,19 @@ public:
     // recording: its input reports at their recorded times after the link
     // opened, instead of the lever's status reports; a register read gets
     // the recorded reply to the same register (the next one not yet given,
-    // after the recorded delay), and the simulated memory's reply once the
-    // recording has none left. Output reports still act on the memory.
+    // after the recorded delay), its last one again once none is left; the
+    // simulated memory answers only registers the recording never answered.
+    // Output reports still act on the memory.
     // Links past the recording's last one are simulated as usual.
     void SetReplay(std::shared_ptr<const recording::Recording> recording);
 
     // ---- device side (called through its HidDevice) ------------------------
     // The next input report due at the clock's current time, if any.
     std::optional<std::vector<std::uint8_t>> TakeDueReport();
+    // The same into out without an allocation: the report (of the input
+    // report length) cut or padded with zeros to out's size; out's size,
+    // or nullopt when none is due.
+    std::optional<std::size_t> TakeDueReport(std::span<std::uint8_t> out);
     // Time of the next report that will fall due (virtual runs).
     std::uint32_t NextEventTime();
     void ReceiveOutputReport(std::span<const std::uint8_t> report);
@@ -182,6 +202,8 @@ private:
     struct State;
     // These run with m_mutex held.
     std::uint8_t GainByteLocked() const;
+    // The next due report's bytes, valid until the next call; under the lock.
+    std::optional<std::span<const std::uint8_t>> TakeDueLocked();
     std::optional<LeverPoint> GatePositionLocked(const std::string& gate) const;
     std::uint32_t NextEventTimeLocked(std::uint32_t now) const;
     bool InterpretLocked(std::span<const std::uint8_t> report, std::uint32_t now);  // true: commit

@@ -40,9 +40,11 @@ inline std::string Slurp(const std::filesystem::path& path) {
 // A program running in the background, killed when the object goes.
 class Process {
 public:
-    // Output to `name`.out and `name`.err in folder; runs in folder.
+    // Output to `name`.out and `name`.err in folder; runs in folder; reads
+    // input.
     Process(const std::vector<std::string>& argv, const std::map<std::string, std::string>& set,
-            const std::filesystem::path& folder, const std::string& name)
+            const std::filesystem::path& folder, const std::string& name,
+            const std::filesystem::path& input = "/dev/null")
         : m_out(folder / (name + ".out")), m_err(folder / (name + ".err")) {
         static const char* const kDisplayVariables[] = {"DISPLAY", "WAYLAND_DISPLAY",
                                                         "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"};
@@ -63,11 +65,12 @@ public:
         for (auto& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
 
-        const std::string out = m_out.string(), err = m_err.string(), dir = folder.string();
+        const std::string out = m_out.string(), err = m_err.string(), dir = folder.string(),
+                          in = input.string();
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0600);
         posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,

@@ -7,8 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -66,6 +70,45 @@ TEST(RecordingProgram, ADumpRecordedFromTheSimulatorReplaysToTheSameDump) {
     const Outcome replayed = Tool({"--replay=" + file, "--dump"}, temp);
     ASSERT_EQ(replayed.status, 0) << replayed.err;
     EXPECT_EQ(replayed.out, recorded.out);
+}
+
+// The window reads each stored gain once; --dump reads it twice. A replay of
+// the window's recording answers the second read as the first was answered,
+// not from the simulated memory.
+TEST(RecordingProgram, AReplayAnswersARegisterReadAgainAsItWasRecorded) {
+    const korvex::testing::TempFolder temp;
+    const std::string file = (temp / "dump.rec").string();
+    ASSERT_EQ(Tool({"--dump", "--simulate", "--record", file}, temp).status, 0);
+    // As the window's: each gain read and answered once, with gains the
+    // simulated memory does not hold (10 and 11; it holds 9).
+    std::istringstream in(Slurp(file));
+    std::string edited;
+    int h8Reads = 0, seqReads = 0, h8Replies = 0, seqReplies = 0;
+    for (std::string line; std::getline(in, line);) {
+        const auto has = [&line](const char* bytes) {
+            return line.find(bytes) != std::string::npos;
+        };
+        if (line.rfind("#O: ", 0) == 0 && has(" 12 01 04 74 80 ") && ++h8Reads > 1) continue;
+        if (line.rfind("#O: ", 0) == 0 && has(" 12 01 04 6a 80 ") && ++seqReads > 1) continue;
+        if (line.rfind("E: ", 0) == 0 && has(" 12 02 00 7c 00 09 ")) {
+            if (++h8Replies > 1) continue;
+            line.replace(line.find(" 7c 00 09 "), 10, " 7c 00 0a ");
+        }
+        if (line.rfind("E: ", 0) == 0 && has(" 12 02 00 72 00 09 ")) {
+            if (++seqReplies > 1) continue;
+            line.replace(line.find(" 72 00 09 "), 10, " 72 00 0b ");
+        }
+        edited += line + "\n";
+    }
+    ASSERT_EQ(h8Replies, 2) << "--dump no longer reads the stored gains twice";
+    ASSERT_EQ(seqReplies, 2);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << edited;
+
+    const Outcome replayed = Tool({"--replay", file, "--dump", "--json"}, temp);
+    ASSERT_EQ(replayed.status, 0) << replayed.err;
+    EXPECT_NE(replayed.out.find("\"gains\": {\n    \"h8\": 10,\n    \"sequential\": 11\n"),
+              std::string::npos)
+        << replayed.out;
 }
 
 TEST(RecordingProgram, ABadRecordingIsNamedWithItsLineAndNothingElseHappens) {
@@ -314,6 +357,125 @@ TEST(RecordingProgram, NeverWritesOverAFileTheCommandUses) {
     }
 }
 
+// Standard input and output are files like any other: a recording into the
+// calibration a restore reads, or into what --save writes, is refused before
+// anything is touched.
+TEST(RecordingProgram, StandardInputAndOutputAreCheckedAgainstTheRecording) {
+    using namespace std::chrono_literals;
+    const korvex::testing::TempFolder temp;
+    namespace fs = std::filesystem;
+    ASSERT_EQ(Tool({"--simulate", "--save", (temp / "cal.json").string()}, temp).status, 0);
+    const std::string calibration = Slurp((temp / "cal.json").string());
+    ASSERT_NE(calibration, "");
+    ASSERT_EQ(Tool({"--simulate", "--dump", "--record", (temp / "r.rec").string()}, temp).status,
+              0);
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        const char* name;  // the output goes to name.out
+        fs::path input;    // standard input
+        const char* err;
+    };
+    const Case cases[] = {
+        {"restore from the recording's file",
+         {"--simulate", "--restore", "-", "--record", (temp / "cal.json").string()},
+         "restore",
+         temp / "cal.json",
+         "standard input is the file --record names"},
+        {"save into the recording's file",
+         {"--simulate", "--save", "-", "--record", (temp / "save.out").string()},
+         "save",
+         "/dev/null",
+         "standard output is the file --record names"},
+        {"save into the replayed file",
+         {"--replay", (temp / "replay.out").string(), "--save", "-"},
+         "replay",
+         "/dev/null",
+         "standard output is the file --replay names"},
+        {"a report into the recording's file",
+         {"--simulate", "--bug-report", "-", "--record", (temp / "report.out").string()},
+         "report",
+         "/dev/null",
+         "--bug-report names the recording's file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> argv{KORVEX_TOOL_PATH};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        korvex::testing::Process p(argv, {}, temp.Path(), c.name, c.input);
+        ASSERT_TRUE(p.Started());
+        EXPECT_EQ(p.Wait(30s), 2) << p.Err();
+        EXPECT_NE(p.Err().find(c.err), std::string::npos) << p.Err();
+        EXPECT_EQ(Slurp((temp / "cal.json").string()), calibration);
+    }
+}
+
+// A recording goes into a regular file only: a FIFO nobody reads would
+// block the program before it starts, a device or a folder takes no file.
+TEST(RecordingProgram, IsRefusedIntoWhatIsNoRegularFile) {
+    using namespace std::chrono_literals;
+    const korvex::testing::TempFolder temp;
+    namespace fs = std::filesystem;
+    ASSERT_EQ(::mkfifo((temp / "fifo").c_str(), 0600), 0);
+    fs::create_directory(temp / "folder");
+    for (const fs::path& target : {temp / "fifo", temp / "folder", fs::path("/dev/null")}) {
+        SCOPED_TRACE(target.string());
+        korvex::testing::Process p(
+            {KORVEX_TOOL_PATH, "--simulate", "--dump", "--record", target.string()}, {},
+            temp.Path(), "program");
+        ASSERT_TRUE(p.Started());
+        const auto status = p.Wait(10s);
+        if (!status) {
+            p.Signal(SIGKILL);
+            p.Wait(10s);
+        }
+        ASSERT_TRUE(status) << "the program waits on the recording's open";
+        EXPECT_EQ(*status, 2) << p.Err();
+        EXPECT_EQ(p.Out(), "");
+        EXPECT_NE(p.Err().find("is not a regular file"), std::string::npos) << p.Err();
+    }
+    EXPECT_TRUE(fs::is_fifo(temp / "fifo"));
+}
+
+// A recording larger than a report reads of it: its end is attached, read
+// from the end, with the reason it is cut, and the report still replays.
+TEST(BugReport, AttachesTheEndOfALargeRecordingAndSaysItIsCut) {
+    const korvex::testing::TempFolder temp;
+    const std::string small = (temp / "small.rec").string();
+    ASSERT_EQ(Tool({"--dump", "--simulate", "--record", small}, temp).status, 0);
+    // The simulated shifter's link header, then 20 s of status reports, one
+    // every 100 us: some 11 MB.
+    const std::string recorded = Slurp(small);
+    const std::size_t identity = recorded.find("\nI: ");
+    ASSERT_NE(identity, std::string::npos);
+    std::string text = recorded.substr(0, recorded.find('\n', identity + 1) + 1);
+    char line[96];
+    for (int i = 0; i < 200000; ++i) {
+        std::snprintf(line, sizeof line, "E: %06d.%06d 12 01 00 00 7f 74 80 73 80 73 80 73 %02x\n",
+                      i / 10000, (i % 10000) * 100, i % 256);
+        text += line;
+    }
+    const std::string big = (temp / "big.rec").string();
+    std::ofstream(big, std::ios::binary) << text;
+
+    const std::string report = (temp / "report.txt").string();
+    const Outcome o = Tool({"--bug-report", report, "--simulate", "--record", big}, temp);
+    ASSERT_EQ(o.status, 0) << o.err;
+    const std::string written = Slurp(report);
+    EXPECT_LT(written.size(), std::size_t{9} << 20);
+    EXPECT_NE(written.find("# korvex-tool: the recording is longer than a bug report reads of it"),
+              std::string::npos)
+        << written.substr(0, 4000);
+    // Its last report is there, its first is not.
+    EXPECT_NE(written.find(" 80 73 80 73 3f\n"), std::string::npos);  // report 199999
+    EXPECT_EQ(written.find("E: 000000.000000 12 01 00 00 7f 74 80 73 80 73 80 73 00\n"),
+              std::string::npos);
+    const Outcome replayed = Tool({"--replay", report, "--dump"}, temp);
+    EXPECT_EQ(replayed.status, 0) << replayed.err;
+    EXPECT_EQ(Slurp(big), text) << "the recording attached is never written";
+}
+
 // The report goes where a calibration file would: through a symbolic link to
 // its target, and never over what is not a regular file, which is refused
 // before anything is run.
@@ -327,22 +489,34 @@ TEST(BugReport, IsWrittenAsSafelyAsACalibrationFile) {
     const fs::path link = temp / "link.txt";
     fs::create_symlink(target, link);
     fs::create_directory(temp / "folder");
+    const fs::path readOnly = temp / "kept.txt";
+    { std::ofstream(readOnly) << "kept\n"; }
+    fs::permissions(readOnly,
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const fs::path forced = temp / "forced.txt";
+    { std::ofstream(forced) << "old\n"; }
+    fs::permissions(forced, fs::perms::owner_read);
 
     struct Case {
         const char* what;
         fs::path path;
+        bool force;
         int status;
         const char* err;
     };
     const Case cases[] = {
-        {"a FIFO", fifo, 2, "is not a regular file"},
-        {"a folder", temp / "folder", 2, "is a folder"},
-        {"a missing folder", temp / "none" / "report.txt", 1, "cannot save into the folder"},
-        {"a symbolic link", link, 0, ""},
+        {"a FIFO", fifo, false, 2, "is not a regular file"},
+        {"a folder", temp / "folder", false, 2, "is a folder"},
+        {"a missing folder", temp / "none" / "report.txt", false, 1, "cannot save into the folder"},
+        {"a symbolic link", link, false, 0, ""},
+        {"a read-only file", readOnly, false, 2, "is read-only; add --force to replace it"},
+        {"a read-only file, --force", forced, true, 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Outcome o = Tool({"--bug-report", c.path.string(), "--simulate"}, temp);
+        std::vector<std::string> args{"--bug-report", c.path.string(), "--simulate"};
+        if (c.force) args.push_back("--force");
+        const Outcome o = Tool(args, temp);
         EXPECT_EQ(o.status, c.status) << o.err;
         if (c.status != 0) {
             EXPECT_NE(o.err.find("cannot write the bug report"), std::string::npos) << o.err;
@@ -352,6 +526,8 @@ TEST(BugReport, IsWrittenAsSafelyAsACalibrationFile) {
         }
     }
     EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_EQ(Slurp(readOnly.string()), "kept\n");
+    EXPECT_NE(Slurp(forced.string()).find("korvex-tool bug report"), std::string::npos);
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_NE(Slurp(target.string()).find("korvex-tool bug report"), std::string::npos);
     // No temporary file left behind.

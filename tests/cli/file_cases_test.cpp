@@ -178,6 +178,14 @@ TEST_F(FileCases, Save) {
              ::close(*held);
              EXPECT_EQ(ReadText(d + "/link.rec"), kOld);
          }},
+        {"a read-only file",
+         [](const std::string& d) {
+             Write(d + "/kept.json", kOld);
+             ::chmod((d + "/kept.json").c_str(), 0444);
+             return d + "/kept.json";
+         },
+         2, "is read-only; add --force to replace it",
+         [](const std::string& d) { EXPECT_EQ(ReadText(d + "/kept.json"), kOld); }},
         {"a loop of symbolic links",
          [](const std::string& d) {
              fs::create_symlink("b.json", d + "/a.json");
@@ -218,6 +226,28 @@ TEST_F(FileCases, Save) {
         EXPECT_EQ(Leftovers(folder), std::vector<std::string>{});
     }
     EXPECT_EQ(StoreReports(*shifter), 0u);
+}
+
+// --force replaces a read-only file, keeping its mode; it goes with the
+// actions that write a file or a shifter, and with nothing else.
+TEST_F(FileCases, ForceReplacesAReadOnlyFile) {
+    auto shifter = Add();
+    const std::string file = dir + "/kept.json";
+    Write(file, kOld);
+    ::chmod(file.c_str(), 0444);
+    EXPECT_EQ(Run({"--save", file, "--force"}), 0) << err.str();
+    EXPECT_TRUE(SavedFile(file));
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    for (const char* alone : {"--dump", "--list", "--backups"}) {
+        SCOPED_TRACE(alone);
+        err.str("");
+        EXPECT_EQ(Run({alone, "--force"}), 2);
+        EXPECT_NE(err.str().find("--force goes with --restore, --save or --bug-report"),
+                  std::string::npos)
+            << err.str();
+    }
 }
 
 // Only a lock another open holds refuses a file, whatever errno an earlier

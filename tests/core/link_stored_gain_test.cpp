@@ -159,6 +159,43 @@ INSTANTIATE_TEST_SUITE_P(Cases, Restore,
                                            RestoreCase{"NothingRead", false, false, false}),
                          [](const auto& row) { return std::string(row.param.name); });
 
+// A close during the link start: the program's intensity went out, no stored
+// gain has come yet. The close asks for it and waits a little; if it comes,
+// the shifter gets it back, else the way out says what the shifter may keep.
+class CloseDuringTheLinkStart : public StoredGain, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CloseDuringTheLinkStart, AsksForTheStoredGainAfterTheOwnIntensity) {
+    const bool answered = GetParam();
+    auto& d = D();
+    d.SetIntensity(44);
+    ASSERT_EQ(TakeOutput(), (std::vector<Report>{Sent(Command::IntensitySet, {0x43})}));
+    std::vector<Report> sent;
+    clock.SetSleepHook([&](std::uint32_t ms) {
+        Advance(ms);
+        for (const auto& r : TakeOutput()) {
+            if (r == Sent(Command::H8GainRead) && answered) Feed(Reply(kH8GainReply, 0, {0x19}));
+            sent.push_back(r);
+        }
+    });
+    const std::uint32_t t0 = clock.TimeGetTime();
+    d.CloseLink();
+    for (const auto& r : TakeOutput()) sent.push_back(r);
+    EXPECT_NE(std::find(sent.begin(), sent.end(), Sent(Command::H8GainRead)), sent.end());
+    const bool restored =
+        std::find(sent.begin(), sent.end(), Sent(Command::LiveGainRestore, {0x19})) != sent.end();
+    EXPECT_EQ(restored, answered);
+    EXPECT_LE(clock.TimeGetTime() - t0, 400u) << "the wait is short";
+    EXPECT_EQ(d.FarewellNote().empty(), answered) << d.FarewellNote();
+    if (!answered) {
+        EXPECT_NE(d.FarewellNote().find("may keep the program's intensity"), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, CloseDuringTheLinkStart, ::testing::Values(true, false),
+                         [](const auto& p) {
+                             return std::string(p.param ? "Answered" : "Silent");
+                         });
+
 TEST_F(StoredGain, CloseWithoutAReplyWaitsAShortTimeSendsNoRestoreAndSaysWhy) {
     auto& d = D();
     d.Gains().Take(true, 0);  // only the other mode's gain came

@@ -225,6 +225,36 @@ TEST_P(StoreWithBackup, NothingIsSentBeforeTheShiftersValuesAreRead) {
         CountOf(out, [](const Report& r) { return Reads(r, contract::reg::kSeqCalibration); }), 1);
 }
 
+// The shifter pulled while a store is on its way: the status says it may
+// hold part of it, and where its values before are kept; pulled once the
+// writer sent the whole store, the store stands and nothing more is said.
+TEST_P(StoreWithBackup, AnUnplugBeforeTheStoreWentOutSaysWhatTheShifterMayHold) {
+    for (const bool sent : {false, true}) {
+        SCOPED_TRACE(sent ? "pulled after the store went out" : "pulled while it goes out");
+        OpenFakeLink();
+        ReadEverything();
+        PrepareStore();
+        GetParam().store(D());
+        if (sent) {
+            TakeOutput();
+            RunFor(50);  // a tick sees it all sent
+        }
+        D().SignalDeviceLost();
+        RunFor(100);
+        ASSERT_FALSE(D().LinkOpen());
+        const bool said = D().BackupNote().find(
+                              "The shifter was unplugged before it took every "
+                              "value being stored") != std::string::npos;
+        EXPECT_EQ(said, !sent) << D().BackupNote();
+        if (!sent) {
+            EXPECT_NE(D().BackupNote().find("kept in /data/backups/20261215T115000Z.json"),
+                      std::string::npos)
+                << D().BackupNote();
+            EXPECT_TRUE(D().BackupProblem());
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, StoreWithBackup, ::testing::ValuesIn(kStorePoints),
                          [](const auto& p) { return std::string(p.param.name); });
 

@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -88,6 +91,34 @@ TEST_P(BugReportKeyTest, KeyAsksWritesAndTells) {
     // The dialog itself never saw the key.
     EXPECT_EQ(w.CloseHandlerRuns(), 0);
     EXPECT_FALSE(session->Dialog().Closed());
+}
+
+// Told in a message box of its own, the file's name and the reason are shown
+// as they are: a name the user typed is never taken as markup or a link.
+TEST_F(BugReportKeyTest, TellsTheFileAndTheReasonAsPlainText) {
+    const korvex::testing::TempFolder temp;
+    const std::string file = (temp / "<img src=\"x\">.txt").string();
+    ShifterWindow& w = session->Window();
+    auto* key = new BugReportKey(w, [](const std::string&) { return std::string("<b>full</b>"); });
+    key->SetAskFile([&] { return QString::fromStdString(file); });
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+
+    std::optional<Qt::TextFormat> format;
+    QString text;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        format = box->textFormat();
+        text = box->text();
+        box->accept();
+    });
+    QTest::keyClick(w.Control(res::id::kClose), Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(format.has_value()) << "no message box was shown";
+    EXPECT_EQ(*format, Qt::PlainText);
+    EXPECT_TRUE(text.contains("<img src=\"x\">.txt")) << text.toStdString();
+    EXPECT_TRUE(text.contains("<b>full</b>")) << text.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -9,12 +9,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QTest>
+#include <QTextDocument>
+#include <QTimer>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -382,6 +387,78 @@ TEST_P(UnwritableBackups, StopTheWriteAndSayWhy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, UnwritableBackups, ::testing::ValuesIn(kUnwritable));
+
+// The question names the backup's time as its file says it: plain text.
+TEST_F(WindowBackups, TheRestoreQuestionShowsPlainText) {
+    Open();
+    ShifterWindow& w = Window();
+    StoreCalibration(kOtherH8);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ShifterHolds(kOtherH8); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            w.AfterDialogEvent();
+            return w.RestoreButton()->isEnabled();
+        },
+        5000));
+    w.SetRestoreQuestion(nullptr);  // the window's own message box
+    std::optional<Qt::TextFormat> format;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        format = box->textFormat();
+        box->reject();
+    });
+    QTest::mouseClick(w.RestoreButton(), Qt::LeftButton);
+    ASSERT_TRUE(format.has_value()) << "no question was asked";
+    EXPECT_EQ(*format, Qt::PlainText);
+    EXPECT_TRUE(ShifterHolds(kOtherH8)) << "declined: nothing written";
+}
+
+// A backup's time comes from its file: the control's tooltip shows it as it
+// stands, never as markup (an image loaded, a live link).
+TEST(WindowRestoreControl, ShowsTheBackupsTimeAsPlainTextInItsTooltip) {
+    class MarkupBackups final : public CalibrationBackups {
+    public:
+        BackupKept Keep(const HeldCalibration&) override {
+            BackupKept k;
+            k.ok = true;
+            k.name = k.where = "kept.json";
+            return k;
+        }
+        std::optional<BackupFound> Previous(const HeldCalibration& held) override {
+            BackupFound found;
+            found.savedAt = "<img src=\"x\"><a href=\"y\">z</a>";
+            found.where = "kept.json";
+            found.values = held;
+            found.values.h8[2] = held.h8[2] + 4;
+            return found;
+        }
+    } markup;
+    SteadyClock clock;
+    sim::SimulatedHidHost host(clock);
+    host.Add(std::make_shared<sim::SimulatedShifter>(sim::ShifterConfig{}, clock));
+    RecordingDiagnostics diag;
+    SessionOptions options;
+    options.backups = &markup;
+    DesktopSession session(&host, diag, options, &clock);
+    ShifterWindow& w = session.Window();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            w.AfterDialogEvent();
+            return w.RestoreButton()->isEnabled();
+        },
+        5000));
+    const QString tip = w.RestoreButton()->toolTip();
+    QTextDocument shown;
+    if (Qt::mightBeRichText(tip)) {
+        shown.setHtml(tip);
+    } else {
+        shown.setPlainText(tip);
+    }
+    EXPECT_TRUE(shown.toPlainText().contains("<img src=\"x\"><a href=\"y\">z</a>"))
+        << tip.toStdString();
+}
 
 TEST_F(WindowBackups, TheRestoreControlCoversNoControlOrPanel) {
     CZentraGearShiftDlg& d = Open();

@@ -81,12 +81,6 @@ TEST_F(ReplayedShifter, PlaysInputsAtTheirTimesAndRepliesToTheSameRegister) {
     At(8);
     EXPECT_EQ(Take(),
               Sized({2, 0, contract::reply::kFirmware, contract::reply::kFirmwareQualifier, 9, 9}));
-    // Asked again: the recording has no second answer, the memory has.
-    shifter.ReceiveOutputReport(ReadRegister(contract::reg::kFirmware));
-    const auto fromMemory = Take();
-    ASSERT_TRUE(fromMemory);
-    EXPECT_EQ((*fromMemory)[contract::reply::kData], 2);  // 1.2: minor, then major
-    EXPECT_EQ((*fromMemory)[contract::reply::kData + 1], 1);
 
     At(10);
     EXPECT_EQ(Take(), Sized({1, 0, 0, 0x22}));
@@ -94,6 +88,69 @@ TEST_F(ReplayedShifter, PlaysInputsAtTheirTimesAndRepliesToTheSameRegister) {
     EXPECT_EQ(Take(), Sized({2, 0, 0x55})) << "an unasked reply plays at its own time";
     At(500);
     EXPECT_EQ(Take(), std::nullopt) << "the recording is over";
+    // Asked again: the recording's last answer, as the shifter gave it.
+    shifter.ReceiveOutputReport(ReadRegister(contract::reg::kFirmware));
+    At(502);
+    EXPECT_EQ(Take(),
+              Sized({2, 0, contract::reply::kFirmware, contract::reply::kFirmwareQualifier, 9, 9}));
+}
+
+// A register read more often than the recording answered it: each recorded
+// answer in turn, then the last one again (a window reads each stored gain
+// once, --dump of its report twice). Only a register the recording never
+// answered gets the simulated memory's reply.
+TEST(ReplayedRegister, AnswersAsRecordedThenItsLastAnswerAgain) {
+    constexpr std::uint8_t kGainCode = 0x2A;  // not the simulated memory's
+    const auto reply = [](std::uint8_t value) {
+        return Bytes{2, 0, contract::reply::kH8Gain, 0, value};
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> recorded;  // the stored gain's recorded answers
+        std::vector<std::uint8_t> expected;  // what four reads get
+    };
+    const Case cases[] = {
+        {"answered once", {kGainCode}, {kGainCode, kGainCode, kGainCode, kGainCode}},
+        {"answered twice", {kGainCode, 0x30}, {kGainCode, 0x30, 0x30, 0x30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto r = std::make_shared<recording::Recording>();
+        r->links.resize(1);
+        std::uint64_t ms = 0;
+        for (const std::uint8_t value : c.recorded) {
+            r->links[0].reports.push_back(At(ms, true, ReadRegister(contract::reg::kH8Gain)));
+            r->links[0].reports.push_back(At(ms + 1, false, reply(value)));
+            ms += 10;
+        }
+        ManualClock clock(1000);
+        sim::SimulatedShifter shifter(sim::ShifterConfig{}, clock);
+        const std::uint8_t simulated = shifter.Stored().h8Gain;
+        ASSERT_NE(simulated, kGainCode);
+        shifter.SetReplay(r);
+        shifter.SetLinked(true);
+        // The reply to a read of reg, 5 ms on.
+        const auto ask = [&](std::uint8_t reg) {
+            shifter.ReceiveOutputReport(ReadRegister(reg));
+            clock.Set(clock.TimeGetTime() + 5);
+            std::optional<Bytes> got;
+            while (auto next = shifter.TakeDueReport()) {
+                if ((*next)[0] == contract::kRegisterReplyId) got = next;
+            }
+            return got;
+        };
+        for (std::size_t i = 0; i < c.expected.size(); ++i) {
+            SCOPED_TRACE(i);
+            const auto got = ask(contract::reg::kH8Gain);
+            ASSERT_TRUE(got);
+            EXPECT_EQ((*got)[contract::reply::kData], c.expected[i]);
+        }
+        // Never answered in the recording: the simulated memory's firmware.
+        const auto firmware = ask(contract::reg::kFirmware);
+        ASSERT_TRUE(firmware);
+        EXPECT_EQ((*firmware)[contract::reply::kData], 2);  // 1.2: minor, then major
+        EXPECT_EQ((*firmware)[contract::reply::kData + 1], 1);
+    }
 }
 
 TEST_F(ReplayedShifter, ALinkPastTheRecordingIsSimulatedAgain) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "recording/recording.h"
+#include "recording/recording_tail.h"
 #include "support/ends_within.h"
 #include "support/temp_folder.h"
 #include "tests/recording/hid_recorder_grammar.h"
@@ -130,6 +131,82 @@ TEST(LastMinuteOfRecording, IsARecordingOfItsOwnThatPlaysFromTheLinksOpening) {
     }
     // What is no recording goes in as it is, for the developer to read.
     EXPECT_EQ(LastMinuteOfRecording("not a recording\nat all"), "not a recording\n");
+}
+
+// ---- the end of a recording file, read from its end --------------------------
+
+std::vector<Line> Every(std::uint64_t stepMicros, int count, std::uint64_t start = 0) {
+    std::vector<Line> lines;
+    for (int i = 0; i < count; ++i) {
+        lines.push_back({start + stepMicros * static_cast<std::uint64_t>(i), i % 7 == 0,
+                         static_cast<std::uint8_t>(i)});
+    }
+    return lines;
+}
+
+// A bug report takes the end of a recording of any size: the last limit
+// bytes with the header of their link, looked for backwards, never the
+// whole file; what it leaves out it says.
+TEST(RecordingTail, TakesTheLastLinksHeaderAndItsLastReports) {
+    constexpr std::size_t kLimit = 2000, kSearch = 20000;
+    const testing::TempFolder temp;
+    struct Case {
+        const char* what;
+        std::string recording;
+        bool cut;
+        std::string problem;  // a part of it; empty: a recording is taken
+        int lastTag;          // of the last report kept
+        std::uint8_t descriptorByte;
+        bool note = false;  // the first link's header stands for the last one's
+    };
+    const std::string junk(kSearch + kLimit, 'x');
+    const std::vector<Case> cases = {
+        {"no larger than the limit: whole", Link(1, Every(10000, 20)), false, "", 19, 1},
+        {"the last link begins in the tail: from its header",
+         Link(1, Every(10000, 2000)) + Link(2, Every(10000, 30), 5), false, "", 29, 5},
+        {"the header before the tail: found backwards", Link(1, Every(100, 300)), true, "",
+         static_cast<std::uint8_t>(299), 1},
+        {"the header further back than the search: the first one stands for it",
+         Link(1, Every(100, 3000)), true, "", static_cast<std::uint8_t>(2999), 1, true},
+        {"no header within the search", junk + std::string(kLimit * 2, '\n'), false,
+         "nor at its start", 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = (temp / "r.rec").string();
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.recording;
+        const RecordingTail tail = ReadRecordingTail(file, kLimit, kSearch);
+        if (!c.problem.empty()) {
+            EXPECT_NE(tail.problem.find(c.problem), std::string::npos) << tail.problem;
+            EXPECT_EQ(tail.text, "");
+            continue;
+        }
+        ASSERT_EQ(tail.problem, "");
+        EXPECT_EQ(tail.cut, c.cut);
+        EXPECT_EQ(tail.note.empty(), !c.note) << tail.note;
+        EXPECT_LE(tail.text.size(), std::max(kLimit, c.recording.size()) + 1000);
+        const Recording r = Parsed(tail.text);
+        ASSERT_EQ(r.links.size(), 1u);
+        EXPECT_EQ(r.links[0].identity.descriptor, Identity(c.descriptorByte).descriptor);
+        EXPECT_EQ(r.links[0].identity.path, "/dev/hidraw4");
+        ASSERT_FALSE(r.links[0].reports.empty());
+        EXPECT_EQ(r.links[0].reports.back().bytes[1], c.lastTag);
+
+        // In the report: less than a minute of a longer link says why, and
+        // plays from its first report kept.
+        const std::string minute = LastMinuteOfRecording(tail.text, tail.cut);
+        EXPECT_EQ(testing::HidRecorderFileFault(minute), "") << minute;
+        const Recording kept = Parsed(minute);
+        ASSERT_EQ(kept.links.size(), 1u);
+        const bool said = minute.find("the recording is longer than a bug report reads of it") !=
+                          std::string::npos;
+        EXPECT_EQ(said, c.cut) << minute.substr(0, 600);
+        if (c.cut) {
+            EXPECT_EQ(kept.links[0].reports.front().micros, 0u);
+        }
+    }
+    const RecordingTail missing = ReadRecordingTail((temp / "none.rec").string(), kLimit, kSearch);
+    EXPECT_NE(missing.problem.find("cannot read the recording"), std::string::npos);
 }
 
 // A report as --bug-report writes one: its recording section between other

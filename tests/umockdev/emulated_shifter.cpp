@@ -1,5 +1,7 @@
 #include "umockdev/emulated_shifter.h"
 
+#include "umockdev/raw_pty.h"
+
 // clang-format off
 #include <sys/ioctl.h>
 #include <linux/hidraw.h>
@@ -155,18 +157,15 @@ void EmulatedShifter::Plug() {
     // path and the unplug can hang the old one up.
     // The terminal side stays open here too: a PTY whose terminal side
     // nobody holds reports a hang-up on the device side.
-    char name[256] = {};
-    if (::openpty(&m_master, &m_terminal, name, nullptr, nullptr) != 0) {
-        throw std::runtime_error(std::string("openpty: ") + std::strerror(errno));
-    }
-    termios raw{};
-    ::tcgetattr(m_master, &raw);
-    ::cfmakeraw(&raw);
-    ::tcsetattr(m_master, TCSANOW, &raw);
+    const std::string name = OpenRawPty(m_master, m_terminal);
     ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
+    // Kept from the programs a test starts: a program holding the device
+    // side would never see the unplug hang its node up.
+    ::fcntl(m_master, F_SETFD, FD_CLOEXEC);
+    ::fcntl(m_terminal, F_SETFD, FD_CLOEXEC);
     m_terminalName = name;
     ::mkdir((root + "/dev").c_str(), 0755);
-    ::symlink(name, (root + Path()).c_str());
+    ::symlink(name.c_str(), (root + Path()).c_str());
     {
         std::lock_guard lock(g_handlerLock);
         m_ioctlDescriptor = m_spec.descriptor;
@@ -191,6 +190,21 @@ void EmulatedShifter::Unplug() {
     if (m_bridge.joinable()) {
         m_stop = true;
         m_bridge.join();
+    }
+    // What the program wrote before the hang-up reaches the device, as a
+    // hidraw write that returned has reached it: the PTY hands writes over
+    // later than the program's write returns.
+    if (m_master >= 0) {
+        Bytes incoming;
+        std::uint8_t buf[512];
+        for (ssize_t n; (n = ::read(m_master, buf, sizeof buf)) > 0;) {
+            incoming.insert(incoming.end(), buf, buf + n);
+        }
+        const std::size_t wireOut = m_spec.outputLength;
+        for (std::size_t at = 0; at + wireOut <= incoming.size(); at += wireOut) {
+            Deliver(Bytes(incoming.begin() + static_cast<long>(at),
+                          incoming.begin() + static_cast<long>(at + wireOut)));
+        }
     }
     if (m_firmware) m_firmware->SetLinked(false);
     // The hang-up: what the program's open node sees when the kernel drops it.

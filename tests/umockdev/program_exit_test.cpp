@@ -17,7 +17,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/program_runner.h"
@@ -212,6 +214,131 @@ std::vector<Stop> Stops() {
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalledAction, ::testing::ValuesIn(Stops()),
                          [](const auto& p) { return p.param.name; });
+
+// ---- an unplug in the middle of a restore ------------------------------------
+
+// The shifter pulled at every millisecond of a --restore, from its first
+// report on: whatever the moment, the program's last words say what the
+// shifter now holds, and the backup whenever it may have changed.
+TEST_F(ProgramOnEmulatedShifter, AnUnplugAtAnyMomentOfARestoreSaysWhatTheShifterHolds) {
+    using Steady = std::chrono::steady_clock;
+    const auto initial = firmware->Stored();
+    // Each round restores a file that differs from what the shifter holds in
+    // both groups, whatever the rounds before left.
+    struct File {
+        fs::path path;
+        sim::StoredValues values;
+    };
+    std::vector<File> files;
+    for (const int boundary13 : {160, 156}) {
+        for (const int down : {170, 166}) {
+            File f{OtherCalibration(
+                       "cal-" + std::to_string(boundary13) + "-" + std::to_string(down) + ".json",
+                       boundary13, down),
+                   initial};
+            f.values.h8[2] = static_cast<std::uint8_t>(boundary13);
+            f.values.sequential[0] = static_cast<std::uint8_t>(down);
+            files.push_back(f);
+        }
+    }
+    const auto choose = [&files](const sim::StoredValues& now) -> const File& {
+        for (const File& f : files) {
+            if (f.values.h8[2] != now.h8[2] && f.values.sequential[0] != now.sequential[0])
+                return f;
+        }
+        return files.front();
+    };
+    std::atomic<std::int64_t> firstReport{0}, lastReport{0};
+    firmware->SetOnReceived([&](const sim::ReceivedReport&) {
+        const std::int64_t now = Steady::now().time_since_epoch().count();
+        std::int64_t none = 0;
+        firstReport.compare_exchange_strong(none, now);
+        lastReport = now;
+    });
+    const auto run = [&](const File& file, std::optional<std::chrono::milliseconds> pullAt,
+                         const std::string& name) {
+        firstReport = lastReport = 0;
+        Process p({KORVEX_TOOL_PATH, "--verbose", "--restore", file.path.string()}, Env(),
+                  temp.Path(), name);
+        EXPECT_TRUE(p.Started());
+        if (pullAt && WaitUntil([&] { return firstReport.load() != 0; }, 20s)) {
+            std::this_thread::sleep_until(Steady::time_point(Steady::duration(firstReport.load())) +
+                                          *pullAt);
+            node->Unplug();
+        }
+        Outcome o;
+        o.status = p.Wait(30s).value_or(-1);
+        o.out = p.Out();
+        o.err = p.Err();
+        return o;
+    };
+
+    // How long a restore talks to the shifter.
+    const Outcome whole = run(choose(firmware->Stored()), std::nullopt, "whole");
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    const auto talk = std::chrono::duration_cast<std::chrono::milliseconds>(
+        Steady::duration(lastReport.load() - firstReport.load()));
+
+    bool changedByAnUnplug = false;
+    for (auto at = 0ms; at <= talk + 3ms; at += 1ms) {
+        SCOPED_TRACE("unplugged " + std::to_string(at.count()) + " ms after the first report");
+        node.reset();
+        node = std::make_unique<EmulatedShifter>(testbed, NodeSpec{}, firmware);
+        const auto before = firmware->Stored();
+        const File& file = choose(before);
+        const Outcome o = run(file, at, "pulled");
+        const auto after = firmware->Stored();
+        const bool h8 = after.h8 == file.values.h8 && after.h8Gain == file.values.h8Gain;
+        const bool h8Old = after.h8 == before.h8 && after.h8Gain == before.h8Gain;
+        const bool seq = after.sequential == file.values.sequential &&
+                         after.sequentialGain == file.values.sequentialGain;
+        const bool seqOld =
+            after.sequential == before.sequential && after.sequentialGain == before.sequentialGain;
+        if (!h8Old || !seqOld) changedByAnUnplug = changedByAnUnplug || o.status != 0;
+        if (o.status == 0) {
+            EXPECT_TRUE(h8 && seq) << o.out;
+            continue;
+        }
+        EXPECT_EQ(o.status, 1) << o.err;
+        // What the program may say, and what the shifter must hold then.
+        struct Said {
+            const char* text;
+            bool holds;
+            bool namesBackup;
+        };
+        const Said said[] = {
+            {"was unplugged before anything was written: it is unchanged", h8Old && seqOld, false},
+            {"H8 gain and analog mode were being written: it may hold some of them, and still "
+             "holds its old sequential boundaries and sequential gain",
+             seqOld, true},
+            {"was unplugged: it now holds the file's H8 values, H8 gain and analog mode, but still "
+             "its old sequential boundaries and sequential gain",
+             h8 && seqOld, true},
+            {"sequential gain were being written: it holds the file's H8 values, H8 gain and "
+             "analog mode, and may hold some of its sequential values",
+             h8, true},
+            {"was unplugged after every value was written, before they were read back", h8 && seq,
+             true},
+        };
+        const Said* match = nullptr;
+        for (const Said& s : said) {
+            if (o.err.find(s.text) != std::string::npos) match = &s;
+        }
+        ASSERT_NE(match, nullptr) << "no word of what the shifter holds:\n" << o.err;
+        EXPECT_TRUE(match->holds) << o.err << "h8 " << int(after.h8[2]) << " (file "
+                                  << int(file.values.h8[2]) << "), down "
+                                  << int(after.sequential[0]) << " (file "
+                                  << int(file.values.sequential[0]) << ")";
+        if (match->namesBackup) {
+            EXPECT_NE(o.err.find("what it held before the restore is kept in " +
+                                 (temp / "data" / "korvex-tool" / "backups").string()),
+                      std::string::npos)
+                << o.err;
+        }
+    }
+    firmware->SetOnReceived(nullptr);
+    EXPECT_TRUE(changedByAnUnplug) << "no unplug came while the restore was writing";
+}
 
 // ---- two restores at once -----------------------------------------------------
 
