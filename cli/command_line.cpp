@@ -28,27 +28,17 @@ std::optional<double> ParseScale(const std::string& value) {
     return f;
 }
 
-// A --seconds value, or nullopt when the text is no whole number from 1 to
-// 3600.
-std::optional<std::uint32_t> ParseSeconds(const std::string& value) {
+// A whole number from low to high written in at most four digits (both
+// ranges end below 10000), or nullopt.
+std::optional<std::uint32_t> WholeNumber(const std::string& value, std::uint32_t low,
+                                         std::uint32_t high) {
     if (value.empty() || value.size() > 4 ||
         !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return std::nullopt;
     }
     const auto n = static_cast<std::uint32_t>(std::stoul(value));
-    if (n < 1 || n > 3600) return std::nullopt;
+    if (n < low || n > high) return std::nullopt;
     return n;
-}
-
-// A report rate, or nullopt when the text is no whole number from 1 to 1000.
-std::optional<std::uint32_t> ParseReportRate(const std::string& value) {
-    if (value.empty() || value.size() > 4 ||
-        !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        return std::nullopt;
-    }
-    const auto hz = static_cast<std::uint32_t>(std::stoul(value));
-    if (hz < kMinReportRate || hz > kMaxReportRate) return std::nullopt;
-    return hz;
 }
 
 // Where the runner's part starts: the index of --headless, or the end.
@@ -100,7 +90,7 @@ std::string ReadValues(const ParsedOptions& p, CommandLine& cl) {
     }
 
     if (const auto* rate = p.Last("--report-rate")) {
-        cl.reportRateHz = ParseReportRate(rate->value);
+        cl.reportRateHz = WholeNumber(rate->value, kMinReportRate, kMaxReportRate);
         if (!cl.reportRateHz) {
             Refuse(cl,
                    Format(Tr(N_("--report-rate takes a whole number of reports a second from 1 to "
@@ -147,7 +137,7 @@ void ReadAction(const ParsedOptions& p, bool headless, CommandLine& cl) {
         Refuse(cl, Tr(N_("--json goes with --dump or --games-see")));
     }
     if (const auto* s = p.Last("--seconds")) {
-        const auto seconds = ParseSeconds(s->value);
+        const auto seconds = WholeNumber(s->value, 1, 3600);
         if (!seconds) {
             Refuse(cl, Format(Tr(N_("--seconds takes a whole number of seconds from 1 to 3600, "
                                     "not \"%s\"")),
