@@ -1,16 +1,13 @@
 #include "app/cli_main.h"
 
-#include <signal.h>
-
-#include <csignal>
 #include <iostream>
 #include <iterator>
 #include <memory>
 
+#include "app/device_host.h"
+#include "app/ending_signals.h"
 #include "app/stream_diagnostics.h"
 #include "cli/actions.h"
-#include "hidraw/evdev_game_view.h"
-#include "hidraw/hidapi_host.h"
 #include "i18n/translate.h"
 #include "link/shifter_contract.h"
 #include "platform/steady_clock.h"
@@ -24,54 +21,6 @@
 
 namespace korvex::app {
 
-namespace {
-
-constexpr int kEnding[] = {SIGINT, SIGTERM, SIGHUP};
-volatile std::sig_atomic_t g_signal = 0;
-
-// The first signal asks the action to stop and close its link as Close
-// does; a second one ends the program at once.
-extern "C" void OnEndingSignal(int sig) {
-    if (g_signal != 0) {
-        ::signal(sig, SIG_DFL);
-        ::raise(sig);
-        return;
-    }
-    g_signal = sig;
-    session::RequestInterruption();
-}
-
-// While it lives, SIGINT, SIGTERM and SIGHUP interrupt the action instead of
-// killing the program between two reports (a group of register writes
-// without its commit, the mode left on). Signals the caller ignores stay
-// ignored.
-class EndingSignals {
-public:
-    EndingSignals() {
-        for (std::size_t i = 0; i < std::size(kEnding); ++i) {
-            struct sigaction act {};
-            act.sa_handler = OnEndingSignal;
-            sigemptyset(&act.sa_mask);
-            m_installed[i] = ::sigaction(kEnding[i], nullptr, &m_old[i]) == 0 &&
-                             m_old[i].sa_handler != SIG_IGN &&
-                             ::sigaction(kEnding[i], &act, nullptr) == 0;
-        }
-    }
-    ~EndingSignals() {
-        for (std::size_t i = 0; i < std::size(kEnding); ++i) {
-            if (m_installed[i]) ::sigaction(kEnding[i], &m_old[i], nullptr);
-        }
-    }
-    EndingSignals(const EndingSignals&) = delete;
-    EndingSignals& operator=(const EndingSignals&) = delete;
-
-private:
-    bool m_installed[std::size(kEnding)]{};
-    struct sigaction m_old[std::size(kEnding)]{};
-};
-
-}  // namespace
-
 int RunCliAction(const cli::CliRequest& request, const char* version,
                  LinkRecording& linkRecording) {
     StreamDiagnostics diag(request.verbose);
@@ -82,10 +31,10 @@ int RunCliActionOn(const cli::CliRequest& request, const char* version,
                    LinkRecording& linkRecording, std::ostream& out, std::ostream& err,
                    Diagnostics& diag, std::vector<std::string>* nodes) {
     SteadyClock clock;
-    hid::HidapiHost hidapi;
-    HidHost* host = &hidapi;
-    // The game nodes of the shifter: its evdev nodes, or the simulated one's.
-    std::unique_ptr<GameViewSource> games = std::make_unique<hid::EvdevGameViewSource>();
+    const std::unique_ptr<HidHost> machine = MakeDeviceHost();
+    HidHost* host = machine.get();
+    // The game nodes of the shifter: the machine's, or the simulated one's.
+    std::unique_ptr<GameViewSource> games = MakeGameViewSource();
 #ifdef KORVEX_HAVE_SIM
     // One simulated shifter with its factory values, alone on its host: a
     // --simulate action never reaches real hardware.
@@ -128,13 +77,10 @@ int RunCliActionOn(const cli::CliRequest& request, const char* version,
         EndingSignals ending;
         status = cli::RunCliRequest(request, context);
     }
-    if (g_signal != 0) {
-        // The link is closed; end as the signal asked, so the caller sees it.
-        out.flush();
-        err.flush();
-        ::signal(g_signal, SIG_DFL);
-        ::raise(g_signal);
-    }
+    // The link is closed; end as the signal asked, so the caller sees it.
+    out.flush();
+    err.flush();
+    EndingSignals::EndAsAsked();
     return status;
 }
 

@@ -21,6 +21,9 @@ if [ "${1:-}" != "--run" ]; then
          xvfb xauth weston imagemagick clang-format
          clang-14 libclang-rt-14-dev
          appstream desktop-file-utils lintian dpkg-dev file ccache qt6ct locales)
+  # The Windows stage: mingw-w64 with POSIX threads, GoogleTest's sources for
+  # it, wine to run what it builds, NSIS and zip for the packages.
+  pkgs+=(g++-mingw-w64-x86-64-posix googletest wine wine64 nsis zip unzip)
 fi
 missing=()
 for p in "${pkgs[@]}"; do

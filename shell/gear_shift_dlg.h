@@ -43,6 +43,7 @@
 #include "platform/game_view.h"
 #include "platform/hid_host.h"
 #include "platform/pixel_surface.h"
+#include "platform/printf_format.h"
 #include "platform/text_renderer.h"
 #include "platform/timers.h"
 #include "platform/window.h"
@@ -298,7 +299,7 @@ public:
 
     // ---- diagnostics -------------------------------------------------------
     // Formats into a 260-character buffer and writes one diagnostic line.
-    void DebugLine(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void DebugLine(const char* format, ...) KORVEX_PRINTF_FORMAT(2, 3);
 
     // ---- components ----------------------------------------------------------
     // The dialog owns every piece of state through these; the handlers above
