@@ -151,7 +151,7 @@ bool AttachesRecordingMadeBefore(const std::string& record) {
            info.st_size > 0;
 }
 
-int RunBugReport(const CommandLine& cl, LinkRecording& linkRecording, const char* version) {
+int RunBugReport(const cli::CommandLine& cl, LinkRecording& linkRecording, const char* version) {
     const std::string& file = cl.bugReport;
     // "-" is standard output, as for --save.
     const bool toOut = file == "-";

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "app/command_line.h"
 #include "app/link_recording.h"
+#include "cli/command_line.h"
 #include "cli/safe_write.h"
 
 namespace korvex::app {
@@ -15,7 +15,7 @@ namespace korvex::app {
 // The shifter is found as the terminal actions find it (--simulate,
 // --device); with --record the last minute of that recording goes into the
 // report too.
-int RunBugReport(const CommandLine& cl, LinkRecording& linkRecording, const char* version);
+int RunBugReport(const cli::CommandLine& cl, LinkRecording& linkRecording, const char* version);
 
 // True when record names a regular file that holds something: a recording
 // made before (by the window, say), which the report attaches as it is,

@@ -19,7 +19,6 @@
 #include "app/bug_report.h"
 #include "app/cli_main.h"
 #include "app/close_on_exit.h"
-#include "app/command_line.h"
 #include "app/device_watch.h"
 #include "app/display_probe.h"
 #include "app/game_views.h"
@@ -31,6 +30,7 @@
 #include "app/quit_signals.h"
 #include "app/stream_diagnostics.h"
 #include "app/window_bug_report.h"
+#include "cli/command_line.h"
 #include "cli/window_backups.h"
 #include "desktop/desktop_session.h"
 #include "hidraw/device_monitor.h"
@@ -105,7 +105,7 @@ std::vector<std::filesystem::path> PlatformPluginDirs() {
     return dirs;
 }
 
-int RunWindow(int argc, char** argv, const korvex::app::CommandLine& cl,
+int RunWindow(int argc, char** argv, const korvex::cli::CommandLine& cl,
               korvex::app::LinkRecording& linkRecording) {
     using namespace korvex;
     // On X11 the window's backing store goes to the server as plain image
@@ -263,7 +263,7 @@ int main(int argc, char** argv) {
     using korvex::app::PutOut;
     korvex::i18n::SetUpTranslations(korvex::i18n::CatalogueFolder());
     std::vector<std::string> args(argv, argv + argc);
-    const korvex::app::CommandLine cl = korvex::app::ParseCommandLine(args);
+    const korvex::cli::CommandLine cl = korvex::cli::ParseCommandLine(args);
     // --help and --version win over everything else on the line.
     if (cl.help) {
         using korvex::i18n::Tr;

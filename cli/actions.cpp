@@ -70,7 +70,7 @@ using session::LinkSession;
 using session::StoredSet;
 
 std::string GainText(const session::ShifterIdentity& id, int code) {
-    if (id.Alternative()) return std::to_string(code);
+    if (id.Product().gainCodes == GainCodes::Plain) return std::to_string(code);
     const int row = GainRowOfCode(code);
     if (row < 0) return std::to_string(code) + " (not a known gain code)";
     char buf[48];

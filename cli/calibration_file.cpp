@@ -13,7 +13,7 @@
 #include "cli/platform_files.h"
 #include "i18n/translate.h"
 #include "json/json_reader.h"
-#include "link/shifter_contract.h"
+#include "link/product_facts.h"
 #include "platform/text_escape.h"
 
 namespace korvex::cli {
@@ -274,13 +274,13 @@ std::variant<CalibrationFile, std::string> ParseCalibrationFile(const std::strin
         }
         f.formatVersion = kCalibrationFormatVersion;
         const Node& product = Member(j, "", "product");
-        if (product.type == Node::Type::String && product.text == "main") {
-            f.productId = contract::kProductId;
-        } else if (product.type == Node::Type::String && product.text == "alternative") {
-            f.productId = contract::kAlternativeProductId;
-        } else {
+        const auto named = std::find_if(kProducts.begin(), kProducts.end(), [&](auto* p) {
+            return product.type == Node::Type::String && product.text == p->name;
+        });
+        if (named == kProducts.end()) {
             throw Refused{At(product) + i18n::Tr(N_("product is not \"main\" or \"alternative\""))};
         }
+        f.productId = (*named)->productId;
         f.serial = static_cast<std::uint32_t>(Integer(j, "", "serial_value", 0, 0xFFFFFFFFll));
         f.savedAt = OptionalText(j, "saved_at");
         f.savedBy = OptionalText(j, "saved_by");

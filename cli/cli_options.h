@@ -2,7 +2,7 @@
 // The command-line actions that work on a shifter without the window:
 // --list, --dump [--json], --save FILE, --restore FILE|previous [--force] [--strict],
 // --backups, --games-see [--json] [--seconds N], each with --device PATH, --simulate and
-// --verbose. The whole command line is read by app/command_line.h; this is its part for the
+// --verbose. The whole command line is read by cli/command_line.h; this is its part for the
 // actions.
 #include <cstdint>
 #include <string>

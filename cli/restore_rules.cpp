@@ -5,7 +5,7 @@
 #include "i18n/translate.h"
 #include "link/calibration_order.h"
 #include "link/gain_table.h"
-#include "link/shifter_contract.h"
+#include "link/product_facts.h"
 #include "zones/tune_limits.h"
 
 namespace korvex::cli {
@@ -16,7 +16,7 @@ std::string BrokenRestoreRule(const CalibrationFile& file) {
         return i18n::Format(i18n::Tr(N_("H8 %s")), why.c_str());
     }
     if (std::string why = BrokenSequentialRule(v.sequential); !why.empty()) return why;
-    if (file.productId != contract::kAlternativeProductId) {
+    if (FactsOfProduct(file.productId).gainCodes == GainCodes::Table) {
         for (const auto& [name, code] :
              {std::pair{"gains.h8", v.h8Gain}, std::pair{"gains.sequential", v.sequentialGain}}) {
             if (GainRowOfCode(code) < 0) {

@@ -240,7 +240,7 @@ private:
         d.Intensity().SetGain(h[14] == 255 ? 9999 : h[14]);
         d.Intensity().SetGainSettleTime(0);
         d.Intensity().SetIntensityTime((h[0] & 0x80) ? kStartTime : kStartTime - 100000);
-        d.Intensity().SetSkipWindow(d.AlternativeProduct() ? 75 : 600);
+        d.Intensity().SetSkipWindow(d.Product().skipWindowMs);
         d.Shifter().SetFirmwareVersion(-1);
         d.Lever().SetPosition(0, 0);
         d.Steps().ClearTestLines();
@@ -252,7 +252,7 @@ private:
         d.Values().SetTune(TuneFromDevice(d.Values().Calib()));
         d.Values().SetSeqBound({h[12], h[13]});
 
-        d.Intensity().SetIntensity(d.AlternativeProduct() ? 254 : 44);
+        d.Intensity().SetIntensity(d.Product().defaultIntensity);
         d.SeqTravel().SetTravel(9999, -9999, 0);
         d.SeqTravel().SetRest(0, 0, 0);
 

@@ -24,8 +24,8 @@ constexpr bool RowsFitTheReport() {
 
 static_assert(RowsInOrder(), "catalogue rows must be listed by their number");
 static_assert(RowsFitTheReport(), "a row's bytes must fit bytes 2 to 11 without overlap");
-static_assert(BuildCommand(Command::H8CalibrationWrite, false, {-5, 300}).Bytes()[4] == 0);
-static_assert(BuildCommand(Command::H8CalibrationWrite, false, {-5, 300}).Bytes()[5] == 255);
+static_assert(BuildCommand(Command::H8CalibrationWrite, kMainProduct, {-5, 300}).Bytes()[4] == 0);
+static_assert(BuildCommand(Command::H8CalibrationWrite, kMainProduct, {-5, 300}).Bytes()[5] == 255);
 
 }  // namespace
 }  // namespace korvex

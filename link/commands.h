@@ -14,6 +14,7 @@
 #include <span>
 #include <string_view>
 
+#include "link/product_facts.h"
 #include "link/shifter_contract.h"
 
 namespace korvex {
@@ -163,12 +164,12 @@ constexpr std::uint8_t EncodeValue(int value, ValueEncoding encoding, bool* clam
 // The exact bytes of one row for the given product. values holds the row's
 // variable values in the order of its ValueSource; missing values count as
 // 0 and extra ones are ignored.
-constexpr BuiltCommand BuildCommand(Command id, bool alternative,
+constexpr BuiltCommand BuildCommand(Command id, const ProductFacts& product,
                                     std::span<const int> values = {}) {
     const CommandRow& row = CommandRowOf(id);
     BuiltCommand out;
     out.reportClass = row.reportClass;
-    const auto& fixed = alternative ? row.fixedAlt : row.fixed;
+    const auto& fixed = product.operands == OperandColumn::Alternative ? row.fixedAlt : row.fixed;
     for (std::size_t i = 0; i < row.fixedCount; ++i) out.operands[i] = fixed[i];
     // Every report carries at least bytes 2 and 3 (zero where unused).
     std::size_t end = 2 + (row.fixedCount > 2 ? row.fixedCount : 2);
@@ -183,9 +184,9 @@ constexpr BuiltCommand BuildCommand(Command id, bool alternative,
     return out;
 }
 
-constexpr BuiltCommand BuildCommand(Command id, bool alternative,
+constexpr BuiltCommand BuildCommand(Command id, const ProductFacts& product,
                                     std::initializer_list<int> values) {
-    return BuildCommand(id, alternative, std::span<const int>(values.begin(), values.size()));
+    return BuildCommand(id, product, std::span<const int>(values.begin(), values.size()));
 }
 
 }  // namespace korvex

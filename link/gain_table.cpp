@@ -24,8 +24,8 @@ std::optional<double> GainPercent(int code) {
     return kGainTable[static_cast<std::size_t>(row)].percent;
 }
 
-std::string GainLabelText(int code, bool alternativeProduct) {
-    if (alternativeProduct) {
+std::string GainLabelText(int code, const ProductFacts& product) {
+    if (product.gainCodes == GainCodes::Plain) {
         char buffer[32];
         std::snprintf(buffer, sizeof buffer, N_("Gain: %d"), code);
         return buffer;

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "link/product_facts.h"
+
 namespace korvex {
 
 struct GainRow {
@@ -49,9 +51,8 @@ constexpr int IntensityRow(int value) {
     return row < 0 ? row + kGainRows : row;
 }
 
-// Text of the gain label: the plain code on the alternative product, the
-// percent from the table on the main product, "Gain: n/a" for a code the
-// table does not know.
-std::string GainLabelText(int code, bool alternativeProduct);
+// Text of the gain label: the plain code, or the percent from the table
+// ("Gain: n/a" for a code the table does not know), as the product shows it.
+std::string GainLabelText(int code, const ProductFacts& product);
 
 }  // namespace korvex

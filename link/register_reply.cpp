@@ -4,7 +4,7 @@
 
 namespace korvex {
 
-RegisterReply DecodeRegisterReply(const std::uint8_t* r, bool alternativeProduct) {
+RegisterReply DecodeRegisterReply(const std::uint8_t* r, const ProductFacts& product) {
     namespace rp = contract::reply;
     RegisterReply out;
     const std::uint8_t code = r[rp::kCode];
@@ -30,10 +30,10 @@ RegisterReply DecodeRegisterReply(const std::uint8_t* r, bool alternativeProduct
     if (code == rp::kAnalogMode) {
         out.kind = ReplyKind::AnalogMode;
         out.value = data[0];
-    } else if (code == (alternativeProduct ? rp::kH8GainAlt : rp::kH8Gain)) {
+    } else if (code == product.h8GainReply) {
         out.kind = ReplyKind::H8Gain;
         out.value = data[0];
-    } else if (code == (alternativeProduct ? rp::kSeqGainAlt : rp::kSeqGain)) {
+    } else if (code == product.seqGainReply) {
         out.kind = ReplyKind::SeqGain;
         out.value = data[0];
     } else if (code == rp::kH8Calibration) {

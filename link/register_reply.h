@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "link/product_facts.h"
+
 namespace korvex {
 
 enum class ReplyKind : std::uint8_t {
@@ -27,6 +29,6 @@ struct RegisterReply {
 };
 
 // r points at bytes 0 to 11 of a report whose id is 2.
-RegisterReply DecodeRegisterReply(const std::uint8_t* r, bool alternativeProduct);
+RegisterReply DecodeRegisterReply(const std::uint8_t* r, const ProductFacts& product);
 
 }  // namespace korvex

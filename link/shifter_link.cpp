@@ -83,13 +83,14 @@ QueueResult ShifterLink::QueueReport(std::uint8_t reportClass,
     return PushOutputReport(m_ppOutputRing, m_nOutputReportLength, m_clock, reportClass, operands);
 }
 
-QueueResult ShifterLink::QueueCommand(Command row, bool alternative,
+QueueResult ShifterLink::QueueCommand(Command row, const ProductFacts& product,
                                       std::initializer_list<int> values) {
-    return QueueCommand(row, alternative, std::span<const int>(values.begin(), values.size()));
+    return QueueCommand(row, product, std::span<const int>(values.begin(), values.size()));
 }
 
-QueueResult ShifterLink::QueueCommand(Command row, bool alternative, std::span<const int> values) {
-    const BuiltCommand built = BuildCommand(row, alternative, values);
+QueueResult ShifterLink::QueueCommand(Command row, const ProductFacts& product,
+                                      std::span<const int> values) {
+    const BuiltCommand built = BuildCommand(row, product, values);
     if (m_listener.building) m_listener.building(row, built);
     const QueueResult result = QueueReport(built.reportClass, built.Operands());
     if (m_listener.queued) m_listener.queued(row, built, result);
@@ -97,8 +98,8 @@ QueueResult ShifterLink::QueueCommand(Command row, bool alternative, std::span<c
 }
 
 bool ShifterLink::QueueGroup(std::span<const StoreStep> group, const StoreValues& v,
-                             bool alternative, const std::function<void(Command)>& afterRow,
-                             GroupFailure onFailure) {
+                             const ProductFacts& product,
+                             const std::function<void(Command)>& afterRow, GroupFailure onFailure) {
     bool all = true;
     for (const StoreStep& step : group) {
         if (step.pauseMs != 0) {
@@ -108,17 +109,17 @@ bool ShifterLink::QueueGroup(std::span<const StoreStep> group, const StoreValues
         QueueResult result = QueueResult::Queued;
         switch (CommandRowOf(step.row).source) {
             case ValueSource::CurrentGain:
-                result = QueueCommand(step.row, alternative, {v.gain});
+                result = QueueCommand(step.row, product, {v.gain});
                 break;
             case ValueSource::CalibDeviceOrder:
                 if (!StoresH8Values(v.calib)) continue;
-                result = QueueCommand(step.row, alternative, std::span<const int>(v.calib));
+                result = QueueCommand(step.row, product, std::span<const int>(v.calib));
                 break;
             case ValueSource::SeqBoundaries:
-                result = QueueCommand(step.row, alternative, std::span<const int>(v.seqBound));
+                result = QueueCommand(step.row, product, std::span<const int>(v.seqBound));
                 break;
             default:
-                result = QueueCommand(step.row, alternative);
+                result = QueueCommand(step.row, product);
                 break;
         }
         all = all && result == QueueResult::Queued;
@@ -145,10 +146,10 @@ void ShifterLink::Close(std::optional<Farewell> farewell) {
         // The pauses give the writer time to send both before it is stopped;
         // a writer held up longer by the device still gets to send them.
         if (farewell->storedGain) {
-            QueueCommand(Command::LiveGainRestore, farewell->alternative, {*farewell->storedGain});
+            QueueCommand(Command::LiveGainRestore, *farewell->product, {*farewell->storedGain});
         }
         m_clock.Sleep(kRestorePauseMs);
-        QueueCommand(Command::ModeSwitchOff, farewell->alternative);
+        QueueCommand(Command::ModeSwitchOff, *farewell->product);
         m_clock.Sleep(kModeOffPauseMs);
         AwaitWriter(kWriterWaitMs);
     }

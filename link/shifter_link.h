@@ -146,15 +146,16 @@ public:
     void OpenRingsOnly(std::size_t inputLength, std::size_t outputLength);
 
     // Queues one catalogue row for the product with the row's values.
-    QueueResult QueueCommand(Command row, bool alternative, std::initializer_list<int> values = {});
-    QueueResult QueueCommand(Command row, bool alternative, std::span<const int> values);
+    QueueResult QueueCommand(Command row, const ProductFacts& product,
+                             std::initializer_list<int> values = {});
+    QueueResult QueueCommand(Command row, const ProductFacts& product, std::span<const int> values);
     // Queues one raw report (class and operands).
     QueueResult QueueReport(std::uint8_t reportClass, std::span<const std::uint8_t> operands);
     // Queues a store group; afterRow runs after each row queued. False when
     // a row could not be queued; the rest is still tried (the window's
     // groups) or, with Stop, left out so no commit follows a lost write.
-    bool QueueGroup(std::span<const StoreStep> group, const StoreValues& values, bool alternative,
-                    const std::function<void(Command)>& afterRow = {},
+    bool QueueGroup(std::span<const StoreStep> group, const StoreValues& values,
+                    const ProductFacts& product, const std::function<void(Command)>& afterRow = {},
                     GroupFailure onFailure = GroupFailure::GoOn);
 
     // Hands every waiting input report, oldest first, to take, then gives its
@@ -192,7 +193,7 @@ public:
     // The rings stay as they are. Safe to repeat.
     struct Farewell {
         std::optional<std::uint8_t> storedGain;
-        bool alternative = false;
+        const ProductFacts* product = &kMainProduct;
     };
     void Close(std::optional<Farewell> farewell);
     // Frees the ring slots. Only after Close.

@@ -7,9 +7,9 @@
 #               qt_text, desktop, hidraw, headless, recording, winhid, app, and
 #               win32, the Windows files of any layer)
 #
-# tests/, bench/ and fuzz/ may include anything. The arrows that still run
-# back up are listed below, each as "file -> included header"; a new one
-# fails, and so does an entry that no longer occurs (take it out).
+# tests/, bench/ and fuzz/ may include anything. An arrow that has to run
+# back up for a while is listed below, as "file -> included header"; any
+# other fails, and so does an entry that no longer occurs (take it out).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,11 +20,7 @@ declare -A rank=(
 )
 
 # Arrows still allowed (none may be added).
-allowed=(
-  # The terminal actions' options are read with the program's command-line
-  # helpers.
-  "cli/cli_options.cpp -> app/command_line.h"
-)
+allowed=()
 
 declare -A isAllowed=()
 for a in "${allowed[@]}"; do isAllowed[$a]=1; done

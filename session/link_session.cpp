@@ -120,7 +120,7 @@ bool LinkSession::ReadStored(StoredSet& out) {
 }
 
 bool LinkSession::WriteStored(const StoredSet& v) {
-    const bool alternative = m_identity.Alternative();
+    const ProductFacts& product = m_identity.Product();
     m_groupsQueued = m_groupsConfirmed = 0;
     if (session::InterruptionRequested()) return Interrupt();
     // As after the dialog's stores: the gains read before are no longer the
@@ -133,16 +133,15 @@ bool LinkSession::WriteStored(const StoredSet& v) {
     // are equal; a file with such limits is refused before this).
     const std::uint64_t failedBefore = FailedWrites();
     if (!(Queue(Command::AnalogModeWrite, {v.analogModeOn ? 0 : 1}) &&
-          m_link.QueueGroup(store::kH8, {v.h8Gain, v.h8, {}}, alternative, {},
-                            GroupFailure::Stop))) {
+          m_link.QueueGroup(store::kH8, {v.h8Gain, v.h8, {}}, product, {}, GroupFailure::Stop))) {
         return false;
     }
     m_groupsQueued = 1;
     if (!SendGroup(failedBefore)) return false;
     if (session::InterruptionRequested()) return Interrupt();
     const std::uint64_t failedAfterH8 = FailedWrites();
-    if (!m_link.QueueGroup(store::kSequential, {v.sequentialGain, {}, v.sequential}, alternative,
-                           {}, GroupFailure::Stop)) {
+    if (!m_link.QueueGroup(store::kSequential, {v.sequentialGain, {}, v.sequential}, product, {},
+                           GroupFailure::Stop)) {
         return false;
     }
     m_groupsQueued = 2;
@@ -174,7 +173,7 @@ void LinkSession::Close() {
     // The dialog's close, when this session took the shifter over and it is
     // still there to hear it.
     if (m_tookOver && !m_lost.load(std::memory_order_acquire)) {
-        ShifterLink::Farewell farewell{std::nullopt, m_identity.Alternative()};
+        ShifterLink::Farewell farewell{std::nullopt, &m_identity.Product()};
         if (m_gainsKnown) {
             farewell.storedGain =
                 static_cast<std::uint8_t>(m_sequential ? m_stored.sequentialGain : m_stored.h8Gain);
@@ -195,7 +194,7 @@ void LinkSession::Close() {
 
 bool LinkSession::Queue(Command row, std::initializer_list<int> values) {
     // A failure has been told by the listener.
-    return m_link.QueueCommand(row, m_identity.Alternative(), values) == QueueResult::Queued;
+    return m_link.QueueCommand(row, m_identity.Product(), values) == QueueResult::Queued;
 }
 
 bool LinkSession::Queued(Command row, QueueResult result) {
@@ -227,7 +226,7 @@ void LinkSession::Pump() {
                                                       (slot[contract::status::kButtonsHigh] << 8)));
             }
         } else if (slot[0] == contract::kRegisterReplyId) {
-            Take(DecodeRegisterReply(slot.data(), m_identity.Alternative()));
+            Take(DecodeRegisterReply(slot.data(), m_identity.Product()));
         }
     });
 }

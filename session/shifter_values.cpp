@@ -4,9 +4,7 @@
 
 namespace korvex::session {
 
-std::string_view ProductName(std::uint16_t productId) {
-    return productId == contract::kAlternativeProductId ? "alternative" : "main";
-}
+std::string_view ProductName(std::uint16_t productId) { return FactsOfProduct(productId).name; }
 
 std::string FirmwareText(int version) {
     return std::to_string((version >> 8) & 0xFF) + "." + std::to_string(version & 0xFF);

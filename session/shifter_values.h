@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "link/product_facts.h"
 #include "link/shifter_contract.h"
 
 namespace korvex::session {
@@ -24,7 +25,7 @@ struct ShifterIdentity {
     std::optional<std::uint32_t> serial;
     std::optional<int> firmware;  // major * 256 + minor
 
-    bool Alternative() const { return productId == contract::kAlternativeProductId; }
+    const ProductFacts& Product() const { return FactsOfProduct(productId); }
 };
 
 // "main" or "alternative".

@@ -20,13 +20,13 @@ void CZentraGearShiftDlg::AutoIntensity(int x, int y) {
     int intensity = m_intensity.Intensity();
     const int step = intensity > 160 ? 8 : intensity > 100 ? 4 : intensity > 50 ? 2 : 1;
     int decrease = step;
-    if (AlternativeProduct()) {
+    if (Product().intensityFall == IntensityFall::ByLevel) {
         if (intensity > 128) {
             decrease = 4 * step;
         } else if (intensity > 64) {
             decrease = 2 * step;
         }
-    } else if (atEnd) {
+    } else if (atEnd) {  // IntensityFall::DoubledAtTheEdge
         decrease = 2 * step;
     }
     intensity = std::max(intensity - decrease, 0);

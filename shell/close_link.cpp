@@ -40,7 +40,7 @@ void CZentraGearShiftDlg::CloseLink() {
         // link's close). Only the stored gain of the mode the shifter is in
         // will do: the live gain may be the program's own calibration
         // intensity.
-        ShifterLink::Farewell farewell{std::nullopt, AlternativeProduct()};
+        ShifterLink::Farewell farewell{std::nullopt, &Product()};
         const bool sequential = SequentialMode();
         // The program's intensity went out before the stored gain came (a
         // close during the link start): it is asked for all the same.

@@ -50,13 +50,12 @@ void CZentraGearShiftDlg::SetAnalogMode(bool checked) {
 static bool QueueStoreGroup(CZentraGearShiftDlg& d, std::span<const StoreStep> group) {
     if (!d.KeepBackupBeforeWrite()) return false;
     const StoreValues values{d.Intensity().Gain(), d.Values().Calib(), d.Values().SeqBound()};
-    const bool queued =
-        d.Link().QueueGroup(group, values, d.AlternativeProduct(), [&d](Command row) {
-            if (row != Command::H8CalibrationWrite) return;
-            const auto& c = d.Values().Calib();
-            d.DebugLine("ODD=%d, EVEN=%d.. 1/3=%d 3/5=%d 5/7%d 2/4=%d 4/6=%d 6/R=%d\n", c[0], c[1],
-                        c[2], c[3], c[4], c[5], c[6], c[7]);
-        });
+    const bool queued = d.Link().QueueGroup(group, values, d.Product(), [&d](Command row) {
+        if (row != Command::H8CalibrationWrite) return;
+        const auto& c = d.Values().Calib();
+        d.DebugLine("ODD=%d, EVEN=%d.. 1/3=%d 3/5=%d 5/7%d 2/4=%d 4/6=%d 6/R=%d\n", c[0], c[1],
+                    c[2], c[3], c[4], c[5], c[6], c[7]);
+    });
     d.NoteStoreGroup(group, values, queued);
     return true;
 }

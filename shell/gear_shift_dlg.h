@@ -158,7 +158,7 @@ public:
     std::uint8_t SeqStep() const { return m_steps.SeqStep(); }
     std::uint8_t H8Step() const { return m_steps.H8Step(); }
     bool SequentialMode() const { return m_lever.SequentialMode(); }
-    bool AlternativeProduct() const { return m_shifter.AlternativeProduct(); }
+    const ProductFacts& Product() const { return m_shifter.Product(); }
     bool LinkOpen() const { return m_shifter.Device() != nullptr; }
     void OnAdjust();
     void OnReTest();

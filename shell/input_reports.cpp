@@ -57,7 +57,7 @@ bool CZentraGearShiftDlg::HandleStatusReport(const std::uint8_t* report) {
             }
         }
         ResetTestProgress();
-        SetIntensity(AlternativeProduct() ? 254 : 44);
+        SetIntensity(Product().defaultIntensity);
         m_tuneEditor.Reset();
         m_sampler.ResetUpdates();
         m_seqTravel.Restart();
@@ -115,7 +115,7 @@ void CZentraGearShiftDlg::HandleRegisterReply(const std::uint8_t* r) {
         "0x%.2X 0x%.2X 0x%.2X 0x%.2X 0x%.2X 0x%.2X 0x%.2X 0x%.2X 0x%.2X 0x%.2X 0x%.2X 0x%.2X\n",
         r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8], r[9], r[10], r[11]);
 
-    const RegisterReply reply = DecodeRegisterReply(r, AlternativeProduct());
+    const RegisterReply reply = DecodeRegisterReply(r, Product());
     // A calibration block read for a backup is not the dialog's to take.
     if (TakeHeldReply(reply)) return;
     switch (reply.kind) {

@@ -12,7 +12,7 @@ constexpr std::uint32_t kCaptureRestartMs = 300;
 
 void CZentraGearShiftDlg::UpdateGainLabel(int code) {
     // Rewrite only on a change, so a steady gain never repaints the control.
-    const std::string text = GainLabelText(code, AlternativeProduct());
+    const std::string text = GainLabelText(code, Product());
     if (m_ports.controls.GetText(res::id::kGain) != text) {
         m_ports.controls.SetText(res::id::kGain, text);
     }
@@ -22,7 +22,7 @@ void CZentraGearShiftDlg::SetIntensity(int value) {
     if (!LinkOpen()) return;
     DebugLine("**** --->>> set intensity to: %d with m_dwStepStates=0x%.8X\n", value,
               m_steps.Word());
-    if (AlternativeProduct()) {
+    if (Product().intensityRegister == IntensityRegister::DualSet) {
         m_intensity.SetIntensityTime(m_ports.clock.TimeGetTime());
         if (!m_storedGains.Known(false) || !m_storedGains.Known(true)) {
             // One byte of the set carries a stored gain: until both are read

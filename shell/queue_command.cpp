@@ -37,7 +37,7 @@ void CZentraGearShiftDlg::NoteQueued(std::uint8_t reportClass, std::size_t opera
 }
 
 void CZentraGearShiftDlg::QueueCommand(Command row, std::initializer_list<int> values) {
-    m_link.QueueCommand(row, AlternativeProduct(), values);
+    m_link.QueueCommand(row, Product(), values);
 }
 
 }  // namespace korvex

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "link/product_facts.h"
 #include "platform/hid_host.h"
 
 namespace korvex {
@@ -22,7 +23,8 @@ public:
     // The product id the shifter answered with, 0 before it answered.
     std::uint16_t BootPid() const { return m_wBootPID; }
     void SetBootPid(std::uint16_t pid) { m_wBootPID = pid; }
-    bool AlternativeProduct() const { return m_wBootPID == 0xC19D; }
+    // The facts of the product it answered as; the main product's before.
+    const ProductFacts& Product() const { return FactsOfProduct(m_wBootPID); }
     // -1 before the shifter answered.
     int FirmwareVersion() const { return m_nFirmwareVersion; }
     void SetFirmwareVersion(int version) { m_nFirmwareVersion = version; }

@@ -75,8 +75,7 @@ StatusLines FineTune(const CZentraGearShiftDlg& d) {
 // Whether auto-intensity still lowers the gain at the ends of the travel.
 std::string GainSearch(const CZentraGearShiftDlg& d) {
     if (d.Sampler().Updates() != 0) return {};
-    return "; finding the gain (" + GainLabelText(d.Intensity().Gain(), d.AlternativeProduct()) +
-           ")";
+    return "; finding the gain (" + GainLabelText(d.Intensity().Gain(), d.Product()) + ")";
 }
 
 StatusLines Sequential(const CZentraGearShiftDlg& d) {

@@ -138,13 +138,8 @@ void CZentraGearShiftDlg::LinkStart() {
     m_ports.timers.KillTimer(kTimerLinkStart);
     m_ports.clock.Sleep(10);
 
-    if (AlternativeProduct()) {
-        m_intensity.SetIntensity(254);
-        m_intensity.SetSkipWindow(75);
-    } else {
-        m_intensity.SetIntensity(44);
-        m_intensity.SetSkipWindow(600);
-    }
+    m_intensity.SetIntensity(Product().defaultIntensity);
+    m_intensity.SetSkipWindow(Product().skipWindowMs);
     m_intensity.SetIntensityTime(m_ports.clock.TimeGetTime());
 
     QueryGainRegisters();

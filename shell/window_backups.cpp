@@ -116,11 +116,11 @@ std::string CZentraGearShiftDlg::UnpluggedStoreNote() const {
 
 void CZentraGearShiftDlg::ReadHeldBlocks() {
     if (!m_backups) return;
-    const bool alternative = AlternativeProduct();
-    if (m_link.QueueCommand(Command::H8CalibrationRead, alternative) == QueueResult::Queued) {
+    const ProductFacts& product = Product();
+    if (m_link.QueueCommand(Command::H8CalibrationRead, product) == QueueResult::Queued) {
         ++m_nHeldH8Reads;
     }
-    if (m_link.QueueCommand(Command::SeqCalibrationRead, alternative) == QueueResult::Queued) {
+    if (m_link.QueueCommand(Command::SeqCalibrationRead, product) == QueueResult::Queued) {
         ++m_nHeldSeqReads;
     }
 }
@@ -283,15 +283,14 @@ bool CZentraGearShiftDlg::RestorePreviousBackup() {
     // The restore overwrites what the shifter holds: that is kept first.
     if (!KeepBackupBeforeWrite()) return false;
     const HeldCalibration& b = previous->values;
-    const bool alternative = AlternativeProduct();
+    const ProductFacts& product = Product();
     m_nAnalogWritten.reset();
     QueueCommand(Command::AnalogModeWrite, {b.analogModeOn ? 0 : 1});
     // The groups of a calibration store: each closed by its commit.
     const StoreValues h8{b.h8Gain, b.h8, {}};
     const StoreValues seq{b.sequentialGain, {}, b.sequential};
-    const bool queued =
-        m_link.QueueGroup(store::kH8, h8, alternative, {}, GroupFailure::Stop) &&
-        m_link.QueueGroup(store::kSequential, seq, alternative, {}, GroupFailure::Stop);
+    const bool queued = m_link.QueueGroup(store::kH8, h8, product, {}, GroupFailure::Stop) &&
+                        m_link.QueueGroup(store::kSequential, seq, product, {}, GroupFailure::Stop);
     // What was stored is known only once it is read back.
     m_held.h8Known = m_held.sequentialKnown = false;
     m_held.h8GainKnown = m_held.sequentialGainKnown = m_held.analogKnown = false;

@@ -22,9 +22,15 @@ namespace fs = std::filesystem;
 using korvex::testing::Outcome;
 using korvex::testing::Start;
 
-std::map<std::string, std::string> Language(const std::string& lang, const std::string& locale) {
+std::map<std::string, std::string> Language(const std::string& lang, const std::string& locale,
+                                            const fs::path& temp) {
     // An empty LC_ALL counts as unset; an empty LANGUAGE leaves LANG alone.
-    return {{"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANG", locale}, {"LANGUAGE", lang}};
+    // The backups go under the test's own folder, never the user's.
+    return {{"LC_ALL", ""},
+            {"LC_MESSAGES", ""},
+            {"LANG", locale},
+            {"LANGUAGE", lang},
+            {"XDG_DATA_HOME", (temp / "data").string()}};
 }
 
 TEST(ProgramInALanguage, TheLocalesItUsesExist) {
@@ -190,10 +196,7 @@ TEST(ProgramInALanguage, HelpAndMessagesSpeakIt) {
     std::ofstream(temp.Path() / "not-a-recording.rec") << "# a comment\nhello\n";
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.locale) + " " + (c.args.empty() ? "" : c.args.front()));
-        // The backups row must see this test's own empty data folder, not the user's.
-        auto env = Language(c.lang, c.locale);
-        env["XDG_DATA_HOME"] = (temp.Path() / "data").string();
-        const Outcome o = Start(c.args, env, temp.Path());
+        const Outcome o = Start(c.args, Language(c.lang, c.locale, temp.Path()), temp.Path());
         EXPECT_EQ(o.status, c.status) << o.err;
         EXPECT_NE(o.out.find(c.out), std::string::npos) << o.out;
         EXPECT_NE(o.err.find(c.err), std::string::npos) << o.err;
@@ -217,7 +220,7 @@ TEST(ProgramInALanguage, CalibrationFileRefusalsSpeakIt) {
     const fs::path closeLimits = temp.Path() / "close-limits.json";
     {
         const Outcome saved =
-            Start({"--simulate", "--save", "-"}, Language("", "C.UTF-8"), temp.Path());
+            Start({"--simulate", "--save", "-"}, Language("", "C.UTF-8", temp.Path()), temp.Path());
         std::string text = saved.out;
         const std::string odd = "\"odd_limit\": 170";
         ASSERT_NE(text.find(odd), std::string::npos) << text;
@@ -259,8 +262,8 @@ TEST(ProgramInALanguage, CalibrationFileRefusalsSpeakIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.locale) + " " + c.file);
-        const Outcome o =
-            Start({"--simulate", "--restore", c.file}, Language(c.lang, c.locale), temp.Path());
+        const Outcome o = Start({"--simulate", "--restore", c.file},
+                                Language(c.lang, c.locale, temp.Path()), temp.Path());
         EXPECT_EQ(o.status, 2) << o.err;
         EXPECT_EQ(o.err.rfind(c.err, 0), 0u) << o.err;
     }
@@ -271,8 +274,8 @@ TEST(ProgramInALanguage, CalibrationFileRefusalsSpeakIt) {
 TEST(ProgramInALanguage, BugReportTellsInItAndWritesEnglish) {
     const korvex::testing::TempFolder temp;
     const fs::path report = temp.Path() / "report.txt";
-    const Outcome o =
-        Start({"--bug-report", report.string()}, Language("de", "de_DE.UTF-8"), temp.Path());
+    const Outcome o = Start({"--bug-report", report.string()},
+                            Language("de", "de_DE.UTF-8", temp.Path()), temp.Path());
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out, "Fehlerbericht " + report.string() +
                          " geschrieben; er enthält die Seriennummer des Schalthebels: lesen Sie "
@@ -295,7 +298,7 @@ TEST(ProgramInALanguage, EventLogStaysTheSame) {
     for (const auto& [lang, locale] : {std::pair{"de", "de_DE.UTF-8"}, {"fr", "fr_FR.UTF-8"}}) {
         SCOPED_TRACE(locale);
         const Outcome o = Start({"--headless", "--scenario", scenario.string()},
-                                Language(lang, locale), temp.Path());
+                                Language(lang, locale, temp.Path()), temp.Path());
         EXPECT_EQ(o.status, 0) << o.err;
         EXPECT_TRUE(o.out == golden) << "the event log changed with the language";
     }

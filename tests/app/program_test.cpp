@@ -23,9 +23,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/command_line.h"
 #include "app/display_probe.h"
 #include "app/program_runner.h"
+#include "cli/command_line.h"
 #include "support/temp_folder.h"
 
 namespace korvex::app {
@@ -654,7 +654,7 @@ TEST(ProgramCommandLine, HelpDocumentsAndManPageNameEveryOption) {
                 readme.find("\n## ") > test)
         << "the README opens with scripts/run.sh --simulate and scripts/test.sh";
     EXPECT_NE(readme.find("(docs/command-line.md)"), std::string::npos);
-    for (const auto& option : kProgramOptions) {
+    for (const auto& option : cli::kProgramOptions) {
         if (option.canonical == "qt") continue;
         for (const auto& [where, text] : texts) {
             EXPECT_NE(text.find(std::string(option.name)), std::string::npos)
@@ -699,7 +699,7 @@ TEST(ProgramCommandLine, ManPageSynopsisAndOptionsMatchHelp) {
         return man.substr(from, man.find("\n.SH ", from + 1) - from);
     };
     const std::string synopsis = section("SYNOPSIS");
-    for (const auto& option : kProgramOptions) {
+    for (const auto& option : cli::kProgramOptions) {
         if (option.canonical == "qt") continue;
         EXPECT_TRUE(OptionsIn(synopsis).count(std::string(option.name)))
             << "the synopsis lacks " << option.name;

@@ -59,7 +59,9 @@ struct Expected {
 };
 
 Report Bytes(const Expected& e, bool alternative) {
-    auto b = BuildCommand(e.row, alternative, std::span<const int>(e.values)).Bytes();
+    auto b = BuildCommand(e.row, alternative ? kAlternativeProduct : kMainProduct,
+                          std::span<const int>(e.values))
+                 .Bytes();
     return Report(b.begin(), b.end());
 }
 

@@ -109,7 +109,9 @@ const std::vector<CatalogueCase> kCases = {
 };
 
 Report BuiltBytes(Command row, bool alternative, const std::vector<int>& values) {
-    auto bytes = BuildCommand(row, alternative, std::span<const int>(values)).Bytes();
+    auto bytes = BuildCommand(row, alternative ? kAlternativeProduct : kMainProduct,
+                              std::span<const int>(values))
+                     .Bytes();
     return Report(bytes.begin(), bytes.end());
 }
 
@@ -189,7 +191,7 @@ TEST(CatalogueValues, CalibrationClampsWhereGainTakesTheLowByte) {
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message()
                      << "row " << static_cast<int>(c.row) << " byte " << c.byteIndex);
-        auto built = BuildCommand(c.row, false, std::span<const int>(c.values));
+        auto built = BuildCommand(c.row, kMainProduct, std::span<const int>(c.values));
         EXPECT_EQ(built.Bytes()[static_cast<std::size_t>(c.byteIndex)], c.expected);
         EXPECT_EQ(built.clamped, c.clamped);
     }

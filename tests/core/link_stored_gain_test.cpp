@@ -21,7 +21,7 @@ constexpr std::uint8_t kH8GainReplyAlt = 0x6F, kSeqGainReplyAlt = 0x70;
 class StoredGain : public ShellFixture {
 protected:
     Report Sent(Command row, std::initializer_list<int> values = {}) {
-        auto b = BuildCommand(row, D().AlternativeProduct(), values).Bytes();
+        auto b = BuildCommand(row, D().Product(), values).Bytes();
         return Report(b.begin(), b.end());
     }
     bool HasLine(const std::string& prefix) {

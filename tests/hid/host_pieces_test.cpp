@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
 #include "app/kept_diagnostics.h"
 #include "app/stream_diagnostics.h"
+#include "cli/command_line.h"
 #include "hidraw/device_monitor.h"
 #include "hidraw/hidapi_host.h"
 #include "hidraw/udev_rule.h"
@@ -249,7 +249,7 @@ TEST(CommandLine, SkipSeqIsAnyArgumentSpelledExactly) {
         {{"korvex-tool", "-skipse"}, false},
     };
     for (const auto& r : rows) {
-        const app::CommandLine cl = app::ParseCommandLine(r.args);
+        const cli::CommandLine cl = cli::ParseCommandLine(r.args);
         std::string joined;
         for (const auto& a : r.args) joined += a + " ";
         EXPECT_EQ(cl.skipSeq, r.skipSeq) << joined;
@@ -259,7 +259,7 @@ TEST(CommandLine, SkipSeqIsAnyArgumentSpelledExactly) {
 }
 
 TEST(CommandLine, OptionsOfTheDesktopProgram) {
-    auto cl = app::ParseCommandLine(
+    auto cl = cli::ParseCommandLine(
         {"korvex-tool", "--simulate", "--verbose", "--scale", "1.5", "-skipseq"});
     EXPECT_TRUE(cl.simulate);
     EXPECT_TRUE(cl.verbose);
@@ -268,26 +268,26 @@ TEST(CommandLine, OptionsOfTheDesktopProgram) {
     EXPECT_DOUBLE_EQ(*cl.scale, 1.5);
     EXPECT_TRUE(cl.error.empty());
 
-    cl = app::ParseCommandLine({"korvex-tool", "--scale=2"});
+    cl = cli::ParseCommandLine({"korvex-tool", "--scale=2"});
     ASSERT_TRUE(cl.scale.has_value());
     EXPECT_DOUBLE_EQ(*cl.scale, 2.0);
 
-    cl = app::ParseCommandLine({"korvex-tool", "--demo"});
+    cl = cli::ParseCommandLine({"korvex-tool", "--demo"});
     EXPECT_TRUE(cl.demo);
     EXPECT_TRUE(cl.simulate);
     EXPECT_FALSE(cl.sequential);
 
     // Sequential mode of the simulated shifter, alone or with the demo.
-    cl = app::ParseCommandLine({"korvex-tool", "--sequential"});
+    cl = cli::ParseCommandLine({"korvex-tool", "--sequential"});
     EXPECT_TRUE(cl.sequential);
     EXPECT_TRUE(cl.simulate);
     EXPECT_FALSE(cl.demo);
     EXPECT_TRUE(cl.error.empty());
-    cl = app::ParseCommandLine({"korvex-tool", "--demo", "--sequential"});
+    cl = cli::ParseCommandLine({"korvex-tool", "--demo", "--sequential"});
     EXPECT_TRUE(cl.sequential);
     EXPECT_TRUE(cl.demo);
 
-    cl = app::ParseCommandLine({"korvex-tool", "--print-udev-rule", "--help", "--version"});
+    cl = cli::ParseCommandLine({"korvex-tool", "--print-udev-rule", "--help", "--version"});
     EXPECT_TRUE(cl.printUdevRule);
     EXPECT_TRUE(cl.help);
     EXPECT_TRUE(cl.version);
@@ -310,7 +310,7 @@ TEST(CommandLine, UnknownOptionsAreUsageErrorsNamingTheNearestOne) {
         {{"korvex-tool", "--platform", "xcb", "--bogus"}, "unknown option \"--bogus\""},
     };
     for (const auto& r : rows) {
-        const auto cl = app::ParseCommandLine(r.args);
+        const auto cl = cli::ParseCommandLine(r.args);
         if (r.error.empty()) {
             EXPECT_EQ(cl.error, "") << r.args[1];
         } else {
@@ -319,7 +319,7 @@ TEST(CommandLine, UnknownOptionsAreUsageErrorsNamingTheNearestOne) {
         }
     }
     for (const char* v : {"-v", "-V", "--version"}) {
-        EXPECT_TRUE(app::ParseCommandLine({"korvex-tool", v}).version) << v;
+        EXPECT_TRUE(cli::ParseCommandLine({"korvex-tool", v}).version) << v;
     }
 }
 
@@ -374,7 +374,7 @@ TEST(CommandLine, BadScaleIsRefusedInPlainWords) {
              {"korvex-tool", "--scale", "inf"},
              {"korvex-tool", "--scale=100"},
          }) {
-        const auto cl = app::ParseCommandLine(args);
+        const auto cl = cli::ParseCommandLine(args);
         EXPECT_FALSE(cl.error.empty()) << args.back();
         EXPECT_FALSE(cl.scale.has_value()) << args.back();
     }
@@ -410,14 +410,14 @@ TEST(CommandLine, HeadlessTakesEverythingAfterItAndTheSharedFlagsBeforeIt) {
     for (const Case& c : cases) {
         std::string joined;
         for (const auto& a : c.args) joined += a + " ";
-        const auto cl = app::ParseCommandLine(c.args);
+        const auto cl = cli::ParseCommandLine(c.args);
         EXPECT_TRUE(cl.headless) << joined;
         EXPECT_TRUE(cl.error.empty()) << joined;
         EXPECT_EQ(cl.headlessArgs, c.runner) << joined;
     }
     // A bad shared value before --headless is the program's own error.
     EXPECT_FALSE(
-        app::ParseCommandLine({"korvex-tool", "--scale", "9", "--headless", "--scenario", "a"})
+        cli::ParseCommandLine({"korvex-tool", "--scale", "9", "--headless", "--scenario", "a"})
             .error.empty());
 }
 

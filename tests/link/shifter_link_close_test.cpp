@@ -89,7 +89,7 @@ TEST_P(ShifterLinkClose, TheLastReportsLeaveBeforeTheThreadsStop) {
     ASSERT_EQ(link.Open(host, "slow", {}, nullptr).status, OpenStatus::Opened);
 
     if (c.farewell) {
-        link.Close(ShifterLink::Farewell{0x21, false});
+        link.Close(ShifterLink::Farewell{0x21, &kMainProduct});
     } else {
         link.Close(std::nullopt);
     }

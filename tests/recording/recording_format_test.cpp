@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
+#include "cli/command_line.h"
 #include "recording/recording.h"
 #include "tests/recording/hid_recorder_grammar.h"
 #include "tests/recording/sample_identity.h"
@@ -144,7 +144,7 @@ TEST(RecordingCommandLine, TakesBothOptionsAndRefusesWhatCannotWork) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[1] + " " + c.args.back());
-        const app::CommandLine cl = app::ParseCommandLine(c.args);
+        const cli::CommandLine cl = cli::ParseCommandLine(c.args);
         if (!c.error.empty()) {
             EXPECT_NE(cl.error.find(c.error), std::string::npos) << cl.error;
             continue;

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
+#include "cli/command_line.h"
 #include "headless/gui_application.h"
 #include "headless/headless_main.h"
 #include "headless/scenario.h"
@@ -656,7 +656,7 @@ TEST(HeadlessMain, SharedFlagsReachTheRunInEveryPosition) {
         args.insert(args.end(), {"--scenario", scenario, "--snapshots", shots.string(), "--events",
                                  (temp / (std::string(c.name) + ".jsonl")).string()});
         args.insert(args.end(), c.after.begin(), c.after.end());
-        const app::CommandLine cl = app::ParseCommandLine(args);
+        const cli::CommandLine cl = cli::ParseCommandLine(args);
         ASSERT_TRUE(cl.headless && cl.error.empty()) << c.name;
         const MainResult r = Main(cl.headlessArgs);
         ASSERT_EQ(r.status, 0) << c.name << ": " << r.errors;

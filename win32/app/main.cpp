@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "app/cli_main.h"
-#include "app/command_line.h"
 #include "app/link_recording.h"
 #include "app/put_out.h"
+#include "cli/command_line.h"
 #include "headless/headless_main.h"
 #include "i18n/translate.h"
 #include "platform/text_escape.h"
@@ -59,7 +59,7 @@ int wmain(int argc, wchar_t** argv) {
     i18n::SetUpTranslations(i18n::CatalogueFolder());
     std::vector<std::string> args;
     for (int i = 0; i < argc; ++i) args.push_back(win32::Utf8FromWide(argv[i]));
-    const app::CommandLine cl = app::ParseCommandLine(args);
+    const cli::CommandLine cl = cli::ParseCommandLine(args);
     if (cl.help) return app::PutOut(std::string(i18n::Tr(kHelp)) + i18n::Tr(app::kActionHelp));
     if (cl.version) return app::PutOut(std::string("korvex-tool ") + KORVEX_VERSION + "\n");
     if (!cl.error.empty()) {

@@ -3,7 +3,7 @@
 
 namespace korvex::win32 {
 
-int RunWin32Window(const app::CommandLine& cl, app::LinkRecording& linkRecording,
+int RunWin32Window(const cli::CommandLine& cl, app::LinkRecording& linkRecording,
                    const char* version) {
     WindowRequest request;
     request.skipSeq = cl.skipSeq;

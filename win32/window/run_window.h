@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "app/command_line.h"
 #include "app/link_recording.h"
+#include "cli/command_line.h"
 #include "platform/calibration_backups.h"
 
 namespace korvex::win32 {
@@ -49,7 +49,7 @@ int RunWindow(const WindowRequest& request);
 // (--simulate, --demo, --sequential, --replay, --scale, --verbose,
 // -skipseq) as a WindowRequest, the replayed recording given to the
 // simulated shifter. Returns the exit status.
-int RunWin32Window(const app::CommandLine& cl, app::LinkRecording& linkRecording,
+int RunWin32Window(const cli::CommandLine& cl, app::LinkRecording& linkRecording,
                    const char* version);
 
 }  // namespace korvex::win32
