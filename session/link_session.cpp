@@ -3,6 +3,7 @@
 #include "i18n/translate.h"
 #include "link/link_limits.h"
 #include "link/output_queue.h"
+#include "link/restore_groups.h"
 #include "link/shifter_contract.h"
 #include "session/interruption.h"
 
@@ -123,27 +124,27 @@ bool LinkSession::WriteStored(const StoredSet& v) {
     // As after the dialog's stores: the gains read before are no longer the
     // shifter's own until they are read again.
     m_gainsKnown = false;
-    // The analog-mode write is closed by the first group's commit. Each group
-    // is sent whole before the next is queued: an interruption then leaves
-    // whole groups, never writes waiting for a commit. The groups are the
-    // dialog's store groups (the H8 values row is left out while the limits
-    // are equal; a file with such limits is refused before this).
-    const std::uint64_t failedBefore = FailedWrites();
-    if (!(Queue(Command::AnalogModeWrite, {v.analogModeOn ? 0 : 1}) &&
-          m_link.QueueGroup(store::kH8, {v.h8Gain, v.h8, {}}, alternative, {},
-                            GroupFailure::Stop))) {
-        return false;
+    // The restore's table: the analog-mode write, closed by the first
+    // group's commit, then each group and its commit's pause. Each group is
+    // sent whole before the next is queued: an interruption then leaves
+    // whole groups, never writes waiting for a commit. (A file whose limits
+    // are equal, which would leave the H8 values row out, is refused before
+    // this.)
+    std::uint64_t failedBefore = FailedWrites();
+    if (!Queue(restore::kFirst, {restore::AnalogValue(v.analogModeOn)})) return false;
+    for (const restore::Group& group : restore::kGroups) {
+        if (m_groupsQueued != 0) {
+            if (session::InterruptionRequested()) return Interrupt();
+            failedBefore = FailedWrites();
+        }
+        if (!m_link.QueueGroup(group.steps, restore::ValuesOf(group.part, v), alternative, {},
+                               GroupFailure::Stop)) {
+            return false;
+        }
+        ++m_groupsQueued;
+        if (!SendGroup(failedBefore)) return false;
     }
-    m_groupsQueued = 1;
-    if (!SendGroup(failedBefore)) return false;
-    if (session::InterruptionRequested()) return Interrupt();
-    const std::uint64_t failedAfterH8 = FailedWrites();
-    if (!m_link.QueueGroup(store::kSequential, {v.sequentialGain, {}, v.sequential}, alternative,
-                           {}, GroupFailure::Stop)) {
-        return false;
-    }
-    m_groupsQueued = 2;
-    return SendGroup(failedAfterH8);
+    return true;
 }
 
 std::uint64_t LinkSession::FailedWrites() const {

@@ -5,6 +5,7 @@
 
 #include "i18n/translate.h"
 #include "link/calibration_order.h"
+#include "link/restore_groups.h"
 #include "shell/gear_shift_dlg.h"
 
 namespace korvex {
@@ -285,13 +286,15 @@ bool CZentraGearShiftDlg::RestorePreviousBackup() {
     const HeldCalibration& b = previous->values;
     const bool alternative = AlternativeProduct();
     m_nAnalogWritten.reset();
-    QueueCommand(Command::AnalogModeWrite, {b.analogModeOn ? 0 : 1});
-    // The groups of a calibration store: each closed by its commit.
-    const StoreValues h8{b.h8Gain, b.h8, {}};
-    const StoreValues seq{b.sequentialGain, {}, b.sequential};
-    const bool queued =
-        m_link.QueueGroup(store::kH8, h8, alternative, {}, GroupFailure::Stop) &&
-        m_link.QueueGroup(store::kSequential, seq, alternative, {}, GroupFailure::Stop);
+    QueueCommand(restore::kFirst, {restore::AnalogValue(b.analogModeOn)});
+    // The restore's groups in order, each closed by its commit and followed
+    // by the commit's pause; a group not queued whole ends it.
+    bool queued = true;
+    for (const restore::Group& group : restore::kGroups) {
+        queued = m_link.QueueGroup(group.steps, restore::ValuesOf(group.part, b), alternative, {},
+                                   GroupFailure::Stop);
+        if (!queued) break;
+    }
     // What was stored is known only once it is read back.
     m_held.h8Known = m_held.sequentialKnown = false;
     m_held.h8GainKnown = m_held.sequentialGainKnown = m_held.analogKnown = false;
