@@ -14,8 +14,14 @@ namespace {
 constexpr std::uint32_t kPollMs = 2;
 }  // namespace
 
-LinkSession::LinkSession(HidHost& host, Clock& clock, Diagnostics* diag, std::uint32_t timeoutMs)
-    : m_host(host), m_clock(clock), m_diag(diag), m_timeoutMs(timeoutMs), m_link(clock) {
+LinkSession::LinkSession(HidHost& host, Clock& clock, Diagnostics* diag, std::uint32_t timeoutMs,
+                         ShifterLink::TransportMaker makeTransport)
+    : m_host(host),
+      m_clock(clock),
+      m_diag(diag),
+      m_timeoutMs(timeoutMs),
+      m_makeTransport(std::move(makeTransport)),
+      m_link(clock) {
     m_link.SetListener(
         {[this](Command row, const BuiltCommand&) {
              Line("session: queue " + std::string(CommandRowOf(row).name) + "\n");
@@ -48,8 +54,8 @@ bool LinkSession::Open(const std::string& path) {
     m_gainsKnown = false;
 
     m_lost.store(false, std::memory_order_relaxed);
-    const OpenOutcome opened =
-        m_link.Open(m_host, path, {}, [this] { m_lost.store(true, std::memory_order_release); });
+    const OpenOutcome opened = m_link.Open(
+        m_host, path, m_makeTransport, [this] { m_lost.store(true, std::memory_order_release); });
     switch (opened.status) {
         case OpenStatus::Opened:
             break;
