@@ -204,8 +204,7 @@ int RunWindow(int argc, char** argv, const korvex::app::CommandLine& cl,
     // Said once the signals are taken: whoever waits for this line may
     // signal the program at once.
     if (cl.verbose) {
-        std::fprintf(stderr, "korvex-tool: device changes from %s\n",
-                     watch.UsesUdev() ? "udev" : "a rescan every second");
+        std::fprintf(stderr, "korvex-tool: device changes from %s\n", watch.Source());
     }
 
     // Ctrl+Shift+B: the bug report --bug-report writes, from what the window

@@ -112,6 +112,8 @@ private:
         dialogOptions.dpiY = m_size.dpi;
         dialogOptions.fitCandidates = m_options.fitCandidates;
         dialogOptions.skipSeq = m_options.skipSeq;
+        // Nobody sees the surface between snapshots, and each paints.
+        dialogOptions.mapOnPaintOnly = !m_options.drawMapEveryCall;
         HidHost* host = &m_host;
         if (m_options.record) {
             // Virtual time: a recording of a run replays into the same run.

@@ -30,6 +30,9 @@ struct RunOptions {
     // Non-null: every link of the run is recorded there, timed by the run's
     // virtual clock.
     std::shared_ptr<recording::RecordingSink> record;
+    // The map drawn at every display call, as a window draws it, instead of
+    // only for a snapshot: the same snapshots and events, more work (tests).
+    bool drawMapEveryCall = false;
 };
 
 // Client area in pixels at a display scale, as the dialog computes its

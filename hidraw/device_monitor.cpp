@@ -1,11 +1,15 @@
 #include "hidraw/device_monitor.h"
 
 #include <libudev.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "hidraw/hidapi_host.h"
 
@@ -45,6 +49,43 @@ bool UdevMonitor::Drain() {
     while (udev_device* d = udev_monitor_receive_device(m_monitor)) {
         any = true;
         udev_device_unref(d);
+    }
+    return any;
+}
+
+std::unique_ptr<NodeFolderMonitor> NodeFolderMonitor::Create(const std::string& folder) {
+    const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd < 0) return nullptr;
+    constexpr std::uint32_t kEvents =
+        IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB | IN_DELETE_SELF;
+    if (::inotify_add_watch(fd, folder.c_str(), kEvents | IN_ONLYDIR) < 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<NodeFolderMonitor>(new NodeFolderMonitor(fd));
+}
+
+NodeFolderMonitor::~NodeFolderMonitor() { ::close(m_fd); }
+
+bool NodeFolderMonitor::Drain() {
+    bool any = false;
+    alignas(inotify_event) char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(m_fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;  // EAGAIN: all taken
+        for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
+            inotify_event e;
+            std::memcpy(&e, buf + at, sizeof e);
+            const char* name = buf + at + sizeof e;
+            const std::string_view node(name, e.len > 0 ? ::strnlen(name, e.len) : 0);
+            // A lost event, or the folder itself gone, may have hidden a node.
+            if ((e.mask & (IN_Q_OVERFLOW | IN_DELETE_SELF | IN_IGNORED)) != 0 ||
+                node.rfind("hidraw", 0) == 0) {
+                any = true;
+            }
+            at += static_cast<ssize_t>(sizeof e + e.len);
+        }
     }
     return any;
 }

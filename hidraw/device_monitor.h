@@ -1,6 +1,6 @@
 #pragma once
 // Device-change notifications for hidraw nodes: a libudev monitor when udev
-// runs, else a rescan of the matching nodes. Both are driven by the caller's
+// runs, else a watch on /dev, else a rescan of the matching nodes. Both are driven by the caller's
 // event loop (the window watches Fd() and ticks the rescan every second), so
 // this stays free of any toolkit. User-interface thread only: libudev objects
 // stay on the thread that made them.
@@ -38,6 +38,30 @@ private:
     UdevMonitor(udev* u, udev_monitor* m) : m_udev(u), m_monitor(m) {}
     udev* m_udev;
     udev_monitor* m_monitor;
+};
+
+// Without udevd, the folder of the device nodes (/dev), which the kernel's
+// devtmpfs changes as hidraw nodes come and go, watched through inotify:
+// readable only when something there changed, so an idle program is never
+// woken. A node goes from the folder a moment before its sysfs entry, so a
+// look at the devices right after a removal may still list it.
+class NodeFolderMonitor {
+public:
+    // Null when the folder cannot be watched.
+    static std::unique_ptr<NodeFolderMonitor> Create(const std::string& folder = "/dev");
+    ~NodeFolderMonitor();
+    NodeFolderMonitor(const NodeFolderMonitor&) = delete;
+    NodeFolderMonitor& operator=(const NodeFolderMonitor&) = delete;
+
+    // Becomes readable when events wait.
+    int Fd() const { return m_fd; }
+    // Takes every waiting event; true when a hidraw node came, went or
+    // changed its mode or owner, or events were lost.
+    bool Drain();
+
+private:
+    explicit NodeFolderMonitor(int fd) : m_fd(fd) {}
+    int m_fd;
 };
 
 // What tells one plugged-in hidraw node from another: its path and the

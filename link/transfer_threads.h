@@ -21,10 +21,13 @@
 // the next drain is due, so it wakes once per drain, and a report reaches
 // the drain about kDrainLead after the device queued it (plus the device's
 // own report interval). At a rate that would queue more than
-// kQueuedPerBatch reports in a period (half the kernel's 64, so a reader
-// the machine holds up still loses none), the period is cut into equal
-// steps ending kDrainLead before the drain: at 1,000 reports a second the
-// reader wakes twice per drain. Until the owner has noted a drain, the
+// kQueuedPerBatch reports in a period (three quarters of the kernel's 64:
+// the longest sleep, a step and a quarter, still leaves room for a few
+// milliseconds of the reader's own lateness), the period is cut into equal
+// steps ending kDrainLead before the drain: up to 1,200 reports a second
+// the reader wakes once per drain. A late drain does not hold the reader
+// back: it wakes a step and a quarter after its last batch at the latest.
+// Until the owner has noted a drain, the
 // reader sleeps half a step. Without a
 // period (a terminal action waiting for each reply), while reports come
 // faster than kBatchPace / 2 apart the reader sleeps kBatchPace between
@@ -86,9 +89,11 @@ public:
     // How long before the owner's next drain is due the reader hands over
     // its batch: room for the reader's own late wake-up.
     static constexpr std::chrono::milliseconds kDrainLead{5};
-    // Most reports the device should queue between two batches: half the
-    // kernel's hidraw queue.
-    static constexpr int kQueuedPerBatch = 32;
+    // Most reports the device should queue in a step between two batches:
+    // three quarters of the kernel's hidraw queue of 64, so that a step and
+    // a quarter (60) still fits. At 1,000 reports a second (40 a tick) the
+    // reader wakes once per tick.
+    static constexpr int kQueuedPerBatch = 48;
     static constexpr int kMaxBatchesPerPeriod = 4;
     // Most reports taken in one batch: a device that always has one ready
     // still lets the reader sleep.

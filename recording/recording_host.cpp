@@ -146,8 +146,10 @@ void RecordingSink::Report(std::uint64_t start, bool output, const std::uint8_t*
 
 void RecordingSink::KeepLocked(std::uint64_t micros, bool output, const std::uint8_t* bytes,
                                std::size_t size) {
+    // Indices wrap by a comparison, not a division: this runs for every
+    // report the link moves.
     const auto drop = [this] {
-        m_keptFirst = (m_keptFirst + 1) % m_kept.size();
+        if (++m_keptFirst == m_kept.size()) m_keptFirst = 0;
         --m_keptCount;
     };
     while (m_keptCount > 0 && m_kept[m_keptFirst].micros + m_keepMicros < micros) drop();
@@ -159,14 +161,16 @@ void RecordingSink::KeepLocked(std::uint64_t micros, bool output, const std::uin
         m_keptFirst = 0;
         m_kept.emplace_back();
     }
-    KeptReport& slot = m_kept[(m_keptFirst + m_keptCount) % m_kept.size()];
+    std::size_t at = m_keptFirst + m_keptCount;
+    if (at >= m_kept.size()) at -= m_kept.size();
+    KeptReport& slot = m_kept[at];
     ++m_keptCount;
     slot.micros = micros;
     slot.output = output;
     slot.size = size;
     if (size <= KeptReport::kInline) {
         std::copy_n(bytes, size, slot.bytes.begin());
-        slot.large.clear();
+        if (!slot.large.empty()) slot.large.clear();
     } else {
         slot.large.assign(bytes, bytes + size);
     }

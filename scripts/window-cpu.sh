@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# CPU of the program's window process as a share of one core: user and
-# system time from /proc/PID/stat over a measuring period, on a virtual X
-# display (xvfb-run).
+# CPU of a window process as a share of one core, from the scheduler's own
+# account of every thread (/proc/PID/task/*/schedstat: nanoseconds on a CPU
+# and the times it was put on one, i.e. its wake-ups) over a measuring
+# period, on a virtual X display (xvfb-run); and its resident memory at the
+# end.
 #
 #   scripts/window-cpu.sh [--binary FILE] [--settle S] [--seconds S] -- [program options]
 #
@@ -9,6 +11,7 @@
 #      scripts/window-cpu.sh -- --simulate --demo   (a calibration in progress)
 #      scripts/window-cpu.sh -- --sequential        (lever still, sequential mode)
 #      scripts/window-cpu.sh                        (no shifter)
+# Prints "window CPU: P % of a core over S s, W wake-ups a second, R MB resident".
 set -euo pipefail
 cd "$(dirname "$0")/.."
 binary=build/release/korvex-tool
@@ -32,14 +35,21 @@ runner=$!
 for _ in $(seq 50); do [ -s "$work/pid" ] && break; sleep 0.1; done
 pid=$(cat "$work/pid")
 
-ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+# One line per thread: its id, nanoseconds on a CPU, times put on one.
+threads() { for f in /proc/"$pid"/task/*/schedstat; do
+  t=${f%/schedstat}; echo "${t##*/} $(cat "$f" 2>/dev/null || echo 0 0 0)"; done; }
 sleep "$settle"
-start=$(ticks)
+threads >"$work/start"
 sleep "$seconds"
-end=$(ticks)
+threads >"$work/end"
+rss=$(awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status")
 kill "$pid"
 wait "$runner" || true
 
-hz=$(getconf CLK_TCK)
-awk -v t=$((end - start)) -v hz="$hz" -v s="$seconds" \
-  'BEGIN { printf "window CPU: %.2f %% of a core over %d s\n", 100 * t / hz / s, s }'
+# A thread started within the period counts from 0; one that ended within
+# it is missing from the end (the program's threads live as long as it).
+awk -v s="$seconds" -v rss="${rss:-0}" '
+  NR == FNR { ns[$1] = $2; runs[$1] = $4; next }
+  { dns += $2 - ns[$1]; druns += $4 - runs[$1] }
+  END { printf "window CPU: %.3f %% of a core over %d s, %.1f wake-ups a second, %.1f MB resident\n",
+        100 * dns / 1e9 / s, s, druns / s, rss / 1024 }' "$work/start" "$work/end"

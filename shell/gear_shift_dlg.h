@@ -99,6 +99,10 @@ struct DialogOptions {
     // Seeding candidates per FitGearZones call; 0 = time box of 40 ms on the
     // clock (desktop). Headless runs fix a count so runs are reproducible.
     int fitCandidates = 0;
+    // The map drawn by a paint only, not by every display call: for a
+    // surface nobody looks at between paints (a headless run, whose
+    // snapshots paint). The rest of each call, the fit included, is the same.
+    bool mapOnPaintOnly = false;
 };
 
 class CZentraGearShiftDlg {
@@ -246,6 +250,8 @@ public:
 
     // ---- display -----------------------------------------------------------
     void RefreshDisplay(bool force, int x, int y);
+    // The map with its overlays and the lever's cross at x, y, to the window.
+    void DrawMap(panel::PanelPainter& painter, int x, int y);
     void UpdateLabel(int id, const std::string& text);
     // The sample count and the calibration value labels.
     void ShowCalibrationLabels();

@@ -63,7 +63,19 @@ void CZentraGearShiftDlg::RefreshDisplay(bool force, int x, int y) {
     // the window. Only the cells that changed are rebuilt, and only the areas
     // of the map that changed since the last call go to the window.
     if (!SequentialMode()) FitGearZones(m_ppTraceMap.Visited());
+    if (force || !m_options.mapOnPaintOnly) DrawMap(painter, x, y);
 
+    StepBoxes(painter);
+    ShowCalibrationLabels();
+    GateTiles(painter);
+
+    SampleH8Calibration();
+    m_ports.window.SurfaceChanged();
+}
+
+void CZentraGearShiftDlg::DrawMap(panel::PanelPainter& painter, int x, int y) {
+    // What changed since the map was last drawn is kept by the trace map
+    // until then, however many calls ago that was.
     overlay::Inputs overlays;
     overlays.sequential = SequentialMode();
     overlays.tune = m_values.Tune();
@@ -81,13 +93,6 @@ void CZentraGearShiftDlg::RefreshDisplay(bool force, int x, int y) {
     m_display.map.Update(m_ppTraceMap, overlays, cross);
     painter.Update(m_display.map.Canvas(), ShownPlaces::kMapKey, kMapLeft, kMapTop, kMapSize,
                    kMapSize, m_display.map.Changed());
-
-    StepBoxes(painter);
-    ShowCalibrationLabels();
-    GateTiles(painter);
-
-    SampleH8Calibration();
-    m_ports.window.SurfaceChanged();
 }
 
 void CZentraGearShiftDlg::UpdateLabel(int id, const std::string& text) {

@@ -24,13 +24,21 @@ constexpr std::array<GainRow, 45> kGainRows{{
     {0x45, 444.5}, {0x01, 500.0}, {0x43, 571.5},
 }};
 
+// The same by code, looked up for every status report: a search of the
+// rows cost more than the rest of the report. Unknown codes hold -1.
+constexpr auto kPercentByCode = [] {
+    std::array<double, 256> t{};
+    t.fill(-1.0);
+    for (const auto& row : kGainRows) t[row.code] = row.percent;
+    return t;
+}();
+
 }  // namespace
 
 std::optional<double> MainGainPercent(std::uint8_t code) {
-    for (const auto& row : kGainRows) {
-        if (row.code == code) return row.percent;
-    }
-    return std::nullopt;
+    const double percent = kPercentByCode[code];
+    if (percent < 0.0) return std::nullopt;
+    return percent;
 }
 
 double AlternativeGainPercent(std::uint8_t value) {
@@ -39,6 +47,30 @@ double AlternativeGainPercent(std::uint8_t value) {
 
 long ScaleAxis(double position, double percent) {
     return std::lround(128.0 + (position - 128.0) * percent / 100.0);
+}
+
+namespace {
+// The position as a table index, or -1 when it is not a whole 0..255.
+int WholeIndex(double position) {
+    if (!(position >= 0.0 && position <= 255.0)) return -1;
+    const int whole = static_cast<int>(position);
+    return whole == position ? whole : -1;
+}
+}  // namespace
+
+long AxisScaling::Scale(double position, double percent) {
+    const int at = WholeIndex(position);
+    if (at < 0) return ScaleAxis(position, percent);
+    if (percent != m_percent) {
+        for (int p = 0; p < 256; ++p) m_scaled[p] = ScaleAxis(p, percent);
+        m_percent = percent;
+    }
+    return m_scaled[at];
+}
+
+long RoundPosition(double position) {
+    const int at = WholeIndex(position);
+    return at >= 0 ? at : std::lround(position);
 }
 
 }  // namespace korvex::sim

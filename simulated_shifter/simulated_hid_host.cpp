@@ -1,5 +1,6 @@
 #include <atomic>
 #include <chrono>
+#include <optional>
 
 #include "link/read_interrupt.h"
 #include "link/shifter_contract.h"
@@ -64,7 +65,9 @@ public:
 
     HidIo Read(std::span<std::uint8_t> buf, int timeoutMs) override {
         using Steady = std::chrono::steady_clock;
-        const auto deadline = Steady::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
+        // Counted from the first look that finds nothing: a report already
+        // due (most reads of a batch) costs no clock read.
+        std::optional<Steady::time_point> deadline;
         for (;;) {
             // Taken before looking, so a wake-up in between is not missed.
             const std::uint64_t seen = m_shifter->WakeCount();
@@ -72,17 +75,17 @@ public:
             // Looked at after the wake count: an interrupt that comes later
             // changes that count, so the wait below cannot miss it.
             if (m_interrupted.load(std::memory_order_acquire)) return {HidStatus::Timeout, 0};
-            if (auto report = m_shifter->TakeDueReport()) {
-                // Our report length, like a device opened with it; a short
-                // buffer gets the start of the report, as from the kernel.
-                report->resize(m_inputLength, 0);
-                const std::size_t n = std::min(buf.size(), report->size());
-                std::copy_n(report->begin(), n, buf.begin());
-                return {HidStatus::Ok, n};
+            // Our report length, like a device opened with it; a short
+            // buffer gets the start of the report, as from the kernel.
+            if (const auto n =
+                    m_shifter->TakeDueReport(buf.first(std::min(buf.size(), m_inputLength)))) {
+                return {HidStatus::Ok, *n};
             }
             if (m_virtualTime->load()) return {HidStatus::Timeout, 0};
+            const Steady::time_point now = Steady::now();
+            if (!deadline) deadline = now + std::chrono::milliseconds(std::max(0, timeoutMs));
             const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Steady::now());
+                std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - now);
             if (left.count() <= 0) return {HidStatus::Timeout, 0};
             m_shifter->WaitForReport(seen, static_cast<std::uint32_t>(left.count()));
         }

@@ -186,6 +186,11 @@ struct SimulatedShifter::State {
     std::optional<ReplayPlan> replay;  // the open link's, being used up
     std::size_t replayNext = 0;        // next scheduled report
     std::uint32_t replayStart = 0;     // when the link opened
+
+    // Where the report TakeDue handed out lives until the next call.
+    std::vector<std::uint8_t> takenReply;
+    Reply status{};
+    AxisScaling axisScaling;
 };
 
 namespace {
@@ -304,19 +309,36 @@ void SimulatedShifter::SetReplay(std::shared_ptr<const recording::Recording> rec
 
 std::optional<std::vector<std::uint8_t>> SimulatedShifter::TakeDueReport() {
     std::lock_guard lock(m_mutex);
+    const auto due = TakeDueLocked();
+    if (!due) return std::nullopt;
+    return Sized(*due, m_state->inputLength);
+}
+
+std::optional<std::size_t> SimulatedShifter::TakeDueReport(std::span<std::uint8_t> out) {
+    std::lock_guard lock(m_mutex);
+    const auto due = TakeDueLocked();
+    if (!due) return std::nullopt;
+    // As Sized(*due, inputLength), then cut or padded to out's size.
+    const std::size_t n = std::min({due->size(), m_state->inputLength, out.size()});
+    std::copy_n(due->begin(), n, out.begin());
+    std::fill(out.begin() + static_cast<std::ptrdiff_t>(n), out.end(), std::uint8_t{0});
+    return out.size();
+}
+
+std::optional<std::span<const std::uint8_t>> SimulatedShifter::TakeDueLocked() {
     State& s = *m_state;
     const std::uint32_t now = m_clock.TimeGetTime();
     if (!s.replies.empty() && Reached(now, s.replies.front().due)) {
-        const std::vector<std::uint8_t> reply = std::move(s.replies.front().bytes);
+        s.takenReply = std::move(s.replies.front().bytes);
         s.replies.pop_front();
-        return Sized(reply, s.inputLength);
+        return s.takenReply;
     }
     if (s.linked && s.replay) {
         if (s.replayNext >= s.replay->scheduled.size()) return std::nullopt;
         const TimedBytes& next = s.replay->scheduled[s.replayNext];
         if (!Reached(now, s.replayStart + next.ms)) return std::nullopt;
         ++s.replayNext;
-        return Sized(next.bytes, s.inputLength);
+        return next.bytes;
     }
     if (!s.linked || !Reached(now, s.nextStatus)) return std::nullopt;
 
@@ -345,14 +367,15 @@ std::optional<std::vector<std::uint8_t>> SimulatedShifter::TakeDueReport() {
         const auto span = static_cast<std::uint32_t>(2 * s.noise + 1);
         return static_cast<long>(s.rng() % span) - s.noise;
     };
-    const std::uint8_t x = ClampAxis(ScaleAxis(p.x, percent) + jitter());
-    const std::uint8_t y = ClampAxis(ScaleAxis(p.y, percent) + jitter());
+    const std::uint8_t x = ClampAxis(s.axisScaling.Scale(p.x, percent) + jitter());
+    const std::uint8_t y = ClampAxis(s.axisScaling.Scale(p.y, percent) + jitter());
     const StoredValues stored = s.memory.StoredSet();
     const std::uint16_t buttons = GateButtons(x, y, stored.h8, stored.sequential, s.sequential);
-    const std::uint8_t rawX = ClampAxis(std::lround(p.x));
-    const std::uint8_t rawY = ClampAxis(std::lround(p.y));
+    const std::uint8_t rawX = ClampAxis(RoundPosition(p.x));
+    const std::uint8_t rawY = ClampAxis(RoundPosition(p.y));
 
-    Reply status{};
+    Reply& status = s.status;
+    status.fill(0);
     status[0] = contract::kStatusReportId;
     status[st::kButtonsLow] = static_cast<std::uint8_t>(buttons & 0xFF);
     status[st::kButtonsHigh] = static_cast<std::uint8_t>(buttons >> 8);
@@ -361,7 +384,7 @@ std::optional<std::vector<std::uint8_t>> SimulatedShifter::TakeDueReport() {
     status[st::kX1] = status[st::kX2] = status[st::kX3] = rawX;
     status[st::kY1] = status[st::kY2] = status[st::kY3] = rawY;
     status[st::kGain] = gain;
-    return Sized(status, s.inputLength);
+    return status;
 }
 
 std::uint8_t SimulatedShifter::GainByteLocked() const {

@@ -144,6 +144,10 @@ public:
     // ---- device side (called through its HidDevice) ------------------------
     // The next input report due at the clock's current time, if any.
     std::optional<std::vector<std::uint8_t>> TakeDueReport();
+    // The same into out without an allocation: the report (of the input
+    // report length) cut or padded with zeros to out's size; out's size,
+    // or nullopt when none is due.
+    std::optional<std::size_t> TakeDueReport(std::span<std::uint8_t> out);
     // Time of the next report that will fall due (virtual runs).
     std::uint32_t NextEventTime();
     void ReceiveOutputReport(std::span<const std::uint8_t> report);
@@ -183,6 +187,8 @@ private:
     struct State;
     // These run with m_mutex held.
     std::uint8_t GainByteLocked() const;
+    // The next due report's bytes, valid until the next call; under the lock.
+    std::optional<std::span<const std::uint8_t>> TakeDueLocked();
     std::optional<LeverPoint> GatePositionLocked(const std::string& gate) const;
     std::uint32_t NextEventTimeLocked(std::uint32_t now) const;
     bool InterpretLocked(std::span<const std::uint8_t> report, std::uint32_t now);  // true: commit

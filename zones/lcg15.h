@@ -20,6 +20,18 @@ public:
     }
     constexpr int operator()() { return Next(); }
 
+    // Moves on by n draws at once, as n calls of Next() would, in O(log n):
+    // a step is the affine map s -> a s + c modulo 2^32, and two steps of a
+    // map are the map (a^2, (a + 1) c), so the powers of two compose.
+    constexpr void Discard(std::uint64_t n) {
+        std::uint32_t a = 214013u, c = 2531011u;
+        for (; n != 0; n >>= 1) {
+            if ((n & 1u) != 0) m_state = m_state * a + c;
+            c *= a + 1u;
+            a *= a;
+        }
+    }
+
     constexpr std::uint32_t State() const { return m_state; }
     constexpr void SetState(std::uint32_t state) { m_state = state; }
 

@@ -4,7 +4,9 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -134,6 +136,88 @@ void RefineWith(ZoneSet& zones, const VisitedBits& visited, std::uint32_t t0, Dr
     }
 }
 
+// ExclusionHalf[dx]: the largest dy with dx^2 + dy^2 < 15^2, the exclusion
+// rule in integers (see Seeder::Excluded).
+constexpr auto kExclusionHalf = [] {
+    std::array<int, 15> t{};
+    for (int dx = 0; dx < 15; ++dx) {
+        int h = 0;
+        while (dx * dx + (h + 1) * (h + 1) < 225) ++h;
+        t[dx] = h;
+    }
+    return t;
+}();
+
+// ScaleDraw(draw, n) over all draws gives every value from 0 to n.
+constexpr int ScaledLow(int n) { return std::min(0, n); }
+constexpr int ScaledHigh(int n) { return std::max(0, n); }
+
+// Whether rows lo..hi of column x all lie within the exclusion of one of
+// the `count` centres: the spans the discs cut from the column, in order.
+bool ColumnCovered(const std::int16_t* xs, const std::int16_t* ys, int count, int x, int lo,
+                   int hi) {
+    std::array<std::pair<int, int>, 8> spans{};
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+        const int dx = std::abs(xs[i] - x);
+        if (dx >= 15) continue;
+        const int h = kExclusionHalf[dx];
+        spans[n++] = {ys[i] - h, ys[i] + h};
+    }
+    std::sort(spans.begin(), spans.begin() + n);
+    int next = lo;  // the first row not yet covered
+    for (int i = 0; i < n && next <= hi; ++i) {
+        if (spans[i].first > next) return false;
+        next = std::max(next, spans[i].second + 1);
+    }
+    return next > hi;
+}
+
+// The centres of the valid zones, first, and how many lie on each side.
+// Centres are kept clamped within +-kFar (a clamped one stays far from any
+// candidate, which lies within a few hundred cells of the map), so every
+// difference to a candidate fits 16 bits; the entries past `count` lie far
+// away.
+struct ValidCentres {
+    static constexpr int kFar = 1 << 14;
+
+    ValidCentres(const ZoneSet& zones, int centreCol) {
+        std::fill(std::begin(x), std::end(x), std::int16_t{kFar});
+        std::fill(std::begin(y), std::end(y), std::int16_t{kFar});
+        for (const GEAR_ZONE& zone : zones) {
+            if (!(zone.dScore > 0.0)) continue;
+            x[count] = static_cast<std::int16_t>(std::clamp(zone.nX, -kFar, kFar));
+            y[count] = static_cast<std::int16_t>(std::clamp(zone.nY, -kFar, kFar));
+            ++count;
+            if (zone.nX < centreCol) {
+                ++even;
+            } else {
+                ++odd;
+            }
+        }
+    }
+
+    // More zones on a side than it has gears: the next candidate restarts.
+    bool Restart() const { return even > kMaxZonesPerSide || odd > kMaxZonesPerSide; }
+
+    // Whether every place DrawnCandidate can give lies within the exclusion
+    // of a centre: column by column over the used rectangle's two bands.
+    bool Cover(const UsedRect& used) const {
+        if (count == 0) return false;
+        const CandidateSpan span(used);
+        const int lo = span.firstRow + ScaledLow(span.height);
+        const int hi = span.firstRow + ScaledHigh(span.height);
+        for (int a = ScaledLow(span.quarter); a <= ScaledHigh(span.quarter); ++a) {
+            const int col = span.firstCol + (a > span.eighth ? a + span.outerShift : a);
+            if (!ColumnCovered(x, y, count, col, lo, hi)) return false;
+        }
+        return true;
+    }
+
+    std::int16_t x[8], y[8];
+    int count = 0, even = 0, odd = 0;
+};
+
 // The seeding loop of one call: DrawCandidate and PlaceCandidate, with the
 // same results and far less work per candidate. What PlaceCandidate derives
 // from the zones alone (the valid ones, the side counts, the free slot, the
@@ -146,10 +230,14 @@ public:
         : m_zones(zones),
           m_visited(visited),
           m_t0(t0),
+          m_used(used),
           m_span(used),
           m_centreCol(used.CentreCol()) {
         Derive();
     }
+
+    // Every candidate left would only take its draws (SeedingSettled).
+    bool Settled() const { return m_settled; }
 
     template <class Draw>
     void Offer(Draw& draw) {
@@ -214,21 +302,11 @@ private:
     }
 
     void Derive() {
-        int even = 0, odd = 0, valid = 0;
-        std::fill(std::begin(m_validX), std::end(m_validX), std::int16_t{kFar});
-        std::fill(std::begin(m_validY), std::end(m_validY), std::int16_t{kFar});
-        for (const GEAR_ZONE& zone : m_zones) {
-            if (!(zone.dScore > 0.0)) continue;
-            m_validX[valid] = static_cast<std::int16_t>(std::clamp(zone.nX, -kFar, kFar));
-            m_validY[valid] = static_cast<std::int16_t>(std::clamp(zone.nY, -kFar, kFar));
-            ++valid;
-            if (zone.nX < m_centreCol) {
-                ++even;
-            } else {
-                ++odd;
-            }
-        }
-        m_restart = even > kMaxZonesPerSide || odd > kMaxZonesPerSide;
+        const ValidCentres valid(m_zones, m_centreCol);
+        std::copy(std::begin(valid.x), std::end(valid.x), std::begin(m_validX));
+        std::copy(std::begin(valid.y), std::end(valid.y), std::begin(m_validY));
+        m_restart = valid.Restart();
+        m_settled = !m_restart && valid.Cover(m_used);
 
         m_freeSlot = FreeSlot(m_zones);
         if (m_freeSlot >= 0 || m_restart) return;
@@ -241,14 +319,13 @@ private:
     ZoneSet& m_zones;
     const VisitedBits& m_visited;
     const std::uint32_t m_t0;
+    const UsedRect m_used;
     const CandidateSpan m_span;
     const int m_centreCol;
-    // Centres are kept within +-kFar, candidates lie within a few hundred
-    // cells of the map: every difference fits 16 bits.
-    static constexpr int kFar = 1 << 14;
     static constexpr int kExclusionSquared = 225;  // kExclusionCells squared
     std::int16_t m_validX[8] = {}, m_validY[8] = {};
     bool m_restart = false;
+    bool m_settled = false;
     int m_freeSlot = -1;
     bool m_crowded = false;
     int m_closeI = 0, m_weaker = 0;
@@ -353,6 +430,11 @@ int PlaceCandidate(ZoneSet& zones, const GEAR_ZONE& candidate, const UsedRect& u
     return slot;
 }
 
+bool SeedingSettled(const ZoneSet& zones, const UsedRect& used) {
+    const ValidCentres valid(zones, used.CentreCol());
+    return !valid.Restart() && valid.Cover(used);
+}
+
 void DeriveFit(const ZoneSet& zones, const UsedRect& used, FitValues& fit) {
     fit[0] = 0;
     fit[1] = 255;
@@ -374,6 +456,14 @@ void DeriveFit(const ZoneSet& zones, const UsedRect& used, FitValues& fit) {
 
 namespace {
 
+constexpr std::uint64_t kDrawsPerCandidate = 4;  // DrawnCandidate's
+
+// Takes n draws and throws them away: the generator jumps, a DrawFn is called.
+void SkipDraws(Lcg15& draws, std::uint64_t n) { draws.Discard(n); }
+void SkipDraws(const DrawFn& draw, std::uint64_t n) {
+    for (std::uint64_t i = 0; i < n; ++i) draw();
+}
+
 // One call of the fitting, whichever way the draws come.
 template <class Draw>
 void FitWith(ZoneSet& zones, FitValues& fit, const VisitedBits& visited, Draw& draw,
@@ -389,9 +479,20 @@ void FitWith(ZoneSet& zones, FitValues& fit, const VisitedBits& visited, Draw& d
 
     Seeder seeder(zones, visited, used, t0);
     if (candidates > 0) {
-        for (int n = 0; n < candidates; ++n) seeder.Offer(draw);
+        for (int n = 0; n < candidates; ++n) {
+            if (seeder.Settled()) {
+                SkipDraws(draw, kDrawsPerCandidate * static_cast<std::uint64_t>(candidates - n));
+                break;
+            }
+            seeder.Offer(draw);
+        }
     } else {
         for (int n = 1; n <= kMaxSeedingCandidates; ++n) {
+            if (seeder.Settled()) {
+                SkipDraws(draw, kDrawsPerCandidate *
+                                    static_cast<std::uint64_t>(kMaxSeedingCandidates - n + 1));
+                break;
+            }
             seeder.Offer(draw);
             if (n % kSeedingClockStride == 0 && !(now() < t0 + kSeedingBudgetMs)) break;
         }

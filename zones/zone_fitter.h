@@ -67,6 +67,12 @@ GEAR_ZONE DrawCandidate(const VisitedBits& visited, const UsedRect& used, const 
 int PlaceCandidate(ZoneSet& zones, const GEAR_ZONE& candidate, const UsedRect& used,
                    std::uint32_t t0);
 
+// True when a seeding call can change nothing more: no side holds more than
+// four valid zones (no restart is pending) and every place a candidate can
+// be drawn at in the used rectangle lies within the 15-cell exclusion of a
+// valid zone. Every further candidate then only takes its four draws.
+bool SeedingSettled(const ZoneSet& zones, const UsedRect& used);
+
 // Recomputes the fitted values from the valid zones: both limits always, the
 // three boundaries of a side only when it holds exactly four zones.
 void DeriveFit(const ZoneSet& zones, const UsedRect& used, FitValues& fit);
@@ -78,6 +84,9 @@ struct FitDriver {
     // 0: seed until 40 ms have passed since entry (the clock is read after
     // every kSeedingClockStride candidates) or kMaxSeedingCandidates were
     // scored, whichever comes first.
+    // Either way, once seeding has settled (SeedingSettled) the candidates
+    // left are not drawn one by one: their draws are taken in one go, and a
+    // time-boxed call reads the clock no more, as if they took no time.
     int candidates = 0;
 };
 

@@ -59,7 +59,9 @@ protected:
     }
 
 private:
-    void Tick() {
+    // Kept a call of its own: callgrind counts the ticks by its calls
+    // (scripts/window-instructions.sh).
+    [[gnu::noinline]] void Tick() {
         std::this_thread::sleep_for(std::chrono::milliseconds(kPauseMs));
         // The cross turns one degree per 10 ms, as the map's does.
         const auto now = std::chrono::steady_clock::now().time_since_epoch();

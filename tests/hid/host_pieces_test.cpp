@@ -1,10 +1,12 @@
 // The parts of the desktop HID host that need no device: node names, path
 // dedupe, the rescan fallback, the udev rule and the command line.
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "hidraw/hidapi_host.h"
 #include "hidraw/udev_rule.h"
 #include "manual_ports/recording_diagnostics.h"
+#include "support/temp_folder.h"
 
 namespace korvex {
 namespace {
@@ -98,6 +101,49 @@ TEST(NodeSetWatcher, ReportsAChangeOfTheSetOnly) {
     for (std::size_t i = 0; i < scans.size(); ++i) {
         EXPECT_EQ(watcher.Poll(), expected[i]) << "scan " << i;
     }
+}
+
+// The watch on the nodes' folder: a change seen only when a hidraw node
+// came, went, was renamed or changed its mode; another file's change wakes
+// it but is no change; a quiet folder leaves it asleep.
+TEST(NodeFolderMonitor, SeesHidrawNodesComeAndGoAndNothingElse) {
+    namespace fs = std::filesystem;
+    const testing::TempFolder temp;
+    const fs::path dir = temp.Path();
+    auto monitor = hid::NodeFolderMonitor::Create(dir.string());
+    ASSERT_TRUE(monitor);
+    const auto readable = [&] {
+        pollfd p{monitor->Fd(), POLLIN, 0};
+        return ::poll(&p, 1, 0) == 1;
+    };
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        bool wakes, change;
+    } steps[] = {
+        {"nothing", [] {}, false, false},
+        {"a node comes", [&] { std::ofstream(dir / "hidraw3") << ""; }, true, true},
+        {"another file", [&] { std::ofstream(dir / "tty9") << ""; }, true, false},
+        {"the node's mode", [&] { fs::permissions(dir / "hidraw3", fs::perms::owner_read); }, true,
+         true},
+        {"renamed onto another number", [&] { fs::rename(dir / "hidraw3", dir / "hidraw4"); }, true,
+         true},
+        {"the other file goes", [&] { fs::remove(dir / "tty9"); }, true, false},
+        {"the node goes", [&] { fs::remove(dir / "hidraw4"); }, true, true},
+        {"quiet again", [] {}, false, false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(readable(), step.wakes);
+        EXPECT_EQ(monitor->Drain(), step.change);
+        EXPECT_FALSE(readable());  // all taken
+    }
+}
+
+TEST(NodeFolderMonitor, AFolderThatIsNotThereGivesNone) {
+    const testing::TempFolder temp;
+    EXPECT_FALSE(hid::NodeFolderMonitor::Create((temp.Path() / "missing").string()));
 }
 
 // A sysfs tree of its own: class/hidraw/hidraw0 links to the device the

@@ -47,9 +47,23 @@ public:
     void PushRead(ReadStep step) {
         {
             std::lock_guard lock(m_mutex);
+            if (m_queueLimit > 0 && m_script.size() >= m_queueLimit) {
+                ++m_dropped;
+                return;
+            }
             m_script.push_back(std::move(step));
         }
         m_cv.notify_all();
+    }
+    // As the kernel's hidraw queue does: a report that comes while this
+    // many wait unread is dropped (DroppedReports counts them).
+    void LimitQueue(std::size_t reports) {
+        std::lock_guard lock(m_mutex);
+        m_queueLimit = reports;
+    }
+    int DroppedReports() const {
+        std::lock_guard lock(m_mutex);
+        return m_dropped;
     }
     void PushReport(Bytes bytes) { PushRead({HidStatus::Ok, std::move(bytes)}); }
     // Every read from now on fails as unplugged; writes too.
@@ -148,6 +162,8 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_cv;
     std::deque<ReadStep> m_script;
+    std::size_t m_queueLimit = 0;  // 0: unbounded
+    int m_dropped = 0;
     Bytes m_endless;
     bool m_unplugged = false;
     std::vector<WrittenReport> m_writes;

@@ -156,6 +156,7 @@ class TransferPace : public Transfer, public ::testing::WithParamInterface<PaceC
 TEST_P(TransferPace, ReportsAreTakenInBatchesNotAWakeUpEach) {
     const PaceCase& c = GetParam();
     auto dev = OpenLink();
+    dev->LimitQueue(64);  // the kernel's hidraw queue
     std::thread feeder([&] {
         for (int n = 0; n < c.reports; ++n) {
             dev->PushReport(Numbered(n, 12));
@@ -178,6 +179,7 @@ TEST_P(TransferPace, ReportsAreTakenInBatchesNotAWakeUpEach) {
     EXPECT_TRUE(all) << next << " of " << c.reports;
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(Input().Overflows(), 0u);
+    EXPECT_EQ(dev->DroppedReports(), 0) << "lost in the device's queue";
     // A reader woken by each report would wait in about every read.
     EXPECT_LT(dev->WaitedReads(), c.reports / 3);
 }
@@ -234,9 +236,10 @@ TEST(NextBatch, JustBeforeEachDrainOrStepAndNeverLongAfter) {
     }
 }
 
-// The period is cut so that the device never queues more than half the
-// kernel's 64 reports between two batches.
-TEST(BatchesPerPeriod, KeepTheDevicesQueueAtHalfItsSizeAtMost) {
+// The period is cut so that the device never queues more than three
+// quarters of the kernel's 64 reports in a step, and a step and a quarter
+// (the longest the reader sleeps) still fits in the queue.
+TEST(BatchesPerPeriod, KeepTheDevicesQueueBelowItsSize) {
     struct Row {
         int taken;
         std::chrono::milliseconds since;
@@ -244,17 +247,23 @@ TEST(BatchesPerPeriod, KeepTheDevicesQueueAtHalfItsSizeAtMost) {
     };
     const Row rows[] = {
         {5, 40ms, 1},    // 125 a second
-        {32, 40ms, 1},   // 800 a second: just half the queue
-        {33, 40ms, 2},   // a little more
-        {40, 40ms, 2},   // 1,000 a second
-        {20, 20ms, 2},   // 1,000 a second, already in two steps
+        {40, 40ms, 1},   // 1,000 a second: one batch per tick
+        {42, 42ms, 1},   // the same against a tick that takes 2 ms longer
+        {48, 40ms, 1},   // 1,200 a second: three quarters of the queue
+        {49, 40ms, 2},   // a little more
+        {20, 20ms, 1},   // 1,000 a second, after a batch half a period ago
         {1, 200ms, 1},   // the first report after a quiet spell
         {255, 10ms, 4},  // a flood: four steps at most
         {3, 0ms, 1},     // no time measured
     };
     for (const Row& r : rows) {
-        EXPECT_EQ(ThreadedTransport::BatchesPerPeriod(r.taken, r.since, 40ms), r.expected)
-            << r.taken << " in " << r.since.count() << " ms";
+        const int slices = ThreadedTransport::BatchesPerPeriod(r.taken, r.since, 40ms);
+        EXPECT_EQ(slices, r.expected) << r.taken << " in " << r.since.count() << " ms";
+        // What queues in the longest sleep at this rate fits in the kernel's 64.
+        if (r.since.count() > 0 && slices < ThreadedTransport::kMaxBatchesPerPeriod) {
+            EXPECT_LE(r.taken * 50.0 / slices / r.since.count(), 64.0)
+                << r.taken << " in " << r.since.count() << " ms";
+        }
     }
 }
 

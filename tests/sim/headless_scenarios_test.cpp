@@ -317,6 +317,42 @@ TEST(HeadlessScenarios, SnapshotsAreWrittenAtTheScaledClientSize) {
     EXPECT_EQ(image.height(), size.height);
 }
 
+// A headless run draws the map only for a snapshot: its snapshots and its
+// events are those of a run that draws the map at every display call, as
+// the window does, byte for byte.
+TEST(HeadlessScenarios, TheMapDrawnOnlyForSnapshotsGivesTheSameSnapshots) {
+    const struct {
+        const char* scenario;
+        double scale;
+    } cases[] = {{"h8-calibration.json", 1.0},
+                 {"fine-tune-apply.json", 1.25},
+                 {"sequential-calibration.json", 1.0},
+                 {"plug-in-and-close.json", 1.5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        const testing::TempFolder temp;
+        RunLog runs[2];
+        for (int every = 0; every < 2; ++every) {
+            RunOptions options;
+            options.scale = c.scale;
+            options.drawMapEveryCall = every == 1;
+            options.snapshotsDir = (temp.Path() / (every == 1 ? "every" : "lazy")).string();
+            fs::create_directories(options.snapshotsDir);
+            runs[every] = RunFile(c.scenario, options);
+            ExpectWellFormed(runs[every]);
+        }
+        EXPECT_EQ(runs[0].raw, runs[1].raw);
+        int shots = 0;
+        for (const auto& entry : fs::directory_iterator(temp.Path() / "every")) {
+            ++shots;
+            const fs::path lazy = temp.Path() / "lazy" / entry.path().filename();
+            ASSERT_TRUE(fs::exists(lazy)) << lazy;
+            EXPECT_TRUE(ReadFile(entry.path()) == ReadFile(lazy)) << entry.path().filename();
+        }
+        EXPECT_GT(shots, 0);
+    }
+}
+
 // ---- the command line ------------------------------------------------------
 
 struct MainResult {

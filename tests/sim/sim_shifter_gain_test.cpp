@@ -2,6 +2,10 @@
 // byte and to the reported position.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
+#include "simulated_shifter/gain_scale.h"
 #include "tests/sim/sim_shifter_support.h"
 
 namespace korvex::sim::testing {
@@ -119,6 +123,31 @@ TEST_F(GainTest, AlternativeProductTakesPlainValuesPerMode) {
     EXPECT_EQ(shifter->CurrentGain(), 64);
     shifter->SetSequentialMode(true);
     EXPECT_EQ(shifter->CurrentGain(), 64);
+}
+
+// The table the reports scale from gives what ScaleAxis gives, at every
+// gain of both products, for whole positions (from the table), fractions
+// and positions off the axis (computed), with the gain changing between
+// reports and coming back, so a table kept from another gain shows.
+TEST(AxisScaling, SameAsScaleAxisAtEveryGain) {
+    std::vector<double> percents;
+    for (int v = 0; v < 256; ++v) {
+        if (const auto p = MainGainPercent(static_cast<std::uint8_t>(v))) percents.push_back(*p);
+        percents.push_back(AlternativeGainPercent(static_cast<std::uint8_t>(v)));
+    }
+    const double positions[] = {0.0,     1.0,  127.0, 128.0, 200.0, 255.0, 0.5,  127.5,
+                                254.999, -0.0, -1.0,  -3.5,  255.5, 256.0, 300.0};
+    AxisScaling scaling;
+    for (std::size_t i = 0; i < percents.size(); ++i) {
+        // This gain, the one before it again, then this one again.
+        for (const double percent : {percents[i], percents[i > 0 ? i - 1 : 0], percents[i]}) {
+            for (const double p : positions) {
+                ASSERT_EQ(scaling.Scale(p, percent), ScaleAxis(p, percent))
+                    << p << " at " << percent << " %";
+            }
+        }
+    }
+    for (const double p : positions) EXPECT_EQ(RoundPosition(p), std::lround(p)) << p;
 }
 
 }  // namespace

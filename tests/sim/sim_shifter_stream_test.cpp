@@ -172,5 +172,39 @@ TEST_F(ShifterTest, ReportLengthsPadAndTruncate) {
     EXPECT_EQ((*status)[3], 128);
 }
 
+// The reader's form, into its own buffer, gives the bytes the copying form
+// gives, cut or padded to the buffer: replies and status reports (with their
+// jitter drawn alike), at report lengths above and below the buffer's.
+TEST_F(ShifterTest, TakingIntoABufferGivesTheSameBytes) {
+    ShifterConfig config;
+    config.noise = 2;
+    SimulatedShifter copying(config, clock), into(config, clock);
+    copying.SetLinked(true);
+    into.SetLinked(true);
+    const struct {
+        std::size_t input, buffer;
+    } cases[] = {{12, 12}, {16, 64}, {16, 5}, {8, 12}, {12, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "input " << c.input << ", buffer " << c.buffer);
+        for (SimulatedShifter* s : {&copying, &into}) {
+            s->SetReportLengths(c.input, 9);
+            s->ReceiveOutputReport(Out({4, 0x76, 0x80}));
+        }
+        for (int i = 0; i < 6; ++i) {
+            auto expected = copying.TakeDueReport();
+            Bytes buffer(c.buffer, 0xEE);
+            const auto n = into.TakeDueReport(buffer);
+            ASSERT_EQ(n.has_value(), expected.has_value()) << "report " << i;
+            if (!expected) {
+                clock.Set(copying.NextEventTime());
+                continue;
+            }
+            expected->resize(c.buffer, 0);
+            EXPECT_EQ(*n, c.buffer);
+            EXPECT_EQ(buffer, *expected) << "report " << i;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace korvex::sim::testing
