@@ -246,30 +246,18 @@ void LinkSession::Take(const RegisterReply& r) {
             m_identity.serial = r.value;
             m_gotSerial = true;
             break;
-        case ReplyKind::AnalogMode:
-            m_stored.analogModeOn = r.value == 0;
-            m_gotAnalog = true;
+        default: {
+            const unsigned part = m_stored.Take(r);
+            m_gotAnalog = m_gotAnalog || part == stored::kAnalog;
+            m_gotH8Gain = m_gotH8Gain || part == stored::kH8Gain;
+            m_gotSeqGain = m_gotSeqGain || part == stored::kSequentialGain;
+            m_gotH8Block = m_gotH8Block || part == stored::kH8;
+            m_gotSeqBlock = m_gotSeqBlock || part == stored::kSequential;
+            if (part == stored::kH8Gain || part == stored::kSequentialGain) {
+                m_gainsKnown = m_gotH8Gain && m_gotSeqGain;
+            }
             break;
-        case ReplyKind::H8Gain:
-            m_stored.h8Gain = static_cast<int>(r.value);
-            m_gotH8Gain = true;
-            m_gainsKnown = m_gotH8Gain && m_gotSeqGain;
-            break;
-        case ReplyKind::SeqGain:
-            m_stored.sequentialGain = static_cast<int>(r.value);
-            m_gotSeqGain = true;
-            m_gainsKnown = m_gotH8Gain && m_gotSeqGain;
-            break;
-        case ReplyKind::H8Calibration:
-            for (std::size_t i = 0; i < m_stored.h8.size(); ++i) m_stored.h8[i] = r.bytes[i];
-            m_gotH8Block = true;
-            break;
-        case ReplyKind::SeqCalibration:
-            m_stored.sequential = {r.bytes[0], r.bytes[1]};
-            m_gotSeqBlock = true;
-            break;
-        case ReplyKind::Unknown:
-            break;
+        }
     }
 }
 

@@ -26,13 +26,15 @@ namespace korvex {
 namespace {
 
 // What a restore writes, as a backup or a calibration file carries it.
-struct Written {
-    std::array<int, 8> h8{180, 90, 140, 100, 60, 140, 100, 60};
-    std::array<int, 2> sequential{160, 80};
-    int h8Gain = 0x0A;
-    int sequentialGain = 0x0B;
-    bool analogModeOn = true;
-};
+StoredSet Written() {
+    StoredSet w;
+    w.h8 = {180, 90, 140, 100, 60, 140, 100, 60};
+    w.sequential = {160, 80};
+    w.h8Gain = 0x0A;
+    w.sequentialGain = 0x0B;
+    w.analogModeOn = true;
+    return w;
+}
 
 // One report as the shifter got it, its time counted from the restore's first.
 struct Got {
@@ -102,7 +104,7 @@ public:
     std::string path;
 };
 
-std::vector<Got> ThroughTheWindow(sim::ShifterConfig config, const Written& w) {
+std::vector<Got> ThroughTheWindow(sim::ShifterConfig config, const StoredSet& w) {
     Bench bench(config);
     TableControls controls;
     RecordingDiagnostics diag;
@@ -126,11 +128,7 @@ std::vector<Got> ThroughTheWindow(sim::ShifterConfig config, const Written& w) {
     found.savedAt = "2026-12-15T11:50:00Z";
     found.where = "backups/20261215T115000Z.json";
     found.values = dlg->Held().values;
-    found.values.h8 = w.h8;
-    found.values.sequential = w.sequential;
-    found.values.h8Gain = w.h8Gain;
-    found.values.sequentialGain = w.sequentialGain;
-    found.values.analogModeOn = w.analogModeOn;
+    static_cast<StoredSet&>(found.values) = w;
     backups.previous = found;
 
     const std::size_t from = bench.shifter->Received().size();
@@ -141,7 +139,7 @@ std::vector<Got> ThroughTheWindow(sim::ShifterConfig config, const Written& w) {
     return got;
 }
 
-std::vector<Got> ThroughTheTerminal(sim::ShifterConfig config, const Written& w) {
+std::vector<Got> ThroughTheTerminal(sim::ShifterConfig config, const StoredSet& w) {
     Bench bench(config);
     PumpedTransport* transport = nullptr;
     bench.Pumping([&transport] { return static_cast<LinkTransport*>(transport); });
@@ -153,14 +151,8 @@ std::vector<Got> ThroughTheTerminal(sim::ShifterConfig config, const Written& w)
     EXPECT_TRUE(s.Open(bench.path)) << s.Error();
     EXPECT_TRUE(s.TakeOver()) << s.Error();
 
-    session::StoredSet v;
-    v.h8 = w.h8;
-    v.sequential = w.sequential;
-    v.h8Gain = w.h8Gain;
-    v.sequentialGain = w.sequentialGain;
-    v.analogModeOn = w.analogModeOn;
     const std::size_t from = bench.shifter->Received().size();
-    EXPECT_TRUE(s.WriteStored(v)) << s.Error();
+    EXPECT_TRUE(s.WriteStored(w)) << s.Error();
     EXPECT_EQ(s.StoreGroupsConfirmed(), 2);
     s.Close();
     transport = nullptr;  // gone with the link
@@ -177,7 +169,7 @@ void PrintTo(const Product& p, std::ostream* os) { *os << p.name; }
 class RestorePaths : public ::testing::TestWithParam<Product> {};
 
 TEST_P(RestorePaths, WindowAndTerminalSendTheSameRestore) {
-    const Written w;
+    const StoredSet w = Written();
     const std::vector<Got> window = ThroughTheWindow(GetParam().config, w);
     const std::vector<Got> terminal = ThroughTheTerminal(GetParam().config, w);
     EXPECT_EQ(window, terminal);
