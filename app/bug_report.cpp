@@ -280,6 +280,7 @@ cli::WriteResult WriteWindowBugReport(const std::string& file, const WindowFacts
             report << "mode switch     " << (facts.sequential ? "sequential" : "H8") << "\n";
         }
     }
+    if (!facts.games.empty()) report << "\n== What games see\n" << facts.games;
     report << "\n== udev rule\n" << UdevRuleState();
     report << "\n== Shifter nodes\n";
     if (facts.path.empty()) {

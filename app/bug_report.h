@@ -31,6 +31,9 @@ struct WindowFacts {
     std::string serial;
     int firmware = -1;  // major << 8 | minor; -1: not read yet
     bool sequential = false;
+    // What games see: the game nodes and the last Test step's gate table,
+    // in English; empty: no game view was opened.
+    std::string games;
 };
 
 // The bug report the window writes (it holds the shifter, so it tells what

@@ -35,6 +35,19 @@ inline constexpr const char* kActionHelp =
        "do not go together are a usage error (status 2); --help and --version win\n"
        "over everything else; -- ends the options.\n");
 
+// What games see, after the actions' part of --help.
+inline constexpr const char* kGamesSeeHelp =
+    N_("\n"
+       "What games see (the shifter's game nodes, read only, never grabbed):\n"
+       "  --games-see         list the game nodes, print each gate of the shifter and\n"
+       "                      each button of the game as they change, then a table of\n"
+       "                      gates and buttons with a warning for each mismatch\n"
+       "    --seconds N       ... for N seconds (default 10); Ctrl+C ends it sooner\n"
+       "    --json            ... as one JSON document at the end\n"
+       "  --game-fault KIND   the simulated joystick maps a gate wrong: wrong (gear 4\n"
+       "                      gives gear 3's button), missing (gear 5 none), neutral\n"
+       "                      (a button held in neutral) or none (no game node)\n");
+
 // Runs the action the command line asks for, its link recorded or replayed
 // as linkRecording says; returns the exit status.
 int RunCliAction(const cli::CliRequest& request, const char* version, LinkRecording& linkRecording);

@@ -70,6 +70,9 @@ inline constexpr cli::OptionSpec kProgramOptions[] = {
     {"--restore", "", true, N_("FILE (- for standard input, previous for the newest backup)"),
      true},
     {"--backups", "", false, "", true},
+    {"--games-see", "", false, "", true},
+    {"--seconds", "", true, N_("N, a whole number of seconds from 1 to 3600"), true},
+    {"--game-fault", "", true, N_("KIND: wrong, missing, neutral or none"), true},
     {"--force", "", false, "", true},
     {"--strict", "", false, "", true},
     {"--device", "", true, N_("PATH (as --list shows it)"), true},
@@ -125,6 +128,18 @@ inline std::optional<double> ParseScale(const std::string& value) {
     return f;
 }
 
+// A --seconds value, or nullopt when the text is no whole number from 1 to
+// 3600.
+inline std::optional<std::uint32_t> ParseSeconds(const std::string& value) {
+    if (value.empty() || value.size() > 4 ||
+        !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    const auto n = static_cast<std::uint32_t>(std::stoul(value));
+    if (n < 1 || n > 3600) return std::nullopt;
+    return n;
+}
+
 constexpr std::uint32_t kMinReportRate = 1;
 constexpr std::uint32_t kMaxReportRate = 1000;
 
@@ -176,10 +191,12 @@ inline CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (!cl.replay.empty()) cl.simulate = true;
     // Only a simulated shifter's rate can be set.
     if (p.Has("--report-rate")) cl.simulate = true;
+    // Only the simulated shifter's joystick can be set wrong.
+    if (p.Has("--game-fault")) cl.simulate = true;
     if (const auto* b = p.Last("--bug-report")) cl.bugReport = b->value;
     cl.printUdevRule = p.Has("--print-udev-rule");
     for (const char* once : {"--scale", "--save", "--restore", "--device", "--record", "--replay",
-                             "--bug-report", "--report-rate"}) {
+                             "--bug-report", "--report-rate", "--seconds", "--game-fault"}) {
         if (p.Count(once) > 1) refuse(Format(Tr(N_("%s given twice")), once));
     }
     std::string scaleText;
@@ -212,6 +229,7 @@ inline CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         if (g.name == "--save") a = cli::Action::Save;
         if (g.name == "--restore") a = cli::Action::Restore;
         if (g.name == "--backups") a = cli::Action::Backups;
+        if (g.name == "--games-see") a = cli::Action::GamesSee;
         if (a == cli::Action::None) continue;
         if (std::find(actions.begin(), actions.end(), g.name) == actions.end()) {
             actions.push_back(g.name);
@@ -221,8 +239,8 @@ inline CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
     if (actions.size() > 1) {
         refuse(
-            Format(Tr(N_("%s and %s cannot go together: one of --list, --dump, --save, --restore "
-                         "and --backups at a time")),
+            Format(Tr(N_("%s and %s cannot go together: one of --list, --dump, --save, --restore, "
+                         "--backups and --games-see at a time")),
                    actions[0].c_str(), actions[1].c_str()));
     }
     r.json = p.Has("--json");
@@ -233,7 +251,29 @@ inline CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     r.reportRateHz = cl.reportRateHz.value_or(0);
     r.verbose = cl.verbose;
     if (const auto* d = p.Last("--device")) r.device = d->value;
-    if (r.json && r.action != cli::Action::Dump) refuse(Tr(N_("--json goes with --dump")));
+    if (r.json && r.action != cli::Action::Dump && r.action != cli::Action::GamesSee) {
+        refuse(Tr(N_("--json goes with --dump or --games-see")));
+    }
+    if (const auto* s = p.Last("--seconds")) {
+        const auto seconds = ParseSeconds(s->value);
+        if (!seconds) {
+            refuse(Format(Tr(N_("--seconds takes a whole number of seconds from 1 to 3600, not "
+                                "\"%s\"")),
+                          s->value.c_str()));
+        } else if (r.action != cli::Action::GamesSee) {
+            refuse(Tr(N_("--seconds goes with --games-see")));
+        } else {
+            r.seconds = *seconds;
+        }
+    }
+    if (const auto* f = p.Last("--game-fault")) {
+        r.gameFault = f->value;
+        if (f->value != "wrong" && f->value != "missing" && f->value != "neutral" &&
+            f->value != "none") {
+            refuse(Format(Tr(N_("--game-fault takes wrong, missing, neutral or none, not \"%s\"")),
+                          f->value.c_str()));
+        }
+    }
     // --force replaces a read-only file too.
     const bool writes =
         r.action == cli::Action::Save || (r.action == cli::Action::None && !cl.bugReport.empty());
@@ -244,7 +284,8 @@ inline CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         refuse(Tr(N_("--strict goes with --restore")));
     }
     if (!r.device.empty() && r.action == cli::Action::None) {
-        refuse(Tr(N_("--device goes with --list, --dump, --save, --restore or --backups")));
+        refuse(Tr(
+            N_("--device goes with --list, --dump, --save, --restore, --backups or --games-see")));
     }
     if (r.action != cli::Action::None) {
         const std::string action = actions.front();
@@ -321,6 +362,9 @@ inline CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             refuse(
                 Tr(N_("--report-rate does not go with --headless: a scenario gives its "
                       "\"report_rate_hz\"")));
+        }
+        if (p.Has("--game-fault")) {
+            refuse(Format(Tr(N_("%s and %s cannot go together")), "--game-fault", "--headless"));
         }
         std::vector<std::string> before;
         if (cl.skipSeq) before.push_back("-skipseq");

@@ -22,6 +22,7 @@
 #include "app/command_line.h"
 #include "app/device_watch.h"
 #include "app/display_probe.h"
+#include "app/game_views.h"
 #include "app/kept_diagnostics.h"
 #include "app/link_recording.h"
 #include "app/platform_start.h"
@@ -45,6 +46,7 @@
 #endif
 #ifdef KORVEX_HAVE_SIM
 #include "desktop/lever_pad.h"
+#include "simulated_shifter/simulated_game_view.h"
 #include "simulated_shifter/simulated_shifter.h"
 #endif
 
@@ -165,6 +167,8 @@ int RunWindow(int argc, char** argv, const korvex::app::CommandLine& cl,
     hid::HidapiHost hidapi;
     HidHost* host = &hidapi;
 
+    // What games see of the linked shifter.
+    std::unique_ptr<GameViewSource> simGames;
 #ifdef KORVEX_HAVE_SIM
     std::unique_ptr<sim::SimulatedHidHost> simHost;
     std::string simPath;
@@ -173,10 +177,12 @@ int RunWindow(int argc, char** argv, const korvex::app::CommandLine& cl,
         sim::ShifterConfig config;
         config.sequentialMode = cl.sequential;
         if (cl.reportRateHz) config.reportRateHz = *cl.reportRateHz;
+        sim::ParseGameFault(cl.request.gameFault, config.gameFault);
         auto shifter = std::make_shared<sim::SimulatedShifter>(config, clock);
         shifter->SetReplay(linkRecording.Replay());
         simPath = simHost->Add(std::move(shifter));
         host = simHost.get();
+        simGames = std::make_unique<sim::SimulatedGameViewSource>(*simHost);
     }
 #else
     if (cl.simulate) {
@@ -190,6 +196,9 @@ int RunWindow(int argc, char** argv, const korvex::app::CommandLine& cl,
     // bug report (Ctrl+Shift+B) a developer can replay.
     linkRecording.KeepLastMinute();
     host = linkRecording.Wrap(host);
+    app::GameViews games(simGames.get(),
+                         [](const std::string& path) { return path.rfind("sim:", 0) == 0; });
+    options.games = &games;
     qtwin::DesktopSession session(host, diag, options, &clock);
     qtwin::ShifterWindow& window = session.Window();
 
@@ -258,7 +267,8 @@ int main(int argc, char** argv) {
     // --help and --version win over everything else on the line.
     if (cl.help) {
         using korvex::i18n::Tr;
-        return PutOut(std::string(Tr(kHelp)) + Tr(korvex::app::kActionHelp));
+        return PutOut(std::string(Tr(kHelp)) + Tr(korvex::app::kActionHelp) +
+                      Tr(korvex::app::kGamesSeeHelp));
     }
     if (cl.version) return PutOut(std::string("korvex-tool ") + KORVEX_VERSION + "\n");
     if (!cl.error.empty()) {

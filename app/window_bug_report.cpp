@@ -1,6 +1,8 @@
 #include "app/window_bug_report.h"
 
+#include "i18n/translate.h"
 #include "res/dialog_template.h"
+#include "shell/game_gate_check.h"
 
 namespace korvex::app {
 
@@ -13,6 +15,18 @@ WindowFacts WindowFactsOf(qtwin::DesktopSession& session) {
     facts.serial = session.Window().GetText(res::id::kSerialEdit);
     facts.firmware = dlg.Shifter().FirmwareVersion();
     facts.sequential = dlg.SequentialMode();
+    const GameViewState& games = dlg.Games();
+    // The report is read by developers: English whatever the user's language.
+    const i18n::EnglishOnly english;
+    if (games.NoNodes()) {
+        facts.games = games.NoticeText() + "\n";
+    } else if (!games.Nodes().empty() || games.Table()) {
+        for (const GameNode& n : games.Nodes()) {
+            facts.games += "node " + n.nodes + ": " + (n.readable ? n.name : n.error) + "\n";
+        }
+        facts.games += games.Table() ? GameTableText(*games.Table())
+                                     : std::string("(no test has passed on this link yet)\n");
+    }
     return facts;
 }
 

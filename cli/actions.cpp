@@ -8,8 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/action_support.h"
 #include "cli/backups.h"
 #include "cli/calibration_file.h"
+#include "cli/games_see.h"
 #include "cli/restore_rules.h"
 #include "cli/safe_write.h"
 #include "i18n/shown_text.h"
@@ -21,16 +23,8 @@
 
 namespace korvex::cli {
 
-namespace {
-
 using i18n::Format;
 using i18n::Tr;
-using session::LinkSession;
-using session::StoredSet;
-
-constexpr int kDone = 0;
-constexpr int kFailed = 1;
-constexpr int kRefused = 2;
 
 // The link's own reasons come in English (they are diagnostic lines too):
 // they are translated here, as the window translates what it shows.
@@ -69,6 +63,11 @@ std::optional<std::string> ChooseShifter(CliContext& c, const CliRequest& r, int
     }
     return found.front().path;
 }
+
+namespace {
+
+using session::LinkSession;
+using session::StoredSet;
 
 std::string GainText(const session::ShifterIdentity& id, int code) {
     if (id.Alternative()) return std::to_string(code);
@@ -508,6 +507,9 @@ int RunCliRequest(const CliRequest& request, CliContext& context) {
             break;
         case Action::Backups:
             status = RunBackups(request, context);
+            break;
+        case Action::GamesSee:
+            status = RunGamesSee(request, context);
             break;
         case Action::None:
             break;

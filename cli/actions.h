@@ -13,6 +13,7 @@
 #include "cli/cli_options.h"
 #include "platform/clock.h"
 #include "platform/diagnostics.h"
+#include "platform/game_view.h"
 #include "platform/hid_host.h"
 
 namespace korvex::cli {
@@ -31,6 +32,11 @@ struct CliContext {
     // The UTC time files and backups are dated by ("2026-12-15T11:50:00Z");
     // empty: the system's clock. Tests set their own.
     std::function<std::string()> utcNow = {};
+    // The shifters' game nodes (--games-see); null: none are known.
+    GameViewSource* games = nullptr;
+    // Called while --games-see watches, with the time since it began: a
+    // simulated lever's walk through the gates; empty for hardware.
+    std::function<void(std::uint32_t elapsedMs)> lever = {};
 };
 
 int RunCliRequest(const CliRequest& request, CliContext& context);

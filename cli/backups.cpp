@@ -7,6 +7,7 @@
 
 #include "cli/backup_folder.h"
 #include "cli/backup_order.h"
+#include "cli/platform_files.h"
 #include "i18n/translate.h"
 #include "shell/serial_text.h"
 
@@ -49,12 +50,9 @@ fs::path BackupsRoot(const std::string& dataHome) {
     fs::path base;
     if (!dataHome.empty()) {
         base = dataHome;
-    } else if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') {
-        base = xdg;
-    } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
-        base = fs::path(home) / ".local" / "share";
     } else {
-        return {};
+        base = DefaultDataHome();
+        if (base.empty()) return {};
     }
     return base / "korvex-tool" / "backups";
 }

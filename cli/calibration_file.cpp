@@ -1,9 +1,5 @@
 #include "cli/calibration_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -14,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <span>
 
+#include "cli/platform_files.h"
 #include "i18n/translate.h"
 #include "json/json_reader.h"
 #include "link/shifter_contract.h"
@@ -178,11 +175,6 @@ std::string OptionalText(const Node& root, const std::string& key) {
     return m->value->text;
 }
 
-std::string TooLargeText() {
-    return i18n::Format(i18n::Tr(N_("is larger than %d KiB; a calibration file is about 1 KiB")),
-                        static_cast<int>(kMaxCalibrationFileBytes / 1024));
-}
-
 // Fields no saved file holds: a typo ("boundry_1_3") or a field of a newer
 // program, whose value would silently not reach the shifter.
 void NoteUnknown(const Node& object, const std::string& where,
@@ -203,10 +195,14 @@ constexpr std::array<std::string_view, 2> kGainFields{"h8", "sequential"};
 
 }  // namespace
 
+std::string TooLargeText() {
+    return i18n::Format(i18n::Tr(N_("is larger than %d KiB; a calibration file is about 1 KiB")),
+                        static_cast<int>(kMaxCalibrationFileBytes / 1024));
+}
+
 std::string UtcTimestamp() {
     const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
+    const std::tm utc = UtcTime(now);
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &utc);
     return buf;
@@ -352,55 +348,7 @@ std::optional<std::string> ReadCalibrationText(const std::string& path, std::ist
         }
         return text;
     }
-    // Not blocking: opening a FIFO must not wait for a writer.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        problem = Format(Tr(N_("cannot be read: %s")), std::strerror(errno));
-        return std::nullopt;
-    }
-    return ReadCalibrationFd(fd, problem);
-}
-
-std::optional<std::string> ReadCalibrationFd(int fd, std::string& problem) {
-    std::string text;
-    using i18n::Format;
-    using i18n::Tr;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        problem = Format(Tr(N_("cannot be read: %s")), std::strerror(errno));
-        ::close(fd);
-        return std::nullopt;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        problem = Tr(N_("is a folder, not a calibration file"));
-    } else if (!S_ISREG(st.st_mode)) {
-        problem = Tr(N_("is not a regular file (a device, FIFO or socket is never read)"));
-    } else if (static_cast<std::uint64_t>(st.st_size) > kMaxCalibrationFileBytes) {
-        problem = TooLargeText();
-    }
-    if (!problem.empty()) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    char buf[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            problem = Format(Tr(N_("cannot be read: %s")), std::strerror(errno));
-            break;
-        }
-        if (n == 0) break;
-        text.append(buf, static_cast<std::size_t>(n));
-        // A file that grows while it is read.
-        if (text.size() > kMaxCalibrationFileBytes) {
-            problem = TooLargeText();
-            break;
-        }
-    }
-    ::close(fd);
-    if (!problem.empty()) return std::nullopt;
-    return text;
+    return ReadCalibrationPath(path, problem);
 }
 
 }  // namespace korvex::cli

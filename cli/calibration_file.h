@@ -60,6 +60,9 @@ std::optional<std::string> ReadCalibrationText(const std::string& path, std::ist
 // in its folder without following a link.
 std::optional<std::string> ReadCalibrationFd(int fd, std::string& problem);
 
+// Why a file larger than kMaxCalibrationFileBytes is not read (translated).
+std::string TooLargeText();
+
 // Now, as the file writes it ("2026-12-15T11:50:00Z").
 std::string UtcTimestamp();
 

@@ -104,6 +104,7 @@ DesktopSession::DesktopSession(HidHost* host, Diagnostics& diag, const SessionOp
     dialogOptions.dpiY = static_cast<unsigned>(std::lround(options.dpiY * options.pixelRatio));
     m_dlg = std::make_unique<CZentraGearShiftDlg>(ports, dialogOptions);
     m_dlg->SetBackups(options.backups);
+    m_dlg->SetGameViews(options.games);
     m_window->Attach(m_dlg.get());
     m_dlg->OnInitDialog();
     m_window->AfterDialogEvent();

@@ -26,6 +26,9 @@ struct SessionOptions {
     // Where the shifter's values are kept before the window overwrites
     // them; none: nothing is kept (and the restore control is not shown).
     CalibrationBackups* backups = nullptr;
+    // Where the shifter's game nodes are found; none: no game node is looked
+    // for (and the window shows nothing of them).
+    GameViewSource* games = nullptr;
 };
 
 // The effective DPI the dialog is laid out for: the screen holding the

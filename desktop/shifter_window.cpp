@@ -20,6 +20,7 @@
 
 #include "desktop/app_icon.h"
 #include "desktop/fitted_font.h"
+#include "desktop/games_box.h"
 #include "desktop/panel_overlay.h"
 #include "display/panel_places.h"
 #include "i18n/shown_text.h"
@@ -207,6 +208,7 @@ void ShifterWindow::BuildControls() {
     m_statusFont = m_problem->font();
 
     PlaceRestoreButton();
+    m_games = new GamesBox(this, sx, sy);
 
     // Last child: above every control.
     // A piece paints what the surface holds and never asks the dialog to
@@ -573,6 +575,7 @@ void ShifterWindow::AfterDialogEvent() {
     }
     if (m_describePlaces) DescribePlaces();
     UpdateRestoreButton();
+    m_games->Update(m_dlg->Games());
     OfferKeptLines();
     const StatusLines status = DialogStatus(*m_dlg);
     if (std::string text = status.Text(); text != m_statusText) {

@@ -27,6 +27,7 @@ class CZentraGearShiftDlg;
 namespace korvex::qtwin {
 
 class PanelOverlay;
+class GamesBox;
 
 // The palette of the dialog's controls, whatever the desktop's.
 QPalette LightPalette();
@@ -110,6 +111,8 @@ public:
     // The control that restores the newest backup differing from what the
     // shifter holds; shown when the dialog keeps backups.
     QPushButton* RestoreButton() const { return m_restore; }
+    // What games see: the Test step's gate table, or the notice of none.
+    GamesBox& Games() const { return *m_games; }
     // Asked before a restore, with the backup's time ("2026-12-15 11:50:00
     // UTC"); by default a message box (Escape cancels). Tests answer.
     void SetRestoreQuestion(std::function<bool(const std::string&)> ask) {
@@ -197,6 +200,7 @@ private:
     bool m_offeringKept = false;  // the kept lines' question is open
     int m_closeRuns = 0;
     QPushButton* m_restore = nullptr;
+    GamesBox* m_games = nullptr;
     std::string m_restoreState;  // what the restore control last showed
     std::function<bool(const std::string&)> m_askRestore;
 };

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "headless/event_log.h"
+#include "headless/gui_application.h"
 #include "headless/snapshot.h"
 #include "manual_ports/manual_clock.h"
 #include "manual_ports/manual_timers.h"
@@ -14,7 +15,6 @@
 #include "manual_ports/table_controls.h"
 #include "manual_ports/virtual_loop.h"
 #include "platform/text_escape.h"
-#include "qt_text/qt_text_renderer.h"
 #include "res/dialog_template.h"
 #include "shell/gear_shift_dlg.h"
 #include "simulated_shifter/simulated_shifter.h"
@@ -81,7 +81,7 @@ private:
             m_log.Write(EventLine(m_loop.Now()).Str("debug", text));
             if (m_options.verbose) m_errors << PrintableText(text) << std::flush;
         });
-        if (!m_options.text) m_ownText = std::make_unique<QtTextRenderer>();
+        if (!m_options.text) m_ownText = MakeTextRenderer();
         TextRenderer& text = m_options.text ? *m_options.text : *m_ownText;
 
         m_host.SetVirtualTime(true);
@@ -322,7 +322,7 @@ private:
     RecordingDiagnostics m_diag;
     MemoryWindow m_window;
     VirtualLoop m_loop;
-    std::unique_ptr<QtTextRenderer> m_ownText;
+    std::unique_ptr<TextRenderer> m_ownText;
     sim::SimulatedHidHost m_host;
     std::unique_ptr<recording::RecordingHost> m_recordingHost;  // outlives the dialog
     std::shared_ptr<sim::SimulatedShifter> m_shifter;

@@ -5,6 +5,8 @@
 // locale. N_ marks a text for the catalogue where it is written.
 #include <string>
 
+#include "platform/printf_format.h"
+
 #define N_(text) text
 
 namespace korvex::i18n {
@@ -48,6 +50,6 @@ public:
 
 // printf into a string; with Tr the format may be a translation whose
 // conversions msgfmt --check-format has matched against the English one.
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...) KORVEX_PRINTF_FORMAT(1, 2);
 
 }  // namespace korvex::i18n

@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "platform/address_wait.h"
+
 namespace korvex {
 
 // Fixed ring of N report slots shared by exactly one producer thread and one
@@ -21,8 +23,9 @@ namespace korvex {
 //
 // A consumer with nothing to do may sleep until the producer hands over a
 // slot (WakeToken, then WaitForWake); AdvanceWrite and WakeConsumer wake it.
-// The wake-up is a futex on a counter of its own, not a lock: neither side
-// ever waits for the other to leave the ring. The wake call to the kernel is
+// The wake-up is a futex (WaitOnAddress on Windows: platform/address_wait.h)
+// on a counter of its own, not a lock: neither side ever waits for the other
+// to leave the ring. The wake call to the kernel is
 // made only while a consumer sleeps: the input ring's consumer (the tick)
 // never does, and a call per report would cost 1,000 a second.
 //
@@ -89,7 +92,7 @@ public:
         // the bell: either this sees the sleeper counted, or the sleeper
         // sees the bell rung and does not sleep.
         m_bell.fetch_add(1, std::memory_order_seq_cst);
-        if (m_sleepers.load(std::memory_order_seq_cst) != 0) m_bell.notify_all();
+        if (m_sleepers.load(std::memory_order_seq_cst) != 0) WakeAllWaiting(m_bell);
     }
     // Consumer side: take a token, then look at the ring; WaitForWake(token)
     // returns at once if a slot was handed over or WakeConsumer ran since the
@@ -97,7 +100,7 @@ public:
     std::uint32_t WakeToken() const { return m_bell.load(std::memory_order_acquire); }
     void WaitForWake(std::uint32_t token) const {
         m_sleepers.fetch_add(1, std::memory_order_seq_cst);
-        m_bell.wait(token, std::memory_order_seq_cst);
+        WaitWhileEqual(m_bell, token);
         m_sleepers.fetch_sub(1, std::memory_order_seq_cst);
     }
 

@@ -1,9 +1,9 @@
 #include "platform/same_file.h"
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <system_error>
+
+#include "platform/utf8_path.h"
 
 namespace korvex {
 
@@ -16,7 +16,7 @@ namespace {
 // rest as written. Empty when that cannot be worked out.
 fs::path Place(const std::string& name) {
     std::error_code ec;
-    fs::path place = fs::absolute(name, ec);
+    fs::path place = fs::absolute(PathFromUtf8(name), ec);
     if (ec) return {};
     for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(place, ec)); ++hops) {
         const fs::path target = fs::read_symlink(place, ec);
@@ -36,23 +36,17 @@ fs::path Place(const std::string& name) {
 bool SameFile(const std::string& a, const std::string& b) {
     if (a.empty() || b.empty()) return false;
     if (a == b) return true;
-    struct stat x {
-    }, y{};
-    const bool aExists = ::stat(a.c_str(), &x) == 0;
-    const bool bExists = ::stat(b.c_str(), &y) == 0;
-    if (aExists && bExists) return x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+    const fs::path pathA = PathFromUtf8(a), pathB = PathFromUtf8(b);
+    std::error_code ec;
+    const bool aExists = fs::exists(pathA, ec);
+    const bool bExists = fs::exists(pathB, ec);
+    // Device and inode on Linux, volume serial and file index on Windows
+    // (whose stat has no inode numbers: 0 for every file).
+    if (aExists && bExists) return fs::equivalent(pathA, pathB, ec) && !ec;
     // One exists and the other does not: two files, whatever the names.
     if (aExists != bExists) return false;
     const fs::path pa = Place(a);
     return !pa.empty() && pa == Place(b);
-}
-
-bool SameFileAsDescriptor(int fd, const std::string& name) {
-    if (name.empty()) return false;
-    struct stat open {
-    }, named{};
-    return ::fstat(fd, &open) == 0 && ::stat(name.c_str(), &named) == 0 &&
-           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
 }  // namespace korvex

@@ -1,10 +1,5 @@
 #include "recording/recording_host.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -14,6 +9,7 @@
 
 #include "i18n/translate.h"
 #include "link/read_interrupt.h"
+#include "recording/recording_file.h"
 
 namespace korvex::recording {
 
@@ -26,44 +22,25 @@ RecordingSink::~RecordingSink() {
 std::shared_ptr<RecordingSink> RecordingSink::Create(const std::string& path,
                                                      std::size_t limitBytes, MicroClock clock,
                                                      Notice notice, std::string& error) {
-    const auto cannotWrite = [&](int fd) {
-        const int why = errno;
-        if (fd >= 0) ::close(fd);
-        error = i18n::Format(i18n::Tr(N_("cannot write the recording %s (%s)")), path.c_str(),
-                             std::strerror(why));
-        return nullptr;
-    };
-    const auto notAFile = [&](int fd) {
-        if (fd >= 0) ::close(fd);
-        error = i18n::Format(i18n::Tr(N_("the recording %s is not a regular file (a device, FIFO "
-                                         "or socket is never recorded into)")),
-                             path.c_str());
-        return nullptr;
-    };
-    // A FIFO without a reader would block the open: refused without opening
-    // it, and the open itself never waits (one made in between fails it).
-    if (struct stat named{}; ::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
-        return notAFile(-1);
-    }
-    // Opened without emptying it first: a recording another korvex-tool is
-    // still writing holds the file's lock, and is left whole.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
-    if (fd < 0) return cannotWrite(fd);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return cannotWrite(fd);
-    if (!S_ISREG(st.st_mode)) return notAFile(fd);
-    if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) return cannotWrite(fd);
-    // On a file system without locks the recording goes on unguarded.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-        ::close(fd);
+    const OpenedRecording opened = OpenRecordingFile(path);
+    if (opened.busy) {
         error = i18n::Format(i18n::Tr(N_("the recording %s is being written by another "
                                          "korvex-tool; it is left as it is")),
                              path.c_str());
         return nullptr;
     }
-    if (::ftruncate(fd, 0) != 0) return cannotWrite(fd);
-    std::FILE* file = ::fdopen(fd, "wb");
-    if (!file) return cannotWrite(fd);
+    if (opened.notAFile) {
+        error = i18n::Format(i18n::Tr(N_("the recording %s is not a regular file (a device, FIFO "
+                                         "or socket is never recorded into)")),
+                             path.c_str());
+        return nullptr;
+    }
+    if (!opened.file) {
+        error = i18n::Format(i18n::Tr(N_("cannot write the recording %s (%s)")), path.c_str(),
+                             opened.reason.c_str());
+        return nullptr;
+    }
+    std::FILE* file = opened.file;
     std::shared_ptr<RecordingSink> sink(new RecordingSink());
     sink->m_file = file;
     sink->m_path = path;

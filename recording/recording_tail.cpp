@@ -1,13 +1,12 @@
 #include "recording/recording_tail.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <string_view>
+
+#include "platform/utf8_path.h"
 
 namespace korvex::recording {
 
@@ -20,38 +19,31 @@ constexpr std::size_t kCommentRoom = 4096;
 constexpr std::size_t kHeaderBytes = std::size_t{64} << 10;
 constexpr std::string_view kDescriptorLine = "\nR: ";
 
+// Positioned reads through a stream, the same on every platform.
 class File {
 public:
-    explicit File(const std::string& path) : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-    ~File() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    File(const File&) = delete;
-    File& operator=(const File&) = delete;
+    explicit File(const std::string& path) : m_in(PathFromUtf8(path), std::ios::binary) {}
 
-    bool Open() const { return m_fd >= 0; }
+    bool Open() const { return m_in.is_open(); }
     bool Size(std::uint64_t& size) const {
-        struct stat st {};
-        if (::fstat(m_fd, &st) != 0) return false;
-        size = static_cast<std::uint64_t>(st.st_size);
+        m_in.clear();
+        m_in.seekg(0, std::ios::end);
+        const std::streamoff end = m_in.tellg();
+        if (!m_in || end < 0) return false;
+        size = static_cast<std::uint64_t>(end);
         return true;
     }
     // Bytes [from, to) of the file; false on a read error.
     bool Read(std::uint64_t from, std::uint64_t to, std::string& out) const {
         out.resize(static_cast<std::size_t>(to - from));
-        std::size_t got = 0;
-        while (got < out.size()) {
-            const ssize_t n =
-                ::pread(m_fd, out.data() + got, out.size() - got, static_cast<off_t>(from + got));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            got += static_cast<std::size_t>(n);
-        }
-        return true;
+        m_in.clear();
+        m_in.seekg(static_cast<std::streamoff>(from));
+        m_in.read(out.data(), static_cast<std::streamsize>(out.size()));
+        return static_cast<std::size_t>(m_in.gcount()) == out.size();
     }
 
 private:
-    int m_fd;
+    mutable std::ifstream m_in;
 };
 
 std::string Why(const char* what) { return std::string(what) + " (" + std::strerror(errno) + ")"; }

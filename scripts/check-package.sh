@@ -50,9 +50,9 @@ fi
 kind=$(file "$root/usr/bin/korvex-tool")
 grep -q 'ELF 64-bit' <<<"$kind" || { echo "/usr/bin/korvex-tool is no program: $kind"; fail=1; }
 
-# Dependencies come from dpkg-shlibdeps: the Qt and hidapi libraries.
+# Dependencies come from dpkg-shlibdeps: the Qt, hidapi, udev and evdev libraries.
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libqt6widgets6 libhidapi-hidraw0 libudev1 libc6; do
+for lib in libqt6widgets6 libhidapi-hidraw0 libudev1 libevdev2 libc6; do
   grep -q "$lib" <<<"$depends" || { echo "Depends lacks $lib: $depends"; fail=1; }
 done
 
@@ -86,6 +86,23 @@ grep -q 'unbekannte Option „--lst“; meinten Sie --list?' <<<"$german" \
 # A command-line action from the installed program, on a simulated shifter.
 dump=$("$root/usr/bin/korvex-tool" --dump --simulate) || { echo "--dump --simulate failed"; fail=1; }
 grep -q 'odd_limit' <<<"$dump" || { echo "--dump --simulate printed: $dump"; fail=1; }
+
+# Installed for real where that harms nobody (as root, with no korvex-tool
+# installed before): dpkg -i, the program from /usr/bin in German, then
+# removed again with nothing left behind.
+if [ "$(id -u)" -eq 0 ] && ! dpkg-query -W -f='${Status}' korvex-tool 2>/dev/null | grep -q 'ok installed'; then
+  if dpkg -i "$deb" >/dev/null; then
+    german=$(LANGUAGE=de LANG=de_DE.UTF-8 LC_ALL= /usr/bin/korvex-tool --lst 2>&1) && status=0 || status=$?
+    grep -q 'unbekannte Option „--lst“; meinten Sie --list?' <<<"$german" \
+      || { echo "the program dpkg installed does not speak German ($status): $german"; fail=1; }
+    dpkg --purge korvex-tool >/dev/null || { echo "dpkg --purge korvex-tool failed"; fail=1; }
+    left=$(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' | grep -v '/$' |
+             while read -r f; do if [ -e "$f" ]; then echo "$f"; fi; done)
+    [ -z "$left" ] || { echo "left behind after the package was removed: $left"; fail=1; }
+  else
+    echo "dpkg -i $deb failed"; fail=1
+  fi
+fi
 
 appstreamcli validate --no-net "$root/usr/share/metainfo/org.korvex.korvex_tool.metainfo.xml" \
   || { echo "appstreamcli rejects the metainfo"; fail=1; }

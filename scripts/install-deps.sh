@@ -6,9 +6,10 @@
 set -euo pipefail
 # Building and running: the compiler and build tools, gettext's msgfmt for
 # the catalogues, Qt with its Wayland platform plugin and its own catalogues,
-# the HID libraries, a font.
+# the HID libraries (libevdev for the shifter's game nodes), a font.
 pkgs=(build-essential cmake ninja-build pkg-config gettext
-      qt6-base-dev qt6-wayland qt6-translations-l10n libhidapi-dev libudev-dev nlohmann-json3-dev
+      qt6-base-dev qt6-wayland qt6-translations-l10n libhidapi-dev libudev-dev libevdev-dev
+      nlohmann-json3-dev
       fonts-dejavu-core)
 if [ "${1:-}" != "--run" ]; then
   # Tests: GoogleTest, the benchmark library, umockdev for the HID path, a
@@ -20,6 +21,9 @@ if [ "${1:-}" != "--run" ]; then
          xvfb xauth weston imagemagick clang-format
          clang-14 libclang-rt-14-dev
          appstream desktop-file-utils lintian dpkg-dev file ccache qt6ct locales)
+  # The Windows stage: mingw-w64 with POSIX threads, GoogleTest's sources for
+  # it, wine to run what it builds, NSIS and zip for the packages.
+  pkgs+=(g++-mingw-w64-x86-64-posix googletest wine wine64 nsis zip unzip)
 fi
 missing=()
 for p in "${pkgs[@]}"; do

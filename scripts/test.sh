@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds from scratch and runs every test: the plain
 # build, the address/undefined-behaviour sanitizer build, the thread sanitizer
-# build of the programs that start threads, the fuzz targets and the Debian
-# package. Every ctest call fails when it runs no test, and ends with its count
+# build of the programs that start threads, the fuzz targets, the Windows build
+# under wine with its installer, and the Debian package. Every ctest call fails when it runs no test, and ends with its count
 # ("... tests failed out of N").
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -42,6 +42,17 @@ ctest --preset tsan -j "$jobs" -L threads --no-tests=error
 # sanitizers), each for a short time from its seed corpus; a finding fails.
 stage "fuzz: every target for ${KORVEX_FUZZ_SECONDS:-60} s"
 scripts/fuzz.sh "${KORVEX_FUZZ_SECONDS:-60}"
+
+# The Windows program (mingw-w64, static) under wine, in a prefix made in the
+# build folder: every test program that builds there, the six golden
+# scenarios from the built program, then the installer and the zip, installed
+# and removed in a prefix of their own.
+stage "windows: test programs and golden scenarios under wine, installer and zip"
+rm -rf build/windows
+cmake --preset windows
+cmake --build --preset windows -j "$jobs"
+ctest --preset windows -j "$jobs" --no-tests=error
+scripts/check-windows-package.sh build/windows
 
 # The Debian package, built and checked unpacked in a scratch root.
 stage "package: build, unpack, check"

@@ -12,6 +12,9 @@ namespace korvex::session {
 namespace {
 // Pause between two looks at the input ring while waiting.
 constexpr std::uint32_t kPollMs = 2;
+// A watch prints what a person does: ten milliseconds is well inside a
+// press, and a hundredth of the wake-ups.
+constexpr std::uint32_t kWatchPollMs = 10;
 }  // namespace
 
 LinkSession::LinkSession(HidHost& host, Clock& clock, Diagnostics* diag, std::uint32_t timeoutMs,
@@ -226,6 +229,10 @@ void LinkSession::Pump() {
         if (slot[0] == contract::kStatusReportId) {
             m_statusSeen = true;
             m_sequential = (slot[contract::status::kButtonsHigh] & 0x04) != 0;
+            if (m_onStatus) {
+                m_onStatus(static_cast<std::uint16_t>(slot[contract::status::kButtonsLow] |
+                                                      (slot[contract::status::kButtonsHigh] << 8)));
+            }
         } else if (slot[0] == contract::kRegisterReplyId) {
             Take(DecodeRegisterReply(slot.data(), m_identity.Alternative()));
         }
@@ -285,6 +292,29 @@ bool LinkSession::WaitFor(const std::function<bool()>& done, const std::string& 
         }
         m_clock.Sleep(kPollMs);
     }
+}
+
+bool LinkSession::Watch(std::uint32_t ms, const std::function<void(std::uint16_t)>& status,
+                        const std::function<void()>& step) {
+    m_onStatus = status;
+    const std::uint32_t start = m_clock.TimeGetTime();
+    bool ok = true;
+    for (;;) {
+        if (session::InterruptionRequested()) {
+            ok = Interrupt();
+            break;
+        }
+        Pump();
+        step();
+        if (m_lost.load(std::memory_order_acquire)) {
+            ok = Fail("the shifter at " + m_identity.path + " was unplugged");
+            break;
+        }
+        if (m_clock.TimeGetTime() - start >= ms) break;
+        m_clock.Sleep(kWatchPollMs);
+    }
+    m_onStatus = nullptr;
+    return ok;
 }
 
 bool LinkSession::WaitForWriter(bool interruptible) {

@@ -53,6 +53,13 @@ public:
     // (analog mode, H8 gain, H8 block) goes first, then the sequential one
     // (sequential gain and boundaries).
     bool WriteStored(const StoredSet& values);
+    // Reads the status reports for ms without taking the shifter over, so
+    // that the firmware keeps its game-controller reports as games get them:
+    // status gets each report's button word, step runs after each poll.
+    // False when the shifter went (Error()) or an interruption was asked
+    // (Interrupted()).
+    bool Watch(std::uint32_t ms, const std::function<void(std::uint16_t buttons)>& status,
+               const std::function<void()>& step);
     // Gain restore and mode off when the session took the shifter over; then
     // stops the threads and closes the device. Safe to repeat.
     void Close();
@@ -115,6 +122,7 @@ private:
     int m_groupsQueued = 0;
     int m_groupsConfirmed = 0;
     bool m_statusSeen = false;
+    std::function<void(std::uint16_t)> m_onStatus;  // during Watch
     bool m_sequential = false;
 
     // What the replies filled since the matching read was queued.

@@ -67,6 +67,7 @@ void CZentraGearShiftDlg::CloseLink() {
         m_link.Close(std::nullopt);
     }
     m_shifter.SetDevice(nullptr);
+    m_games.Close();
     // What this link read belongs to this link's shifter.
     m_held = HeldValues{};
     m_nHeldH8Reads = m_nHeldSeqReads = 0;

@@ -40,13 +40,16 @@
 #include "platform/clock.h"
 #include "platform/controls.h"
 #include "platform/diagnostics.h"
+#include "platform/game_view.h"
 #include "platform/hid_host.h"
 #include "platform/pixel_surface.h"
+#include "platform/printf_format.h"
 #include "platform/text_renderer.h"
 #include "platform/timers.h"
 #include "platform/window.h"
 #include "shell/calibration_pass.h"
 #include "shell/calibration_source.h"
+#include "shell/game_view_state.h"
 #include "shell/held_values.h"
 #include "shell/intensity_state.h"
 #include "shell/kept_lines.h"
@@ -206,6 +209,16 @@ public:
     // Without backups (headless runs, most tests) nothing is kept and no
     // more is read than the dialog reads for itself.
     void SetBackups(CalibrationBackups* backups) { m_backups = backups; }
+
+    // ---- shell: what games see (shell/game_view_tick.cpp) -------------------
+    // Without a source (headless runs, most tests) no game node is looked for.
+    void SetGameViews(GameViewSource* source) { m_games.SetSource(source); }
+    const GameViewState& Games() const { return m_games; }
+    // At the link start: the game nodes of the shifter, or the notice once.
+    void OpenGameView();
+    // Each tick: the game nodes' changes beside the shifter's gate while the
+    // Test step runs; returns at once without readable nodes.
+    void GameViewTick();
     // Keeps what the shifter holds before a store overwrites it. False when
     // no backup could be kept: the store must then write nothing.
     bool KeepBackupBeforeWrite();
@@ -286,7 +299,7 @@ public:
 
     // ---- diagnostics -------------------------------------------------------
     // Formats into a 260-character buffer and writes one diagnostic line.
-    void DebugLine(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void DebugLine(const char* format, ...) KORVEX_PRINTF_FORMAT(2, 3);
 
     // ---- components ----------------------------------------------------------
     // The dialog owns every piece of state through these; the handlers above
@@ -390,6 +403,9 @@ private:
     ShifterLink m_link;
     StoredGains m_storedGains;
     std::string m_strFarewellNote;
+
+    // what games see (shell/game_view_tick.cpp)
+    GameViewState m_games;
 
     // backups (shell/window_backups.cpp)
     CalibrationBackups* m_backups = nullptr;

@@ -62,6 +62,7 @@ void CZentraGearShiftDlg::Tick() {
     // The drain noted on the ring lets the reader hand over its next batch
     // just before the next tick.
     const auto restart = [&] {
+        GameViewTick();
         ring.NoteDrained();
         m_ports.timers.SetTimer(kTimerTick, kTickPeriodMs);
     };
@@ -165,6 +166,7 @@ void CZentraGearShiftDlg::LinkStart() {
     BeginCalibrationRun();
     m_pass.Reset();
     m_source = {};
+    OpenGameView();
 }
 
 void CZentraGearShiftDlg::CaptureRestart() {

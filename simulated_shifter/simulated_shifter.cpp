@@ -265,6 +265,22 @@ LeverPoint SimulatedShifter::LeverPosition() {
     return m_state->lever.At(m_clock.TimeGetTime());
 }
 
+SimulatedShifter::Joystick SimulatedShifter::JoystickNow() {
+    std::lock_guard lock(m_mutex);
+    State& s = *m_state;
+    const LeverPoint p = s.lever.At(m_clock.TimeGetTime());
+    const std::uint8_t gain = GainByteLocked();
+    const double percent =
+        m_config.alternative ? AlternativeGainPercent(gain) : MainGainPercent(gain).value_or(100.0);
+    Joystick j;
+    j.x = ClampAxis(ScaleAxis(p.x, percent));
+    j.y = ClampAxis(ScaleAxis(p.y, percent));
+    const StoredValues stored = s.memory.StoredSet();
+    j.gates = static_cast<std::uint16_t>(
+        GateButtons(j.x, j.y, stored.h8, stored.sequential, s.sequential) & contract::kGateBits);
+    return j;
+}
+
 // ---- faults ------------------------------------------------------------------
 
 void SimulatedShifter::SetDropReplies(bool drop) {

@@ -34,6 +34,12 @@ struct LeverPoint {
 };
 
 inline constexpr std::uint32_t kDefaultReportRateHz = 125;
+
+// How the shifter's joystick (what games see) departs from its gates, so
+// that each warning of the gate check can be seen: gear 4 giving gear 3's
+// button, gear 5 giving none, an eleventh button pressed whenever no gate is
+// engaged, or no joystick at all.
+enum class GameFault : std::uint8_t { None, WrongButton, MissingButton, HeldInNeutral, NoNodes };
 inline constexpr std::uint32_t kMaxReportRateHz = 1000;
 
 struct ShifterConfig {
@@ -62,6 +68,7 @@ struct ShifterConfig {
     bool attached = true;
     std::size_t inputReportLength = 12;
     std::size_t outputReportLength = 12;
+    GameFault gameFault = GameFault::None;
 };
 
 // The default gate positions, used where a config leaves one out.
@@ -122,6 +129,14 @@ public:
     void SetSequentialMode(bool sequential);
     bool SequentialMode();
     LeverPoint LeverPosition();  // at the clock's current time
+    // What the firmware's joystick reports now: the gate word (bits 0..9)
+    // and the lever at the live gain, without the status reports' jitter.
+    struct Joystick {
+        std::uint16_t gates = 0;
+        std::uint8_t x = 0;
+        std::uint8_t y = 0;
+    };
+    Joystick JoystickNow();
 
     // ---- faults ------------------------------------------------------------
     void SetDropReplies(bool drop);

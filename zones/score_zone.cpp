@@ -64,9 +64,10 @@ inline LineSpans Spans(int radius, int outer, int off) {
 // Bits set in a word. The portable x86-64 build has no population-count
 // instruction, so the scorer is compiled twice and the loader picks the
 // clone the processor can run: same results, a few times faster per line.
+// The choice needs the loader's ifunc, which Windows executables lack.
 inline int Count(std::uint64_t v) { return __builtin_popcountll(v); }
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__) && !defined(_WIN32)
 #define KORVEX_POPCOUNT_CLONES __attribute__((target_clones("popcnt", "default")))
 #else
 #define KORVEX_POPCOUNT_CLONES

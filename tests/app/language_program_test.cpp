@@ -84,7 +84,12 @@ TEST(ProgramInALanguage, HelpAndMessagesSpeakIt) {
          2,
          "",
          "--save demande un argument : FICHIER (- pour la sortie standard)"},
-        {"es", "es_ES.UTF-8", {"--json"}, 2, "", "korvex-tool: --json va con --dump\n"},
+        {"es",
+         "es_ES.UTF-8",
+         {"--json"},
+         2,
+         "",
+         "korvex-tool: --json va con --dump o --games-see\n"},
         {"de",
          "de_DE.UTF-8",
          {"--headless"},
@@ -185,7 +190,10 @@ TEST(ProgramInALanguage, HelpAndMessagesSpeakIt) {
     std::ofstream(temp.Path() / "not-a-recording.rec") << "# a comment\nhello\n";
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.locale) + " " + (c.args.empty() ? "" : c.args.front()));
-        const Outcome o = Start(c.args, Language(c.lang, c.locale), temp.Path());
+        // The backups row must see this test's own empty data folder, not the user's.
+        auto env = Language(c.lang, c.locale);
+        env["XDG_DATA_HOME"] = (temp.Path() / "data").string();
+        const Outcome o = Start(c.args, env, temp.Path());
         EXPECT_EQ(o.status, c.status) << o.err;
         EXPECT_NE(o.out.find(c.out), std::string::npos) << o.out;
         EXPECT_NE(o.err.find(c.err), std::string::npos) << o.err;

@@ -23,6 +23,11 @@ bool IsStoreReport(const sim::ReceivedReport& r) {
 class Backups : public CliFixture {
 protected:
     fs::path Folder() const { return fs::path(dir) / "data" / "korvex-tool" / "backups"; }
+    // Paths as printed and as listed may mix '/' and '\\' on Windows.
+    static std::string Slashed(std::string text) {
+        std::replace(text.begin(), text.end(), '\\', '/');
+        return text;
+    }
     std::vector<fs::path> Files() const {
         std::vector<fs::path> files;
         std::error_code ec;
@@ -53,9 +58,12 @@ TEST_F(Backups, RestoreKeepsTheOldValuesAndPreviousBringsThemBack) {
     EXPECT_EQ(shifter->Stored().h8[2], 160);
     ASSERT_EQ(Files().size(), 1u);
     EXPECT_EQ(Files()[0].parent_path().filename(), "729K117B000123");  // its serial
-    EXPECT_NE(out.str().find(Files()[0].string()), std::string::npos) << out.str();
+    EXPECT_NE(Slashed(out.str()).find(Slashed(Files()[0].string())), std::string::npos)
+        << out.str();
+#if !defined(_WIN32)  // there the user's application data folder is private
     EXPECT_EQ((fs::status(Files()[0]).permissions() & fs::perms::all),
               fs::perms::owner_read | fs::perms::owner_write);
+#endif
 
     // --backups names it and what taking it would change.
     ASSERT_EQ(Run({"--backups"}), 0) << err.str();

@@ -2,7 +2,6 @@
 // Command-line actions against simulated shifters under real time, each test
 // with a folder of its own for its files.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,6 +16,7 @@
 #include "link/shifter_contract.h"
 #include "platform/steady_clock.h"
 #include "simulated_shifter/simulated_shifter.h"
+#include "support/temp_folder.h"
 
 namespace korvex::cli::testing {
 
@@ -40,11 +40,9 @@ inline CalibrationFile SimulatedFile() {
 class CliFixture : public ::testing::Test {
 protected:
     CliFixture() : host(clock) {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "korvex-cli-XXXXXX").string();
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        if (mkdtemp(name.data()) != nullptr) dir = name.data();
+        dir =
+            korvex::testing::MakeUniqueFolder(std::filesystem::temp_directory_path(), "korvex-cli-")
+                .string();
     }
     ~CliFixture() override {
         std::error_code ec;

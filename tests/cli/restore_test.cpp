@@ -215,7 +215,10 @@ TEST_F(Restore, RefusedFilesWriteNothingAndExitWithStatus2) {
     EXPECT_EQ(StoreReports(*shifter), storesBefore);
     // A file that is not there at all.
     EXPECT_EQ(Run({"--restore", File("missing.json")}), 2);
+    EXPECT_NE(err.str().find("cannot be read: "), std::string::npos) << err.str();
+#if !defined(_WIN32)  // the system's words
     EXPECT_NE(err.str().find("cannot be read: No such file"), std::string::npos) << err.str();
+#endif
     EXPECT_EQ(StoreReports(*shifter), storesBefore);
 }
 

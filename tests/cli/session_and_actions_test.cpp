@@ -147,7 +147,9 @@ struct BadCommandLine {
 
 TEST(CliOptions, MisusedOptionsAreUsageErrors) {
     const std::vector<BadCommandLine> rows{
-        {{"--list", "--dump"}, "one of --list, --dump, --save, --restore and --backups at a time"},
+        {{"--list", "--dump"},
+         "one of --list, --dump, --save, --restore, --backups and --games-see at a time"},
+        {{"--games-see", "--dump"}, "--games-see and --dump cannot go together"},
         {{"--dump", "--json", "--save", "f"}, "--dump and --save cannot go together"},
         {{"--save"}, "--save needs a FILE"},
         {{"--restore", "--force"}, "--restore needs a FILE"},
@@ -155,6 +157,15 @@ TEST(CliOptions, MisusedOptionsAreUsageErrors) {
         {{"--dump", "--force"}, "--force goes with --restore"},
         {{"--device", "/dev/hidraw1"}, "--device goes with"},
         {{"--json"}, "--json goes with --dump"},
+        {{"--seconds", "5"}, "--seconds goes with --games-see"},
+        {{"--dump", "--seconds", "5"}, "--seconds goes with --games-see"},
+        {{"--games-see", "--seconds", "0"}, "from 1 to 3600, not \"0\""},
+        {{"--games-see", "--seconds", "3601"}, "from 1 to 3600, not \"3601\""},
+        {{"--games-see", "--seconds", "2.5"}, "from 1 to 3600, not \"2.5\""},
+        {{"--games-see", "--seconds", "-1"}, "from 1 to 3600, not \"-1\""},
+        {{"--games-see", "--seconds"}, "--seconds needs a N"},
+        {{"--games-see", "--seconds", "2", "--seconds", "3"}, "--seconds given twice"},
+        {{"--games-see", "--game-fault", "upside"}, "wrong, missing, neutral or none, not"},
     };
     for (const auto& row : rows) {
         std::vector<std::string> args{"korvex-tool"};

@@ -35,11 +35,13 @@ TEST_F(TerminalActions, NamesFromOutsideAreWrittenEscaped) {
         bool toOut;  // else standard error
     };
     const Case cases[] = {
+#if !defined(_WIN32)  // Windows allows no control character in a file's name
         {"a saved file's name",
          [&] {
              return std::vector<std::string>{"--save", File(kEscape)};
          },
          0, true},
+#endif
         {"a file that is not there",
          [&] {
              return std::vector<std::string>{"--restore", File("none") + kEscape};

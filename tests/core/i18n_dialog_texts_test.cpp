@@ -19,6 +19,7 @@
 #include "i18n/translate.h"
 #include "shell/status_text.h"
 #include "support/dialog_fixture.h"
+#include "support/environment.h"
 
 #ifndef KORVEX_BUILD_LOCALEDIR
 #error "the tests need the build's compiled catalogues"
@@ -46,9 +47,9 @@ std::set<std::string> Lines(const std::string& text) {
 class DialogTexts : public DialogFixture, public ::testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override {
-        unsetenv("LC_ALL");
-        setenv("LC_MESSAGES", "C.UTF-8", 1);
-        setenv("LANGUAGE", GetParam(), 1);
+        ClearEnvironment("LC_ALL");
+        SetEnvironment("LC_MESSAGES", "C.UTF-8");
+        SetEnvironment("LANGUAGE", GetParam());
         i18n::SetUpTranslations(KORVEX_BUILD_LOCALEDIR);
     }
 

@@ -13,6 +13,7 @@
 
 #include "i18n/shown_text.h"
 #include "i18n/translate.h"
+#include "support/environment.h"
 
 namespace korvex::i18n {
 namespace {
@@ -128,9 +129,9 @@ TEST(DecimalPoint, IsTheLocalesWhileTheProgramsNumbersStayC) {
     for (const auto& [locale, point] : {std::pair{"de_DE.UTF-8", ","}, std::pair{"C.UTF-8", "."},
                                         std::pair{"fr_FR.UTF-8", ","}}) {
         SCOPED_TRACE(locale);
-        unsetenv("LC_ALL");
-        unsetenv("LC_NUMERIC");
-        setenv("LANG", locale, 1);
+        korvex::testing::ClearEnvironment("LC_ALL");
+        korvex::testing::ClearEnvironment("LC_NUMERIC");
+        korvex::testing::SetEnvironment("LANG", locale);
         SetUpTranslations("/nonexistent");
         EXPECT_EQ(DecimalPoint(), point);
         char text[16];
@@ -141,7 +142,7 @@ TEST(DecimalPoint, IsTheLocalesWhileTheProgramsNumbersStayC) {
             EXPECT_EQ(DecimalPoint(), ".");
         }
     }
-    unsetenv("LANG");
+    korvex::testing::ClearEnvironment("LANG");
     SetUpTranslations("/nonexistent");
 }
 

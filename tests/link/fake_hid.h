@@ -110,7 +110,11 @@ public:
         std::unique_lock lock(m_mutex);
         const auto ready = [&] { return m_unplugged || !m_script.empty() || !m_endless.empty(); };
         const bool readyAtOnce = ready();
-        m_cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
+        // A read without a time-out never waits, and is never counted as
+        // woken: a zero wait_for still lets go of the lock under some thread
+        // libraries (winpthreads), and a report pushed meanwhile would count.
+        const bool waits = timeoutMs > 0 && !readyAtOnce;
+        if (waits) m_cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
         HidIo io;
         if (!m_script.empty()) {
             ReadStep step = std::move(m_script.front());
@@ -124,7 +128,7 @@ public:
             io.status = HidStatus::Timeout;
         }
         if (io.status == HidStatus::Disconnected) ++m_disconnectedReads;
-        if (io.status == HidStatus::Ok && !readyAtOnce) ++m_waitedReads;
+        if (io.status == HidStatus::Ok && waits) ++m_waitedReads;
         m_inRead = false;
         return io;
     }

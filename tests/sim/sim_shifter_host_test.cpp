@@ -204,8 +204,11 @@ TEST_F(HostTest, ReaderAndWriterThreadsShareADevice) {
             ASSERT_EQ(device.Write(read).status, HidStatus::Ok);
         }
     });
-    // The manual clock moves along so status reports fall due meanwhile.
-    for (int i = 0; i < 2000 && !done(); ++i) {
+    // The manual clock moves along so status reports fall due meanwhile; the
+    // end is a deadline, not a number of steps: a short sleep may return at
+    // once (wine), and 2000 steps then end before the reader is through.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
         clock.Advance(8);
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }

@@ -4,15 +4,38 @@
 // ctest's time-out. The deadline only turns a hang into a failure: it is far
 // above what the work takes on any machine and times nothing.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <thread>
 
+#if defined(_WIN32)
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#else
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 namespace korvex::testing {
 
+#if defined(_WIN32)
+// No fork on Windows: the work runs on a thread of its own, and work that
+// has not ended by the deadline ends the whole test program, failing.
+template <class Work>
+::testing::AssertionResult EndsWithin(std::chrono::seconds deadline, Work work) {
+    std::packaged_task<void()> task(work);
+    std::future<void> done = task.get_future();
+    std::thread(std::move(task)).detach();
+    if (done.wait_for(deadline) != std::future_status::ready) {
+        std::fprintf(stderr, "the work had not ended after %lld s\n",
+                     static_cast<long long>(deadline.count()));
+        std::_Exit(1);
+    }
+    return ::testing::AssertionSuccess();
+}
+#else
 template <class Work>
 ::testing::AssertionResult EndsWithin(std::chrono::seconds deadline, Work work) {
     const pid_t child = ::fork();
@@ -38,5 +61,6 @@ template <class Work>
     }
     return ::testing::AssertionSuccess();
 }
+#endif
 
 }  // namespace korvex::testing

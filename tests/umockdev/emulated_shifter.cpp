@@ -1,5 +1,7 @@
 #include "umockdev/emulated_shifter.h"
 
+#include "umockdev/raw_pty.h"
+
 // clang-format off
 #include <sys/ioctl.h>
 #include <linux/hidraw.h>
@@ -155,14 +157,7 @@ void EmulatedShifter::Plug() {
     // path and the unplug can hang the old one up.
     // The terminal side stays open here too: a PTY whose terminal side
     // nobody holds reports a hang-up on the device side.
-    char name[256] = {};
-    if (::openpty(&m_master, &m_terminal, name, nullptr, nullptr) != 0) {
-        throw std::runtime_error(std::string("openpty: ") + std::strerror(errno));
-    }
-    termios raw{};
-    ::tcgetattr(m_master, &raw);
-    ::cfmakeraw(&raw);
-    ::tcsetattr(m_master, TCSANOW, &raw);
+    const std::string name = OpenRawPty(m_master, m_terminal);
     ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
     // Kept from the programs a test starts: a program holding the device
     // side would never see the unplug hang its node up.
@@ -170,7 +165,7 @@ void EmulatedShifter::Plug() {
     ::fcntl(m_terminal, F_SETFD, FD_CLOEXEC);
     m_terminalName = name;
     ::mkdir((root + "/dev").c_str(), 0755);
-    ::symlink(name, (root + Path()).c_str());
+    ::symlink(name.c_str(), (root + Path()).c_str());
     {
         std::lock_guard lock(g_handlerLock);
         m_ioctlDescriptor = m_spec.descriptor;

@@ -1,8 +1,9 @@
-#include "headless/gui_application.h"
-
 #include <QGuiApplication>
 #include <clocale>
 #include <cstdlib>
+
+#include "headless/gui_application.h"
+#include "qt_text/qt_text_renderer.h"
 
 namespace korvex::headless {
 
@@ -22,5 +23,7 @@ void EnsureGuiApplication() {
     // to C, so the event log reads the same in every language.
     std::setlocale(LC_NUMERIC, "C");
 }
+
+std::unique_ptr<TextRenderer> MakeTextRenderer() { return std::make_unique<QtTextRenderer>(); }
 
 }  // namespace korvex::headless

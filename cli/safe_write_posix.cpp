@@ -1,5 +1,3 @@
-#include "cli/safe_write.h"
-
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -12,6 +10,7 @@
 #include <iterator>
 #include <vector>
 
+#include "cli/safe_write.h"
 #include "cli/write_all.h"
 #include "i18n/translate.h"
 

@@ -1,8 +1,8 @@
-#include "headless/snapshot.h"
-
 #include <QImage>
 #include <QImageWriter>
 #include <QString>
+
+#include "headless/snapshot.h"
 
 namespace korvex::headless {
 

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# The Windows program run as a user would, under wine: --version, the six
+# shipped scenarios' event logs byte for byte against the Linux ones (also in
+# German), --simulate --dump, --save, --restore, --record and --replay, and the
+# actions' statuses without a shifter and for a usage error.
+#   scripts/check-windows-program.sh PROGRAM.com
+# WINEPREFIX names a prepared prefix (scripts/wine-prefix.sh start).
+set -euo pipefail
+program=${1:?usage: $0 PROGRAM.com}
+here=$(cd "$(dirname "$0")/.." && pwd)
+wine64=${WINE64:-$(command -v wine64 || echo /usr/lib/wine/wine64)}
+export WINEDEBUG=${WINEDEBUG--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES-mscoree,mshtml=}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+fail() { echo "windows program: $*" >&2; failed=1; }
+
+# Output is compared through files: wine's standard streams are in text mode.
+run() { # STATUS NAME ARGS...: runs the program, its output in $work/NAME.out
+  local want=$1 name=$2 got=0
+  shift 2
+  "$wine64" "$program" "$@" >"$work/$name.out" 2>"$work/$name.err" </dev/null || got=$?
+  if [[ $got != "$want" ]]; then
+    fail "$name: status $got, not $want"
+    sed 's/^/  /' "$work/$name.err" >&2
+  fi
+}
+
+run 0 version --version
+grep -q "^korvex-tool [0-9]" "$work/version.out" || fail "--version printed $(cat "$work/version.out")"
+
+for scenario in "$here"/scenarios/*.json; do
+  name=$(basename "$scenario" .json)
+  for language in en de; do
+    LANGUAGE=$language run 0 "$name-$language" --headless --scenario "$scenario" \
+      --events "$work/$name-$language.jsonl"
+    cmp -s "$work/$name-$language.jsonl" "$here/scenarios/$name.events.jsonl" ||
+      fail "$name ($language): the event log differs from scenarios/$name.events.jsonl"
+  done
+done
+
+run 0 dump --simulate --dump
+grep -q "729K117B000123" "$work/dump.out" || fail "--simulate --dump showed no serial"
+run 0 save --simulate --save "$work/saved.json"
+grep -q '"serial"' "$work/saved.json" || fail "--simulate --save wrote no calibration file"
+run 0 restore --simulate --restore "$work/saved.json"
+# A name beyond ASCII: the arguments come as UTF-16 and are used as UTF-8.
+run 0 save-utf8 --simulate --save "$work/kalibrierung-äöü-€.json"
+grep -q '"serial"' "$work/kalibrierung-äöü-€.json" || fail "--save to a non-ASCII name wrote nothing"
+run 0 restore-utf8 --simulate --restore "$work/kalibrierung-äöü-€.json"
+# A link recorded, then replayed to the same values.
+run 0 record --simulate --record "$work/link.rec" --dump
+grep -q "^# korvex-tool" "$work/link.rec" || fail "--record wrote no recording"
+run 0 replay --replay "$work/link.rec" --dump
+cmp -s "$work/dump.out" "$work/replay.out" || fail "--replay --dump differs from --simulate --dump"
+run 1 list --list
+grep -q "no shifter found" "$work/list.err" || fail "--list without a shifter said $(cat "$work/list.err")"
+run 2 usage --no-such-option
+
+if ((failed)); then exit 1; fi
+echo "windows program: $program passed"
