@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "desktop/layout_scale.h"
 #include "desktop/qt_ports.h"
 #include "desktop/shifter_window.h"
 #include "desktop/translated_text_renderer.h"
@@ -36,34 +37,6 @@ struct SessionOptions {
 void ScreenDpi(unsigned& dpiX, unsigned& dpiY);
 // Device pixels per window coordinate of that screen (2 on a 200 % desktop).
 double ScreenPixelRatio();
-
-// The largest scale, from the one asked for down in steps of 0.05 (not
-// below 0.5), whose window with its frame fits into available (window
-// coordinates); extraWidth, when given, is the width of what sits beside
-// the dialog at a scale. The scale asked for when it fits or nothing is
-// known.
-double FitScale(double requested, int availableWidth, int availableHeight,
-                const std::function<int(double)>& extraWidth = {});
-
-// How the window's size was asked for, and the screen it must fit.
-struct ScaleRequest {
-    std::optional<double> scale;  // --scale; nullopt: the screen's DPI
-    unsigned screenDpiX = 96, screenDpiY = 96;
-    double pixelRatio = 1.0;
-    std::string qtScaleFactor;                    // QT_SCALE_FACTOR as set, empty if not
-    int availableWidth = 0, availableHeight = 0;  // window coordinates; 0: unknown
-    std::function<int(double)> extraWidth;        // see FitScale
-};
-
-struct LayoutScale {
-    unsigned dpiX = 96, dpiY = 96;  // the layout's DPI
-    std::string warning;            // one line when the size had to be fitted
-};
-
-// The layout's DPI: --scale x 96, else the screen's, made smaller when the
-// window would not fit the screen, with a warning that names how the size
-// was asked for.
-LayoutScale FitLayoutScale(const ScaleRequest& request);
 
 class DesktopSession {
 public:

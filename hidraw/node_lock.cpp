@@ -55,16 +55,6 @@ std::optional<pid_t> FlockHolder(const std::string& procLocks, dev_t device, ino
     return std::nullopt;
 }
 
-std::string InUseMessage(const std::string& path, std::optional<pid_t> holder,
-                         const std::string& holderName) {
-    std::string text = "The shifter at " + path + " is in use by ";
-    if (!holder) return text + "another program";
-    const std::string pid = std::to_string(*holder);
-    if (holderName == "korvex-tool") return text + "another korvex-tool (process " + pid + ")";
-    if (holderName.empty()) return text + "another program (process " + pid + ")";
-    return text + "another program (" + holderName + ", process " + pid + ")";
-}
-
 std::unique_ptr<NodeLock> NodeLock::Take(const std::string& path, Refusal& refused) {
     refused = {};
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);

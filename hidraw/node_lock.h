@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/shifter_in_use.h"
+
 namespace korvex::hid {
 
 class NodeLock {
@@ -36,10 +38,7 @@ private:
 // listed.
 std::optional<pid_t> FlockHolder(const std::string& procLocks, dev_t device, ino_t inode);
 
-// "The shifter at PATH is in use by another korvex-tool (process PID)", or by
-// another program named from /proc/PID/comm, or by another program when the
-// holder is not known.
-std::string InUseMessage(const std::string& path, std::optional<pid_t> holder,
-                         const std::string& holderName);
+// The refusal's words, shared with the other platforms.
+using korvex::InUseMessage;
 
 }  // namespace korvex::hid

@@ -4,8 +4,8 @@
 #
 #   platform, i18n, json <- link <- res <- zones <- display <- shell <- session <- cli
 #            <- the adapters and programs (simulated_shifter, manual_ports,
-#               qt_text, desktop, hidraw, headless, recording, app, and win32,
-#               the Windows files of any layer)
+#               qt_text, desktop, hidraw, headless, recording, winhid, app, and
+#               win32, the Windows files of any layer)
 #
 # tests/, bench/ and fuzz/ may include anything. The arrows that still run
 # back up are listed below, each as "file -> included header"; a new one
@@ -16,7 +16,7 @@ cd "$(dirname "$0")/.."
 declare -A rank=(
   [platform]=0 [i18n]=0 [json]=0 [link]=1 [res]=2 [zones]=3 [display]=4 [shell]=5 [session]=6 [cli]=7
   [simulated_shifter]=8 [manual_ports]=8 [qt_text]=8 [desktop]=8 [hidraw]=8 [headless]=8 [recording]=8
-  [app]=8 [win32]=8
+  [winhid]=8 [app]=8 [win32]=8
 )
 
 # Arrows still allowed (none may be added).

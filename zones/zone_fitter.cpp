@@ -162,9 +162,13 @@ bool ColumnCovered(const std::int16_t* xs, const std::int16_t* ys, int count, in
         const int dx = std::abs(xs[i] - x);
         if (dx >= 15) continue;
         const int h = kExclusionHalf[dx];
-        spans[n++] = {ys[i] - h, ys[i] + h};
+        // Kept in order as they come (at most eight): GCC 12 takes std::sort
+        // over part of the array for a read past its end.
+        const std::pair<int, int> span{ys[i] - h, ys[i] + h};
+        int j = n++;
+        for (; j > 0 && span < spans[j - 1]; --j) spans[j] = spans[j - 1];
+        spans[j] = span;
     }
-    std::sort(spans.begin(), spans.begin() + n);
     int next = lo;  // the first row not yet covered
     for (int i = 0; i < n && next <= hi; ++i) {
         if (spans[i].first > next) return false;

@@ -444,17 +444,21 @@ TEST(BugReport, AttachesTheEndOfALargeRecordingAndSaysItIsCut) {
     const korvex::testing::TempFolder temp;
     const std::string small = (temp / "small.rec").string();
     ASSERT_EQ(Tool({"--dump", "--simulate", "--record", small}, temp).status, 0);
-    // The simulated shifter's link header, then 20 s of status reports, one
-    // every 100 us: some 11 MB.
+    // The simulated shifter's link header, then 100 s of status reports, one
+    // a millisecond (the fastest a shifter sends: a faster flood overruns the
+    // replay's input ring on a loaded machine and drops the register replies
+    // the dump waits for), each with a comment line, so that its last minute
+    // is more than a report reads: some 25 MB.
     const std::string recorded = Slurp(small);
     const std::size_t identity = recorded.find("\nI: ");
     ASSERT_NE(identity, std::string::npos);
     std::string text = recorded.substr(0, recorded.find('\n', identity + 1) + 1);
     char line[96];
-    for (int i = 0; i < 200000; ++i) {
+    for (int i = 0; i < 100000; ++i) {
         std::snprintf(line, sizeof line, "E: %06d.%06d 12 01 00 00 7f 74 80 73 80 73 80 73 %02x\n",
-                      i / 10000, (i % 10000) * 100, i % 256);
+                      i / 1000, (i % 1000) * 1000, i % 256);
         text += line;
+        text += "# " + std::string(200, 'n') + "\n";
     }
     const std::string big = (temp / "big.rec").string();
     std::ofstream(big, std::ios::binary) << text;
@@ -468,7 +472,7 @@ TEST(BugReport, AttachesTheEndOfALargeRecordingAndSaysItIsCut) {
               std::string::npos)
         << written.substr(0, 4000);
     // Its last report is there, its first is not.
-    EXPECT_NE(written.find(" 80 73 80 73 3f\n"), std::string::npos);  // report 199999
+    EXPECT_NE(written.find(" 80 73 80 73 9f\n"), std::string::npos);  // report 99999
     EXPECT_EQ(written.find("E: 000000.000000 12 01 00 00 7f 74 80 73 80 73 80 73 00\n"),
               std::string::npos);
     const Outcome replayed = Tool({"--replay", report, "--dump"}, temp);

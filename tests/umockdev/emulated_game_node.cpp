@@ -22,6 +22,12 @@ namespace {
 
 constexpr std::uint16_t kFirstButton = BTN_TRIGGER_HAPPY1;
 
+// Taken by the ioctl handler before it touches a node, and by the set-up
+// after it: the testbed's worker thread runs the handler, and how GLib hands
+// work to it is invisible to the thread sanitizer (this lock exists before
+// that thread does; a member mutex would not).
+std::mutex g_nodeLock;
+
 void SetBit(std::uint8_t* bits, std::size_t size, unsigned bit) {
     if (bit / 8 < size) bits[bit / 8] |= static_cast<std::uint8_t>(1u << (bit % 8));
 }
@@ -66,6 +72,7 @@ EmulatedGameNode::EmulatedGameNode(Testbed& testbed, const EmulatedShifter& shif
     ::mkdir((root + "/dev/input").c_str(), 0755);
     ::symlink(name.c_str(), (root + Path()).c_str());
 
+    { const std::lock_guard lock(g_nodeLock); }  // the handler sees the node set up
     auto* base = umockdev_ioctl_base_new();
     m_ioctl = base;
     g_signal_connect(base, "handle-ioctl", G_CALLBACK(&EmulatedGameNode::OnIoctl), this);
@@ -82,6 +89,8 @@ EmulatedGameNode::~EmulatedGameNode() {
         g_object_unref(m_ioctl);
     }
     HangUp();
+    // The handler's last touch comes before the members go.
+    const std::lock_guard lock(g_nodeLock);
 }
 
 void EmulatedGameNode::HangUp() {
@@ -92,7 +101,7 @@ void EmulatedGameNode::HangUp() {
 
 void EmulatedGameNode::Send(std::uint16_t type, std::uint16_t code, std::int32_t value) {
     {
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(g_nodeLock);
         if (type == EV_KEY && value != 0) m_pressed.insert(code);
         if (type == EV_KEY && value == 0) m_pressed.erase(code);
     }
@@ -110,7 +119,7 @@ void EmulatedGameNode::Send(std::uint16_t type, std::uint16_t code, std::int32_t
 }
 
 std::vector<unsigned long> EmulatedGameNode::Requests() const {
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(g_nodeLock);
     return m_requests;
 }
 
@@ -123,7 +132,7 @@ int EmulatedGameNode::OnIoctl(void*, void* clientPtr, void* selfPtr) {
     auto* self = static_cast<EmulatedGameNode*>(selfPtr);
     const unsigned long request = umockdev_ioctl_client_get_request(client);
     UMockdevIoctlData* arg = umockdev_ioctl_client_get_arg(client);
-    std::lock_guard lock(self->m_mutex);
+    std::lock_guard lock(g_nodeLock);
     self->m_requests.push_back(request);
     if (_IOC_TYPE(request) != 'E') {
         umockdev_ioctl_client_complete(client, -1, ENOTTY);

@@ -48,9 +48,8 @@ private:
     void* m_ioctl = nullptr;
     int m_master = -1;
     int m_terminal = -1;
-    mutable std::mutex m_mutex;
-    std::vector<unsigned long> m_requests;  // guarded by m_mutex
-    std::set<std::uint16_t> m_pressed;      // guarded by m_mutex
+    std::vector<unsigned long> m_requests;  // guarded by the handlers' lock
+    std::set<std::uint16_t> m_pressed;      // guarded by the handlers' lock
 };
 
 }  // namespace korvex::testing

@@ -1,22 +1,12 @@
-// The machine's shifters for the terminal actions on Windows. The Windows
-// HID host (SetupDi, HidD, HidP) replaces this file: until then the machine
-// shows no device, and the actions say that no shifter was found (--simulate
-// and --replay work as on Linux).
+// The machine's shifters for the terminal actions on Windows: the Windows
+// HID host (SetupDi, HidD, HidP; winhid/).
 #include "app/device_host.h"
+
+#include "winhid/win_hid_host.h"
 
 namespace korvex::app {
 
-namespace {
-
-class NoDevicesHost final : public HidHost {
-public:
-    std::vector<HidDeviceInfo> Enumerate(std::uint16_t, std::uint16_t) override { return {}; }
-    HidOpenResult Open(const std::string&) override { return {}; }
-};
-
-}  // namespace
-
-std::unique_ptr<HidHost> MakeDeviceHost() { return std::make_unique<NoDevicesHost>(); }
+std::unique_ptr<HidHost> MakeDeviceHost() { return std::make_unique<winhid::WinHidHost>(); }
 
 // The HID joystick collection is not read on Windows yet: no game nodes.
 class NoGameViews final : public GameViewSource {

@@ -1,13 +1,54 @@
 #pragma once
-// The Win32 window of the Windows program: what it runs when the command
-// line asks for no terminal action and no headless run.
+// The Windows program's window: what the command line asked for, and the
+// start that runs the window until it closes.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
 #include "app/command_line.h"
 #include "app/link_recording.h"
+#include "platform/calibration_backups.h"
 
 namespace korvex::win32 {
 
-// Shows the dialog (with the lever pad beside it under --simulate, --demo,
-// --sequential and --replay) until it is closed; returns the exit status.
+struct WindowRequest {
+    bool skipSeq = false;
+    bool simulate = false;        // a simulated shifter, its lever pad beside the dialog
+    bool demo = false;            // the pad walks the lever through the gates by itself
+    bool sequential = false;      // the simulated shifter starts in sequential mode
+    bool verbose = false;         // diagnostic lines on standard error
+    std::optional<double> scale;  // --scale; nullopt: the monitor's DPI
+    std::optional<std::uint32_t> reportRateHz;
+    // A recording the simulated shifter answers from (--replay); may be null.
+    std::shared_ptr<const recording::Recording> replay;
+    // Where the window keeps what a shifter holds before it overwrites it
+    // (the restore control then shows); may be null.
+    CalibrationBackups* backups = nullptr;
+    // Wraps the host the dialog uses (the link recording's); may be empty.
+    std::function<HidHost*(HidHost*)> wrapHost;
+};
+
+// Per-monitor DPI awareness (v2) for this process, before any window is made
+// (the manifest asks for it too; this covers a program started without it).
+void BecomeDpiAware();
+
+// The DPI of the monitor the window opens on, and its work area in pixels.
+struct MonitorInfo {
+    unsigned dpi = 96;
+    int workWidth = 0, workHeight = 0;
+};
+MonitorInfo PrimaryMonitor();
+
+// Opens the window and runs its message loop until it is closed; the exit
+// status.
+int RunWindow(const WindowRequest& request);
+
+// The Windows program's window mode: the command line's window options
+// (--simulate, --demo, --sequential, --replay, --scale, --verbose,
+// -skipseq) as a WindowRequest, the replayed recording given to the
+// simulated shifter. Returns the exit status.
 int RunWin32Window(const app::CommandLine& cl, app::LinkRecording& linkRecording,
                    const char* version);
 

@@ -1,0 +1,558 @@
+// The Win32 window with the simulated shifter under wine on a virtual X
+// display (under-xvfb.sh): the template's controls as child windows, the
+// panels drawn (the screen, as import saw it, holds what the dialog drew),
+// posted mouse and keyboard input driving the steps to the fine-tune lines
+// and an Apply, the unapplied-lines question, and a clean close that gives
+// the shifter its close sequence.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "desktop/lever_pad_layout.h"
+#include "display/panel_places.h"
+#include "link/shifter_contract.h"
+#include "manual_ports/recording_diagnostics.h"
+#include "platform/calibration_backups.h"
+#include "platform/steady_clock.h"
+#include "res/dialog_template.h"
+#include "simulated_shifter/simulated_shifter.h"
+#include "win32/window/lever_pad.h"
+#include "win32/window/run_window.h"
+#include "win32/window/session.h"
+
+namespace korvex::win32 {
+namespace {
+
+namespace id = res::id;
+
+// Runs the thread's messages as the program's loop does, until done or ms
+// passed.
+template <class Done>
+bool PumpUntil(ShifterWindow* w, Done done, int ms = 5000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (w && w->PreTranslate(msg)) continue;
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() >= end) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+void PumpFor(ShifterWindow* w, int ms) {
+    PumpUntil(
+        w, [] { return false; }, ms);
+}
+
+class Win32Window : public ::testing::Test {
+protected:
+    Win32Window() : host(clock) {
+        shifter = std::make_shared<sim::SimulatedShifter>(sim::ShifterConfig{}, clock);
+        host.Add(shifter);
+    }
+    void Start() {
+        // Every window of an earlier test has gone with its session.
+        EXPECT_EQ(FindWindowW(L"korvex-tool dialog", nullptr), nullptr);
+        session = std::make_unique<Session>(&host, diag, SessionOptions{}, &clock);
+        W().SetOnDestroyed([this] { ++destroyed; });
+        W().ShowWindow();
+    }
+    ShifterWindow& W() { return session->Window(); }
+    CZentraGearShiftDlg& D() { return session->Dialog(); }
+
+    // A click as the mouse gives it: button down and up on the control.
+    void Click(int control) {
+        HWND b = W().Control(control);
+        PostMessageW(b, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+        PostMessageW(b, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+        PumpFor(&W(), 50);
+    }
+    // A key as the keyboard gives it to the focused window, with Shift held
+    // or not (the thread's key state, which GetKeyState reads).
+    void Key(UINT key, bool shift = false) {
+        BYTE state[256] = {};
+        GetKeyboardState(state);
+        state[VK_SHIFT] = shift ? 0x80 : 0;
+        SetKeyboardState(state);
+        HWND to = GetFocus() ? GetFocus() : W().Handle();
+        PostMessageW(to, WM_KEYDOWN, key, 1);
+        PostMessageW(to, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
+        PumpFor(&W(), 30);
+        state[VK_SHIFT] = 0;
+        SetKeyboardState(state);
+    }
+    bool Wait(const std::function<bool()>& done, int ms = 5000) {
+        return PumpUntil(&W(), done, ms);
+    }
+
+    // Skips calibration and test into the fine-tune step (the shifter's
+    // stored values are read), then raises boundary 1-3 by ten from the
+    // keyboard: Apply is then enabled.
+    void WalkToMovedLines() {
+        const int stored13 = shifter->Stored().h8[2];
+        ASSERT_TRUE(Wait([&] { return D().LinkOpen(); }));
+        ASSERT_TRUE(Wait([&] { return !W().GetText(id::kSerialEdit).empty(); }));
+        // The link start's intensity change restarts the capture 300 ms
+        // later, which would undo a Skip made before it.
+        PumpFor(&W(), 400);
+        ASSERT_TRUE(Wait([&] { return W().GetText(id::kAdjust) == "Skip"; }));
+        Click(id::kAdjust);
+        ASSERT_TRUE(Wait([&] { return D().Values().Tune()[7] == stored13; }));
+        ASSERT_TRUE(Wait([&] { return W().GetText(id::kReTest) == "Skip"; }));
+        Click(id::kReTest);
+        ASSERT_TRUE(Wait([&] { return D().H8Step() == STEP_H8_FINE_TUNE; }));
+        // A click leaves the focus on its button; the lines take the keys
+        // with the focus on the dialog.
+        SetFocus(W().Handle());
+        for (int i = 0; i < 3; ++i) Key(VK_TAB, true);
+        ASSERT_EQ(D().TuneEditor().SelectedLine(), 5);
+        Key(VK_LEFT, true);
+        ASSERT_EQ(D().Values().Tune()[7], stored13 + 10);
+        ASSERT_TRUE(Wait([&] { return W().IsEnabled(id::kApply); }));
+    }
+
+    SteadyClock clock;
+    sim::SimulatedHidHost host;
+    std::shared_ptr<sim::SimulatedShifter> shifter;
+    RecordingDiagnostics diag;
+    std::unique_ptr<Session> session;
+    int destroyed = 0;
+};
+
+std::wstring ClassOf(HWND w) {
+    wchar_t name[64] = {};
+    GetClassNameW(w, name, 64);
+    return name;
+}
+
+TEST_F(Win32Window, TemplateControlsAreChildWindowsWithTheirIdsTextsFontAndTabStops) {
+    Start();
+    for (const res::ControlTemplate& c : res::kControls) {
+        if (c.id < 0) continue;
+        SCOPED_TRACE(c.id);
+        HWND w = W().Control(c.id);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(GetParent(w), W().Handle());
+        EXPECT_EQ(GetDlgCtrlID(w), c.id);
+        const bool isStatic = c.kind == res::ControlKind::StaticText ||
+                              c.kind == res::ControlKind::StaticTextTwoLines;
+        const std::wstring expected = c.kind == res::ControlKind::EditBox ? L"Edit"
+                                      : isStatic                          ? L"Static"
+                                                                          : L"Button";
+        EXPECT_EQ(_wcsicmp(ClassOf(w).c_str(), expected.c_str()), 0);
+        // What the dialog set (the template's caption until it sets another).
+        wchar_t text[128] = {};
+        GetWindowTextW(w, text, 128);
+        const std::string set = W().GetText(c.id);
+        EXPECT_EQ(std::wstring(text), std::wstring(set.begin(), set.end()));
+        EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(w, WM_GETFONT, 0, 0)), W().Font());
+        EXPECT_EQ((GetWindowLongW(w, GWL_STYLE) & WS_TABSTOP) != 0, c.tabStop);
+    }
+}
+
+TEST_F(Win32Window, TabGoesThroughTheControlsInTemplateOrder) {
+    Start();
+    ASSERT_TRUE(Wait([&] { return D().LinkOpen(); }));
+    std::vector<HWND> stops;
+    for (const res::ControlTemplate& c : res::kControls) {
+        HWND w = c.id >= 0 ? W().Control(c.id) : nullptr;
+        if (c.tabStop && w && IsWindowVisible(w) && IsWindowEnabled(w)) stops.push_back(w);
+    }
+    ASSERT_GE(stops.size(), 2u);
+    SetFocus(stops[0]);
+    for (std::size_t i = 1; i < stops.size(); ++i) {
+        Key(VK_TAB);
+        if (D().TuneEditor().SelectedLine() >= 0) break;  // the lines took Tab at the end
+        EXPECT_EQ(GetFocus(), stops[i]) << i;
+    }
+}
+
+TEST_F(Win32Window, SerialBoxIsReadOnlyEnterLeavesItAndEscapeClosesNothing) {
+    Start();
+    ASSERT_TRUE(Wait([&] { return !W().GetText(id::kSerialEdit).empty(); }));
+    const std::string serial = W().GetText(id::kSerialEdit);
+    HWND edit = W().Control(id::kSerialEdit);
+    SetFocus(edit);
+    ASSERT_EQ(GetFocus(), edit);
+    PostMessageW(edit, WM_CHAR, L'7', 1);
+    PumpFor(&W(), 30);
+    EXPECT_EQ(W().GetText(id::kSerialEdit), serial);
+    Key(VK_RETURN);
+    EXPECT_EQ(GetFocus(), W().Handle());
+    Key(VK_ESCAPE);
+    EXPECT_FALSE(W().Closed());
+    EXPECT_TRUE(IsWindow(W().Handle()));
+}
+
+TEST_F(Win32Window, KeyboardAndMouseMoveALineAndApplyStoresIt) {
+    Start();
+    const int before = shifter->Stored().h8[2];
+    ASSERT_NO_FATAL_FAILURE(WalkToMovedLines());
+    Click(id::kApply);
+    EXPECT_TRUE(Wait([&] { return shifter->Stored().h8[2] == before + 10; }));
+}
+
+TEST_F(Win32Window, ALeverWalkedThroughTheGatesCalibratesAndTheTestStepFollows) {
+    Start();
+    ASSERT_TRUE(Wait([&] { return D().LinkOpen() && D().H8Step() == STEP_H8_CALIBRATION; }));
+    // Every gear through neutral, as the calibration asks, until it is done.
+    const auto& route = qtwin::kDemoRoute;
+    std::size_t step = 0;
+    shifter->MoveLeverToGate(route[0], 150);
+    const bool done = Wait(
+        [&] {
+            if (D().H8Step() != STEP_H8_CALIBRATION) return true;
+            if (shifter->LeverPosition().x == shifter->GatePosition(route[step % 16])->x &&
+                shifter->LeverPosition().y == shifter->GatePosition(route[step % 16])->y) {
+                PumpFor(&W(), 60);  // a moment in the gate
+                shifter->MoveLeverToGate(route[++step % 16], 100);
+            }
+            return false;
+        },
+        60000);
+    ASSERT_TRUE(done) << "still calibrating after " << step << " gates";
+    EXPECT_EQ(D().H8Step(), STEP_H8_TEST);
+    EXPECT_EQ(W().GetText(id::kAdjust), "Adjust");
+}
+
+struct CloseCase {
+    const char* name;
+    UnappliedLines answer;
+    bool closes;
+    bool stored;
+};
+class UnappliedOnClose : public Win32Window, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(UnappliedOnClose, AsksAndDoesWhatTheUserChose) {
+    const CloseCase& c = GetParam();
+    Start();
+    const int before = shifter->Stored().h8[2];
+    ASSERT_NO_FATAL_FAILURE(WalkToMovedLines());
+    int asked = 0;
+    W().SetUnappliedQuestion([&] {
+        ++asked;
+        return c.answer;
+    });
+    PostMessageW(W().Handle(), WM_CLOSE, 0, 0);
+    PumpFor(&W(), 300);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(W().Closed(), c.closes);
+    if (c.closes) {
+        EXPECT_FALSE(shifter->ModeSwitchOn());  // the link closed properly
+    } else {
+        EXPECT_TRUE(D().LinkOpen());
+    }
+    EXPECT_TRUE(Wait([&] { return (shifter->Stored().h8[2] == before + 10) == c.stored; }));
+}
+INSTANTIATE_TEST_SUITE_P(Choices, UnappliedOnClose,
+                         ::testing::Values(CloseCase{"Apply", UnappliedLines::Apply, true, true},
+                                           CloseCase{"Discard", UnappliedLines::Discard, true,
+                                                     false},
+                                           CloseCase{"Stay", UnappliedLines::Stay, false, false}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(Win32Window, CloseButtonClosesOnceAndTheShifterGetsItsCloseSequence) {
+    Start();
+    ASSERT_TRUE(Wait([&] { return D().LinkOpen() && shifter->ModeSwitchOn(); }));
+    Click(id::kClose);
+    EXPECT_TRUE(Wait([&] { return destroyed == 1; }));
+    EXPECT_TRUE(D().Closed());
+    EXPECT_EQ(W().CloseHandlerRuns(), 1);
+    // The stored gain back as the live gain, then the mode switched off.
+    EXPECT_FALSE(shifter->ModeSwitchOn());
+    const auto received = shifter->Received();
+    ASSERT_FALSE(received.empty());
+    EXPECT_EQ(received.back().bytes[1], contract::cls::kModeSwitch);
+    EXPECT_EQ(shifter->CurrentGain(), shifter->Stored().h8Gain);
+}
+
+TEST_F(Win32Window, TheStatusLineSaysTheStepAndFitsItsBox) {
+    Start();
+    ASSERT_TRUE(Wait([&] { return W().StatusText().rfind("Step 1 of 3", 0) == 0; }))
+        << W().StatusText();
+    HWND line = W().StatusLine();
+    wchar_t text[1024] = {};
+    GetWindowTextW(line, text, 1024);
+    const std::string said = W().StatusText();
+    EXPECT_EQ(std::wstring(text), std::wstring(said.begin(), said.end()));
+    RECT box{};
+    GetClientRect(line, &box);
+    HDC dc = GetDC(line);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(line, WM_GETFONT, 0, 0)));
+    RECT needed{0, 0, box.right, 0};
+    DrawTextW(dc, text, -1, &needed, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    SelectObject(dc, old);
+    ReleaseDC(line, dc);
+    EXPECT_LE(needed.bottom, box.bottom);
+}
+
+TEST_F(Win32Window, LeverPadBesideTheDialogMovesTheLeverAndPullsThePlug) {
+    const double scale = 1.0;
+    SessionOptions options;
+    options.extraWidth = LeverPad::SizeFor(scale).cx;
+    session = std::make_unique<Session>(&host, diag, options, &clock);
+    const std::string path = host.Enumerate(contract::kVendorId, contract::kProductId).at(0).path;
+    LeverPad pad(W().Handle(), W().DialogWidth(), host, path, W().Font(), scale);
+    W().ShowWindow();
+    RECT client{}, at{};
+    GetClientRect(W().Handle(), &client);
+    GetWindowRect(pad.Handle(), &at);
+    MapWindowPoints(HWND_DESKTOP, W().Handle(), reinterpret_cast<POINT*>(&at), 2);
+    EXPECT_EQ(at.left, W().DialogWidth());  // beside the dialog, inside its window
+    EXPECT_LE(at.right, client.right);
+    ASSERT_TRUE(Wait([&] { return D().LinkOpen(); }));
+
+    // The H8 gate buttons are 200 + their place in "1234567RN".
+    const struct {
+        int button;
+        const char* gate;
+    } gates[] = {{200, "1"}, {207, "R"}, {208, "N"}};
+    for (const auto& g : gates) {
+        SCOPED_TRACE(g.gate);
+        HWND b = GetDlgItem(pad.Handle(), g.button);
+        ASSERT_NE(b, nullptr);
+        PostMessageW(b, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+        PostMessageW(b, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+        const sim::LeverPoint target = *shifter->GatePosition(g.gate);
+        EXPECT_TRUE(Wait([&] {
+            const sim::LeverPoint now = shifter->LeverPosition();
+            return now.x == target.x && now.y == target.y;
+        }));
+    }
+    // Unplug: the link closes; Plug in: it opens again.
+    HWND plug = GetDlgItem(pad.Handle(), 101);
+    PostMessageW(plug, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+    PostMessageW(plug, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+    EXPECT_TRUE(Wait([&] { return !D().LinkOpen(); }));
+    PostMessageW(plug, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+    PostMessageW(plug, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+    EXPECT_TRUE(Wait([&] { return D().LinkOpen(); }));
+}
+
+// ---- the way back to the previous calibration ----------------------------------
+
+class OneBackup final : public CalibrationBackups {
+public:
+    BackupKept Keep(const HeldCalibration&) override { return {true, false, "kept", "kept", ""}; }
+    std::optional<BackupFound> Previous(const HeldCalibration& held) override {
+        if (!previous) return std::nullopt;
+        BackupFound found = *previous;
+        // The same shifter, other values.
+        found.values.path = held.path;
+        found.values.productId = held.productId;
+        found.values.serial = held.serial;
+        found.values.firmware = held.firmware;
+        return found;
+    }
+    std::optional<BackupFound> previous;
+};
+
+struct RestoreCase {
+    const char* name;
+    bool answer;
+};
+class RestorePrevious : public Win32Window, public ::testing::WithParamInterface<RestoreCase> {};
+
+TEST_P(RestorePrevious, AsksWithTheBackupsTimeAndWritesOnlyWhenTold) {
+    OneBackup backups;
+    BackupFound found;
+    found.savedAt = "2026-12-15T11:50:00Z";
+    const sim::StoredValues stored = shifter->Stored();
+    std::copy(stored.h8.begin(), stored.h8.end(), found.values.h8.begin());
+    std::copy(stored.sequential.begin(), stored.sequential.end(), found.values.sequential.begin());
+    found.values.h8[2] += 7;  // boundary 1-3
+    found.values.h8Gain = stored.h8Gain;
+    found.values.sequentialGain = stored.sequentialGain;
+    backups.previous = found;
+    SessionOptions options;
+    options.backups = &backups;
+    session = std::make_unique<Session>(&host, diag, options, &clock);
+    W().ShowWindow();
+    const int before = shifter->Stored().h8[2];
+    std::vector<std::string> asked;
+    W().SetRestoreQuestion([&](const std::string& when) {
+        asked.push_back(when);
+        return GetParam().answer;
+    });
+    ASSERT_TRUE(Wait([&] { return D().LinkOpen() && IsWindowEnabled(W().RestoreButton()); }));
+    EXPECT_TRUE(IsWindowVisible(W().RestoreButton()));
+    PostMessageW(W().RestoreButton(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+    PostMessageW(W().RestoreButton(), WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+    PumpFor(&W(), 100);
+    ASSERT_EQ(asked, std::vector<std::string>{"2026-12-15 11:50:00 UTC"});
+    const int expected = GetParam().answer ? before + 7 : before;
+    PumpFor(&W(), 1500);
+    EXPECT_EQ(shifter->Stored().h8[2], expected);
+}
+INSTANTIATE_TEST_SUITE_P(Answers, RestorePrevious,
+                         ::testing::Values(RestoreCase{"Restore", true},
+                                           RestoreCase{"Cancel", false}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// ---- what the screen shows ----------------------------------------------------
+
+struct Screenshot {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> bgr;  // bottom row first, rows padded to 4 bytes
+    COLORREF At(int x, int y) const {
+        const int stride = (width * 3 + 3) & ~3;
+        const std::size_t i = static_cast<std::size_t>(height - 1 - y) * stride + x * 3;
+        return RGB(bgr[i + 2], bgr[i + 1], bgr[i]);
+    }
+};
+
+// A 24-bit BMP as import writes it ("bmp3:").
+std::optional<Screenshot> ReadBmp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> b((std::istreambuf_iterator<char>(in)), {});
+    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return std::nullopt;
+    const auto u32 = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 |
+                                          b[at + 3] << 24);
+    };
+    Screenshot s;
+    s.width = static_cast<int>(u32(18));
+    s.height = static_cast<int>(u32(22));
+    if (b[28] != 24 || s.width <= 0 || s.height <= 0) return std::nullopt;
+    const std::size_t offset = u32(10);
+    s.bgr.assign(b.begin() + static_cast<long>(offset), b.end());
+    if (s.bgr.size() < static_cast<std::size_t>((s.width * 3 + 3) & ~3) * s.height) {
+        return std::nullopt;
+    }
+    return s;
+}
+
+// The screen as the X server has it: import saves it when asked (SHOT, a
+// Unix path, set by under-xvfb.sh).
+std::optional<Screenshot> TakeScreenshot(ShifterWindow& w) {
+    const char* shot = std::getenv("SHOT");
+    if (!shot) return std::nullopt;
+    const std::string unixPath = shot;
+    std::string path = "Z:" + unixPath;
+    for (char& ch : path) {
+        if (ch == '/') ch = '\\';
+    }
+    DeleteFileA((path + ".taken").c_str());
+    std::ofstream(path + ".ready") << "ready\n";
+    PumpUntil(
+        &w,
+        [&] { return GetFileAttributesA((path + ".taken").c_str()) != INVALID_FILE_ATTRIBUTES; },
+        20000);
+    return ReadBmp(path);
+}
+
+TEST_F(Win32Window, TheScreenShowsThePanelsTheDialogDrewAroundItsControls) {
+    Start();
+    ASSERT_TRUE(Wait([&] { return D().LinkOpen() && !W().GetText(id::kSerialEdit).empty(); }));
+    PumpFor(&W(), 500);
+    // Above any other window (there is no window manager to raise it).
+    SetWindowPos(W().Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    PumpFor(&W(), 100);
+    POINT origin{0, 0};
+    ClientToScreen(W().Handle(), &origin);
+    const PixelSurface& surface = W().ClientSurface();
+    std::optional<Screenshot> shot;
+    int compared = 0, differing = 0, notGround = 0;
+    // wine hands a window's pixels to the X server a moment after they were
+    // drawn: a shot taken in between is taken again (three at most).
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        shot = TakeScreenshot(W());
+        ASSERT_TRUE(shot) << "run under under-xvfb.sh with SHOT=FILE.bmp";
+        compared = differing = notGround = 0;
+        // A grid across every drawn place (the map, the tiles, the step
+        // boxes and pictures), where no control sits.
+        for (const panel::Place& p : panel::PanelPlaces(D().ScaleX(), D().ScaleY())) {
+            for (int y = p.rect.top + 2; y < p.rect.bottom - 2; y += 7) {
+                for (int x = p.rect.left + 2; x < p.rect.right - 2; x += 7) {
+                    POINT at{x, y};
+                    HWND under = ChildWindowFromPointEx(W().Handle(), at, CWP_SKIPINVISIBLE);
+                    if (under && under != W().Handle() &&
+                        (GetWindowLongW(under, GWL_STYLE) & BS_TYPEMASK) != BS_GROUPBOX) {
+                        continue;
+                    }
+                    const Rgb drawn = surface.Pixel(x, y);
+                    const COLORREF seen = shot->At(origin.x + x, origin.y + y);
+                    ++compared;
+                    if (RGB((drawn >> 16) & 0xFF, (drawn >> 8) & 0xFF, drawn & 0xFF) != seen) {
+                        ++differing;
+                    }
+                    if (drawn != 0xF0F0F0) ++notGround;
+                }
+            }
+        }
+        if (differing <= compared / 20) break;
+        PumpFor(&W(), 500);
+    }
+    ASSERT_GT(compared, 0);
+    EXPECT_GT(notGround, 0);  // the map was drawn
+    // The cross-hair may have turned between the copy and the shot.
+    EXPECT_LE(differing, compared / 20) << compared;
+    // Where a button sits, the button shows (its caption's dark pixels),
+    // not the ground the surface has under it.
+    RECT close;
+    GetWindowRect(W().Control(id::kClose), &close);
+    int dark = 0;
+    for (int y = close.top; y < close.bottom; ++y) {
+        for (int x = close.left; x < close.right; ++x) {
+            const COLORREF c = shot->At(x, y);
+            if (GetRValue(c) < 0x60 && GetGValue(c) < 0x60 && GetBValue(c) < 0x60) ++dark;
+        }
+    }
+    EXPECT_GT(dark, 0);
+}
+
+}  // namespace
+}  // namespace korvex::win32
+
+int main(int argc, char** argv) {
+    // The window with the lever pad as the program shows it (screenshots).
+    if (argc >= 2 && std::strcmp(argv[1], "--run-window") == 0) {
+        korvex::win32::WindowRequest request;
+        request.simulate = true;
+        for (int i = 2; i < argc; ++i) {
+            if (std::strcmp(argv[i], "--demo") == 0) request.demo = true;
+            if (std::strcmp(argv[i], "--sequential") == 0) request.sequential = true;
+        }
+        // With SHOT set (scripts/screenshot-windows.sh): the shot is asked
+        // for after KORVEX_SHOT_DELAY seconds, then the window is closed.
+        std::thread shooter;
+        if (const char* shot = std::getenv("SHOT")) {
+            const char* delay = std::getenv("KORVEX_SHOT_DELAY");
+            const int seconds = delay ? std::atoi(delay) : 20;
+            std::string path = std::string("Z:") + shot;
+            for (char& ch : path) {
+                if (ch == '/') ch = '\\';
+            }
+            shooter = std::thread([path, seconds] {
+                Sleep(static_cast<DWORD>(seconds) * 1000);
+                std::ofstream(path + ".ready") << "ready\n";
+                for (int i = 0; i < 600; ++i) {
+                    if (GetFileAttributesA((path + ".taken").c_str()) != INVALID_FILE_ATTRIBUTES)
+                        break;
+                    Sleep(100);
+                }
+                if (HWND w = FindWindowW(L"korvex-tool dialog", nullptr)) {
+                    PostMessageW(w, WM_CLOSE, 0, 0);
+                }
+            });
+        }
+        const int status = korvex::win32::RunWindow(request);
+        if (shooter.joinable()) shooter.join();
+        return status;
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,28 @@
+#include "cli/window_backups.h"
+#include "win32/window/run_window.h"
+
+namespace korvex::win32 {
+
+int RunWin32Window(const app::CommandLine& cl, app::LinkRecording& linkRecording,
+                   const char* version) {
+    WindowRequest request;
+    request.skipSeq = cl.skipSeq;
+    // Each of these implies the simulated shifter, whose pad sits beside
+    // the dialog.
+    request.simulate = cl.simulate || cl.demo || cl.sequential || !cl.replay.empty();
+    request.demo = cl.demo;
+    request.sequential = cl.sequential;
+    request.verbose = cl.verbose;
+    request.scale = cl.scale;
+    request.reportRateHz = cl.reportRateHz;
+    request.replay = linkRecording.Replay();
+    // Without --record the window keeps the last minute of its link.
+    linkRecording.KeepLastMinute();
+    // The window keeps backups where the terminal's restore keeps them.
+    cli::FolderBackups backups("", version);
+    request.backups = &backups;
+    request.wrapHost = [&linkRecording](HidHost* host) { return linkRecording.Wrap(host); };
+    return RunWindow(request);
+}
+
+}  // namespace korvex::win32
