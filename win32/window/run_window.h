@@ -9,7 +9,7 @@
 
 #include "app/command_line.h"
 #include "app/link_recording.h"
-#include "platform/calibration_backups.h"
+#include "link/calibration_backups.h"
 
 namespace korvex::win32 {
 
