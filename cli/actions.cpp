@@ -433,7 +433,7 @@ int RunRestore(const CliRequest& r, CliContext& c) {
     StoredSet readBack;
     if (!s.WriteStored(f.values) || !s.ReadStored(readBack)) return ended();
     s.Close();
-    const std::string difference = session::FirstDifference(f.values, readBack);
+    const std::string difference = session::DifferenceText(f.values, readBack);
     if (!difference.empty()) {
         return Problem(
             c, kFailed,

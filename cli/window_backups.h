@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/calibration_backups.h"
+#include "link/calibration_backups.h"
 
 namespace korvex::cli {
 

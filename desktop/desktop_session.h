@@ -12,7 +12,7 @@
 #include "desktop/qt_ports.h"
 #include "desktop/shifter_window.h"
 #include "desktop/translated_text_renderer.h"
-#include "platform/calibration_backups.h"
+#include "link/calibration_backups.h"
 #include "platform/diagnostics.h"
 #include "platform/hid_host.h"
 #include "shell/gear_shift_dlg.h"

@@ -3,6 +3,7 @@
 #include "i18n/translate.h"
 #include "link/link_limits.h"
 #include "link/output_queue.h"
+#include "link/restore_groups.h"
 #include "link/shifter_contract.h"
 #include "session/interruption.h"
 
@@ -16,8 +17,14 @@ constexpr std::uint32_t kPollMs = 2;
 constexpr std::uint32_t kWatchPollMs = 10;
 }  // namespace
 
-LinkSession::LinkSession(HidHost& host, Clock& clock, Diagnostics* diag, std::uint32_t timeoutMs)
-    : m_host(host), m_clock(clock), m_diag(diag), m_timeoutMs(timeoutMs), m_link(clock) {
+LinkSession::LinkSession(HidHost& host, Clock& clock, Diagnostics* diag, std::uint32_t timeoutMs,
+                         ShifterLink::TransportMaker makeTransport)
+    : m_host(host),
+      m_clock(clock),
+      m_diag(diag),
+      m_timeoutMs(timeoutMs),
+      m_makeTransport(std::move(makeTransport)),
+      m_link(clock) {
     m_link.SetListener(
         {[this](Command row, const BuiltCommand&) {
              Line("session: queue " + std::string(CommandRowOf(row).name) + "\n");
@@ -50,8 +57,8 @@ bool LinkSession::Open(const std::string& path) {
     m_gainsKnown = false;
 
     m_lost.store(false, std::memory_order_relaxed);
-    const OpenOutcome opened =
-        m_link.Open(m_host, path, {}, [this] { m_lost.store(true, std::memory_order_release); });
+    const OpenOutcome opened = m_link.Open(
+        m_host, path, m_makeTransport, [this] { m_lost.store(true, std::memory_order_release); });
     switch (opened.status) {
         case OpenStatus::Opened:
             break;
@@ -126,26 +133,27 @@ bool LinkSession::WriteStored(const StoredSet& v) {
     // As after the dialog's stores: the gains read before are no longer the
     // shifter's own until they are read again.
     m_gainsKnown = false;
-    // The analog-mode write is closed by the first group's commit. Each group
-    // is sent whole before the next is queued: an interruption then leaves
-    // whole groups, never writes waiting for a commit. The groups are the
-    // dialog's store groups (the H8 values row is left out while the limits
-    // are equal; a file with such limits is refused before this).
-    const std::uint64_t failedBefore = FailedWrites();
-    if (!(Queue(Command::AnalogModeWrite, {v.analogModeOn ? 0 : 1}) &&
-          m_link.QueueGroup(store::kH8, {v.h8Gain, v.h8, {}}, product, {}, GroupFailure::Stop))) {
-        return false;
+    // The restore's table: the analog-mode write, closed by the first
+    // group's commit, then each group and its commit's pause. Each group is
+    // sent whole before the next is queued: an interruption then leaves
+    // whole groups, never writes waiting for a commit. (A file whose limits
+    // are equal, which would leave the H8 values row out, is refused before
+    // this.)
+    std::uint64_t failedBefore = FailedWrites();
+    if (!Queue(restore::kFirst, {restore::AnalogValue(v.analogModeOn)})) return false;
+    for (const restore::Group& group : restore::kGroups) {
+        if (m_groupsQueued != 0) {
+            if (session::InterruptionRequested()) return Interrupt();
+            failedBefore = FailedWrites();
+        }
+        if (!m_link.QueueGroup(group.steps, restore::ValuesOf(group.part, v), product, {},
+                               GroupFailure::Stop)) {
+            return false;
+        }
+        ++m_groupsQueued;
+        if (!SendGroup(failedBefore)) return false;
     }
-    m_groupsQueued = 1;
-    if (!SendGroup(failedBefore)) return false;
-    if (session::InterruptionRequested()) return Interrupt();
-    const std::uint64_t failedAfterH8 = FailedWrites();
-    if (!m_link.QueueGroup(store::kSequential, {v.sequentialGain, {}, v.sequential}, product, {},
-                           GroupFailure::Stop)) {
-        return false;
-    }
-    m_groupsQueued = 2;
-    return SendGroup(failedAfterH8);
+    return true;
 }
 
 std::uint64_t LinkSession::FailedWrites() const {
@@ -245,30 +253,18 @@ void LinkSession::Take(const RegisterReply& r) {
             m_identity.serial = r.value;
             m_gotSerial = true;
             break;
-        case ReplyKind::AnalogMode:
-            m_stored.analogModeOn = r.value == 0;
-            m_gotAnalog = true;
+        default: {
+            const unsigned part = m_stored.Take(r);
+            m_gotAnalog = m_gotAnalog || part == stored::kAnalog;
+            m_gotH8Gain = m_gotH8Gain || part == stored::kH8Gain;
+            m_gotSeqGain = m_gotSeqGain || part == stored::kSequentialGain;
+            m_gotH8Block = m_gotH8Block || part == stored::kH8;
+            m_gotSeqBlock = m_gotSeqBlock || part == stored::kSequential;
+            if (part == stored::kH8Gain || part == stored::kSequentialGain) {
+                m_gainsKnown = m_gotH8Gain && m_gotSeqGain;
+            }
             break;
-        case ReplyKind::H8Gain:
-            m_stored.h8Gain = static_cast<int>(r.value);
-            m_gotH8Gain = true;
-            m_gainsKnown = m_gotH8Gain && m_gotSeqGain;
-            break;
-        case ReplyKind::SeqGain:
-            m_stored.sequentialGain = static_cast<int>(r.value);
-            m_gotSeqGain = true;
-            m_gainsKnown = m_gotH8Gain && m_gotSeqGain;
-            break;
-        case ReplyKind::H8Calibration:
-            for (std::size_t i = 0; i < m_stored.h8.size(); ++i) m_stored.h8[i] = r.bytes[i];
-            m_gotH8Block = true;
-            break;
-        case ReplyKind::SeqCalibration:
-            m_stored.sequential = {r.bytes[0], r.bytes[1]};
-            m_gotSeqBlock = true;
-            break;
-        case ReplyKind::Unknown:
-            break;
+        }
     }
 }
 

@@ -29,8 +29,11 @@ using korvex::FindShifters;
 
 class LinkSession {
 public:
-    // diag may be null. timeoutMs bounds every wait for replies.
-    LinkSession(HidHost& host, Clock& clock, Diagnostics* diag, std::uint32_t timeoutMs = 2000);
+    // diag may be null. timeoutMs bounds every wait for replies. Each link's
+    // transport comes from makeTransport (the transfer threads when empty; a
+    // virtual-time pump in a headless run).
+    LinkSession(HidHost& host, Clock& clock, Diagnostics* diag, std::uint32_t timeoutMs = 2000,
+                ShifterLink::TransportMaker makeTransport = {});
     ~LinkSession();
     LinkSession(const LinkSession&) = delete;
     LinkSession& operator=(const LinkSession&) = delete;
@@ -106,6 +109,7 @@ private:
     Clock& m_clock;
     Diagnostics* m_diag;
     std::uint32_t m_timeoutMs;
+    ShifterLink::TransportMaker m_makeTransport;
 
     ShifterLink m_link;
     std::atomic<bool> m_lost{false};

@@ -22,27 +22,23 @@ std::string Diff(const std::string& name, int expected, int actual) {
 }
 }  // namespace
 
-std::string FirstDifference(const StoredSet& e, const StoredSet& a) {
-    for (std::size_t i = 0; i < e.h8.size(); ++i) {
-        if (e.h8[i] != a.h8[i]) {
-            return Diff("h8." + std::string(kH8ValueNames[i]), e.h8[i], a.h8[i]);
-        }
+std::string DifferenceText(const StoredSet& e, const StoredSet& a) {
+    const std::optional<StoredDifference> d = FirstDifference(e, a);
+    if (!d) return {};
+    switch (d->part) {
+        case stored::kH8:
+            return Diff("h8." + std::string(kH8ValueNames[d->index]), d->expected, d->actual);
+        case stored::kSequential:
+            return Diff("sequential." + std::string(kSeqValueNames[d->index]), d->expected,
+                        d->actual);
+        case stored::kH8Gain:
+            return Diff("gains.h8", d->expected, d->actual);
+        case stored::kSequentialGain:
+            return Diff("gains.sequential", d->expected, d->actual);
+        default:
+            return std::string("analog_mode is ") + (d->actual ? "on" : "off") + ", expected " +
+                   (d->expected ? "on" : "off");
     }
-    for (std::size_t i = 0; i < e.sequential.size(); ++i) {
-        if (e.sequential[i] != a.sequential[i]) {
-            return Diff("sequential." + std::string(kSeqValueNames[i]), e.sequential[i],
-                        a.sequential[i]);
-        }
-    }
-    if (e.h8Gain != a.h8Gain) return Diff("gains.h8", e.h8Gain, a.h8Gain);
-    if (e.sequentialGain != a.sequentialGain) {
-        return Diff("gains.sequential", e.sequentialGain, a.sequentialGain);
-    }
-    if (e.analogModeOn != a.analogModeOn) {
-        return std::string("analog_mode is ") + (a.analogModeOn ? "on" : "off") + ", expected " +
-               (e.analogModeOn ? "on" : "off");
-    }
-    return {};
 }
 
 }  // namespace korvex::session

@@ -9,15 +9,14 @@
 
 #include "link/product_facts.h"
 #include "link/shifter_contract.h"
+#include "link/stored_set.h"
 
 namespace korvex::session {
 
-// Names of the H8 calibration block, in device order.
-inline constexpr std::array<std::string_view, 8> kH8ValueNames{
-    "odd_limit",    "even_limit",   "boundary_1_3", "boundary_3_5",
-    "boundary_5_7", "boundary_2_4", "boundary_4_6", "boundary_6_R"};
-// Names of the sequential block, in device order.
-inline constexpr std::array<std::string_view, 2> kSeqValueNames{"down", "up"};
+// The stored values and their names are the link's.
+using korvex::kH8ValueNames;
+using korvex::kSeqValueNames;
+using korvex::StoredSet;
 
 struct ShifterIdentity {
     std::string path;
@@ -35,19 +34,8 @@ std::string FirmwareText(int version);
 // The serial text; "(none)" when the shifter holds no serial number.
 std::string SerialDisplay(std::optional<std::uint32_t> serial);
 
-// The stored values, each a byte of the shifter's memory.
-struct StoredSet {
-    std::array<int, 8> h8{};          // device order
-    std::array<int, 2> sequential{};  // down, up
-    int h8Gain = 0;
-    int sequentialGain = 0;
-    bool analogModeOn = false;
-
-    bool operator==(const StoredSet&) const = default;
-};
-
-// The name of the first value that differs ("h8.boundary_1_3", "gains.h8",
-// ...) with both values; empty when the sets are equal.
-std::string FirstDifference(const StoredSet& expected, const StoredSet& actual);
+// The first value that differs, in the terminal's words ("h8.boundary_1_3
+// is 98, expected 100", ...); empty when the sets are equal.
+std::string DifferenceText(const StoredSet& expected, const StoredSet& actual);
 
 }  // namespace korvex::session

@@ -1,7 +1,7 @@
 #pragma once
 // What the shifter holds, as far as this link has read it: each part known
 // or not. A backup is only kept of values read whole.
-#include "platform/calibration_backups.h"
+#include "link/calibration_backups.h"
 
 namespace korvex {
 

@@ -118,6 +118,9 @@ void CZentraGearShiftDlg::HandleRegisterReply(const std::uint8_t* r) {
     const RegisterReply reply = DecodeRegisterReply(r, Product());
     // A calibration block read for a backup is not the dialog's to take.
     if (TakeHeldReply(reply)) return;
+    // The stored values the reply carries, read as every reply is.
+    StoredSet said;
+    said.Take(reply);
     switch (reply.kind) {
         case ReplyKind::ProductId:
             m_shifter.SetBootPid(static_cast<std::uint16_t>(reply.value));
@@ -127,25 +130,24 @@ void CZentraGearShiftDlg::HandleRegisterReply(const std::uint8_t* r) {
             m_shifter.SetFirmwareVersion(static_cast<int>(reply.value));
             break;
         case ReplyKind::AnalogMode:
-            m_ports.controls.SetCheck(res::id::kAnalogMode, reply.value == 0);
+            m_ports.controls.SetCheck(res::id::kAnalogMode, said.analogModeOn);
             break;
         case ReplyKind::H8Gain:
-            m_storedGains.Take(false, static_cast<std::uint8_t>(reply.value));
+            m_storedGains.Take(false, static_cast<std::uint8_t>(said.h8Gain));
             StoredGainArrived();
             break;
         case ReplyKind::SeqGain:
-            m_storedGains.Take(true, static_cast<std::uint8_t>(reply.value));
+            m_storedGains.Take(true, static_cast<std::uint8_t>(said.sequentialGain));
             StoredGainArrived();
             break;
         case ReplyKind::H8Calibration:
             // Only a read the user asked for (Skip) may replace the values.
             if (!m_steps.Adjust()) return;
-            for (int i = 0; i < 8; ++i) m_values.SetCalib(i, reply.bytes[i]);
+            m_values.SetCalib(said.h8);
             m_values.SetTune(TuneFromDevice(m_values.Calib()));
             break;
         case ReplyKind::SeqCalibration:
-            m_values.SetSeqBound(0, reply.bytes[0]);
-            m_values.SetSeqBound(1, reply.bytes[1]);
+            m_values.SetSeqBound(said.sequential);
             break;
         case ReplyKind::Serial: {
             const std::uint32_t serial = reply.value;

@@ -5,19 +5,12 @@
 
 #include "i18n/translate.h"
 #include "link/calibration_order.h"
+#include "link/restore_groups.h"
 #include "shell/gear_shift_dlg.h"
 
 namespace korvex {
 
 namespace {
-
-// Read-back replies a restore waits for.
-constexpr unsigned kAwaitH8Gain = 1;
-constexpr unsigned kAwaitSeqGain = 2;
-constexpr unsigned kAwaitAnalog = 4;
-constexpr unsigned kAwaitH8 = 8;
-constexpr unsigned kAwaitSeq = 16;
-constexpr unsigned kAwaitAll = kAwaitH8Gain | kAwaitSeqGain | kAwaitAnalog | kAwaitH8 | kAwaitSeq;
 
 constexpr const char* kH8Names[8] = {N_("odd limit"),    N_("even limit"),   N_("boundary 1-3"),
                                      N_("boundary 3-5"), N_("boundary 5-7"), N_("boundary 2-4"),
@@ -29,27 +22,26 @@ std::string Pair(const char* name, int written, int read) {
     return text;
 }
 
-// The first value the shifter holds other than written; empty when none.
-std::string FirstDifference(const HeldCalibration& written, const HeldCalibration& read) {
-    for (std::size_t i = 0; i < written.h8.size(); ++i) {
-        if (written.h8[i] != read.h8[i]) return Pair(kH8Names[i], written.h8[i], read.h8[i]);
+// The first value the shifter holds other than written, in the window's
+// words; empty when none.
+std::string DifferenceText(const HeldCalibration& written, const HeldCalibration& read) {
+    const std::optional<StoredDifference> d = FirstDifference(written, read);
+    if (!d) return {};
+    switch (d->part) {
+        case stored::kH8:
+            return Pair(kH8Names[d->index], d->expected, d->actual);
+        case stored::kSequential:
+            return Pair(d->index == 0 ? N_("sequential down") : N_("sequential up"), d->expected,
+                        d->actual);
+        case stored::kH8Gain:
+            return Pair(N_("H8 gain"), d->expected, d->actual);
+        case stored::kSequentialGain:
+            return Pair(N_("sequential gain"), d->expected, d->actual);
+        default:
+            // Whole entries: the window translates each as it shows it.
+            return d->expected ? N_("analog mode on written, off read back")
+                               : N_("analog mode off written, on read back");
     }
-    if (written.sequential[0] != read.sequential[0]) {
-        return Pair(N_("sequential down"), written.sequential[0], read.sequential[0]);
-    }
-    if (written.sequential[1] != read.sequential[1]) {
-        return Pair(N_("sequential up"), written.sequential[1], read.sequential[1]);
-    }
-    if (written.h8Gain != read.h8Gain) return Pair(N_("H8 gain"), written.h8Gain, read.h8Gain);
-    if (written.sequentialGain != read.sequentialGain) {
-        return Pair(N_("sequential gain"), written.sequentialGain, read.sequentialGain);
-    }
-    if (written.analogModeOn != read.analogModeOn) {
-        // Whole entries: the window translates each as it shows it.
-        return written.analogModeOn ? N_("analog mode on written, off read back")
-                                    : N_("analog mode off written, on read back");
-    }
-    return {};
 }
 
 int Byte(int v) { return std::clamp(v, 0, 255); }
@@ -144,40 +136,22 @@ bool CZentraGearShiftDlg::TakeHeldReply(const RegisterReply& reply) {
             v.serial = reply.value;
             m_held.serialKnown = true;
             break;
-        case ReplyKind::AnalogMode:
-            v.analogModeOn = reply.value == 0;
-            m_held.analogKnown = true;
-            answered = kAwaitAnalog;
-            break;
-        case ReplyKind::H8Gain:
-            v.h8Gain = static_cast<int>(reply.value & 0xFF);
-            m_held.h8GainKnown = true;
-            answered = kAwaitH8Gain;
-            break;
-        case ReplyKind::SeqGain:
-            v.sequentialGain = static_cast<int>(reply.value & 0xFF);
-            m_held.sequentialGainKnown = true;
-            answered = kAwaitSeqGain;
-            break;
-        case ReplyKind::H8Calibration:
-            for (std::size_t i = 0; i < v.h8.size(); ++i) v.h8[i] = reply.bytes[i];
-            m_held.h8Known = true;
-            answered = kAwaitH8;
-            if (m_nHeldH8Reads > 0) {
+        default:
+            answered = v.Take(reply);
+            m_held.analogKnown = m_held.analogKnown || answered == stored::kAnalog;
+            m_held.h8GainKnown = m_held.h8GainKnown || answered == stored::kH8Gain;
+            m_held.sequentialGainKnown =
+                m_held.sequentialGainKnown || answered == stored::kSequentialGain;
+            m_held.h8Known = m_held.h8Known || answered == stored::kH8;
+            m_held.sequentialKnown = m_held.sequentialKnown || answered == stored::kSequential;
+            // Replies to the backups' own block reads are not the dialog's.
+            if (answered == stored::kH8 && m_nHeldH8Reads > 0) {
                 --m_nHeldH8Reads;
                 own = true;
-            }
-            break;
-        case ReplyKind::SeqCalibration:
-            v.sequential = {reply.bytes[0], reply.bytes[1]};
-            m_held.sequentialKnown = true;
-            answered = kAwaitSeq;
-            if (m_nHeldSeqReads > 0) {
+            } else if (answered == stored::kSequential && m_nHeldSeqReads > 0) {
                 --m_nHeldSeqReads;
                 own = true;
             }
-            break;
-        case ReplyKind::Unknown:
             break;
     }
     if (!v.SameValues(before) || v.serial != before.serial) m_bPreviousStale = true;
@@ -185,15 +159,15 @@ bool CZentraGearShiftDlg::TakeHeldReply(const RegisterReply& reply) {
         m_restoreAwaits &= ~answered;
         // The labels and lines show what the shifter holds now, not the
         // values the restore overwrote.
-        if (answered == kAwaitH8) {
+        if (answered == stored::kH8) {
             m_values.SetCalib(v.h8);
             m_values.SetTune(TuneFromDevice(m_values.Calib()));
-        } else if (answered == kAwaitSeq) {
+        } else if (answered == stored::kSequential) {
             m_values.SetSeqBound(v.sequential);
         }
         if (m_restoreAwaits == 0) {
             const std::string when = BackupTimeText(m_restoreWritten->savedAt);
-            const std::string difference = FirstDifference(m_restoreWritten->values, v);
+            const std::string difference = DifferenceText(m_restoreWritten->values, v);
             if (difference.empty()) {
                 m_strBackupNote =
                     "Restored the values of " + when + "; every value read back matches";
@@ -285,12 +259,15 @@ bool CZentraGearShiftDlg::RestorePreviousBackup() {
     const HeldCalibration& b = previous->values;
     const ProductFacts& product = Product();
     m_nAnalogWritten.reset();
-    QueueCommand(Command::AnalogModeWrite, {b.analogModeOn ? 0 : 1});
-    // The groups of a calibration store: each closed by its commit.
-    const StoreValues h8{b.h8Gain, b.h8, {}};
-    const StoreValues seq{b.sequentialGain, {}, b.sequential};
-    const bool queued = m_link.QueueGroup(store::kH8, h8, product, {}, GroupFailure::Stop) &&
-                        m_link.QueueGroup(store::kSequential, seq, product, {}, GroupFailure::Stop);
+    QueueCommand(restore::kFirst, {restore::AnalogValue(b.analogModeOn)});
+    // The restore's groups in order, each closed by its commit and followed
+    // by the commit's pause; a group not queued whole ends it.
+    bool queued = true;
+    for (const restore::Group& group : restore::kGroups) {
+        queued = m_link.QueueGroup(group.steps, restore::ValuesOf(group.part, b), product, {},
+                                   GroupFailure::Stop);
+        if (!queued) break;
+    }
     // What was stored is known only once it is read back.
     m_held.h8Known = m_held.sequentialKnown = false;
     m_held.h8GainKnown = m_held.sequentialGainKnown = m_held.analogKnown = false;
@@ -300,7 +277,7 @@ bool CZentraGearShiftDlg::RestorePreviousBackup() {
     m_tuneEditor.ForgetSaved();
     m_tuneEditor.DropEdits();
     m_restoreWritten = previous;
-    m_restoreAwaits = kAwaitAll;
+    m_restoreAwaits = stored::kAll;
     QueueCommand(Command::H8GainRead);
     QueueCommand(Command::SeqGainRead);
     QueueCommand(Command::AnalogModeRead);

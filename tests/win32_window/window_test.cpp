@@ -20,9 +20,9 @@
 
 #include "desktop/lever_pad_layout.h"
 #include "display/panel_places.h"
+#include "link/calibration_backups.h"
 #include "link/shifter_contract.h"
 #include "manual_ports/recording_diagnostics.h"
-#include "platform/calibration_backups.h"
 #include "platform/steady_clock.h"
 #include "res/dialog_template.h"
 #include "simulated_shifter/simulated_shifter.h"

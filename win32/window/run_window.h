@@ -9,7 +9,7 @@
 
 #include "app/link_recording.h"
 #include "cli/command_line.h"
-#include "platform/calibration_backups.h"
+#include "link/calibration_backups.h"
 
 namespace korvex::win32 {
 

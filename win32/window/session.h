@@ -5,7 +5,7 @@
 // writer reach it only through TimerHost::PostSetTimer.
 #include <memory>
 
-#include "platform/calibration_backups.h"
+#include "link/calibration_backups.h"
 #include "platform/diagnostics.h"
 #include "platform/hid_host.h"
 #include "platform/steady_clock.h"

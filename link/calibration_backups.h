@@ -8,24 +8,20 @@
 #include <optional>
 #include <string>
 
+#include "link/stored_set.h"
+
 namespace korvex {
 
 // What a shifter holds in its memory, as a link read it, and who it is.
-struct HeldCalibration {
+struct HeldCalibration : StoredSet {
     std::string path;
     std::uint16_t productId = 0;
     std::optional<std::uint32_t> serial;
     std::optional<int> firmware;  // major * 256 + minor
-    std::array<int, 8> h8{};      // device order
-    std::array<int, 2> sequential{};
-    int h8Gain = 0;
-    int sequentialGain = 0;
-    bool analogModeOn = false;
 
     // The stored values alone (the identity aside).
     bool SameValues(const HeldCalibration& o) const {
-        return h8 == o.h8 && sequential == o.sequential && h8Gain == o.h8Gain &&
-               sequentialGain == o.sequentialGain && analogModeOn == o.analogModeOn;
+        return static_cast<const StoredSet&>(*this) == o;
     }
 };
 
