@@ -77,29 +77,29 @@ TEST(RecordingLoad, AFaultFarIntoTheFileIsNamedByItsLine) {
     testing::TempFolder temp;
     const std::string text = LongRecording();
     const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    // Each fault on a line added after the long recording's last.
     struct Case {
         const char* what;
-        std::string text;
-        int line;
+        const char* added;
         const char* says;
     };
     const std::vector<Case> cases = {
-        {"last line cut short", text + "E: 000099.000000 1 0", lines + 1, "cut short"},
-        {"bad byte", text + "E: 000099.000000 2 01 0g\n", lines + 1, "byte 2 is not two"},
-        {"three digits", text + "E: 000099.000000 2 01 012\n", lines + 1, "byte 2 is not two"},
-        {"two spaces", text + "E: 000099.000000 2 01  02\n", lines + 1, "missing byte"},
-        {"too few bytes", text + "E: 000099.000000 3 01 02\n", lines + 1, "the line has 2"},
-        {"time back", text + "E: 000000.000001 1 01\n", lines + 1, "goes back"},
-        {"a second link without identity", text + "R: 1 06\n", lines + 1, "no I: line"},
+        {"last line cut short", "E: 000099.000000 1 0", "cut short"},
+        {"bad byte", "E: 000099.000000 2 01 0g\n", "byte 2 is not two"},
+        {"three digits", "E: 000099.000000 2 01 012\n", "byte 2 is not two"},
+        {"two spaces", "E: 000099.000000 2 01  02\n", "missing byte"},
+        {"too few bytes", "E: 000099.000000 3 01 02\n", "the line has 2"},
+        {"time back", "E: 000000.000001 1 01\n", "goes back"},
+        {"a second link without identity", "R: 1 06\n", "no I: line"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string path = (temp / "r.rec").string();
-        Write(path, c.text);
+        Write(path, text + c.added);
         Recording r;
         std::string error;
         ASSERT_FALSE(LoadRecording(path, r, error));
-        EXPECT_EQ(error.rfind(path + ":" + std::to_string(c.line) + ": ", 0), 0u) << error;
+        EXPECT_EQ(error.rfind(path + ":" + std::to_string(lines + 1) + ": ", 0), 0u) << error;
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
         EXPECT_TRUE(r.links.empty());
     }
