@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -33,6 +34,14 @@ std::string OneLine(std::string_view text) {
         out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? '?' : c;
     }
     return out;
+}
+
+// A hexadecimal digit's value, else -1.
+int Nibble(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
 }
 
 char* Hex4(char* p, std::uint16_t v) {
@@ -122,27 +131,34 @@ public:
         return true;
     }
 
-    // "N b1 b2 ... bN": a decimal count, then exactly that many hex bytes.
-    bool Bytes(std::vector<std::uint8_t>& out, std::size_t maxCount, bool allowEmpty) {
+    // "N b1 b2 ... bN": a decimal count, then exactly that many hex bytes,
+    // written where place(count) says.
+    template <typename Place>
+    bool Bytes(std::size_t maxCount, Place place) {
         std::uint64_t count = 0;
         if (!Decimal(count, "byte count", maxCount)) return false;
-        if (count == 0 && !allowEmpty) return Fail("a report of 0 bytes");
-        out.clear();
-        out.reserve(count);
+        if (count == 0) return Fail("a report of 0 bytes");
+        std::uint8_t* out = place(static_cast<std::size_t>(count));
         for (std::uint64_t i = 0; i < count; ++i) {
+            // The usual form, " hh", read straight; anything else the slow way,
+            // for its message.
+            if (m_rest.size() >= 3 && m_rest[0] == ' ' &&
+                (m_rest.size() == 3 || m_rest[3] == ' ')) {
+                const int hi = Nibble(m_rest[1]), lo = Nibble(m_rest[2]);
+                if ((hi | lo) >= 0) {
+                    out[i] = static_cast<std::uint8_t>(hi << 4 | lo);
+                    m_rest.remove_prefix(3);
+                    continue;
+                }
+            }
             std::string_view f;
             if (m_rest.empty()) {
                 return Fail("the count says " + std::to_string(count) + " bytes, the line has " +
                             std::to_string(i));
             }
             if (!Field(f, "byte")) return false;
-            unsigned b = 0;
-            const auto [p, ec] = std::from_chars(f.data(), f.data() + f.size(), b, 16);
-            if (f.size() != 2 || ec != std::errc() || p != f.data() + f.size()) {
-                return Fail("byte " + std::to_string(i + 1) + " is not two hexadecimal digits: \"" +
-                            std::string(f) + "\"");
-            }
-            out.push_back(static_cast<std::uint8_t>(b));
+            return Fail("byte " + std::to_string(i + 1) + " is not two hexadecimal digits: \"" +
+                        std::string(f) + "\"");
         }
         if (!m_rest.empty()) {
             return Fail("the count says " + std::to_string(count) + " bytes, the line has more");
@@ -186,71 +202,62 @@ bool CheckLinkComplete(const RecordedLink& link, bool sawIdentity, RecordingErro
     return true;
 }
 
-}  // namespace
+// Reads a recording line by line, so a file need not be held whole.
+class RecordingReader {
+public:
+    explicit RecordingReader(RecordingError& error) : m_error(error) {}
 
-bool ParseRecording(std::string_view text, Recording& out, RecordingError& error) {
-    Recording result;
-    bool sawIdentity = false;
-    std::uint64_t lastTime = 0;
-    std::string path;  // from a "# path" comment, for the next R: line
-    int line = 0;
-    while (!text.empty()) {
-        ++line;
-        const std::size_t nl = text.find('\n');
-        if (nl == std::string_view::npos) {
-            error = {line, "the last line is cut short (no end of line): the file is truncated"};
-            return false;
-        }
-        std::string_view l = text.substr(0, nl);
-        text.remove_prefix(nl + 1);
+    int LineNumber() const { return m_line; }
+
+    // One line, without its '\n'.
+    bool Line(std::string_view l) {
+        ++m_line;
         if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
-        if (l.empty()) continue;
-        if (l.find('\0') != std::string_view::npos) {
-            error = {line, "a NUL byte in the line"};
-            return false;
-        }
+        if (l.empty()) return true;
+        if (l.find('\0') != std::string_view::npos) return Fail("a NUL byte in the line");
         const bool output = l.rfind("#O:", 0) == 0;
-        if (l.rfind("# path ", 0) == 0) path = std::string(l.substr(7));
-        if (l.front() == '#' && !output) continue;
+        if (l.rfind("# path ", 0) == 0) m_path = std::string(l.substr(7));
+        if (l.front() == '#' && !output) return true;
         if (!output && (l.size() < 2 || l[1] != ':')) {
-            error = {line, "not a recording line (\"X: ...\" or a \"#\" comment)"};
-            return false;
+            return Fail("not a recording line (\"X: ...\" or a \"#\" comment)");
         }
         const char kind = output ? 'O' : l[0];
-        LineParser p(l.substr(output ? 3 : 2), line, error);
+        LineParser p(l.substr(output ? 3 : 2), m_line, m_error);
         if (kind == 'R') {
-            if (!result.links.empty() &&
-                !CheckLinkComplete(result.links.back(), sawIdentity, error)) {
+            if (!m_result.links.empty() &&
+                !CheckLinkComplete(m_result.links.back(), m_sawIdentity, m_error)) {
                 return false;
             }
             RecordedLink link;
-            link.line = line;
-            link.identity.path = std::move(path);
-            path.clear();
-            if (!p.Bytes(link.identity.descriptor, kMaxDescriptorBytes, false)) return false;
-            result.links.push_back(std::move(link));
-            sawIdentity = false;
-            lastTime = 0;
-            continue;
+            link.line = m_line;
+            link.identity.path = std::move(m_path);
+            m_path.clear();
+            auto& descriptor = link.identity.descriptor;
+            if (!p.Bytes(kMaxDescriptorBytes, [&descriptor](std::size_t n) {
+                    descriptor.resize(n);
+                    return descriptor.data();
+                })) {
+                return false;
+            }
+            m_result.links.push_back(std::move(link));
+            m_sawIdentity = false;
+            m_lastTime = 0;
+            return true;
         }
         if (kind == 'D') {  // device number of hid-recorder's multi-device files
             std::uint64_t d = 0;
-            if (!p.Decimal(d, "device number", 255) || !p.AtEnd()) {
-                if (error.message.empty()) error = {line, "more after the device number"};
-                return false;
-            }
-            continue;
+            if (!p.Decimal(d, "device number", 255)) return false;
+            if (!p.AtEnd()) return Fail("more after the device number");
+            return true;
         }
         if (kind != 'N' && kind != 'P' && kind != 'I' && kind != 'E' && kind != 'O') {
-            error = {line, std::string("unknown line kind \"") + kind + ":\""};
-            return false;
+            return Fail(std::string("unknown line kind \"") + kind + ":\"");
         }
-        if (result.links.empty()) {
-            error = {line, std::string(output ? "#O" : std::string(1, kind)) +
-                               ": line before the first R: line"};
-            return false;
+        if (m_result.links.empty()) {
+            return Fail(std::string(output ? "#O" : std::string(1, kind)) +
+                        ": line before the first R: line");
         }
-        RecordedLink& link = result.links.back();
+        RecordedLink& link = m_result.links.back();
         if (kind == 'N') {
             link.identity.name = std::string(p.Rest());
         } else if (kind == 'P') {
@@ -261,33 +268,69 @@ bool ParseRecording(std::string_view text, Recording& out, RecordingError& error
                 !p.Hex(link.identity.productId, "product id", 4)) {
                 return false;
             }
-            if (!p.AtEnd()) {
-                error = {line, "more after the product id"};
-                return false;
-            }
-            sawIdentity = true;
+            if (!p.AtEnd()) return Fail("more after the product id");
+            m_sawIdentity = true;
         } else {
-            RecordedReport report;
+            RecordedReport& report = link.reports.emplace_back();
             report.output = output;
-            report.line = line;
-            if (!p.Time(report.micros) || !p.Bytes(report.bytes, kMaxReportBytes, false)) {
+            report.line = m_line;
+            if (!p.Time(report.micros) || !p.Bytes(kMaxReportBytes, [&report](std::size_t n) {
+                    return report.bytes.Resize(n);
+                })) {
                 return false;
             }
-            if (report.micros < lastTime) {
-                error = {line, "the time goes back (earlier than the line before)"};
-                return false;
+            if (report.micros < m_lastTime) {
+                return Fail("the time goes back (earlier than the line before)");
             }
-            lastTime = report.micros;
-            link.reports.push_back(std::move(report));
+            m_lastTime = report.micros;
         }
+        return true;
     }
-    if (result.links.empty()) {
-        error = {line, "no R: line: the file holds no device"};
+
+    // After the last whole line; rest: what followed it (a line cut short).
+    bool Finish(std::string_view rest, Recording& out) {
+        if (!rest.empty()) {
+            ++m_line;
+            return Fail("the last line is cut short (no end of line): the file is truncated");
+        }
+        if (m_result.links.empty()) return Fail("no R: line: the file holds no device");
+        if (!CheckLinkComplete(m_result.links.back(), m_sawIdentity, m_error)) return false;
+        out = std::move(m_result);
+        return true;
+    }
+
+private:
+    bool Fail(std::string message) {
+        m_error = {m_line, std::move(message)};
         return false;
     }
-    if (!CheckLinkComplete(result.links.back(), sawIdentity, error)) return false;
-    out = std::move(result);
-    return true;
+
+    RecordingError& m_error;
+    Recording m_result;
+    bool m_sawIdentity = false;
+    std::uint64_t m_lastTime = 0;
+    std::string m_path;  // from a "# path" comment, for the next R: line
+    int m_line = 0;
+};
+
+// The line's fault names the file's own syntax and stays as written; only
+// the place around it is the user's language.
+std::string LineFault(const std::string& path, const RecordingError& bad, int lineOffset) {
+    // TRANSLATORS: the recording's file name, its line number, then what
+    // is wrong with that line (in English, naming the file format).
+    return i18n::Format(i18n::Tr(N_("%s:%d: %s")), path.c_str(), bad.line + lineOffset,
+                        bad.message.c_str());
+}
+
+}  // namespace
+
+bool ParseRecording(std::string_view text, Recording& out, RecordingError& error) {
+    RecordingReader reader(error);
+    for (std::size_t nl; (nl = text.find('\n')) != std::string_view::npos;) {
+        if (!reader.Line(text.substr(0, nl))) return false;
+        text.remove_prefix(nl + 1);
+    }
+    return reader.Finish(text, out);
 }
 
 bool LoadRecording(const std::string& path, Recording& out, std::string& error) {
@@ -304,19 +347,53 @@ bool LoadRecording(const std::string& path, Recording& out, std::string& error) 
                              std::strerror(errno));
         return false;
     }
-    std::string text;
+    // A recording is read line by line as it comes, never held whole: its
+    // reports take less room than its text. A bug report is held whole, for
+    // its section; it is read in one block of the file's size (a string grown
+    // as it is read holds the old and the doubled copy at once).
+    std::string text;  // a bug report, else what follows the last whole line
+    RecordingError bad;
+    RecordingReader reader(bad);
+    bool parsing = true;  // no line at fault yet
+    enum class Kind { Unknown, Report, Recording } kind = Kind::Unknown;
+    auto readLines = [&] {
+        std::string_view rest = text;
+        for (std::size_t nl; parsing && (nl = rest.find('\n')) != std::string_view::npos;) {
+            parsing = reader.Line(rest.substr(0, nl));
+            rest.remove_prefix(nl + 1);
+        }
+        text.erase(0, parsing ? text.size() - rest.size() : text.size());
+    };
+    std::size_t total = 0;
     char buffer[65536];
     while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get())) {
-        if (text.size() + n > kDefaultLimitBytes) {
+        total += n;
+        if (total > kDefaultLimitBytes) {
             error = i18n::Format(i18n::Tr(N_("the recording %s is larger than %d MiB")),
                                  path.c_str(), static_cast<int>(kDefaultLimitBytes >> 20));
             return false;
         }
         text.append(buffer, n);
+        if (kind == Kind::Unknown && text.size() >= kBugReportTitle.size()) {
+            kind = text.rfind(kBugReportTitle, 0) == 0 ? Kind::Report : Kind::Recording;
+            if (kind == Kind::Report && S_ISREG(info.st_mode)) {
+                text.reserve(std::min<std::size_t>(static_cast<std::size_t>(info.st_size) + 1,
+                                                   kDefaultLimitBytes + 1));
+            }
+        }
+        if (kind == Kind::Recording) readLines();
     }
     if (std::ferror(file.get())) {
         error = i18n::Format(i18n::Tr(N_("cannot read the recording %s")), path.c_str());
         return false;
+    }
+    if (kind != Kind::Report) {
+        readLines();
+        if (!parsing || !reader.Finish(text, out)) {
+            error = LineFault(path, bad, 0);
+            return false;
+        }
+        return true;
     }
     // A bug report is replayed from the recording it holds; its lines keep
     // their numbers in the report, for the messages.
@@ -333,14 +410,8 @@ bool LoadRecording(const std::string& path, Recording& out, std::string& error) 
         recorded = section.body;
         lineOffset = section.firstLine - 1;
     }
-    RecordingError bad;
     if (!ParseRecording(recorded, out, bad)) {
-        // The line's fault names the file's own syntax and stays as written;
-        // only the place around it is the user's language.
-        // TRANSLATORS: the recording's file name, its line number, then what
-        // is wrong with that line (in English, naming the file format).
-        error = i18n::Format(i18n::Tr(N_("%s:%d: %s")), path.c_str(), bad.line + lineOffset,
-                             bad.message.c_str());
+        error = LineFault(path, bad, lineOffset);
         return false;
     }
     for (RecordedLink& link : out.links) {

@@ -6,9 +6,12 @@
 // since the link opened.
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "recording/report_bytes.h"
 
 namespace korvex::recording {
 
@@ -33,14 +36,16 @@ struct DeviceIdentity {
 struct RecordedReport {
     std::uint64_t micros = 0;  // since the link opened
     bool output = false;       // written by the program, else read from the device
-    std::vector<std::uint8_t> bytes;
+    ReportBytes bytes;
     int line = 0;  // in the file, for messages
 };
 
 struct RecordedLink {
     DeviceIdentity identity;
-    std::vector<RecordedReport> reports;  // in file order; times never go back
-    int line = 0;                         // of its R: line
+    // In file order; times never go back. A deque: tens of thousands of
+    // records, never copied whole to grow.
+    std::deque<RecordedReport> reports;
+    int line = 0;  // of its R: line
 };
 
 struct Recording {

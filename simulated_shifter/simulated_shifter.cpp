@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <deque>
 #include <random>
+#include <span>
 
 #include "link/shifter_contract.h"
 #include "simulated_shifter/gain_scale.h"
@@ -42,15 +43,18 @@ std::vector<std::uint8_t> Sized(std::span<const std::uint8_t> report, std::size_
     return out;
 }
 
+// The bytes stay in the recording, which the shifter keeps while it plays.
 struct TimedBytes {
     std::uint32_t ms;  // since the link opened, or after the request
-    std::vector<std::uint8_t> bytes;
+    std::span<const std::uint8_t> bytes;
 };
 
 // One recorded link, sorted for playing: the input reports that come at
-// their own times, and the register replies by the register asked.
+// their own times (shared with the copy a link uses up: they are most of the
+// recording), and the register replies by the register asked.
 struct ReplayPlan {
-    std::vector<TimedBytes> scheduled;
+    const recording::RecordedLink* link = nullptr;
+    std::shared_ptr<const std::vector<bool>> scheduled;  // by the link's report index
     std::map<std::uint8_t, std::deque<TimedBytes>> replies;
 };
 
@@ -64,8 +68,11 @@ ReplayPlan PlanLink(const recording::RecordedLink& link) {
         std::uint32_t ms;
     };
     ReplayPlan plan;
+    plan.link = &link;
+    auto scheduled = std::make_shared<std::vector<bool>>(link.reports.size());
     std::deque<Asked> asked;  // register reads not yet answered, oldest first
-    for (const auto& r : link.reports) {
+    for (std::size_t i = 0; i < link.reports.size(); ++i) {
+        const auto& r = link.reports[i];
         if (r.bytes.empty()) continue;  // the reader refuses them; a hand-made recording may not
         const std::uint32_t ms = Millis(r.micros);
         if (r.output) {
@@ -76,7 +83,7 @@ ReplayPlan PlanLink(const recording::RecordedLink& link) {
             continue;
         }
         if (r.bytes[0] != contract::kRegisterReplyId || asked.empty()) {
-            plan.scheduled.push_back({ms, r.bytes});
+            (*scheduled)[i] = true;
             continue;
         }
         // A reply answers the oldest read of its register (reply code =
@@ -90,10 +97,18 @@ ReplayPlan PlanLink(const recording::RecordedLink& link) {
             });
             if (match != asked.end()) it = match;
         }
-        plan.replies[it->reg].push_back({ms - it->ms, r.bytes});
+        plan.replies[it->reg].push_back({ms - it->ms, r.bytes.Span()});
         asked.erase(it);
     }
+    plan.scheduled = std::move(scheduled);
     return plan;
+}
+
+// The first report at or after i that comes at its own time.
+std::size_t NextScheduled(const ReplayPlan& plan, std::size_t i) {
+    const auto& scheduled = *plan.scheduled;
+    while (i < scheduled.size() && !scheduled[i]) ++i;
+    return i;
 }
 
 }  // namespace
@@ -181,6 +196,7 @@ struct SimulatedShifter::State {
     std::uint64_t wakeCount = 0;
 
     // Replay: one plan per recorded link, the one of the link now open.
+    std::shared_ptr<const recording::Recording> recording;  // what the plans point into
     std::vector<ReplayPlan> plans;
     std::size_t linksOpened = 0;
     std::optional<ReplayPlan> replay;  // the open link's, being used up
@@ -318,6 +334,7 @@ void SimulatedShifter::SetReplay(std::shared_ptr<const recording::Recording> rec
     }
     std::lock_guard lock(m_mutex);
     m_state->plans = std::move(plans);
+    m_state->recording = std::move(recording);
     m_state->linksOpened = 0;
 }
 
@@ -350,11 +367,12 @@ std::optional<std::span<const std::uint8_t>> SimulatedShifter::TakeDueLocked() {
         return s.takenReply;
     }
     if (s.linked && s.replay) {
-        if (s.replayNext >= s.replay->scheduled.size()) return std::nullopt;
-        const TimedBytes& next = s.replay->scheduled[s.replayNext];
-        if (!Reached(now, s.replayStart + next.ms)) return std::nullopt;
-        ++s.replayNext;
-        return next.bytes;
+        const auto& reports = s.replay->link->reports;
+        if (s.replayNext >= reports.size()) return std::nullopt;
+        const recording::RecordedReport& next = reports[s.replayNext];
+        if (!Reached(now, s.replayStart + Millis(next.micros))) return std::nullopt;
+        s.replayNext = NextScheduled(*s.replay, s.replayNext + 1);
+        return next.bytes.Span();
     }
     if (!s.linked || !Reached(now, s.nextStatus)) return std::nullopt;
 
@@ -422,8 +440,8 @@ std::uint32_t SimulatedShifter::NextEventTimeLocked(std::uint32_t now) const {
     };
     if (!s.replies.empty() && earlier(s.replies.front().due, next)) next = s.replies.front().due;
     if (s.linked && s.replay) {
-        if (s.replayNext < s.replay->scheduled.size()) {
-            const std::uint32_t due = s.replayStart + s.replay->scheduled[s.replayNext].ms;
+        if (const auto& reports = s.replay->link->reports; s.replayNext < reports.size()) {
+            const std::uint32_t due = s.replayStart + Millis(reports[s.replayNext].micros);
             if (earlier(due, next)) next = due;
         }
     } else if (s.linked && earlier(s.nextStatus, next)) {
@@ -476,13 +494,9 @@ bool SimulatedShifter::InterpretLocked(std::span<const std::uint8_t> report, std
                 if (!recorded.empty()) {
                     // The last recorded reply answers every later read: the
                     // shifter answered so, the simulated memory never did.
-                    if (recorded.size() > 1) {
-                        s.replies.push_back(
-                            {now + recorded.front().ms, std::move(recorded.front().bytes)});
-                        recorded.pop_front();
-                    } else {
-                        s.replies.push_back({now + recorded.front().ms, recorded.front().bytes});
-                    }
+                    const TimedBytes& next = recorded.front();
+                    s.replies.push_back({now + next.ms, {next.bytes.begin(), next.bytes.end()}});
+                    if (recorded.size() > 1) recorded.pop_front();
                     ++s.wakeCount;
                     s.wake.notify_all();
                     return false;
@@ -548,7 +562,7 @@ void SimulatedShifter::SetLinked(bool linked) {
         s.replay.reset();
         if (s.linksOpened < s.plans.size()) {
             s.replay = s.plans[s.linksOpened];
-            s.replayNext = 0;
+            s.replayNext = NextScheduled(*s.replay, 0);
             s.replayStart = s.nextStatus;
         }
         ++s.linksOpened;
