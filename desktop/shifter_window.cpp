@@ -22,6 +22,7 @@
 #include "desktop/fitted_font.h"
 #include "desktop/games_box.h"
 #include "desktop/panel_overlay.h"
+#include "desktop/tune_keys.h"
 #include "display/panel_places.h"
 #include "i18n/shown_text.h"
 #include "i18n/translate.h"
@@ -840,31 +841,23 @@ bool ShifterWindow::TuneKeyPressed(const QKeyEvent* key, QWidget* focused) {
     const auto tune = TuneKeyOf(key->key());
     if (!tune) return false;
     const bool shift = (key->modifiers() & Qt::ShiftModifier) != 0;
-    const bool tab = *tune == TuneKey::Tab || *tune == TuneKey::BackTab;
     const std::vector<QWidget*> stops = TabStops();
-    if (focused) {
-        // On a control Tab goes from control to control, and from the last
-        // (Shift+Tab: the first) back to the lines; arrows take the lines up
-        // again; Enter is the control's.
-        if (*tune == TuneKey::Enter) return false;
-        if (tab) {
-            const bool forward = *tune == TuneKey::Tab;
-            const bool atEnd =
-                !stops.empty() && focused == (forward ? stops.back() : stops.front());
-            if (!atEnd) return false;
-            m_dlg->TuneEditor().Select(-1);
-        }
-        if (!m_dlg->OnTuneKey(*tune, shift)) return false;
-        if (m_dlg->TuneEditor().SelectedLine() >= 0) FocusDialog();
-        return true;
-    }
-    if (m_dlg->OnTuneKey(*tune, shift)) return true;
-    // Past the last line (before the first) in a fine-tune step: on to the
-    // first (last) control.
-    if (tab && m_dlg->TuneEditor().SelectedLine() < 0 && !stops.empty()) {
-        QWidget* to = *tune == TuneKey::Tab ? stops.front() : stops.back();
-        to->setFocus(*tune == TuneKey::Tab ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-        return true;
+    const TuneKeyFocus focus{focused != nullptr, !stops.empty() && focused == stops.front(),
+                             !stops.empty() && focused == stops.back(), !stops.empty()};
+    switch (TakeTuneKey(*m_dlg, *tune, shift, focus)) {
+        case TuneKeyResult::NotTaken:
+            return false;
+        case TuneKeyResult::Taken:
+            return true;
+        case TuneKeyResult::TakenFocusDialog:
+            FocusDialog();
+            return true;
+        case TuneKeyResult::FocusFirstStop:
+            stops.front()->setFocus(Qt::TabFocusReason);
+            return true;
+        case TuneKeyResult::FocusLastStop:
+            stops.back()->setFocus(Qt::BacktabFocusReason);
+            return true;
     }
     return false;
 }

@@ -28,7 +28,10 @@ std::string LongRecording() {
         std::string line = FormatReport(static_cast<std::uint64_t>(i) * 8000, i % 5 == 0,
                                         bytes.data(), bytes.size());
         if (i == 1234) line = "E: 000009.872000 3 AB cD ef\n";
-        if (i % 11 == 0) line.insert(line.size() - 1, "\r");
+        if (i % 11 == 0) {  // its '\n' made "\r\n" (an insert before it: GCC 12's -Wrestrict)
+            line.pop_back();
+            line += "\r\n";
+        }
         text += line;
     }
     return text;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "desktop/tune_keys.h"
 #include "display/panel_places.h"
 #include "i18n/shown_text.h"
 #include "i18n/translate.h"
@@ -609,30 +610,23 @@ std::vector<HWND> ShifterWindow::TabStops() const {
 bool ShifterWindow::TuneKeyPressed(UINT key, bool shift, HWND focused) {
     const auto tune = TuneKeyOf(key, shift);
     if (!tune) return false;
-    const bool tab = *tune == TuneKey::Tab || *tune == TuneKey::BackTab;
     const std::vector<HWND> stops = TabStops();
-    if (focused) {
-        // On a control Tab goes from control to control, and from the last
-        // (Shift+Tab: the first) back to the lines; arrows take the lines up
-        // again; Enter is the control's.
-        if (*tune == TuneKey::Enter) return false;
-        if (tab) {
-            const bool forward = *tune == TuneKey::Tab;
-            const bool atEnd =
-                !stops.empty() && focused == (forward ? stops.back() : stops.front());
-            if (!atEnd) return false;
-            m_dlg->TuneEditor().Select(-1);
-        }
-        if (!m_dlg->OnTuneKey(*tune, shift)) return false;
-        if (m_dlg->TuneEditor().SelectedLine() >= 0) FocusDialog();
-        return true;
-    }
-    if (m_dlg->OnTuneKey(*tune, shift)) return true;
-    // Past the last line (before the first) in a fine-tune step: on to the
-    // first (last) control.
-    if (tab && m_dlg->TuneEditor().SelectedLine() < 0 && !stops.empty()) {
-        SetFocus(*tune == TuneKey::Tab ? stops.front() : stops.back());
-        return true;
+    const qtwin::TuneKeyFocus focus{focused != nullptr, !stops.empty() && focused == stops.front(),
+                                    !stops.empty() && focused == stops.back(), !stops.empty()};
+    switch (qtwin::TakeTuneKey(*m_dlg, *tune, shift, focus)) {
+        case qtwin::TuneKeyResult::NotTaken:
+            return false;
+        case qtwin::TuneKeyResult::Taken:
+            return true;
+        case qtwin::TuneKeyResult::TakenFocusDialog:
+            FocusDialog();
+            return true;
+        case qtwin::TuneKeyResult::FocusFirstStop:
+            SetFocus(stops.front());
+            return true;
+        case qtwin::TuneKeyResult::FocusLastStop:
+            SetFocus(stops.back());
+            return true;
     }
     return false;
 }
