@@ -74,9 +74,9 @@ void StepBox(PanelPainter& painter, StepRow row, Look look, std::string_view tex
 // once they are saved.
 void FineTuneBox(PanelPainter& painter, const PanelView& view);
 
-// Sample count and the calibration value labels; labelText is the buffer the
-// texts are formatted into.
-void CalibrationLabels(Controls& controls, std::string& labelText, const PanelView& view);
+// Sample count and the calibration value labels, set only when what they
+// show changed since the call that set them.
+void CalibrationLabels(Controls& controls, ShownLabels& shown, const PanelView& view);
 // Gate tiles (the one under test blinking on the clock).
 void GateTiles(PanelPainter& painter, const PanelView& view, Clock& clock);
 
