@@ -38,6 +38,8 @@ public:
     int X(int v) const;
     int Y(int v) const;
     PixelSurface& Window() { return m_target.window; }
+    const PanelTarget& Target() const { return m_target; }
+    int PointTenths() const { return m_pointTenths; }
 
     // A box or tile of w x h panel pixels at (left, top): white outline, brush
     // interior, text centred, stretched by the scale factors.

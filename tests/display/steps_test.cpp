@@ -201,6 +201,54 @@ TEST_F(DisplayFixture, SkipSeqDrawsOnlyTheEightH8Tiles) {
     EXPECT_EQ(WindowPixel(374 + 25, 168 + 25), background);                   // gate 9
 }
 
+// The tiles are drawn only when what they show changed: each change after
+// an unchanged call still reaches the window at the next one.
+struct TileChange {
+    const char* name;
+    void (*change)(CZentraGearShiftDlg&, ManualClock&);
+    int x, y;
+    Rgb want;
+};
+
+void PrintTo(const TileChange& r, std::ostream* os) { *os << r.name; }
+
+class TilesFollowChanges : public DisplayFixture,
+                           public ::testing::WithParamInterface<TileChange> {};
+
+TEST_P(TilesFollowChanges, AfterAnUnchangedCall) {
+    const TileChange r = GetParam();
+    auto& d = Linked();
+    d.Sampler().SetSamples(8);
+    d.Steps().SetTestProgress(2);
+    d.Steps().SetWord(SERIAL_STATE_PRESENT | (STEP_H8_TEST << 16));
+    clock.Set(1000);
+    d.RefreshDisplay(false, 0, 0);
+    d.RefreshDisplay(false, 0, 0);
+    r.change(d, clock);
+    d.RefreshDisplay(false, 0, 0);
+    EXPECT_EQ(WindowPixel(r.x, r.y), r.want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, TilesFollowChanges,
+    ::testing::Values(
+        TileChange{"blink", [](CZentraGearShiftDlg&, ManualClock& c) { c.Set(1500); }, 310 + 64 + 3,
+                   40 + 3, palette::kPendingOff},
+        TileChange{"next_gate",
+                   [](CZentraGearShiftDlg& d, ManualClock&) { d.Steps().SetTestProgress(3); },
+                   310 + 64 + 3, 104 + 3, palette::kAwaiting},
+        TileChange{"lever_engages",
+                   [](CZentraGearShiftDlg& d, ManualClock&) { d.Lever().SetButtons(1u << 5); },
+                   310 + 2 * 64 + 3, 104 + 3, palette::kPendingEngaged},
+        // The blank panel paints the tiles' places white; back, they are drawn again.
+        TileChange{"panel_blanked_and_back",
+                   [](CZentraGearShiftDlg& d, ManualClock&) {
+                       d.Steps().SetWord(SERIAL_STATE_BLANK);
+                       d.RefreshDisplay(false, 0, 0);
+                       d.Steps().SetWord(SERIAL_STATE_PRESENT | (STEP_H8_TEST << 16));
+                   },
+                   310 + 64 + 3, 40 + 3, palette::kAwaiting}));
+
 // ---- gate test ---------------------------------------------------------------
 
 struct GateRun {
