@@ -171,13 +171,22 @@ TEST(GateTiles, BrushRules) {
     }
 }
 
-TEST_F(DisplayFixture, TilesCarryTheirLabelsAndBlinkTwiceASecondWhileAwaited) {
-    auto& d = Linked();
-    d.Sampler().SetSamples(8);
-    d.Steps().SetTestProgress(2);
-    d.Steps().SetWord(SERIAL_STATE_PRESENT | (STEP_H8_TEST << 16));
-    clock.Set(1000);
-    d.RefreshDisplay(false, 0, 0);
+// The H8 test awaiting gate 2 (tile at 374, 40), its tile blinking on, shown once.
+class AwaitedGate : public DisplayFixture {
+protected:
+    CZentraGearShiftDlg& AwaitGate2() {
+        auto& d = Linked();
+        d.Sampler().SetSamples(8);
+        d.Steps().SetTestProgress(2);
+        d.Steps().SetWord(SERIAL_STATE_PRESENT | (STEP_H8_TEST << 16));
+        clock.Set(1000);
+        d.RefreshDisplay(false, 0, 0);
+        return d;
+    }
+};
+
+TEST_F(AwaitedGate, TilesCarryTheirLabelsAndBlinkTwiceASecondWhileAwaited) {
+    auto& d = AwaitGate2();
     const char* labels[] = {"1", "2", "3", "4", "5", "6", "7", "R", "-", "+"};
     for (int i = 0; i < 10; ++i) {
         const gates::Place at = gates::TilePlace(i);
@@ -212,17 +221,11 @@ struct TileChange {
 
 void PrintTo(const TileChange& r, std::ostream* os) { *os << r.name; }
 
-class TilesFollowChanges : public DisplayFixture,
-                           public ::testing::WithParamInterface<TileChange> {};
+class TilesFollowChanges : public AwaitedGate, public ::testing::WithParamInterface<TileChange> {};
 
 TEST_P(TilesFollowChanges, AfterAnUnchangedCall) {
     const TileChange r = GetParam();
-    auto& d = Linked();
-    d.Sampler().SetSamples(8);
-    d.Steps().SetTestProgress(2);
-    d.Steps().SetWord(SERIAL_STATE_PRESENT | (STEP_H8_TEST << 16));
-    clock.Set(1000);
-    d.RefreshDisplay(false, 0, 0);
+    auto& d = AwaitGate2();
     d.RefreshDisplay(false, 0, 0);
     r.change(d, clock);
     d.RefreshDisplay(false, 0, 0);
