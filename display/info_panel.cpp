@@ -39,8 +39,12 @@ void UpdateLabel(Controls& controls, int id, const std::string& text) {
     if (controls.GetText(id) != text) controls.SetText(id, text);
 }
 
-void CalibrationLabels(Controls& c, std::string& labelText, const PanelView& v) {
-    const Labels d{c, labelText};
+void CalibrationLabels(Controls& c, ShownLabels& shown, const PanelView& v) {
+    // Only this function sets these labels, so equal inputs mean equal texts.
+    const CalibrationLabelsKey key{v.sequential, v.calibSamples, v.seqBound, v.tune};
+    if (shown.key == key) return;
+    shown.key = key;
+    const Labels d{c, shown.text};
     SetLabel(d, res::id::kCalibrateCount, N_("Calibrate: %d\n"), v.calibSamples);
     if (v.sequential) {
         for (int id : kBoundaryLabels) c.Show(id, false);

@@ -38,6 +38,8 @@ public:
     int X(int v) const;
     int Y(int v) const;
     PixelSurface& Window() { return m_target.window; }
+    const PanelTarget& Target() const { return m_target; }
+    int PointTenths() const { return m_pointTenths; }
 
     // A box or tile of w x h panel pixels at (left, top): white outline, brush
     // interior, text centred, stretched by the scale factors.
@@ -74,9 +76,9 @@ void StepBox(PanelPainter& painter, StepRow row, Look look, std::string_view tex
 // once they are saved.
 void FineTuneBox(PanelPainter& painter, const PanelView& view);
 
-// Sample count and the calibration value labels; labelText is the buffer the
-// texts are formatted into.
-void CalibrationLabels(Controls& controls, std::string& labelText, const PanelView& view);
+// Sample count and the calibration value labels, set only when what they
+// show changed since the call that set them.
+void CalibrationLabels(Controls& controls, ShownLabels& shown, const PanelView& view);
 // Gate tiles (the one under test blinking on the clock).
 void GateTiles(PanelPainter& painter, const PanelView& view, Clock& clock);
 

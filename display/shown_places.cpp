@@ -15,6 +15,7 @@ void ShownPlaces::Follow(const PixelSurface& window) {
         return;
     }
     m_entries.clear();
+    ++m_version;
     m_data = window.Data();
     m_width = window.Width();
     m_height = window.Height();
@@ -27,14 +28,16 @@ bool ShownPlaces::Shows(canvas::Rect at, std::uint64_t key) const {
 
 void ShownPlaces::Put(canvas::Rect at, std::uint64_t key) {
     Forget(at);
+    ++m_version;
     if (!canvas::Empty(canvas::Normalised(at))) m_entries.push_back({at, key});
 }
 
 void ShownPlaces::Forget(canvas::Rect at) {
     at = canvas::Normalised(at);
-    std::erase_if(m_entries, [&](const Entry& e) {
+    const auto erased = std::erase_if(m_entries, [&](const Entry& e) {
         return !canvas::Empty(canvas::Intersection(canvas::Normalised(e.at), at));
     });
+    if (erased != 0) ++m_version;
 }
 
 }  // namespace korvex

@@ -34,7 +34,12 @@ public:
     void Put(canvas::Rect at, std::uint64_t key);
     // Something else has been drawn over `at`.
     void Forget(canvas::Rect at);
-    void ForgetAll() { m_entries.clear(); }
+    void ForgetAll() {
+        m_entries.clear();
+        ++m_version;
+    }
+    // Changes whenever what is noted here may have changed.
+    std::uint64_t Version() const { return m_version; }
 
 private:
     struct Entry {
@@ -45,6 +50,7 @@ private:
     const std::uint32_t* m_data = nullptr;
     int m_width = 0;
     int m_height = 0;
+    std::uint64_t m_version = 0;
 };
 
 }  // namespace korvex

@@ -55,14 +55,28 @@ void FineTuneBox(PanelPainter& p, const PanelView& v) {
 }
 
 void GateTiles(PanelPainter& p, const PanelView& v, Clock& clock) {
-    const int count = v.skipSeq ? 8 : gates::kCount;
-    for (int i = 0; i < count; ++i) {
+    const PanelTarget& t = p.Target();
+    ShownPlaces& shown = t.resources.shown;
+    GateTilesKey key;
+    key.count = v.skipSeq ? 8 : gates::kCount;
+    for (int i = 0; i < key.count; ++i) {
         const bool blinkOn = clock.TimeGetTime() % 1000 < 500;
-        const Rgb brush =
+        key.brushes[static_cast<std::size_t>(i)] =
             gates::TileBrush(i, v.sequential, v.buttons, v.testLine, v.testProgress, blinkOn);
-        const gates::Place at = gates::TilePlace(i);
-        p.Box(at.left, at.top, kTileSize, kTileSize, brush, palette::kWhite, gates::TileLabel(i));
     }
+    key.scaleX = t.scaleX;
+    key.scaleY = t.scaleY;
+    key.pointTenths = p.PointTenths();
+    key.dpiY = t.dpiY;
+    key.shownVersion = shown.Version();
+    if (t.resources.tiles == key) return;
+    for (int i = 0; i < key.count; ++i) {
+        const gates::Place at = gates::TilePlace(i);
+        p.Box(at.left, at.top, kTileSize, kTileSize, key.brushes[static_cast<std::size_t>(i)],
+              palette::kWhite, gates::TileLabel(i));
+    }
+    key.shownVersion = shown.Version();
+    t.resources.tiles = key;
 }
 
 }  // namespace korvex::panel

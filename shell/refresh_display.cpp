@@ -100,7 +100,7 @@ void CZentraGearShiftDlg::UpdateLabel(int id, const std::string& text) {
 }
 
 void CZentraGearShiftDlg::ShowCalibrationLabels() {
-    panel::CalibrationLabels(m_ports.controls, m_display.labelText, View());
+    panel::CalibrationLabels(m_ports.controls, m_display.labels, View());
 }
 
 panel::PanelTarget CZentraGearShiftDlg::PanelTarget() {

@@ -171,13 +171,22 @@ TEST(GateTiles, BrushRules) {
     }
 }
 
-TEST_F(DisplayFixture, TilesCarryTheirLabelsAndBlinkTwiceASecondWhileAwaited) {
-    auto& d = Linked();
-    d.Sampler().SetSamples(8);
-    d.Steps().SetTestProgress(2);
-    d.Steps().SetWord(SERIAL_STATE_PRESENT | (STEP_H8_TEST << 16));
-    clock.Set(1000);
-    d.RefreshDisplay(false, 0, 0);
+// The H8 test awaiting gate 2 (tile at 374, 40), its tile blinking on, shown once.
+class AwaitedGate : public DisplayFixture {
+protected:
+    CZentraGearShiftDlg& AwaitGate2() {
+        auto& d = Linked();
+        d.Sampler().SetSamples(8);
+        d.Steps().SetTestProgress(2);
+        d.Steps().SetWord(SERIAL_STATE_PRESENT | (STEP_H8_TEST << 16));
+        clock.Set(1000);
+        d.RefreshDisplay(false, 0, 0);
+        return d;
+    }
+};
+
+TEST_F(AwaitedGate, TilesCarryTheirLabelsAndBlinkTwiceASecondWhileAwaited) {
+    auto& d = AwaitGate2();
     const char* labels[] = {"1", "2", "3", "4", "5", "6", "7", "R", "-", "+"};
     for (int i = 0; i < 10; ++i) {
         const gates::Place at = gates::TilePlace(i);
@@ -200,6 +209,48 @@ TEST_F(DisplayFixture, SkipSeqDrawsOnlyTheEightH8Tiles) {
     EXPECT_EQ(WindowPixel(310 + 3, 168 + 3), background);                     // gate 8
     EXPECT_EQ(WindowPixel(374 + 25, 168 + 25), background);                   // gate 9
 }
+
+// The tiles are drawn only when what they show changed: each change after
+// an unchanged call still reaches the window at the next one.
+struct TileChange {
+    const char* name;
+    void (*change)(CZentraGearShiftDlg&, ManualClock&);
+    int x, y;
+    Rgb want;
+};
+
+void PrintTo(const TileChange& r, std::ostream* os) { *os << r.name; }
+
+class TilesFollowChanges : public AwaitedGate, public ::testing::WithParamInterface<TileChange> {};
+
+TEST_P(TilesFollowChanges, AfterAnUnchangedCall) {
+    const TileChange r = GetParam();
+    auto& d = AwaitGate2();
+    d.RefreshDisplay(false, 0, 0);
+    r.change(d, clock);
+    d.RefreshDisplay(false, 0, 0);
+    EXPECT_EQ(WindowPixel(r.x, r.y), r.want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, TilesFollowChanges,
+    ::testing::Values(
+        TileChange{"blink", [](CZentraGearShiftDlg&, ManualClock& c) { c.Set(1500); }, 310 + 64 + 3,
+                   40 + 3, palette::kPendingOff},
+        TileChange{"next_gate",
+                   [](CZentraGearShiftDlg& d, ManualClock&) { d.Steps().SetTestProgress(3); },
+                   310 + 64 + 3, 104 + 3, palette::kAwaiting},
+        TileChange{"lever_engages",
+                   [](CZentraGearShiftDlg& d, ManualClock&) { d.Lever().SetButtons(1u << 5); },
+                   310 + 2 * 64 + 3, 104 + 3, palette::kPendingEngaged},
+        // The blank panel paints the tiles' places white; back, they are drawn again.
+        TileChange{"panel_blanked_and_back",
+                   [](CZentraGearShiftDlg& d, ManualClock&) {
+                       d.Steps().SetWord(SERIAL_STATE_BLANK);
+                       d.RefreshDisplay(false, 0, 0);
+                       d.Steps().SetWord(SERIAL_STATE_PRESENT | (STEP_H8_TEST << 16));
+                   },
+                   310 + 64 + 3, 40 + 3, palette::kAwaiting}));
 
 // ---- gate test ---------------------------------------------------------------
 
