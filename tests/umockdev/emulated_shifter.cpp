@@ -187,24 +187,31 @@ void EmulatedShifter::Unplug() {
     if (!m_plugged) return;
     m_plugged = false;
     UMockdevTestbed* tb = m_testbed.Get();
+    // From here on the program's writes wait (a stopped terminal takes no
+    // output) and end failed with the hang-up below, as a hidraw write to
+    // a removed device fails: a write that returned before the drain below
+    // reaches the device, and none returns between the drain and the
+    // hang-up only to be thrown away with the PTY.
+    if (m_terminal >= 0) ::tcflow(m_terminal, TCOOFF);
     if (m_bridge.joinable()) {
         m_stop = true;
         m_bridge.join();
     }
     // What the program wrote before the hang-up reaches the device, as a
     // hidraw write that returned has reached it: the PTY hands writes over
-    // later than the program's write returns.
+    // later than the program's write returns. The bridge's part of a report
+    // goes first.
     if (m_master >= 0) {
-        Bytes incoming;
         std::uint8_t buf[512];
         for (ssize_t n; (n = ::read(m_master, buf, sizeof buf)) > 0;) {
-            incoming.insert(incoming.end(), buf, buf + n);
+            m_incoming.insert(m_incoming.end(), buf, buf + n);
         }
         const std::size_t wireOut = m_spec.outputLength;
-        for (std::size_t at = 0; at + wireOut <= incoming.size(); at += wireOut) {
-            Deliver(Bytes(incoming.begin() + static_cast<long>(at),
-                          incoming.begin() + static_cast<long>(at + wireOut)));
+        for (std::size_t at = 0; at + wireOut <= m_incoming.size(); at += wireOut) {
+            Deliver(Bytes(m_incoming.begin() + static_cast<long>(at),
+                          m_incoming.begin() + static_cast<long>(at + wireOut)));
         }
+        m_incoming.clear();
     }
     if (m_firmware) m_firmware->SetLinked(false);
     // The hang-up: what the program's open node sees when the kernel drops it.
@@ -271,7 +278,7 @@ void EmulatedShifter::Bridge() {
     // Every write of the program is one whole output report of the slot's
     // length (hidapi passes it to write() unchanged).
     const std::size_t wireOut = m_spec.outputLength;
-    Bytes incoming;
+    Bytes& incoming = m_incoming;
     Bytes pending;  // the report being written, what is left of it
     bool linked = false;
     while (!m_stop.load()) {

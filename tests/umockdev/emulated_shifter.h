@@ -140,6 +140,9 @@ private:
     mutable std::mutex m_mutex;
     std::vector<Bytes> m_received;  // without firmware; guarded by m_mutex
     std::deque<Bytes> m_toSend;     // guarded by m_mutex
+    // What the device side read of a report not yet whole: the bridge's
+    // while it runs, the unplug's after it has joined.
+    Bytes m_incoming;
     std::thread m_bridge;
 };
 
