@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/bug_report.h"
 #include "app/cli_main.h"
 #include "app/link_recording.h"
 #include "app/put_out.h"
@@ -71,9 +72,7 @@ int wmain(int argc, wchar_t** argv) {
         return Refuse(N_("--print-udev-rule is for Linux; Windows needs no rule"));
     app::LinkRecording linkRecording;
     if (!cl.headless && !app::SetUpLinkRecording(cl.record, cl.replay, linkRecording)) return 2;
-    if (!cl.bugReport.empty()) {
-        return Refuse(N_("--bug-report is not available in this Windows build yet"));
-    }
+    if (!cl.bugReport.empty()) return app::RunBugReport(cl, linkRecording, KORVEX_VERSION);
     if (cl.request.action != cli::Action::None) {
         return app::RunCliAction(cl.request, KORVEX_VERSION, linkRecording);
     }
