@@ -45,6 +45,13 @@ constexpr const char* kHelp =
        "  --help, -h\n"
        "  --version, -v, -V\n");
 
+// Beside the options above so that their translated text stays as it is.
+constexpr const char* kBugReportHelp =
+    N_("  --bug-report FILE   write a plain text report to attach to a bug report:\n"
+       "                      versions, --list, --dump --json (the serial number\n"
+       "                      among it), the device paths; - for FILE is standard\n"
+       "                      output\n");
+
 int Refuse(const char* text) {
     std::fprintf(stderr, "korvex-tool: %s\n", korvex::i18n::Tr(text));
     return 2;
@@ -61,7 +68,9 @@ int wmain(int argc, wchar_t** argv) {
     std::vector<std::string> args;
     for (int i = 0; i < argc; ++i) args.push_back(win32::Utf8FromWide(argv[i]));
     const cli::CommandLine cl = cli::ParseCommandLine(args);
-    if (cl.help) return app::PutOut(std::string(i18n::Tr(kHelp)) + i18n::Tr(app::kActionHelp));
+    if (cl.help)
+        return app::PutOut(std::string(i18n::Tr(kHelp)) + i18n::Tr(kBugReportHelp) +
+                           i18n::Tr(app::kActionHelp));
     if (cl.version) return app::PutOut(std::string("korvex-tool ") + KORVEX_VERSION + "\n");
     if (!cl.error.empty()) {
         std::fprintf(stderr, "korvex-tool: %s\n%s\n", PrintableText(cl.error).c_str(),
