@@ -1,27 +1,20 @@
 #include "app/bug_report.h"
 
-#include <hidapi.h>
-#include <sys/stat.h>
-#include <sys/utsname.h>
-#include <unistd.h>
-
-#include <QtGlobal>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
+#include <filesystem>
 #include <optional>
 #include <sstream>
 #include <vector>
 
+#include "app/bug_report_platform.h"
 #include "app/cli_main.h"
 #include "app/put_out.h"
 #include "cli/safe_write.h"
-#include "hidraw/udev_rule.h"
 #include "i18n/shown_text.h"
 #include "i18n/translate.h"
 #include "platform/same_file.h"
 #include "platform/text_escape.h"
+#include "platform/utf8_path.h"
 #include "recording/recording.h"
 #include "recording/recording_tail.h"
 #include "recording/report_section.h"
@@ -41,62 +34,6 @@ private:
     std::string m_text;
 };
 
-std::string Env(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? std::string(v) : std::string("(not set)");
-}
-
-std::string Kernel() {
-    struct utsname u {};
-    if (::uname(&u) != 0) return "(unknown)";
-    return std::string(u.sysname) + " " + u.release + " " + u.version + " " + u.machine;
-}
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    if (in) text << in.rdbuf();
-    return text.str();
-}
-
-std::string UdevRuleState() {
-    std::string out;
-    for (const char* dir : {"/etc/udev/rules.d/", "/lib/udev/rules.d/", "/usr/lib/udev/rules.d/",
-                            "/run/udev/rules.d/"}) {
-        const std::string path = std::string(dir) + std::string(hid::kUdevRuleFileName);
-        struct stat info {};
-        if (::stat(path.c_str(), &info) != 0) continue;
-        out += path + ": installed, " +
-               (ReadText(path) == hid::kUdevRule ? "the same as --print-udev-rule"
-                                                 : "differs from --print-udev-rule") +
-               "\n";
-    }
-    if (out.empty()) out = "not installed (korvex-tool --print-udev-rule shows it)\n";
-    return out;
-}
-
-std::string NodeState(const std::string& path) {
-    struct stat info {};
-    if (path.rfind("/dev/", 0) != 0) return path + ": simulated, no device node\n";
-    if (::stat(path.c_str(), &info) != 0) return path + ": cannot be looked at\n";
-    char mode[16];
-    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
-    const bool readWrite = ::access(path.c_str(), R_OK | W_OK) == 0;
-    return path + ": mode " + mode + ", owner " + std::to_string(info.st_uid) + ", group " +
-           std::to_string(info.st_gid) + ", this user may " +
-           (readWrite ? "read and write it" : "not open it") + "\n";
-}
-
-std::string VersionsAndSession(const char* version) {
-    std::ostringstream report;
-    report << "\n== Versions\nkorvex-tool " << version << "\nQt " << qVersion() << "\nhidapi "
-           << hid_version_str() << "\nkernel " << Kernel() << "\n";
-    report << "\n== Desktop session\nXDG_SESSION_TYPE " << Env("XDG_SESSION_TYPE")
-           << "\nWAYLAND_DISPLAY " << Env("WAYLAND_DISPLAY") << "\nDISPLAY " << Env("DISPLAY")
-           << "\n";
-    return report.str();
-}
-
 constexpr char kReplayHint[] =
     "# korvex-tool --replay with this report's file plays the recording below\n";
 
@@ -113,9 +50,8 @@ std::string RecordingSection(const std::string& record) {
     if (record.empty()) return {};
     const std::string heading = SectionHeading(record);
     // Said in the section, where the developer looks for the recording.
-    if (::access(record.c_str(), R_OK) != 0) {
-        return heading + "# korvex-tool: cannot read the recording (" + std::strerror(errno) +
-               ")\n";
+    if (const std::string why = UnreadableReason(record); !why.empty()) {
+        return heading + "# korvex-tool: cannot read the recording (" + why + ")\n";
     }
     // Read from its end: a recording of any size costs a bounded read.
     const recording::RecordingTail tail = recording::ReadRecordingTail(record);
@@ -146,9 +82,11 @@ int NotWritten(const std::string& file, const cli::WriteResult& result) {
 }  // namespace
 
 bool AttachesRecordingMadeBefore(const std::string& record) {
-    struct stat info {};
-    return !record.empty() && ::stat(record.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-           info.st_size > 0;
+    if (record.empty()) return false;
+    std::error_code error;
+    const std::filesystem::path path = PathFromUtf8(record);
+    return std::filesystem::is_regular_file(path, error) &&
+           std::filesystem::file_size(path, error) > 0 && !error;
 }
 
 int RunBugReport(const cli::CommandLine& cl, LinkRecording& linkRecording, const char* version) {
@@ -168,12 +106,7 @@ int RunBugReport(const cli::CommandLine& cl, LinkRecording& linkRecording, const
     // The report is read by a developer: the actions it runs speak English.
     std::optional<i18n::EnglishOnly> english;
     english.emplace();
-    report << recording::kBugReportTitle
-           << "\n"
-              "This file holds: the versions of korvex-tool, Qt, hidapi and the kernel; the\n"
-              "desktop session type; the shifters found (--list) and what the shifter stores\n"
-              "(--dump --json), which include the SHIFTER'S SERIAL NUMBER; whether the udev\n"
-              "rule is installed and the permissions of the shifter's node;\n";
+    report << recording::kBugReportTitle << "\n" << ReportHolds(false);
     if (!cl.record.empty()) {
         report << "the last minute of the link recording " << cl.record << ";\n";
     } else {
@@ -181,7 +114,7 @@ int RunBugReport(const cli::CommandLine& cl, LinkRecording& linkRecording, const
     }
     report << "and the program's diagnostic lines while it made this report.\n"
               "Read it before you send it.\n";
-    report << VersionsAndSession(version);
+    report << ReportVersions(version);
 
     CapturedDiagnostics diag;
     std::vector<std::string> nodes;
@@ -199,10 +132,10 @@ int RunBugReport(const cli::CommandLine& cl, LinkRecording& linkRecording, const
     report << "\n== --dump --json (exit status " << dumpStatus << ")\n"
            << dumpOut.str() << dumpErr.str();
 
-    report << "\n== udev rule\n" << UdevRuleState();
+    report << ReportDriverSection();
     report << "\n== Shifter nodes\n";
     if (nodes.empty()) report << "no shifter found\n";
-    for (const auto& node : nodes) report << NodeState(node);
+    for (const auto& node : nodes) report << ReportNodeState(node);
 
     report << (cl.record.empty() ? KeptSection(linkRecording.KeptRecording(), "the report")
                                  : RecordingSection(cl.record));
@@ -243,12 +176,7 @@ cli::WriteResult WriteWindowBugReport(const std::string& file, const WindowFacts
         return {Kind::Refused, N_("it is the recording the simulated shifter plays")};
     }
     std::ostringstream report;
-    report << recording::kBugReportTitle
-           << ", from the window\n"
-              "This file holds: the versions of korvex-tool, Qt, hidapi and the kernel; the\n"
-              "desktop session type; the shifter the window is linked to, with the SHIFTER'S\n"
-              "SERIAL NUMBER; whether the udev rule is installed and the permissions of the\n"
-              "shifter's node;\n";
+    report << recording::kBugReportTitle << ", from the window\n" << ReportHolds(true);
     if (!record.empty()) {
         report << "the last minute of the link recording " << record << ";\n";
     } else if (!kept.empty()) {
@@ -256,7 +184,7 @@ cli::WriteResult WriteWindowBugReport(const std::string& file, const WindowFacts
     }
     report << "and the window's diagnostic lines of the last minute.\n"
               "Read it before you send it.\n";
-    report << VersionsAndSession(version);
+    report << ReportVersions(version);
     // The window holds the shifter (its lock): --list and --dump would only
     // find it in use, and a second link would switch its mode off. What the
     // window itself read of it goes here instead.
@@ -281,12 +209,12 @@ cli::WriteResult WriteWindowBugReport(const std::string& file, const WindowFacts
         }
     }
     if (!facts.games.empty()) report << "\n== What games see\n" << facts.games;
-    report << "\n== udev rule\n" << UdevRuleState();
+    report << ReportDriverSection();
     report << "\n== Shifter nodes\n";
     if (facts.path.empty()) {
         report << "no shifter found\n";
     } else {
-        report << NodeState(facts.path);
+        report << ReportNodeState(facts.path);
     }
     report << (record.empty() ? KeptSection(kept, "the window") : RecordingSection(record));
     report << "\n== Diagnostic lines, the last minute\n" << diagnostics;

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Windows program run as a user would, under wine: --version, the six
 # shipped scenarios' event logs byte for byte against the Linux ones (also in
-# German), --simulate --dump, --save, --restore, --record and --replay, and the
-# actions' statuses without a shifter and for a usage error.
+# German), --simulate --dump, --save, --restore, --record, --replay and
+# --bug-report, and the actions' statuses without a shifter and for a usage error.
 #   scripts/check-windows-program.sh PROGRAM.com
 # WINEPREFIX names a prepared prefix (scripts/wine-prefix.sh start).
 set -euo pipefail
@@ -53,6 +53,18 @@ run 0 record --simulate --record "$work/link.rec" --dump
 grep -q "^# korvex-tool" "$work/link.rec" || fail "--record wrote no recording"
 run 0 replay --replay "$work/link.rec" --dump
 cmp -s "$work/dump.out" "$work/replay.out" || fail "--replay --dump differs from --simulate --dump"
+# The bug report: Windows's own lines, the dump, and a recording that replays.
+run 0 report --simulate --bug-report "$work/r.txt"
+for line in "== Versions" "korvex-tool [0-9]" "Windows [0-9]" "== HID class driver" \
+  "== --dump --json (exit status 0)" "729K117B000123" "simulated, no device path"; do
+  grep -q "$line" "$work/r.txt" || fail "--bug-report wrote no line like '$line'"
+done
+grep -qi "udev\|hidapi" "$work/r.txt" && fail "--bug-report on Windows speaks of udev or hidapi"
+run 0 report-replay --replay "$work/r.txt" --dump
+cmp -s "$work/dump.out" "$work/report-replay.out" || fail "the bug report replays to another dump"
+run 0 report-out --simulate --bug-report -
+grep -q "== HID class driver" "$work/report-out.out" || fail "--bug-report - wrote no report"
+run 2 report-folder --simulate --bug-report "$work"
 run 1 list --list
 grep -q "no shifter found" "$work/list.err" || fail "--list without a shifter said $(cat "$work/list.err")"
 run 2 usage --no-such-option

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/bug_report.h"
 #include "app/cli_main.h"
 #include "app/link_recording.h"
 #include "app/put_out.h"
@@ -44,6 +45,13 @@ constexpr const char* kHelp =
        "  --help, -h\n"
        "  --version, -v, -V\n");
 
+// Beside the options above so that their translated text stays as it is.
+constexpr const char* kBugReportHelp =
+    N_("  --bug-report FILE   write a plain text report to attach to a bug report:\n"
+       "                      versions, --list, --dump --json (the serial number\n"
+       "                      among it), the device paths; - for FILE is standard\n"
+       "                      output\n");
+
 int Refuse(const char* text) {
     std::fprintf(stderr, "korvex-tool: %s\n", korvex::i18n::Tr(text));
     return 2;
@@ -60,7 +68,9 @@ int wmain(int argc, wchar_t** argv) {
     std::vector<std::string> args;
     for (int i = 0; i < argc; ++i) args.push_back(win32::Utf8FromWide(argv[i]));
     const cli::CommandLine cl = cli::ParseCommandLine(args);
-    if (cl.help) return app::PutOut(std::string(i18n::Tr(kHelp)) + i18n::Tr(app::kActionHelp));
+    if (cl.help)
+        return app::PutOut(std::string(i18n::Tr(kHelp)) + i18n::Tr(kBugReportHelp) +
+                           i18n::Tr(app::kActionHelp));
     if (cl.version) return app::PutOut(std::string("korvex-tool ") + KORVEX_VERSION + "\n");
     if (!cl.error.empty()) {
         std::fprintf(stderr, "korvex-tool: %s\n%s\n", PrintableText(cl.error).c_str(),
@@ -71,9 +81,7 @@ int wmain(int argc, wchar_t** argv) {
         return Refuse(N_("--print-udev-rule is for Linux; Windows needs no rule"));
     app::LinkRecording linkRecording;
     if (!cl.headless && !app::SetUpLinkRecording(cl.record, cl.replay, linkRecording)) return 2;
-    if (!cl.bugReport.empty()) {
-        return Refuse(N_("--bug-report is not available in this Windows build yet"));
-    }
+    if (!cl.bugReport.empty()) return app::RunBugReport(cl, linkRecording, KORVEX_VERSION);
     if (cl.request.action != cli::Action::None) {
         return app::RunCliAction(cl.request, KORVEX_VERSION, linkRecording);
     }
