@@ -73,7 +73,8 @@ int RunWindow(const WindowRequest& request) {
     if (!layout.warning.empty()) std::fprintf(stderr, "%s\n", layout.warning.c_str());
     const double factor = layout.dpiX / 96.0;
 
-    app::StreamDiagnostics diag(request.verbose);
+    app::StreamDiagnostics stream(request.verbose);
+    Diagnostics& diag = request.diag ? *request.diag : stream;
     SteadyClock clock;
     winhid::WinHidHost windowsHid;
     HidHost* host = &windowsHid;
@@ -96,6 +97,7 @@ int RunWindow(const WindowRequest& request) {
     options.dpiX = layout.dpiX;
     options.dpiY = layout.dpiY;
     options.backups = request.backups;
+    options.writeBugReport = request.writeBugReport;
     if (request.simulate) options.extraWidth = LeverPad::SizeFor(factor).cx;
     Session session(host, diag, options, &clock);
     ShifterWindow& window = session.Window();
