@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -412,6 +413,154 @@ TEST_P(RestorePrevious, AsksWithTheBackupsTimeAndWritesOnlyWhenTold) {
 INSTANTIATE_TEST_SUITE_P(Answers, RestorePrevious,
                          ::testing::Values(RestoreCase{"Restore", true},
                                            RestoreCase{"Cancel", false}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// ---- moved to a monitor of another DPI -------------------------------------------
+
+// A child's rectangle in its parent's client coordinates.
+RECT ChildRectOf(HWND child) {
+    RECT r{};
+    GetWindowRect(child, &r);
+    MapWindowPoints(HWND_DESKTOP, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+int FontHeight(HFONT font) {
+    LOGFONTW f{};
+    GetObjectW(font, sizeof f, &f);
+    return f.lfHeight;
+}
+
+struct DpiCase {
+    const char* name;
+    std::vector<unsigned> monitorDpis;  // WM_DPICHANGED one after the other
+    std::optional<unsigned> layoutDpi;  // what the program's rule gives (--scale 1: 96)
+    double factor;                      // the last layout against the one at 96
+};
+
+class DpiChange : public Win32Window, public ::testing::WithParamInterface<DpiCase> {
+protected:
+    // The session's window at a layout's DPI, with the lever pad beside the
+    // dialog laid out again as the program does.
+    void Open(unsigned dpi) {
+        const double scale = dpi / 96.0;
+        SessionOptions options;
+        options.dpiX = options.dpiY = dpi;
+        options.extraWidth = LeverPad::SizeFor(scale).cx;
+        session = std::make_unique<Session>(&host, diag, options, &clock);
+        const std::string path =
+            host.Enumerate(contract::kVendorId, contract::kProductId).at(0).path;
+        pad = std::make_unique<LeverPad>(W().Handle(), W().DialogWidth(), host, path, W().Font(),
+                                         scale);
+        W().SetOnLaidOutBeside([this](double factor) {
+            pad->LayOut(W().DialogWidth(), W().Font(), factor);
+            return static_cast<int>(LeverPad::SizeFor(factor).cx);
+        });
+        W().ShowWindow();
+    }
+    void Close() {
+        pad.reset();
+        session.reset();
+    }
+    // Every child laid out by the window.
+    std::vector<RECT> Layout() {
+        std::vector<HWND> children{W().StatusLine(), W().RestoreButton(), pad->Handle(),
+                                   GetDlgItem(pad->Handle(), 200), GetDlgItem(pad->Handle(), 208)};
+        for (const res::ControlTemplate& t : res::kControls) {
+            if (t.id >= 0) children.push_back(W().Control(t.id));
+        }
+        std::vector<RECT> rects;
+        for (HWND w : children) rects.push_back(ChildRectOf(w));
+        return rects;
+    }
+    std::unique_ptr<LeverPad> pad;
+};
+
+// Every control, the status line, the restore control, the fonts, the
+// panels and the lever pad beside them are laid out as at the start for
+// the layout's DPI; the window goes where Windows suggests.
+TEST_P(DpiChange, LaysTheWindowOutAgainAsAtTheStart) {
+    const DpiCase& c = GetParam();
+    const unsigned dpi = c.layoutDpi ? *c.layoutDpi : c.monitorDpis.back();
+    // As a window opened at that DPI is laid out.
+    Open(dpi);
+    ASSERT_TRUE(Wait([&] { return D().LinkOpen(); }));
+    const std::vector<RECT> opened = Layout();
+    RECT openedClient{};
+    GetClientRect(W().Handle(), &openedClient);
+    Close();
+
+    Open(96);
+    if (c.layoutDpi) {
+        W().SetDpiRule([&](unsigned, const RECT&) {
+            return DialogDpi{*c.layoutDpi, *c.layoutDpi};
+        });
+    }
+    ASSERT_TRUE(Wait([&] { return D().LinkOpen(); }));
+    PumpFor(&W(), 200);
+    const std::vector<RECT> at96 = Layout();
+    RECT suggested{};
+    for (const unsigned monitorDpi : c.monitorDpis) {
+        GetWindowRect(W().Handle(), &suggested);
+        OffsetRect(&suggested, 10, 20);
+        SendMessageW(W().Handle(), WM_DPICHANGED, MAKEWPARAM(monitorDpi, monitorDpi),
+                     reinterpret_cast<LPARAM>(&suggested));
+        PumpFor(&W(), 100);
+    }
+    EXPECT_EQ(W().DpiX(), dpi);
+    EXPECT_DOUBLE_EQ(D().ScaleX(), c.factor);
+    const std::vector<RECT> moved = Layout();
+    ASSERT_EQ(moved.size(), opened.size());
+    for (std::size_t i = 0; i < moved.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(EqualRect(&moved[i], &opened[i]))
+            << moved[i].left << "," << moved[i].top << " " << moved[i].right << ","
+            << moved[i].bottom << " opened at " << opened[i].left << "," << opened[i].top << " "
+            << opened[i].right << "," << opened[i].bottom;
+        // factor x the 96 DPI layout: its position and size are rounded
+        // apart at each DPI, so a corner may be two pixels off.
+        const auto within = [&](LONG was, LONG now) {
+            return std::abs(was * c.factor - now) <= 2.0;
+        };
+        EXPECT_TRUE(within(at96[i].left, moved[i].left) && within(at96[i].top, moved[i].top) &&
+                    within(at96[i].right, moved[i].right) &&
+                    within(at96[i].bottom, moved[i].bottom));
+    }
+    EXPECT_EQ(FontHeight(W().Font()), -MulDiv(8, static_cast<int>(dpi), 72));
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(W().Control(id::kClose), WM_GETFONT, 0, 0)),
+              W().Font());
+    EXPECT_EQ(
+        reinterpret_cast<HFONT>(SendMessageW(GetDlgItem(pad->Handle(), 200), WM_GETFONT, 0, 0)),
+        W().Font());
+    // The window holds the dialog and the pad as one opened there, where
+    // Windows suggested. (Its height is not compared: wine draws the frame
+    // at 96 DPI whatever the monitor's; and it keeps a window within the
+    // virtual screen, 1280 x 720.)
+    RECT window{}, client{};
+    GetWindowRect(W().Handle(), &window);
+    GetClientRect(W().Handle(), &client);
+    EXPECT_EQ(window.left, suggested.left);
+    EXPECT_EQ(window.top, suggested.top);
+    EXPECT_EQ(client.right, openedClient.right);
+    // The panels drawn afresh at the new scale: the map's far corner, on a
+    // surface made anew, is drawn.
+    EXPECT_EQ(W().DialogWidth(), W().ClientSurface().Width());
+    EXPECT_TRUE(Wait([&] {
+        for (const panel::Place& p : panel::PanelPlaces(D().ScaleX(), D().ScaleY())) {
+            if (p.kind == panel::PlaceKind::Map &&
+                W().ClientSurface().Pixel(p.rect.right - 3, p.rect.bottom - 3) != 0xF0F0F0) {
+                return true;
+            }
+        }
+        return false;
+    }));
+    Close();
+}
+INSTANTIATE_TEST_SUITE_P(Monitors, DpiChange,
+                         ::testing::Values(DpiCase{"To144", {144}, std::nullopt, 1.5},
+                                           DpiCase{"To120", {120}, std::nullopt, 1.25},
+                                           DpiCase{"To144AndBack", {144, 96}, std::nullopt, 1.0},
+                                           DpiCase{"ScaleAskedFor", {144}, 96u, 1.0}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 // ---- Ctrl+Shift+B ---------------------------------------------------------------

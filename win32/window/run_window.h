@@ -47,6 +47,7 @@ struct MonitorInfo {
     int workWidth = 0, workHeight = 0;
 };
 MonitorInfo PrimaryMonitor();
+MonitorInfo MonitorInfoOf(HMONITOR monitor);
 
 // Opens the window and runs its message loop until it is closed; the exit
 // status.
