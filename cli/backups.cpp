@@ -9,7 +9,7 @@
 #include "cli/backup_order.h"
 #include "cli/platform_files.h"
 #include "i18n/translate.h"
-#include "shell/serial_text.h"
+#include "link/serial_text.h"
 
 namespace korvex::cli {
 

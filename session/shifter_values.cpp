@@ -1,6 +1,6 @@
 #include "session/shifter_values.h"
 
-#include "shell/serial_text.h"
+#include "link/serial_text.h"
 
 namespace korvex::session {
 
@@ -8,12 +8,6 @@ std::string_view ProductName(std::uint16_t productId) { return FactsOfProduct(pr
 
 std::string FirmwareText(int version) {
     return std::to_string((version >> 8) & 0xFF) + "." + std::to_string(version & 0xFF);
-}
-
-std::string SerialDisplay(std::optional<std::uint32_t> serial) {
-    if (!serial) return "(not read)";
-    if (SerialBlank(*serial)) return "(none)";
-    return SerialText(*serial);
 }
 
 namespace {

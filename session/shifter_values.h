@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "link/product_facts.h"
+#include "link/serial_text.h"
 #include "link/shifter_contract.h"
 #include "link/stored_set.h"
 
@@ -16,6 +17,7 @@ namespace korvex::session {
 // The stored values and their names are the link's.
 using korvex::kH8ValueNames;
 using korvex::kSeqValueNames;
+using korvex::SerialDisplay;
 using korvex::StoredSet;
 
 struct ShifterIdentity {
@@ -31,8 +33,6 @@ struct ShifterIdentity {
 std::string_view ProductName(std::uint16_t productId);
 // "1.2" from major * 256 + minor.
 std::string FirmwareText(int version);
-// The serial text; "(none)" when the shifter holds no serial number.
-std::string SerialDisplay(std::optional<std::uint32_t> serial);
 
 // The first value that differs, in the terminal's words ("h8.boundary_1_3
 // is 98, expected 100", ...); empty when the sets are equal.

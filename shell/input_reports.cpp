@@ -5,7 +5,7 @@
 #include "link/shifter_contract.h"
 #include "res/dialog_template.h"
 #include "shell/gear_shift_dlg.h"
-#include "shell/serial_text.h"
+#include "link/serial_text.h"
 
 namespace korvex {
 

@@ -2,7 +2,7 @@
 #include "display/panel_places.h"
 #include "display/step_tiles.h"
 #include "shell/gear_shift_dlg.h"
-#include "shell/serial_text.h"
+#include "link/serial_text.h"
 #include "zones/step_tile_choice.h"
 
 namespace korvex {

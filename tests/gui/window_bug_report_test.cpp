@@ -17,7 +17,7 @@
 #include "manual_ports/recording_diagnostics.h"
 #include "recording/recording.h"
 #include "res/dialog_template.h"
-#include "shell/serial_text.h"
+#include "link/serial_text.h"
 #include "simulated_shifter/simulated_shifter.h"
 #include "support/temp_folder.h"
 
