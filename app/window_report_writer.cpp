@@ -2,9 +2,9 @@
 
 #include <utility>
 
+#include "games/game_gate_check.h"
 #include "i18n/translate.h"
 #include "res/dialog_template.h"
-#include "shell/game_gate_check.h"
 #include "shell/gear_shift_dlg.h"
 
 namespace korvex::app {

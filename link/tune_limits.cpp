@@ -1,4 +1,4 @@
-#include "zones/tune_limits.h"
+#include "link/tune_limits.h"
 
 #include <algorithm>
 #include <string>
