@@ -17,7 +17,7 @@ void CZentraGearShiftDlg::AutoIntensity(int x, int y) {
     if (Within(x, 5, 250) && Within(y, 5, 250)) return;
     const bool atEnd = !(Within(x, 1, 254) && Within(y, 1, 254));
 
-    int intensity = m_intensity.Intensity();
+    int intensity = m_calibrator.Intensity().Intensity();
     const int step = intensity > 160 ? 8 : intensity > 100 ? 4 : intensity > 50 ? 2 : 1;
     int decrease = step;
     if (Product().intensityFall == IntensityFall::ByLevel) {
@@ -31,9 +31,10 @@ void CZentraGearShiftDlg::AutoIntensity(int x, int y) {
     }
     intensity = std::max(intensity - decrease, 0);
 
-    m_intensity.SetIntensity(intensity);
+    m_calibrator.Intensity().SetIntensity(intensity);
     SetIntensity(intensity);
-    if (!atEnd) m_intensity.SetIntensityTime(m_ports.clock.TimeGetTime() + kNearEndHoldMs);
+    if (!atEnd)
+        m_calibrator.Intensity().SetIntensityTime(m_ports.clock.TimeGetTime() + kNearEndHoldMs);
 }
 
 }  // namespace korvex

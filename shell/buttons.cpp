@@ -32,28 +32,28 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 
 void CZentraGearShiftDlg::OnAdjust() {
     const std::string caption = Caption(m_ports.controls, res::id::kAdjust);
-    m_tuneEditor.DropEdits();
+    m_calibrator.TuneEditor().DropEdits();
 
     if (EqualsIgnoringCase(caption, "adjust")) {
         // Calibrate the current mode again from nothing.
-        m_steps.SetAdjust(false);
-        m_sampler.SetSamples(0);
+        m_calibrator.Steps().SetAdjust(false);
+        m_calibrator.Sampler().SetSamples(0);
         BeginCalibrationRun();
-        m_sampler.ResetUpdates();
-        m_values.ForgetMeasured();
-        m_seqTravel.Restart();
+        m_calibrator.Sampler().ResetUpdates();
+        m_calibrator.Values().ForgetMeasured();
+        m_calibrator.SeqTravel().Restart();
         ResetTestProgress();
         if (SequentialMode()) m_ppTraceMap.Clear();
-        m_pass.Reset();
+        m_calibrator.Pass().Reset();
         SetSource(SequentialMode(), CalibrationSource::None);
         return;
     }
 
     // "Skip": take the calibration the shifter has stored and go on testing.
-    m_steps.SetAdjust(true);
-    m_sampler.SetSamples(8);
+    m_calibrator.Steps().SetAdjust(true);
+    m_calibrator.Sampler().SetSamples(8);
     LoadStoredCalibration();
-    m_steps.RestartTest(SequentialMode());
+    m_calibrator.Steps().RestartTest(SequentialMode());
     // Nothing is written: the shifter keeps what it holds.
     SetSource(SequentialMode(), CalibrationSource::AsHeld);
 }
@@ -62,26 +62,26 @@ void CZentraGearShiftDlg::OnReTest() {
     const std::string caption = Caption(m_ports.controls, res::id::kReTest);
 
     if (EqualsIgnoringCase(caption, "retest")) {
-        m_tuneEditor.DropEdits();
-        m_steps.RestartTest(SequentialMode());
+        m_calibrator.TuneEditor().DropEdits();
+        m_calibrator.Steps().RestartTest(SequentialMode());
         return;
     }
 
     // "Skip": count the test of the current mode as passed.
-    m_steps.PassTest(SequentialMode());
+    m_calibrator.Steps().PassTest(SequentialMode());
 }
 
 void CZentraGearShiftDlg::OnApply() {
-    m_steps.SetAdjust(false);
-    m_tuneEditor.MarkSaved();
+    m_calibrator.Steps().SetAdjust(false);
+    m_calibrator.TuneEditor().MarkSaved();
     // The lines are stored: none stays highlighted as if still being moved.
-    m_tuneEditor.Select(-1);
+    m_calibrator.TuneEditor().Select(-1);
 
     // The sequential fine-tune goes first when both modes are at theirs.
     if (SeqStep() == STEP_SEQ_FINE_TUNE) {
         ApplySequentialFineTune();
     } else if (H8Step() == STEP_H8_FINE_TUNE) {
-        m_values.SetCalib(DeviceFromTune(m_values.Tune()));
+        m_calibrator.Values().SetCalib(DeviceFromTune(m_calibrator.Values().Tune()));
         ApplyH8FineTune();
     }
 }

@@ -30,15 +30,16 @@ bool CZentraGearShiftDlg::HandleStatusReport(const std::uint8_t* report) {
     // The gates the user went through count for the status line's passes
     // even while the measuring skips the reports.
     if ((report[st::kButtonsHigh] & 0x04) == 0 && H8Step() == STEP_H8_CALIBRATION &&
-        m_sampler.Samples() == 0) {
-        m_pass.See(report[st::kButtonsLow]);
+        m_calibrator.Sampler().Samples() == 0) {
+        m_calibrator.Pass().See(report[st::kButtonsLow]);
     }
 
     // Skip window after an intensity change. Signed, so a time stamp set
     // ahead of now (auto-intensity) skips as well.
-    const auto sinceChange = static_cast<std::int32_t>(now - m_intensity.IntensityTime());
+    const auto sinceChange =
+        static_cast<std::int32_t>(now - m_calibrator.Intensity().IntensityTime());
     if (static_cast<std::int64_t>(sinceChange) <
-        static_cast<std::int64_t>(m_intensity.SkipWindow())) {
+        static_cast<std::int64_t>(m_calibrator.Intensity().SkipWindow())) {
         return false;
     }
 
@@ -48,7 +49,7 @@ bool CZentraGearShiftDlg::HandleStatusReport(const std::uint8_t* report) {
 
     if (sequential != SequentialMode()) {
         // The mode switch moved: start the new mode from its calibration.
-        m_steps.Clear();
+        m_calibrator.Steps().Clear();
         if (m_shifter.Found()) {
             if (sequential) {
                 SetStepSeq(STEP_SEQ_CALIBRATION);
@@ -58,50 +59,51 @@ bool CZentraGearShiftDlg::HandleStatusReport(const std::uint8_t* report) {
         }
         ResetTestProgress();
         SetIntensity(Product().defaultIntensity);
-        m_tuneEditor.Reset();
-        m_sampler.ResetUpdates();
-        m_seqTravel.Restart();
-        m_values.ForgetMeasured();
-        m_sampler.SetSamples(0);
+        m_calibrator.TuneEditor().Reset();
+        m_calibrator.Sampler().ResetUpdates();
+        m_calibrator.SeqTravel().Restart();
+        m_calibrator.Values().ForgetMeasured();
+        m_calibrator.Sampler().SetSamples(0);
         BeginCalibrationRun();
-        m_pass.Reset();
-        m_source = {};
+        m_calibrator.Pass().Reset();
+        m_calibrator.Source() = {};
     }
 
-    m_lever.SetButtons(report[st::kButtonsLow] + report[st::kButtonsHigh] * 256);
+    m_calibrator.Lever().SetButtons(report[st::kButtonsLow] + report[st::kButtonsHigh] * 256);
 
     const int gain = report[st::kGain];
-    if (gain != m_intensity.Gain()) {
-        DebugLine("g=%d, m_gain=%d\n", gain, m_intensity.Gain());
-        m_intensity.SetGainSettleTime(now + kGainSettleMs);
-    } else if (BeforeSettleDeadline(now, m_intensity.GainSettleTime())) {
+    if (gain != m_calibrator.Intensity().Gain()) {
+        DebugLine("g=%d, m_gain=%d\n", gain, m_calibrator.Intensity().Gain());
+        m_calibrator.Intensity().SetGainSettleTime(now + kGainSettleMs);
+    } else if (BeforeSettleDeadline(now, m_calibrator.Intensity().GainSettleTime())) {
         // The lever positions seen around a gain change belong to the old
         // gain: start the map and the measurements afresh. The zones are a
         // reading of the map and go with it: kept, they would be fitted and
         // taken again on a map that no longer holds their lever work.
         m_ppTraceMap.Clear();
-        m_zoneFit.ClearZones();
-        m_sampler.ResetUpdates();
-        m_seqTravel.Restart();
-        m_pass.GainChanged();
-        if (!m_steps.Adjust()) {
-            m_values.ForgetMeasured();
-            m_sampler.SetSamples(0);
+        m_calibrator.Zones().ClearZones();
+        m_calibrator.Sampler().ResetUpdates();
+        m_calibrator.SeqTravel().Restart();
+        m_calibrator.Pass().GainChanged();
+        if (!m_calibrator.Steps().Adjust()) {
+            m_calibrator.Values().ForgetMeasured();
+            m_calibrator.Sampler().SetSamples(0);
         }
-    } else if (m_ports.clock.TimeGetTime() - m_intensity.IntensityTime() > kAutoIntensityPauseMs &&
-               m_sampler.Updates() == 0) {
+    } else if (m_ports.clock.TimeGetTime() - m_calibrator.Intensity().IntensityTime() >
+                   kAutoIntensityPauseMs &&
+               m_calibrator.Sampler().Updates() == 0) {
         // The clock is read again: a mode change above may have stamped the
         // intensity time after `now` (the output queue can pause when full).
         AutoIntensity(x, y);
     }
-    if (gain != m_intensity.Gain()) m_intensity.SetGain(gain);
+    if (gain != m_calibrator.Intensity().Gain()) m_calibrator.Intensity().SetGain(gain);
 
     if (x > 5 && x < 250 && y > 5 && y < 250) {
         m_ppTraceMap.MarkLever(x, y);
         if (SequentialMode()) {
             SequentialCapture(x, y);
-        } else if (m_values.Tune()[0] == 0) {
-            m_steps.SetTestProgress(-1);
+        } else if (m_calibrator.Values().Tune()[0] == 0) {
+            m_calibrator.Steps().SetTestProgress(-1);
         }
     }
     m_ppTraceMap.MarkPoint(report[st::kX1], report[st::kY1]);
@@ -142,12 +144,12 @@ void CZentraGearShiftDlg::HandleRegisterReply(const std::uint8_t* r) {
             break;
         case ReplyKind::H8Calibration:
             // Only a read the user asked for (Skip) may replace the values.
-            if (!m_steps.Adjust()) return;
-            m_values.SetCalib(said.h8);
-            m_values.SetTune(TuneFromDevice(m_values.Calib()));
+            if (!m_calibrator.Steps().Adjust()) return;
+            m_calibrator.Values().SetCalib(said.h8);
+            m_calibrator.Values().SetTune(TuneFromDevice(m_calibrator.Values().Calib()));
             break;
         case ReplyKind::SeqCalibration:
-            m_values.SetSeqBound(said.sequential);
+            m_calibrator.Values().SetSeqBound(said.sequential);
             break;
         case ReplyKind::Serial: {
             const std::uint32_t serial = reply.value;

@@ -9,35 +9,37 @@ namespace korvex {
 
 void CZentraGearShiftDlg::SetStepSeq(std::uint8_t v) {
     if (!m_shifter.Found()) {
-        m_steps.Clear();
+        m_calibrator.Steps().Clear();
         return;
     }
-    m_steps.SetSeq(v);
+    m_calibrator.Steps().SetSeq(v);
     ShowStepTiles();
 }
 
 void CZentraGearShiftDlg::SetStepH8(std::uint8_t v) {
     if (!m_shifter.Found()) {
-        m_steps.Clear();
+        m_calibrator.Steps().Clear();
         return;
     }
-    m_steps.SetH8(v);
+    m_calibrator.Steps().SetH8(v);
     ShowStepTiles();
 }
 
 void CZentraGearShiftDlg::UpdateSerialByte(std::uint32_t serial) {
     if (!m_shifter.Found()) {
-        m_steps.Clear();
+        m_calibrator.Steps().Clear();
         return;
     }
-    m_steps.SetSerialState(SerialBlank(serial) ? SERIAL_STATE_BLANK : SERIAL_STATE_PRESENT);
+    m_calibrator.Steps().SetSerialState(SerialBlank(serial) ? SERIAL_STATE_BLANK
+                                                            : SERIAL_STATE_PRESENT);
     ShowStepTiles();
 }
 
 // The display calls SetStepSeq or SetStepH8 on every tick: the pictures are
 // copied again only when the step word or the mode changed what they are.
 void CZentraGearShiftDlg::ShowStepTiles() {
-    const std::array<int, 3> ids = ChooseStepPictures(m_steps.Word(), m_lever.Buttons());
+    const std::array<int, 3> ids =
+        ChooseStepPictures(m_calibrator.Steps().Word(), m_calibrator.Lever().Buttons());
     ShownPlaces& shown = m_display.shown;
     shown.Follow(m_ports.window.ClientSurface());
     bool showing = true;
@@ -54,9 +56,10 @@ void CZentraGearShiftDlg::ShowStepTiles() {
 }
 
 void CZentraGearShiftDlg::DrawStepTiles() {
-    panel::DrawStepPictures(m_ports.window.ClientSurface(), m_stepTiles,
-                            ChooseStepPictures(m_steps.Word(), m_lever.Buttons()), m_dScaleX,
-                            m_dScaleY);
+    panel::DrawStepPictures(
+        m_ports.window.ClientSurface(), m_stepTiles,
+        ChooseStepPictures(m_calibrator.Steps().Word(), m_calibrator.Lever().Buttons()), m_dScaleX,
+        m_dScaleY);
     m_ports.window.SurfaceChanged();
 }
 

@@ -1,0 +1,70 @@
+#pragma once
+// The calibration as one platform-free object: the steps, the lever, the
+// intensity, the sequential pushes and travel, the passes and sources, the
+// H8 sampler, the zone fit, the fine-tune editor and the calibration values.
+// It knows no port: the dialog that owns it hands it what happened and
+// carries out what it asks.
+#include <array>
+
+#include "calibration/calibration_pass.h"
+#include "calibration/calibration_source.h"
+#include "calibration/calibration_values.h"
+#include "calibration/fine_tune_editor.h"
+#include "calibration/h8_sampler.h"
+#include "calibration/intensity_state.h"
+#include "calibration/lever_state.h"
+#include "calibration/push_count.h"
+#include "calibration/sequential_travel.h"
+#include "calibration/step_state.h"
+#include "zones/zone_fit.h"
+
+namespace korvex {
+
+class Calibrator {
+public:
+    using Sources = std::array<CalibrationSource, 2>;  // H8, sequential
+
+    const StepState& Steps() const { return m_steps; }
+    StepState& Steps() { return m_steps; }
+    const LeverState& Lever() const { return m_lever; }
+    LeverState& Lever() { return m_lever; }
+    const IntensityState& Intensity() const { return m_intensity; }
+    IntensityState& Intensity() { return m_intensity; }
+    const PushCount& SeqPushes() const { return m_seqPushes; }
+    PushCount& SeqPushes() { return m_seqPushes; }
+    const CalibrationPass& Pass() const { return m_pass; }
+    CalibrationPass& Pass() { return m_pass; }
+    const Sources& Source() const { return m_source; }
+    Sources& Source() { return m_source; }
+    CalibrationSource SourceOf(bool sequential) const { return m_source[sequential ? 1 : 0]; }
+    const H8Sampler& Sampler() const { return m_sampler; }
+    H8Sampler& Sampler() { return m_sampler; }
+    const SequentialTravel& SeqTravel() const { return m_seqTravel; }
+    SequentialTravel& SeqTravel() { return m_seqTravel; }
+    const ZoneFit& Zones() const { return m_zoneFit; }
+    ZoneFit& Zones() { return m_zoneFit; }
+    const FineTuneEditor& TuneEditor() const { return m_tuneEditor; }
+    FineTuneEditor& TuneEditor() { return m_tuneEditor; }
+    const CalibrationValues& Values() const { return m_values; }
+    CalibrationValues& Values() { return m_values; }
+
+    bool SequentialMode() const { return m_lever.SequentialMode(); }
+
+private:
+    StepState m_steps;
+    LeverState m_lever;
+    IntensityState m_intensity;
+    // Pushes toward each end since the capture last started over, for the
+    // status line.
+    PushCount m_seqPushes;
+    CalibrationPass m_pass;
+    Sources m_source{};
+    H8Sampler m_sampler;  // the H8 calibration's samples
+    SequentialTravel m_seqTravel;
+    ZoneFit m_zoneFit;
+    // The fine-tune lines' selection, drag and edited/saved state.
+    FineTuneEditor m_tuneEditor;
+    CalibrationValues m_values;
+};
+
+}  // namespace korvex
