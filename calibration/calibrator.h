@@ -9,20 +9,37 @@
 #include "calibration/calibration_pass.h"
 #include "calibration/calibration_source.h"
 #include "calibration/calibration_values.h"
+#include "calibration/calibrator_effects.h"
 #include "calibration/fine_tune_editor.h"
 #include "calibration/h8_sampler.h"
 #include "calibration/intensity_state.h"
 #include "calibration/lever_state.h"
 #include "calibration/push_count.h"
+#include "calibration/restart_reason.h"
 #include "calibration/sequential_travel.h"
 #include "calibration/step_state.h"
 #include "zones/zone_fit.h"
 
 namespace korvex {
 
+// What a restart needs to know beyond the calibration's own state.
+struct RestartFacts {
+    bool shifterFound = false;
+    int defaultIntensity = 0;  // the product's: a new mode's run starts at it
+    // The mode the run is for: for a mode change the switch's new place.
+    bool sequential = false;
+    std::uint32_t now = 0;
+};
+
 class Calibrator {
 public:
     using Sources = std::array<CalibrationSource, 2>;  // H8, sequential
+
+    // The calibration run starts over for the reason given (see
+    // RestartReason for what each keeps).
+    Effects RestartRun(RestartReason reason, const RestartFacts& facts);
+    // A run begins: the zones go and the trace map starts a run.
+    Effects BeginRun();
 
     const StepState& Steps() const { return m_steps; }
     StepState& Steps() { return m_steps; }

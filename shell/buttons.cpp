@@ -36,16 +36,9 @@ void CZentraGearShiftDlg::OnAdjust() {
 
     if (EqualsIgnoringCase(caption, "adjust")) {
         // Calibrate the current mode again from nothing.
-        m_calibrator.Steps().SetAdjust(false);
-        m_calibrator.Sampler().SetSamples(0);
-        BeginCalibrationRun();
-        m_calibrator.Sampler().ResetUpdates();
-        m_calibrator.Values().ForgetMeasured();
-        m_calibrator.SeqTravel().Restart();
-        ResetTestProgress();
-        if (SequentialMode()) m_ppTraceMap.Clear();
-        m_calibrator.Pass().Reset();
-        SetSource(SequentialMode(), CalibrationSource::None);
+        RestartFacts facts;
+        facts.sequential = SequentialMode();
+        Apply(m_calibrator.RestartRun(RestartReason::Adjust, facts));
         return;
     }
 

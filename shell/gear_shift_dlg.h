@@ -153,6 +153,8 @@ public:
     // DrawStepTiles when the window does not show this step word's pictures
     // already (as drawn from here last).
     void ShowStepTiles();
+    // The same for a given step word and buttons word.
+    void ShowStepTiles(std::uint32_t word, int buttons);
     // The step pictures may have been drawn without ShowStepTiles knowing.
     void ForgetStepTiles();
     std::uint8_t SerialByte() const { return m_calibrator.Steps().SerialByte(); }
@@ -285,6 +287,7 @@ public:
     // The same on the visited cells as the trace map keeps them.
     void FitGearZones(const zones::VisitedBits& visited);
     void DrawStepTiles();
+    void DrawStepTiles(std::uint32_t word, int buttons);
     void OnMouseMove(unsigned flags, int x, int y);
     void OnLButtonDown(unsigned flags, int x, int y);
     void OnLButtonUp(unsigned flags, int x, int y);
@@ -297,6 +300,10 @@ public:
     bool OnTuneKey(TuneKey key, bool shift);
     // The lines the fine-tune editor moves: the working values.
     TuneLines EditedLines();
+
+    // ---- the calibrator's effects -------------------------------------------
+    // Carries out what a calibrator call returned, in order.
+    void Apply(const Effects& effects);
 
     // ---- diagnostics -------------------------------------------------------
     // Formats into a 260-character buffer and writes one diagnostic line.

@@ -49,24 +49,9 @@ bool CZentraGearShiftDlg::HandleStatusReport(const std::uint8_t* report) {
 
     if (sequential != SequentialMode()) {
         // The mode switch moved: start the new mode from its calibration.
-        m_calibrator.Steps().Clear();
-        if (m_shifter.Found()) {
-            if (sequential) {
-                SetStepSeq(STEP_SEQ_CALIBRATION);
-            } else {
-                SetStepH8(STEP_H8_CALIBRATION);
-            }
-        }
-        ResetTestProgress();
-        SetIntensity(Product().defaultIntensity);
-        m_calibrator.TuneEditor().Reset();
-        m_calibrator.Sampler().ResetUpdates();
-        m_calibrator.SeqTravel().Restart();
-        m_calibrator.Values().ForgetMeasured();
-        m_calibrator.Sampler().SetSamples(0);
-        BeginCalibrationRun();
-        m_calibrator.Pass().Reset();
-        m_calibrator.Source() = {};
+        Apply(m_calibrator.RestartRun(
+            RestartReason::ModeChange,
+            {m_shifter.Found(), Product().defaultIntensity, sequential, now}));
     }
 
     m_calibrator.Lever().SetButtons(report[st::kButtonsLow] + report[st::kButtonsHigh] * 256);
@@ -80,15 +65,7 @@ bool CZentraGearShiftDlg::HandleStatusReport(const std::uint8_t* report) {
         // gain: start the map and the measurements afresh. The zones are a
         // reading of the map and go with it: kept, they would be fitted and
         // taken again on a map that no longer holds their lever work.
-        m_ppTraceMap.Clear();
-        m_calibrator.Zones().ClearZones();
-        m_calibrator.Sampler().ResetUpdates();
-        m_calibrator.SeqTravel().Restart();
-        m_calibrator.Pass().GainChanged();
-        if (!m_calibrator.Steps().Adjust()) {
-            m_calibrator.Values().ForgetMeasured();
-            m_calibrator.Sampler().SetSamples(0);
-        }
+        Apply(m_calibrator.RestartRun(RestartReason::GainSettled, {}));
     } else if (m_ports.clock.TimeGetTime() - m_calibrator.Intensity().IntensityTime() >
                    kAutoIntensityPauseMs &&
                m_calibrator.Sampler().Updates() == 0) {

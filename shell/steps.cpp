@@ -38,8 +38,11 @@ void CZentraGearShiftDlg::UpdateSerialByte(std::uint32_t serial) {
 // The display calls SetStepSeq or SetStepH8 on every tick: the pictures are
 // copied again only when the step word or the mode changed what they are.
 void CZentraGearShiftDlg::ShowStepTiles() {
-    const std::array<int, 3> ids =
-        ChooseStepPictures(m_calibrator.Steps().Word(), m_calibrator.Lever().Buttons());
+    ShowStepTiles(m_calibrator.Steps().Word(), m_calibrator.Lever().Buttons());
+}
+
+void CZentraGearShiftDlg::ShowStepTiles(std::uint32_t word, int buttons) {
+    const std::array<int, 3> ids = ChooseStepPictures(word, buttons);
     ShownPlaces& shown = m_display.shown;
     shown.Follow(m_ports.window.ClientSurface());
     bool showing = true;
@@ -48,7 +51,7 @@ void CZentraGearShiftDlg::ShowStepTiles() {
                                          ShownPlaces::PictureKey(ids[t]));
     }
     if (showing) return;
-    DrawStepTiles();
+    DrawStepTiles(word, buttons);
     for (int t = 0; t < 3; ++t) {
         shown.Put(panel::StepPicturePlace(t, m_dScaleX, m_dScaleY),
                   ShownPlaces::PictureKey(ids[t]));
@@ -56,10 +59,12 @@ void CZentraGearShiftDlg::ShowStepTiles() {
 }
 
 void CZentraGearShiftDlg::DrawStepTiles() {
-    panel::DrawStepPictures(
-        m_ports.window.ClientSurface(), m_stepTiles,
-        ChooseStepPictures(m_calibrator.Steps().Word(), m_calibrator.Lever().Buttons()), m_dScaleX,
-        m_dScaleY);
+    DrawStepTiles(m_calibrator.Steps().Word(), m_calibrator.Lever().Buttons());
+}
+
+void CZentraGearShiftDlg::DrawStepTiles(std::uint32_t word, int buttons) {
+    panel::DrawStepPictures(m_ports.window.ClientSurface(), m_stepTiles,
+                            ChooseStepPictures(word, buttons), m_dScaleX, m_dScaleY);
     m_ports.window.SurfaceChanged();
 }
 

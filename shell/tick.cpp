@@ -167,23 +167,13 @@ void CZentraGearShiftDlg::LinkStart() {
 
 void CZentraGearShiftDlg::CaptureRestart() {
     m_ports.timers.KillTimer(kTimerCaptureRestart);
-    m_calibrator.Intensity().SetIntensityTime(m_ports.clock.TimeGetTime());
-
-    // What was measured before the intensity change no longer fits the
-    // shifter's new response.
-    m_calibrator.Sampler().SetSamples(0);
-    m_calibrator.Sampler().ResetUpdates();
-    m_calibrator.Values().ForgetMeasured();
-    m_calibrator.SeqTravel().Restart();
-    BeginCalibrationRun();
-    ResetTestProgress();
-    m_calibrator.Pass().GainChanged();
+    RestartFacts facts;
+    facts.sequential = SequentialMode();
+    facts.now = m_ports.clock.TimeGetTime();
+    Apply(m_calibrator.RestartRun(RestartReason::CaptureRestart, facts));
 }
 
-void CZentraGearShiftDlg::BeginCalibrationRun() {
-    m_calibrator.Zones().ClearZones();
-    m_ppTraceMap.StartRun();
-}
+void CZentraGearShiftDlg::BeginCalibrationRun() { Apply(m_calibrator.BeginRun()); }
 
 void CZentraGearShiftDlg::ResetTestProgress() { m_calibrator.Steps().ResetTestProgress(); }
 
