@@ -18,6 +18,8 @@
 #include "calibration/restart_reason.h"
 #include "calibration/sequential_travel.h"
 #include "calibration/step_state.h"
+#include "link/product_facts.h"
+#include "link/status_report.h"
 #include "zones/zone_fit.h"
 
 namespace korvex {
@@ -31,8 +33,21 @@ struct RestartFacts {
     std::uint32_t now = 0;
 };
 
+// What a status report is judged with beyond the calibration's own state.
+struct ReportFacts {
+    bool shifterFound = false;
+    const ProductFacts* product = &kMainProduct;
+    std::uint32_t now = 0;  // when the report is taken
+};
+
 class Calibrator {
 public:
+    // A status report: the passes, the skip window after an intensity
+    // change, the mode switch, the gain's settling, the auto-intensity, the
+    // map's marks and the sequential capture. False when the report fell
+    // into the skip window (only the passes saw it).
+    bool OnStatusReport(const StatusReport& report, const ReportFacts& facts, CalibratorHost& host);
+
     using Sources = std::array<CalibrationSource, 2>;  // H8, sequential
 
     // The calibration run starts over for the reason given (see
@@ -66,6 +81,11 @@ public:
     CalibrationValues& Values() { return m_values; }
 
     bool SequentialMode() const { return m_lever.SequentialMode(); }
+
+    // Lowers the intensity when the lever nears the ends of the axes.
+    void AutoIntensity(int x, int y, const ProductFacts& product, CalibratorHost& host);
+    // The sequential travel measured until the lever rests; then stored.
+    void SequentialCapture(int x, int y, CalibratorHost& host);
 
 private:
     StepState m_steps;

@@ -3,7 +3,9 @@
 // dialog is to carry it out. The calibrator has no port: each effect names a
 // port call (or a change to state the dialog keeps, such as the trace map)
 // that the dialog makes for it.
+#include <array>
 #include <cstdint>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -33,10 +35,46 @@ struct StartMapRun {
     bool operator==(const StartMapRun&) const = default;
 };
 
+// The lever's position marked on the trace map.
+struct MarkLever {
+    int x = 0;
+    int y = 0;
+    bool operator==(const MarkLever&) const = default;
+};
+// The report's three further points marked on the trace map.
+struct MarkPoints {
+    std::array<std::uint8_t, 6> xy{};  // x1, y1, x2, y2, x3, y3
+    bool operator==(const MarkPoints&) const = default;
+};
+// The sequential calibration is complete: store its boundaries.
+struct StoreSequential {
+    bool operator==(const StoreSequential&) const = default;
+};
+// One line for the diagnostics.
+struct Diagnostic {
+    std::string line;
+    bool operator==(const Diagnostic&) const = default;
+};
+
 }  // namespace effect
 
-using Effect =
-    std::variant<effect::ShowSteps, effect::SetIntensity, effect::ClearMap, effect::StartMapRun>;
+using Effect = std::variant<effect::ShowSteps, effect::SetIntensity, effect::ClearMap,
+                            effect::StartMapRun, effect::MarkLever, effect::MarkPoints,
+                            effect::StoreSequential, effect::Diagnostic>;
 using Effects = std::vector<Effect>;
+
+// Takes the effects of a call as they arise. A status report's effects are
+// carried out at once, not after the call: setting an intensity stamps the
+// time the rest of the report is judged by, and the output queue may wait
+// while it is full, so the time is asked for again after such an effect.
+class CalibratorHost {
+public:
+    virtual void Do(const Effect& effect) = 0;
+    // The clock now (ms), read when asked.
+    virtual std::uint32_t Now() = 0;
+
+protected:
+    ~CalibratorHost() = default;
+};
 
 }  // namespace korvex

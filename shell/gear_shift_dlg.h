@@ -109,7 +109,7 @@ struct DialogOptions {
     bool mapOnPaintOnly = false;
 };
 
-class CZentraGearShiftDlg {
+class CZentraGearShiftDlg final : private CalibratorHost {
 public:
     CZentraGearShiftDlg(const DialogPorts& ports, const DialogOptions& options);
     ~CZentraGearShiftDlg();
@@ -304,6 +304,7 @@ public:
     // ---- the calibrator's effects -------------------------------------------
     // Carries out what a calibrator call returned, in order.
     void Apply(const Effects& effects);
+    void Apply(const Effect& effect);
 
     // ---- diagnostics -------------------------------------------------------
     // Formats into a 260-character buffer and writes one diagnostic line.
@@ -378,6 +379,10 @@ public:
     const DialogPorts& Ports() const { return m_ports; }
 
 private:
+    // The calibrator's effects are carried out as they arise.
+    void Do(const Effect& effect) override { Apply(effect); }
+    std::uint32_t Now() override { return m_ports.clock.TimeGetTime(); }
+
     DialogPorts m_ports;
     DialogOptions m_options;
 
