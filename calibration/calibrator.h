@@ -33,6 +33,16 @@ struct RestartFacts {
     std::uint32_t now = 0;
 };
 
+// A button as the calibration takes it: Adjust and ReTest read "Skip"
+// while their step can be skipped, and do something else then.
+enum class CalibratorButton : std::uint8_t {
+    Adjust,           // calibrate the current mode again
+    SkipCalibration,  // take the stored calibration and go on testing
+    ReTest,           // test the current mode again
+    SkipTest,         // count the current mode's test as passed
+    Apply,            // store the fine-tuned lines
+};
+
 // What a status report is judged with beyond the calibration's own state.
 struct ReportFacts {
     bool shifterFound = false;
@@ -81,6 +91,9 @@ public:
     CalibrationValues& Values() { return m_values; }
 
     bool SequentialMode() const { return m_lever.SequentialMode(); }
+
+    // A click on one of the calibration's buttons.
+    Effects OnButton(CalibratorButton button);
 
     // Lowers the intensity when the lever nears the ends of the axes.
     void AutoIntensity(int x, int y, const ProductFacts& product, CalibratorHost& host);

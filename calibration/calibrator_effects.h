@@ -56,11 +56,23 @@ struct Diagnostic {
     bool operator==(const Diagnostic&) const = default;
 };
 
+// Skip of the calibration: the shifter's stored calibration is read back
+// (and its stored gain restored) to go on testing with.
+struct LoadStored {
+    bool operator==(const LoadStored&) const = default;
+};
+// Apply in a fine-tune step: the mode's lines are stored.
+struct StoreFineTune {
+    bool sequential = false;
+    bool operator==(const StoreFineTune&) const = default;
+};
+
 }  // namespace effect
 
-using Effect = std::variant<effect::ShowSteps, effect::SetIntensity, effect::ClearMap,
-                            effect::StartMapRun, effect::MarkLever, effect::MarkPoints,
-                            effect::StoreSequential, effect::Diagnostic>;
+using Effect =
+    std::variant<effect::ShowSteps, effect::SetIntensity, effect::ClearMap, effect::StartMapRun,
+                 effect::MarkLever, effect::MarkPoints, effect::StoreSequential, effect::Diagnostic,
+                 effect::LoadStored, effect::StoreFineTune>;
 using Effects = std::vector<Effect>;
 
 // Takes the effects of a call as they arise. A status report's effects are

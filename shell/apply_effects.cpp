@@ -32,6 +32,14 @@ void CZentraGearShiftDlg::Apply(const Effect& e) {
                 StoreSequentialCalibration();
             } else if constexpr (std::is_same_v<T, effect::Diagnostic>) {
                 m_ports.diag.OutputDebugString(x.line.c_str());
+            } else if constexpr (std::is_same_v<T, effect::LoadStored>) {
+                LoadStoredCalibration();
+            } else if constexpr (std::is_same_v<T, effect::StoreFineTune>) {
+                if (x.sequential) {
+                    ApplySequentialFineTune();
+                } else {
+                    ApplyH8FineTune();
+                }
             }
         },
         e);
