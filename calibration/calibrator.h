@@ -20,6 +20,7 @@
 #include "calibration/step_state.h"
 #include "link/product_facts.h"
 #include "link/status_report.h"
+#include "link/stored_set.h"
 #include "zones/zone_fit.h"
 
 namespace korvex {
@@ -91,6 +92,18 @@ public:
     CalibrationValues& Values() { return m_values; }
 
     bool SequentialMode() const { return m_lever.SequentialMode(); }
+
+    // A calibration block read back from the shifter (said: what the reply
+    // carries). The H8 block replaces the values only after Skip, the one
+    // read the user asked for; the sequential block always. Other replies
+    // are not the calibration's.
+    void OnRegisterReply(const RegisterReply& reply, const StoredSet& said);
+    // The shifter's serial number was read: blank or present. Without a
+    // shifter there is no step at all.
+    Effects OnSerialNumber(bool blank, bool shifterFound);
+    // The step of one mode, as the step rules put it.
+    Effects SetStepSeq(std::uint8_t step, bool shifterFound);
+    Effects SetStepH8(std::uint8_t step, bool shifterFound);
 
     // A click on one of the calibration's buttons.
     Effects OnButton(CalibratorButton button);

@@ -1,6 +1,5 @@
 // Decoding of the shifter's input reports: status reports and register
 // replies.
-#include "link/calibration_order.h"
 #include "link/register_reply.h"
 #include "link/shifter_contract.h"
 #include "link/status_report.h"
@@ -49,13 +48,8 @@ void CZentraGearShiftDlg::HandleRegisterReply(const std::uint8_t* r) {
             StoredGainArrived();
             break;
         case ReplyKind::H8Calibration:
-            // Only a read the user asked for (Skip) may replace the values.
-            if (!m_calibrator.Steps().Adjust()) return;
-            m_calibrator.Values().SetCalib(said.h8);
-            m_calibrator.Values().SetTune(TuneFromDevice(m_calibrator.Values().Calib()));
-            break;
         case ReplyKind::SeqCalibration:
-            m_calibrator.Values().SetSeqBound(said.sequential);
+            m_calibrator.OnRegisterReply(reply, said);
             break;
         case ReplyKind::Serial: {
             const std::uint32_t serial = reply.value;

@@ -8,31 +8,15 @@
 namespace korvex {
 
 void CZentraGearShiftDlg::SetStepSeq(std::uint8_t v) {
-    if (!m_shifter.Found()) {
-        m_calibrator.Steps().Clear();
-        return;
-    }
-    m_calibrator.Steps().SetSeq(v);
-    ShowStepTiles();
+    Apply(m_calibrator.SetStepSeq(v, m_shifter.Found()));
 }
 
 void CZentraGearShiftDlg::SetStepH8(std::uint8_t v) {
-    if (!m_shifter.Found()) {
-        m_calibrator.Steps().Clear();
-        return;
-    }
-    m_calibrator.Steps().SetH8(v);
-    ShowStepTiles();
+    Apply(m_calibrator.SetStepH8(v, m_shifter.Found()));
 }
 
 void CZentraGearShiftDlg::UpdateSerialByte(std::uint32_t serial) {
-    if (!m_shifter.Found()) {
-        m_calibrator.Steps().Clear();
-        return;
-    }
-    m_calibrator.Steps().SetSerialState(SerialBlank(serial) ? SERIAL_STATE_BLANK
-                                                            : SERIAL_STATE_PRESENT);
-    ShowStepTiles();
+    Apply(m_calibrator.OnSerialNumber(SerialBlank(serial), m_shifter.Found()));
 }
 
 // The display calls SetStepSeq or SetStepH8 on every tick: the pictures are
