@@ -21,6 +21,7 @@
 #include "link/serial_text.h"
 #include "link/shifter_record.h"
 #include "platform/text_escape.h"
+#include "platform/utf8_path.h"
 #include "session/link_session.h"
 
 namespace korvex::cli {
@@ -364,12 +365,12 @@ int RunRestore(const CliRequest& r, CliContext& c) {
                                   i18n::TranslateShown(problem).c_str()));
         }
         if (backups.empty()) {
-            return Problem(
-                c, kRefused,
-                Format(Tr(N_("no backup of the shifter %s in %s; nothing was written")),
-                       id.SerialText().c_str(), (root / ShifterFolderName(id)).string().c_str()));
+            return Problem(c, kRefused,
+                           Format(Tr(N_("no backup of the shifter %s in %s; nothing was written")),
+                                  id.SerialText().c_str(),
+                                  Utf8FromPath(root / ShifterFolderName(id)).c_str()));
         }
-        name = backups.front().path.string();
+        name = Utf8FromPath(backups.front().path);
         f = backups.front().file;
         if (const std::string rule = BrokenRestoreRule(f); !rule.empty()) {
             return refused(N_("%s: %s; nothing was written"), rule);
@@ -412,8 +413,8 @@ int RunRestore(const CliRequest& r, CliContext& c) {
         Format(kept.repeated ? Tr(N_("The shifter's values before the restore are kept in "
                                      "%s (unchanged since that backup)\n"))
                              : Tr(N_("The shifter's values before the restore are kept in %s\n")),
-               kept.path.string().c_str()));
-    backup = kept.path.string();
+               Utf8FromPath(kept.path).c_str()));
+    backup = Utf8FromPath(kept.path);
     StoredSet readBack;
     if (!s.WriteStored(f.values) || !s.ReadStored(readBack)) return ended();
     s.Close();
@@ -440,7 +441,7 @@ int RunBackups(const CliRequest& r, CliContext& c) {
     const auto root = BackupsRoot(c.dataHome);
     std::string problem;
     const auto backups = ListBackups(root, id, &problem);
-    const std::string folder = (root / ShifterFolderName(id)).string();
+    const std::string folder = Utf8FromPath(root / ShifterFolderName(id));
     if (!problem.empty()) {
         return Problem(
             c, kFailed,
@@ -458,7 +459,7 @@ int RunBackups(const CliRequest& r, CliContext& c) {
     for (const Backup& b : backups) {
         const std::string changes = Differences(now, b.file.values);
         // The name and the time as the folder and the file hold them.
-        c.out << "  " << PrintableText(b.path.filename().string()) << "  "
+        c.out << "  " << PrintableText(Utf8FromPath(b.path.filename())) << "  "
               << PrintableText(b.file.savedAt) << "  "
               << (changes.empty() ? std::string(Tr(N_("the same as the shifter now")))
                                   : Format(Tr(N_("would change %s")), changes.c_str()))

@@ -10,6 +10,7 @@
 #include "cli/platform_files.h"
 #include "i18n/translate.h"
 #include "link/serial_text.h"
+#include "platform/utf8_path.h"
 
 namespace korvex::cli {
 
@@ -49,7 +50,7 @@ Listed ListFolder(const BackupFolder& folder) {
 fs::path BackupsRoot(const std::string& dataHome) {
     fs::path base;
     if (!dataHome.empty()) {
-        base = dataHome;
+        base = PathFromUtf8(dataHome);
     } else {
         base = DefaultDataHome();
         if (base.empty()) return {};
@@ -77,8 +78,7 @@ BackupResult KeepBackup(const fs::path& root, const CalibrationFile& values,
                         const ShifterRecord& id, const std::string& now) {
     BackupResult result;
     if (root.empty()) {
-        result.message =
-            N_("no folder for backups is known (neither XDG_DATA_HOME nor HOME is set)");
+        result.message = NoDataHomeText();
         return result;
     }
     const std::string stem = BackupStem(now);

@@ -3,6 +3,7 @@
 #include "cli/backups.h"
 #include "cli/calibration_file.h"
 #include "cli/restore_rules.h"
+#include "platform/utf8_path.h"
 
 namespace korvex::cli {
 
@@ -17,8 +18,8 @@ BackupKept FolderBackups::Keep(const ShifterRecord& held) {
     BackupKept kept;
     kept.ok = r.ok;
     kept.repeated = r.repeated;
-    kept.name = r.path.filename().string();
-    kept.where = r.path.string();
+    kept.name = Utf8FromPath(r.path.filename());
+    kept.where = Utf8FromPath(r.path);
     kept.problem = r.message;
     return kept;
 }
@@ -30,7 +31,7 @@ std::optional<BackupFound> FolderBackups::Previous(const ShifterRecord& held) {
         if (b.file.productId != held.productId) continue;
         BackupFound found;
         found.savedAt = b.file.savedAt;
-        found.where = b.path.string();
+        found.where = Utf8FromPath(b.path);
         found.values = RecordOf(b.file);
         found.refused = BrokenRestoreRule(b.file);
         return found;

@@ -362,6 +362,10 @@ public:
         m_dScaleX = x;
         m_dScaleY = y;
     }
+    // The layout's DPI (the start's, or another monitor's when the window
+    // moves there): the scales follow it, and the next paint draws every
+    // panel afresh at it.
+    void SetDpi(unsigned dpiX, unsigned dpiY);
     // "-skipseq": the sequential calibration is left out.
     bool SkipSeq() const { return m_bSkipSeq; }
     void SetSkipSeq(bool skip) { m_bSkipSeq = skip; }

@@ -63,7 +63,7 @@ protected:
         err.str({});
         CliContext context{host, clock, nullptr, out, err, "9.9.9", timeoutMs};
         // Backups go to this test's own folder, never the user's.
-        context.dataHome = dir + "/data";
+        context.dataHome = dir + "/" + dataFolder;
         context.in = in;
         context.utcNow = utcNow;
         return RunCliRequest(ParseCliRequest(args), context);
@@ -85,6 +85,7 @@ protected:
     std::vector<std::shared_ptr<sim::SimulatedShifter>> shifters;
     std::vector<std::string> paths;
     std::string dir;
+    std::string dataFolder = "data";  // in dir, where the backups go (UTF-8)
     std::ostringstream out;
     std::ostringstream err;
     std::uint32_t timeoutMs = 2000;
