@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "calibration/tune_limits.h"
 #include "i18n/translate.h"
 #include "link/calibration_order.h"
 #include "link/gain_table.h"
 #include "link/product_facts.h"
-#include "zones/tune_limits.h"
 
 namespace korvex::cli {
 

@@ -4,16 +4,6 @@
 
 namespace korvex::gates {
 
-void Step(int& progress, std::array<int, kCount>& lines, std::uint32_t buttons,
-          std::uint32_t prevButtons) {
-    const int t = progress;
-    if (t < 0 || t >= kCount) return;
-    const std::uint32_t bit = 1u << t;
-    if ((buttons & bit) != 0 && (prevButtons & bit) == 0 && lines[t] >= 0) {
-        if (++lines[t] == 2) ++progress;
-    }
-}
-
 Rgb TileBrush(int gate, bool sequential, std::uint32_t buttons,
               const std::array<int, kCount>& lines, int progress, bool blinkOn) {
     const bool engaged = (buttons >> gate) & 1u;

@@ -2,7 +2,8 @@
 # Fails when an include line runs back up the layers. The folders form one
 # order, each including only its own layer and those below:
 #
-#   platform, i18n, json <- link <- res <- zones <- display <- shell <- session <- cli
+#   platform, i18n, json <- link <- res <- zones <- calibration <- display <- shell
+#            <- session <- cli
 #            <- the adapters and programs (simulated_shifter, manual_ports,
 #               qt_text, desktop, hidraw, headless, recording, winhid, app, and
 #               win32, the Windows files of any layer)
@@ -14,9 +15,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 declare -A rank=(
-  [platform]=0 [i18n]=0 [json]=0 [link]=1 [res]=2 [zones]=3 [display]=4 [shell]=5 [session]=6 [cli]=7
-  [simulated_shifter]=8 [manual_ports]=8 [qt_text]=8 [desktop]=8 [hidraw]=8 [headless]=8 [recording]=8
-  [winhid]=8 [app]=8 [win32]=8
+  [platform]=0 [i18n]=0 [json]=0 [link]=1 [res]=2 [zones]=3 [calibration]=4 [display]=5 [shell]=6 [session]=7 [cli]=8
+  [simulated_shifter]=9 [manual_ports]=9 [qt_text]=9 [desktop]=9 [hidraw]=9 [headless]=9 [recording]=9
+  [winhid]=9 [app]=9 [win32]=9
 )
 
 # Arrows still allowed (none may be added).

@@ -5,7 +5,7 @@
 #include <array>
 #include <random>
 
-#include "zones/tune_limits.h"
+#include "calibration/tune_limits.h"
 
 namespace korvex {
 namespace {

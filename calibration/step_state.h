@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "zones/step_word.h"
+#include "calibration/step_word.h"
 
 namespace korvex {
 

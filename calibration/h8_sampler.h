@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "display/h8_sampling_rules.h"
+#include "calibration/h8_sampling_rules.h"
 
 namespace korvex {
 

@@ -1,5 +1,5 @@
 // H8 calibration sampling: taking, averaging and completing fitted sets.
-#include "display/h8_sampler.h"
+#include "calibration/h8_sampler.h"
 
 #include "link/calibration_order.h"
 

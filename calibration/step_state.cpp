@@ -1,6 +1,6 @@
-#include "shell/step_state.h"
+#include "calibration/step_state.h"
 
-#include "display/gate_test.h"
+#include "calibration/gate_test.h"
 
 namespace korvex {
 

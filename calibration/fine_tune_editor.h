@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "zones/tune_limits.h"
+#include "calibration/tune_limits.h"
 
 namespace korvex {
 

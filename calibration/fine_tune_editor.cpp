@@ -1,10 +1,10 @@
 // Dragging the boundary lines with the mouse and moving them with the keys:
 // the same lines, the same limit rules and the same edited flag.
-#include "zones/fine_tune_editor.h"
+#include "calibration/fine_tune_editor.h"
 
 #include <cstdlib>
 
-#include "zones/step_word.h"
+#include "calibration/step_word.h"
 
 namespace korvex {
 namespace {

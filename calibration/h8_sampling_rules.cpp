@@ -1,4 +1,4 @@
-#include "display/h8_sampling_rules.h"
+#include "calibration/h8_sampling_rules.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "zones/tune_limits.h"
+#include "calibration/tune_limits.h"
 
 #include <algorithm>
 #include <string>

@@ -1,6 +1,6 @@
 // Measures the sequential boundaries from the lever's travel and its rest
 // position between the two ends.
-#include "zones/sequential_travel.h"
+#include "calibration/sequential_travel.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "shell/push_count.h"
+#include "calibration/push_count.h"
 
 #include <cstdlib>
 
