@@ -189,10 +189,11 @@ private:
             PHIDP_PREPARSED_DATA data = nullptr;
             std::string why;
             if (!HidD_GetPreparsedData(device, &data)) {
-                why =
-                    "cannot read the report descriptor: " + win32::SystemErrorText(GetLastError());
-            } else if (!decoder->Load(data, why)) {
-                // Loaded or not, the decoder owns the data now.
+                why = "cannot read the report descriptor: " +
+                      win32::SystemErrorText(GetLastError());
+            } else {
+                // The decoder owns the data from here, loaded or not.
+                decoder->Load(data, why);
             }
             if (!why.empty()) {
                 CloseHandle(device);
