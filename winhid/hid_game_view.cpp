@@ -189,8 +189,8 @@ private:
             PHIDP_PREPARSED_DATA data = nullptr;
             std::string why;
             if (!HidD_GetPreparsedData(device, &data)) {
-                why = "cannot read the report descriptor: " +
-                      win32::SystemErrorText(GetLastError());
+                why =
+                    "cannot read the report descriptor: " + win32::SystemErrorText(GetLastError());
             } else {
                 // The decoder owns the data from here, loaded or not.
                 decoder->Load(data, why);
