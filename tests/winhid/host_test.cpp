@@ -167,7 +167,7 @@ TEST_F(WinHid, AnUnplugIsALostDeviceAndTheReplugIsFoundAgain) {
         // What games see of it ends with it.
         HidGameViewSource games;
         const std::unique_ptr<GameView> view = games.Open(path);
-        ASSERT_EQ(view->Nodes().size(), 1u);
+        ASSERT_EQ(view->Nodes().size(), 2u);  // the joystick and the gamepad
         ASSERT_EQ(device->Write(Command(kUnplug)).status, HidStatus::Ok);
         Report buf(12, 0);
         HidIo got;

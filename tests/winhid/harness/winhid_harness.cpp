@@ -12,13 +12,16 @@
 //
 // The shifter is a composite device: interface 0 is its vendor collection
 // (hidraw0), interface 1 the joystick games read (hidraw1: 11 buttons, X
-// 0..255, Y -32768..32767, no report id), with the same serial number.
+// 0..255, Y -32768..32767, no report id) and interface 2 a gamepad
+// (hidraw2: 4 buttons in report 1, Z -127..127 in report 2), all with the
+// same serial number.
 //
 // The device answers the test program's output reports (report 1):
 //   [1, 0x10, data...]  echo: input report 2 with the same data
 //   [1, 0x11]           a status report: input report 1, bytes 2.. = 0xA5
 //   [1, 0x20]           unplug after 300 ms, plug back in 1.5 s later
-//   [1, 0x30]           the joystick plays its recorded reports (kJoystickPlay)
+//   [1, 0x30]           the joystick and the gamepad play their recorded
+//                       reports (kJoystickPlay, kGamepadPlay)
 // Usage: winhid_harness PREFIX WINE WINESERVER PROGRAM [ARGS...]
 //
 // clang-format off
@@ -82,6 +85,25 @@ const std::vector<Bytes> kJoystickPlay = {
     {0x00, 0x00, 0x80, 0x00, 0x00},  // rest again
 };
 
+// A gamepad whose buttons and axis come in two numbered reports: a report
+// of one says nothing of the other's controls.
+const Bytes kGamepadDescriptor = {
+    0x05, 0x01, 0x09, 0x05, 0xA1, 0x01,              // generic desktop, gamepad
+    0x85, 0x01, 0x05, 0x09, 0x19, 0x01, 0x29, 0x04,  // report 1: buttons 1..4
+    0x15, 0x00, 0x25, 0x01, 0x75, 0x01, 0x95, 0x04,
+    0x81, 0x02, 0x75, 0x04, 0x95, 0x01, 0x81, 0x03,  // padding to the byte
+    0x85, 0x02, 0x05, 0x01, 0x09, 0x32, 0x15, 0x81,
+    0x25, 0x7F, 0x75, 0x08, 0x95, 0x01, 0x81, 0x02,  // report 2: Z -127..127
+    0xC0,
+};
+
+const std::vector<Bytes> kGamepadPlay = {
+    {0x01, 0x01},  // button 1
+    {0x02, 0x9C},  // Z -100, button 1 still down
+    {0x01, 0x00},  // button 1 up
+    {0x02, 0x00},  // Z 0
+};
+
 // A node's answers to the hidraw requests.
 struct NodeInfo {
     const Bytes* descriptor;
@@ -90,6 +112,7 @@ struct NodeInfo {
 };
 const NodeInfo kVendorNode{&kDescriptor, "usb-0000:00:14.0-1/input0", 0};
 const NodeInfo kJoystickNode{&kJoystickDescriptor, "usb-0000:00:14.0-1/input1", 20};
+const NodeInfo kGamepadNode{&kGamepadDescriptor, "usb-0000:00:14.0-1/input2", 20};
 
 std::string Owned(gchar* text) {
     std::string out = text ? text : "";
@@ -269,7 +292,10 @@ private:
 class Shifter {
 public:
     explicit Shifter(UMockdevTestbed* testbed)
-        : m_testbed(testbed), m_vendor(testbed, kVendorNode), m_joystick(testbed, kJoystickNode) {}
+        : m_testbed(testbed),
+          m_vendor(testbed, kVendorNode),
+          m_joystick(testbed, kJoystickNode),
+          m_gamepad(testbed, kGamepadNode) {}
     ~Shifter() { Unplug(); }
 
     // wine's bus loses a device added while it still removes (or adds) one
@@ -282,12 +308,16 @@ public:
         m_vendor.Plug(m_usb, 0, hidNumber);
         if (wineRuns) std::this_thread::sleep_for(kWineSettles);
         m_joystick.Plug(m_usb, 1, hidNumber + 0x100);
+        if (wineRuns) std::this_thread::sleep_for(kWineSettles);
+        m_gamepad.Plug(m_usb, 2, hidNumber + 0x200);
         m_plugged = true;
     }
 
     void Unplug() {
         if (!m_plugged) return;
         m_plugged = false;
+        m_gamepad.Unplug();
+        std::this_thread::sleep_for(kWineSettles);
         m_joystick.Unplug();
         std::this_thread::sleep_for(kWineSettles);
         m_vendor.Unplug();
@@ -317,10 +347,12 @@ public:
                 unplug = true;
             } else if (report[1] == 0x30) {
                 for (const Bytes& r : kJoystickPlay) m_joystick.Queue(r);
+                for (const Bytes& r : kGamepadPlay) m_gamepad.Queue(r);
             }
         }
         m_vendor.SendOne();
         m_joystick.SendOne();
+        m_gamepad.SendOne();
         return !unplug;
     }
 
@@ -331,6 +363,7 @@ private:
     std::string m_usb;
     Node m_vendor;
     Node m_joystick;
+    Node m_gamepad;
     bool m_plugged = false;
 };
 
