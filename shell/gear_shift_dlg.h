@@ -46,6 +46,7 @@
 #include "link/register_reply.h"
 #include "link/report_ring.h"
 #include "link/shifter_link.h"
+#include "link/shifter_record.h"
 #include "link/stored_gains.h"
 #include "platform/clock.h"
 #include "platform/controls.h"
@@ -58,9 +59,8 @@
 #include "platform/timers.h"
 #include "platform/window.h"
 #include "shell/game_view_state.h"
-#include "shell/held_values.h"
 #include "shell/kept_lines.h"
-#include "shell/shifter_identity.h"
+#include "shell/linked_shifter.h"
 #include "zones/gear_zone.h"
 #include "zones/zone_fit.h"
 
@@ -319,8 +319,8 @@ public:
     LeverState& Lever() { return m_lever; }
     const IntensityState& Intensity() const { return m_intensity; }
     IntensityState& Intensity() { return m_intensity; }
-    const ShifterIdentity& Shifter() const { return m_shifter; }
-    ShifterIdentity& Shifter() { return m_shifter; }
+    const LinkedShifter& Shifter() const { return m_shifter; }
+    LinkedShifter& Shifter() { return m_shifter; }
     const ShifterLink& Link() const { return m_link; }
     ShifterLink& Link() { return m_link; }
     const FineTuneEditor& TuneEditor() const { return m_tuneEditor; }
@@ -342,8 +342,9 @@ public:
     }
     const TraceMap& Trace() const { return m_ppTraceMap; }
     TraceMap& Trace() { return m_ppTraceMap; }
-    const HeldValues& Held() const { return m_held; }
-    HeldValues& Held() { return m_held; }
+    // What the shifter holds, as far as this link has read it (with a
+    // backups port only).
+    const ShifterRecord& Held() const { return m_held; }
     const std::array<PixelSurface, 7>& StepTiles() const { return m_stepTiles; }
     // The map's scale on the window (x, and y with the 0.985 of the panel).
     double ScaleX() const { return m_dScaleX; }
@@ -398,7 +399,7 @@ private:
 
     // link
     HidHost* m_pDirectInput = nullptr;  // the device enumerator
-    ShifterIdentity m_shifter;
+    LinkedShifter m_shifter;
     // The opened device, its report lengths, the rings and the transport.
     ShifterLink m_link;
     StoredGains m_storedGains;
@@ -409,7 +410,7 @@ private:
 
     // backups (shell/window_backups.cpp)
     CalibrationBackups* m_backups = nullptr;
-    HeldValues m_held;
+    ShifterRecord m_held;
     // Calibration block replies still to come for reads of the backups'
     // own; the dialog takes only the others.
     int m_nHeldH8Reads = 0;

@@ -2,10 +2,10 @@
 // replies.
 #include "link/calibration_order.h"
 #include "link/register_reply.h"
+#include "link/serial_text.h"
 #include "link/shifter_contract.h"
 #include "res/dialog_template.h"
 #include "shell/gear_shift_dlg.h"
-#include "shell/serial_text.h"
 
 namespace korvex {
 
