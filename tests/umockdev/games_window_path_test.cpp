@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "app/game_views.h"
+#include "games/game_gate_check.h"
 #include "i18n/translate.h"
 #include "res/dialog_template.h"
-#include "shell/game_gate_check.h"
 #include "umockdev/emulated_game_node.h"
 #include "umockdev/umockdev_fixture.h"
 
