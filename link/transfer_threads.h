@@ -144,8 +144,9 @@ public:
 private:
     enum class ReadOutcome { Took, Nothing, Failed, Lost };
     // One read into the ring's free slot, or, when the ring is full, into
-    // spill and counted as an overflow.
-    ReadOutcome ReadOne(std::span<std::uint8_t> spill, int timeoutMs);
+    // spill and counted as an overflow. queued: a report of the batch after
+    // its first (HidDevice::ReadQueued), timeoutMs unused.
+    ReadOutcome ReadOne(std::span<std::uint8_t> spill, int timeoutMs, bool queued = false);
     void ReaderLoop();
     void WriterLoop();
 
