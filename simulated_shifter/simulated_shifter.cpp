@@ -217,6 +217,11 @@ struct SimulatedShifter::State {
         std::uint8_t rawX = 0, rawY = 0;
         std::array<std::uint8_t, 8> h8{};
         std::array<std::uint8_t, 2> sequentialBounds{};
+
+        bool Holds(LeverPoint p, std::uint8_t g, bool seq, std::uint64_t version) const {
+            return valid && px == p.x && py == p.y && gain == g && sequential == seq &&
+                   storedVersion == version;
+        }
     };
 
     // Where the report TakeDue handed out lives until the next call.
@@ -420,7 +425,10 @@ std::optional<std::span<const std::uint8_t>> SimulatedShifter::TakeDueLocked(boo
     s.nextStatus = s.StatusDue(s.statusIndex);
     ++s.statusCount.sent;
 
-    UpdateStatusBaseLocked(s.lever.At(at));
+    const LeverPoint p = s.lever.At(at);
+    if (!s.base.Holds(p, GainByteLocked(), s.sequential, s.memory.StoredVersion())) {
+        RebuildStatusBaseLocked(p);
+    }
     const State::StatusBase& base = s.base;
     auto jitter = [&s]() -> long {
         if (s.noise == 0) return 0;
@@ -446,15 +454,10 @@ std::optional<std::span<const std::uint8_t>> SimulatedShifter::TakeDueLocked(boo
     return status;
 }
 
-void SimulatedShifter::UpdateStatusBaseLocked(LeverPoint p) {
+void SimulatedShifter::RebuildStatusBaseLocked(LeverPoint p) {
     State& s = *m_state;
     State::StatusBase& b = s.base;
     const std::uint8_t gain = GainByteLocked();
-    const std::uint64_t version = s.memory.StoredVersion();
-    if (b.valid && b.px == p.x && b.py == p.y && b.gain == gain && b.sequential == s.sequential &&
-        b.storedVersion == version) {
-        return;
-    }
     // A code the firmware does not know (only a config can start with one)
     // leaves the axes unscaled.
     const double percent =
@@ -465,7 +468,7 @@ void SimulatedShifter::UpdateStatusBaseLocked(LeverPoint p) {
     b.py = p.y;
     b.gain = gain;
     b.sequential = s.sequential;
-    b.storedVersion = version;
+    b.storedVersion = s.memory.StoredVersion();
     b.x = s.axisScaling.Scale(p.x, percent);
     b.y = s.axisScaling.Scale(p.y, percent);
     b.rawX = ClampAxis(RoundPosition(p.x));

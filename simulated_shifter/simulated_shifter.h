@@ -210,10 +210,10 @@ private:
     // The next due report's bytes, valid until the next call; under the lock.
     // queued: by the time of the last look (see TakeQueuedReport).
     std::optional<std::span<const std::uint8_t>> TakeDueLocked(bool queued);
-    // Brings the state's status base (the report's parts that depend on the
-    // lever's place p, the gain, the mode and the stored values) up to date;
-    // it is kept while none of them changes.
-    void UpdateStatusBaseLocked(LeverPoint p);
+    // Works out the state's status base again: the report's parts that
+    // depend on the lever's place p, the gain, the mode and the stored
+    // values, kept while none of them changes.
+    void RebuildStatusBaseLocked(LeverPoint p);
     std::optional<LeverPoint> GatePositionLocked(const std::string& gate) const;
     std::uint32_t NextEventTimeLocked(std::uint32_t now) const;
     bool InterpretLocked(std::span<const std::uint8_t> report, std::uint32_t now);  // true: commit
