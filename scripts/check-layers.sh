@@ -7,7 +7,7 @@
 #     <- link <- session <- cli          (the terminal's actions)
 #     <- games                           (what games see: the gate check)
 #     <- res <- zones <- calibration <- display <- shell   (the dialog)
-#   calibration stands on link too, display on games, shell on games and link,
+#   zones and calibration stand on link too, display on games, shell on games and link,
 #   cli on games and json; nothing of the dialog's branch is below session or
 #   cli, nor theirs below it;
 #   <- the adapters and programs (simulated_shifter, manual_ports, qt_text,
@@ -25,7 +25,7 @@ declare -A on=(
   [platform]="" [i18n]="platform" [json]="platform"
   [link]="i18n" [session]="link" [cli]="session games json"
   [games]="i18n"
-  [res]="i18n" [zones]="res" [calibration]="zones link" [display]="calibration games"
+  [res]="i18n" [zones]="res link" [calibration]="zones link" [display]="calibration games"
   [shell]="display games link"
 )
 adapters=(simulated_shifter manual_ports qt_text desktop hidraw headless recording winhid app win32)

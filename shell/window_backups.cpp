@@ -139,10 +139,10 @@ bool CZentraGearShiftDlg::TakeHeldReply(const RegisterReply& reply) {
         // The labels and lines show what the shifter holds now, not the
         // values the restore overwrote.
         if (answered == stored::kH8) {
-            m_values.SetCalib(v.h8);
-            m_values.SetTune(TuneFromDevice(m_values.Calib()));
+            m_calibrator.Values().SetCalib(v.h8);
+            m_calibrator.Values().SetTune(TuneFromDevice(m_calibrator.Values().Calib()));
         } else if (answered == stored::kSequential) {
-            m_values.SetSeqBound(v.sequential);
+            m_calibrator.Values().SetSeqBound(v.sequential);
         }
         if (m_restoreAwaits == 0) {
             const std::string when = BackupTimeText(m_restoreWritten->savedAt);
@@ -151,10 +151,10 @@ bool CZentraGearShiftDlg::TakeHeldReply(const RegisterReply& reply) {
                 m_strBackupNote =
                     "Restored the values of " + when + "; every value read back matches";
                 m_bBackupProblem = false;
-                m_source = {CalibrationSource::Restored, CalibrationSource::Restored};
+                m_calibrator.Source() = {CalibrationSource::Restored, CalibrationSource::Restored};
             } else {
                 // The note names what differs; nothing else claims a store.
-                m_source = {};
+                m_calibrator.Source() = {};
                 m_strBackupNote =
                     "The shifter does not hold the values of " + when + ": " + difference;
                 m_bBackupProblem = true;
@@ -256,8 +256,8 @@ bool CZentraGearShiftDlg::RestorePreviousBackup() {
     m_storedGains.MarkStale();
     DebugLine("restoring %s\n", previous->where.c_str());
     // The fine-tune applied before, and lines moved since, are overwritten.
-    m_tuneEditor.ForgetSaved();
-    m_tuneEditor.DropEdits();
+    m_calibrator.TuneEditor().ForgetSaved();
+    m_calibrator.TuneEditor().DropEdits();
     m_restoreWritten = previous;
     m_restoreAwaits = stored::kAll;
     QueueCommand(Command::H8GainRead);
