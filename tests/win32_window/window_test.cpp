@@ -482,9 +482,9 @@ protected:
 TEST_P(DpiChange, LaysTheWindowOutAgainAsAtTheStart) {
     const DpiCase& c = GetParam();
     const unsigned dpi = c.layoutDpi ? *c.layoutDpi : c.monitorDpis.back();
-    // As a window opened at that DPI is laid out.
+    // As a window opened at that DPI is laid out (before any link: the
+    // layout is the start's).
     Open(dpi);
-    ASSERT_TRUE(Wait([&] { return D().LinkOpen(); }));
     const std::vector<RECT> opened = Layout();
     RECT openedClient{};
     GetClientRect(W().Handle(), &openedClient);
