@@ -357,12 +357,7 @@ public:
     }
     // "-skipseq": the sequential calibration is left out.
     bool SkipSeq() const { return m_options.skipSeq; }
-    // The buttons the gate test saw last, and the firmware version the panel
-    // shows (-2 none yet): the display's memory between calls.
-    void ForgetShownState(std::uint32_t previousButtons) {
-        m_dwPrevButtons = previousButtons;
-        m_nShownFirmwareVersion = -2;
-    }
+    // The buttons the gate test saw last: the display's memory between calls.
     std::uint32_t PreviousButtons() const { return m_dwPrevButtons; }
     // The canvas and the box images kept between display calls.
     DisplayResources& Display() { return m_display; }
