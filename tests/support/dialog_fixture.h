@@ -34,12 +34,26 @@ protected:
     // start-up like the window does.
     CZentraGearShiftDlg& Dialog() {
         if (!dlg) {
-            DialogPorts ports{clock,  timers, controls,          diag,  hid,
-                              window, text,   MakeHandTransport, &hands};
-            dlg = std::make_unique<CZentraGearShiftDlg>(ports, options);
+            dlg = std::make_unique<CZentraGearShiftDlg>(Ports(text), options);
             dlg->OnInitDialog();
         }
         return *dlg;
+    }
+
+    // The fixture's ports with this text renderer. Only the hand host's
+    // shifters are moved by hand; another host's (a simulated one) get the
+    // program's own transfer threads.
+    DialogPorts Ports(TextRenderer& renderer) {
+        const bool byHand = hid == &host;
+        return {clock,
+                timers,
+                controls,
+                diag,
+                hid,
+                window,
+                renderer,
+                byHand ? MakeHandTransport : nullptr,
+                byHand ? &hands : nullptr};
     }
 
     // A shifter plugged in and linked by the dialog's own detection, on
