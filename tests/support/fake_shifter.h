@@ -13,6 +13,20 @@
 
 namespace korvex::testing {
 
+// A register reply as the shifter sends one: id 2, byte 1 unused, the reply
+// code, its qualifier, data bytes from byte 4 on.
+inline Report ReplyReport(std::uint8_t code, std::uint8_t qualifier,
+                          const std::vector<std::uint8_t>& data = {}) {
+    Report r(contract::kMinReportLength, 0);
+    r[0] = contract::kRegisterReplyId;
+    r[contract::reply::kCode] = code;
+    r[contract::reply::kQualifier] = qualifier;
+    for (std::size_t i = 0; i < data.size() && contract::reply::kData + i < r.size(); ++i) {
+        r[contract::reply::kData + i] = data[i];
+    }
+    return r;
+}
+
 struct ShifterDescription {
     const ProductFacts* product = &kMainProduct;
     std::uint8_t firmwareMajor = 1;
