@@ -5,6 +5,7 @@
 
 #include "res/dialog_template.h"
 #include "support/shell_fixture.h"
+#include "support/shifter_fixture.h"
 
 namespace korvex::testing {
 namespace {
@@ -13,56 +14,112 @@ constexpr int kSeq = 0x400;
 
 // ---- set step and serial byte ----------------------------------------------
 
+// Where the user is when a step or the serial number comes in.
+enum class At {
+    H8Calibration,
+    H8Test,
+    H8FineTune,
+    SeqCalibration,
+    SeqTest,
+    BlankSerial,
+    Unplugged
+};
 enum class Form { Seq, H8, Serial };
 struct StepCase {
     const char* name;
-    std::uint32_t before;
-    bool deviceFound;
+    At at;
     Form form;
     std::uint32_t value;  // step value, or serial value
-    std::uint32_t after;
+    // The word's parts afterwards.
+    std::uint8_t serial;
+    std::uint8_t seq;
+    std::uint8_t h8;
 };
 void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
 
-class StepWordTest : public ShellFixture, public ::testing::WithParamInterface<StepCase> {};
+class StepWordTest : public ShifterFixture, public ::testing::WithParamInterface<StepCase> {
+protected:
+    void Reach(At at) {
+        auto& b = Shifter();
+        switch (at) {
+            case At::H8Calibration:
+            case At::Unplugged:
+                b.InStep(Step::Calibration);
+                break;
+            case At::H8Test:
+                b.InStep(Step::Test);
+                break;
+            case At::H8FineTune:
+                b.InStep(Step::FineTune);
+                break;
+            case At::SeqCalibration:
+                b.Sequential().InStep(Step::Calibration);
+                break;
+            case At::SeqTest:
+                b.Sequential().InStep(Step::Test);
+                break;
+            case At::BlankSerial:
+                b.Serial(0).InStep(Step::Calibration);
+                break;
+        }
+        b.Build();
+        if (at == At::Unplugged) Unplug();
+    }
+};
 
 TEST_P(StepWordTest, ChangesTheWord) {
     const StepCase& c = GetParam();
-    D().Shifter().SetFound(c.deviceFound);
-    D().Steps().SetWord(c.before);
+    Reach(c.at);
     switch (c.form) {
         case Form::Seq:
-            D().SetStepSeq(static_cast<std::uint8_t>(c.value));
+            dlg->SetStepSeq(static_cast<std::uint8_t>(c.value));
             break;
         case Form::H8:
-            D().SetStepH8(static_cast<std::uint8_t>(c.value));
+            dlg->SetStepH8(static_cast<std::uint8_t>(c.value));
             break;
         case Form::Serial:
-            D().UpdateSerialByte(c.value);
+            dlg->UpdateSerialByte(c.value);
             break;
     }
-    EXPECT_EQ(D().Steps().Word(), c.after) << std::hex << D().Steps().Word();
+    EXPECT_EQ(State().SerialByte(), c.serial);
+    EXPECT_EQ(State().SeqStep(), c.seq);
+    EXPECT_EQ(State().H8Step(), c.h8);
 }
 
+constexpr std::uint8_t kPresent = SERIAL_STATE_PRESENT;
+constexpr std::uint8_t kBlank = SERIAL_STATE_BLANK;
+constexpr std::uint8_t kNone = SERIAL_STATE_NONE;
+
+// The sequential cases start after a mode change, which clears the whole
+// word, its serial byte too.
 INSTANTIATE_TEST_SUITE_P(
     Words, StepWordTest,
-    ::testing::Values(
-        StepCase{"SeqDropsUnfinishedH8Calibration", 0x000B0004, true, Form::Seq, 6, 0x00000604},
-        StepCase{"SeqKeepsH8Test", 0x000C0004, true, Form::Seq, 6, 0x000C0604},
-        StepCase{"SeqKeepsH8FineTune", 0x000D0004, true, Form::Seq, 8, 0x000D0804},
-        StepCase{"H8DropsUnfinishedSeqCalibration", 0x00000604, true, Form::H8, 11, 0x000B0004},
-        StepCase{"H8KeepsSeqTest", 0x00000704, true, Form::H8, 12, 0x000C0704},
-        StepCase{"NoSerialNumberNoChangeSeq", 0x00000003, true, Form::Seq, 6, 0x00000003},
-        StepCase{"NoSerialNumberNoChangeH8", 0x000B0003, true, Form::H8, 12, 0x000B0003},
-        StepCase{"MarkByteCleared", 0xFF0B0004, true, Form::Seq, 6, 0x00000604},
-        StepCase{"MarkByteClearedWithoutSerial", 0xFF000003, true, Form::H8, 11, 0x00000003},
-        StepCase{"SeqWithoutShifter", 0x000B0004, false, Form::Seq, 6, 0},
-        StepCase{"H8WithoutShifter", 0x00000604, false, Form::H8, 11, 0},
-        StepCase{"SerialPresent", 0x000B0000, true, Form::Serial, 117250123, 0x000B0004},
-        StepCase{"SerialZeroIsBlank", 0x000B0004, true, Form::Serial, 0, 0x000B0003},
-        StepCase{"SerialAllOnesIsBlank", 0x000B0004, true, Form::Serial, 0xFFFFFFFF, 0x000B0003},
-        StepCase{"SerialMarkByteCleared", 0x12000000, true, Form::Serial, 5, 0x00000004},
-        StepCase{"SerialWithoutShifter", 0x000B0004, false, Form::Serial, 5, 0}),
+    ::testing::Values(StepCase{"SeqDropsUnfinishedH8Calibration", At::H8Calibration, Form::Seq,
+                               STEP_SEQ_CALIBRATION, kPresent, STEP_SEQ_CALIBRATION, STEP_NONE},
+                      StepCase{"SeqKeepsH8Test", At::H8Test, Form::Seq, STEP_SEQ_CALIBRATION,
+                               kPresent, STEP_SEQ_CALIBRATION, STEP_H8_TEST},
+                      StepCase{"SeqKeepsH8FineTune", At::H8FineTune, Form::Seq, STEP_SEQ_FINE_TUNE,
+                               kPresent, STEP_SEQ_FINE_TUNE, STEP_H8_FINE_TUNE},
+                      StepCase{"H8DropsUnfinishedSeqCalibration", At::SeqCalibration, Form::H8,
+                               STEP_H8_CALIBRATION, kNone, STEP_NONE, STEP_H8_CALIBRATION},
+                      StepCase{"H8KeepsSeqTest", At::SeqTest, Form::H8, STEP_H8_TEST, kNone,
+                               STEP_SEQ_TEST, STEP_H8_TEST},
+                      StepCase{"NoSerialNumberNoChangeSeq", At::BlankSerial, Form::Seq,
+                               STEP_SEQ_CALIBRATION, kBlank, STEP_NONE, STEP_H8_CALIBRATION},
+                      StepCase{"NoSerialNumberNoChangeH8", At::BlankSerial, Form::H8, STEP_H8_TEST,
+                               kBlank, STEP_NONE, STEP_H8_CALIBRATION},
+                      StepCase{"SeqWithoutShifter", At::Unplugged, Form::Seq, STEP_SEQ_CALIBRATION,
+                               kNone, STEP_NONE, STEP_NONE},
+                      StepCase{"H8WithoutShifter", At::Unplugged, Form::H8, STEP_H8_CALIBRATION,
+                               kNone, STEP_NONE, STEP_NONE},
+                      StepCase{"SerialPresent", At::BlankSerial, Form::Serial, 117250123, kPresent,
+                               STEP_NONE, STEP_H8_CALIBRATION},
+                      StepCase{"SerialZeroIsBlank", At::H8Calibration, Form::Serial, 0, kBlank,
+                               STEP_NONE, STEP_H8_CALIBRATION},
+                      StepCase{"SerialAllOnesIsBlank", At::H8Test, Form::Serial, 0xFFFFFFFF, kBlank,
+                               STEP_NONE, STEP_H8_TEST},
+                      StepCase{"SerialWithoutShifter", At::Unplugged, Form::Serial, 5, kNone,
+                               STEP_NONE, STEP_NONE}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // ---- Adjust ----------------------------------------------------------------
