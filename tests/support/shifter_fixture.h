@@ -140,6 +140,24 @@ protected:
     }
     // The mode switch moved: the next reports carry the other mode.
     void SwitchMode(bool sequential) { m_device->SetSequentialMode(sequential); }
+    // The same, and the lever at rest until the new mode's calibration step
+    // is steady.
+    void SwitchModeSettled(bool sequential) {
+        SwitchMode(sequential);
+        Settle(true);
+    }
+    // From a calibration step, Skip as far as the step: the calibration's
+    // Skip takes the stored values, the test's passes the test.
+    void SkipTo(Step step) {
+        if (step == Step::Test || step == Step::FineTune) {
+            Click(res::id::kAdjust);
+            Rest();
+        }
+        if (step == Step::FineTune) {
+            Click(res::id::kReTest);
+            Rest();
+        }
+    }
     // Pulled out: the host lists it no more and the reader finds it gone;
     // then time for the link to close and detection to look once more.
     void Unplug() {
@@ -149,6 +167,15 @@ protected:
     }
 
 private:
+    // The lever at rest, steady: the first report's gain is a change,
+    // settled by the next. After a mode change the new mode's intensity set
+    // is followed by its capture restart and skip window.
+    void Settle(bool modeChange) {
+        Rest();
+        RunFor(modeChange ? 300 + State().Product().skipWindowMs + 100 : 100);
+        Rest();
+    }
+
     CZentraGearShiftDlg& BuildDialog(const ShifterDescription& d, Step step,
                                      CalibrationBackups* backups) {
         m_device.emplace(d);
@@ -163,22 +190,8 @@ private:
         // its intensity set, and the skip window after that.
         RunFor(1100 + 300 + d.product->skipWindowMs + 200);
         EXPECT_TRUE(dialog.LinkOpen()) << "the shifter was not linked";
-        if (step != Step::Linked) {
-            // The first report's gain is a change, settled by the next. In
-            // sequential mode it is a mode change too: the intensity set
-            // that starts the mode, its capture restart and skip window.
-            Rest();
-            RunFor(d.sequentialMode ? 300 + d.product->skipWindowMs + 100 : 100);
-            Rest();
-        }
-        if (step == Step::Test || step == Step::FineTune) {
-            Click(res::id::kAdjust);  // "Skip": the stored calibration is read and taken
-            Rest();
-        }
-        if (step == Step::FineTune) {
-            Click(res::id::kReTest);  // "Skip": the test counts as passed
-            Rest();
-        }
+        if (step != Step::Linked) Settle(d.sequentialMode);
+        SkipTo(step);
         TakeOutput();
         diag.Clear();
         timers.ClearLog();
