@@ -71,11 +71,14 @@ protected:
     }
 
     // The dialog with its text through the given renderer (stamping unless
-    // told), linked, serial number present, scale 1.
+    // told), linked, its serial number read, scale 1.
     CZentraGearShiftDlg& Linked(TextRenderer* renderer = nullptr) {
         Build(renderer);
         OpenFakeLink();
-        dlg->Steps().SetWord(SERIAL_STATE_PRESENT);
+        // The shifter's reply to the serial-number read.
+        const Report serial{2, 0, 0x0B, 0, 0x4B, 0x1C, 0xFD, 0x06, 0, 0, 0, 0};
+        dlg->HandleRegisterReply(serial.data());
+        EXPECT_EQ(dlg->SerialByte(), SERIAL_STATE_PRESENT);
         return *dlg;
     }
     CZentraGearShiftDlg& Build(TextRenderer* renderer = nullptr) {
