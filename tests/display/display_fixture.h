@@ -83,8 +83,7 @@ protected:
     }
     CZentraGearShiftDlg& Build(TextRenderer* renderer = nullptr) {
         TextRenderer& r = renderer ? *renderer : static_cast<TextRenderer&>(stamping);
-        DialogPorts ports{clock, timers, controls, diag, hid, window, r, nullptr, nullptr};
-        dlg = std::make_unique<CZentraGearShiftDlg>(ports, options);
+        dlg = std::make_unique<CZentraGearShiftDlg>(Ports(r), options);
         dlg->OnInitDialog();
         stamping.calls.clear();  // the step pictures drawn at start-up
         dlg->SetScale(1.0, 1.0);
