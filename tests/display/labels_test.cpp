@@ -203,19 +203,22 @@ protected:
 
 TEST_F(FirmwareBox, TextOfTheVersionWord) {
     struct Case {
-        int version;
-        bool link;
+        const char* name;
+        bool answered;  // the firmware read answered with major.minor
+        std::uint8_t major, minor;
+        bool closed;  // the link closed before the display call
         const char* text;
     };
-    const Case cases[] = {{0x0102, true, "   FW ver : 1.2   "},
-                          {0x1A0F, true, "   FW ver : 26.15   "},
-                          {-1, true, "   FW ver : -   "},
-                          {0x0102, false, "   FW ver : -   "}};
+    const Case cases[] = {{"1.2", true, 1, 2, false, "   FW ver : 1.2   "},
+                          {"26.15", true, 26, 15, false, "   FW ver : 26.15   "},
+                          {"unanswered", false, 0, 0, false, "   FW ver : -   "},
+                          {"link closed", true, 1, 2, true, "   FW ver : -   "}};
     for (const Case& c : cases) {
-        auto& d = c.link ? Linked() : Build();
-        d.Shifter().SetFirmwareVersion(c.version);
+        auto& d = Linked();
+        if (c.answered) FirmwareReply(c.major, c.minor);
+        if (c.closed) d.CloseLink();
         d.RefreshDisplay(false, 0, 0);
-        EXPECT_EQ(BoxText(), c.text) << c.version;
+        EXPECT_EQ(BoxText(), c.text) << c.name;
         ASSERT_FALSE(stamping.calls.empty());
         const auto& call = stamping.calls.front();
         EXPECT_EQ(call.pointTenths, 110);
@@ -235,12 +238,12 @@ TEST_F(FirmwareBox, RedrawnOnVersionChangeOrForceOnly) {
     EXPECT_EQ(FirmwareDraws(), 1);
     d.RefreshDisplay(false, 0, 0);
     EXPECT_EQ(FirmwareDraws(), 1);
-    d.Shifter().SetFirmwareVersion(0x0102);
+    FirmwareReply(1, 2);
     d.RefreshDisplay(false, 0, 0);
     EXPECT_EQ(FirmwareDraws(), 2);
     EXPECT_EQ(BoxText(), "   FW ver : 1.2   ");
     // The link closes: the box keeps the version until a repaint.
-    d.Shifter().SetDevice(nullptr);
+    d.CloseLink();
     d.RefreshDisplay(false, 0, 0);
     EXPECT_EQ(FirmwareDraws(), 2);
     EXPECT_EQ(BoxText(), "   FW ver : 1.2   ");
@@ -280,7 +283,7 @@ TEST(QtText, UsesARealSansSerifFamily) {
 TEST_F(DisplayFixture, QtTextPutsGlyphsInTheBoxesAndTheFirmwareBox) {
     QtTextRenderer qt;
     auto& d = Linked(&qt);
-    d.Shifter().SetFirmwareVersion(0x0102);
+    FirmwareReply(1, 2);
     d.RefreshDisplay(true, 0, 0);
     const auto count = [&](int left, int top, int w, int h, auto pred) {
         int n = 0;
