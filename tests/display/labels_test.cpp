@@ -4,7 +4,10 @@
 #include <map>
 
 #include "display/palette.h"
+#include "display/panel.h"
+#include "display/panel_view.h"
 #include "display_fixture.h"
+#include "manual_ports/table_controls.h"
 #include "res/dialog_template.h"
 
 namespace korvex::testing {
@@ -17,7 +20,7 @@ constexpr int kSixBoundaries[] = {id::kBoundary13, id::kBoundary35, id::kBoundar
 struct LabelRow {
     const char* name;
     bool sequential;
-    std::array<int, 8> calib, tune;
+    std::array<int, 8> tune;
     std::array<int, 2> seqBound;
     int samples;
     std::map<int, std::string> texts;
@@ -25,30 +28,35 @@ struct LabelRow {
 
 void PrintTo(const LabelRow& r, std::ostream* os) { *os << r.name; }
 
-class Labels : public DisplayFixture, public ::testing::WithParamInterface<LabelRow> {};
+class Labels : public ::testing::TestWithParam<LabelRow> {};
 
+// The labels as a display call sets them from what the panel shows, on the
+// template's controls, without a dialog. The view holds the values in tune
+// order only (even, odd, 6-R, 4-6, 2-4, 5-7, 3-5, 1-3): after a complete
+// calibration the device-order set follows the running fit while Apply
+// stores the tune order, and the labels show the latter.
 TEST_P(Labels, ShowTheValuesOfTheModeOrNa) {
     const LabelRow r = GetParam();
-    auto& d = Linked();
-    d.Lever().SetButtons(r.sequential ? 0x400 : 0);
-    d.Values().SetCalib(r.calib);
-    d.Values().SetTune(r.tune);
-    d.Values().SetSeqBound(r.seqBound);
-    d.Sampler().SetSamples(r.samples);
-    d.Steps().SetWord(SERIAL_STATE_PRESENT | (STEP_H8_TEST << 16));
-    d.RefreshDisplay(false, 0, 0);
-    for (const auto& [control, want] : r.texts) EXPECT_EQ(Caption(control), want) << control;
-    for (int control : kSixBoundaries) EXPECT_EQ(Visible(control), !r.sequential) << control;
+    TableControls controls;
+    panel::ShownLabels shown;
+    panel::PanelView view;
+    view.linkOpen = true;
+    view.sequential = r.sequential;
+    view.tune = r.tune;
+    view.seqBound = r.seqBound;
+    view.calibSamples = r.samples;
+    panel::CalibrationLabels(controls, shown, view);
+    for (const auto& [control, want] : r.texts) {
+        EXPECT_EQ(controls.GetText(control), want) << control;
+    }
+    for (int control : kSixBoundaries) {
+        EXPECT_EQ(controls.IsVisible(control), !r.sequential) << control;
+    }
 }
 
-// Device order: odd, even, 1-3, 3-5, 5-7, 2-4, 4-6, 6-R. Tune order: even, odd,
-// 6-R, 4-6, 2-4, 5-7, 3-5, 1-3. After a complete calibration m_nCalib follows
-// the running fit while Apply stores m_nTune: every label shows m_nTune, so
-// the two arrays differ on purpose.
 INSTANTIATE_TEST_SUITE_P(Modes, Labels,
                          ::testing::Values(LabelRow{"h8_known",
                                                     false,
-                                                    {171, 81, 1, 2, 3, 4, 5, 6},
                                                     {80, 170, 60, 120, 180, 70, 130, 190},
                                                     {0, 0},
                                                     8,
@@ -63,7 +71,6 @@ INSTANTIATE_TEST_SUITE_P(Modes, Labels,
                                                      {id::kBoundary6R, "Boundary 6-R: 60"}}},
                                            LabelRow{"h8_even_limit_unknown",
                                                     false,
-                                                    {171, 81, 1, 2, 3, 4, 5, 6},
                                                     {0, 170, 60, 120, 180, 70, 130, 190},
                                                     {30, 200},
                                                     3,
@@ -79,7 +86,6 @@ INSTANTIATE_TEST_SUITE_P(Modes, Labels,
                                            LabelRow{"seq_known",
                                                     true,
                                                     {},
-                                                    {},
                                                     {30, 200},
                                                     0,
                                                     {{id::kCalibrateCount, "Calibrate: 0\n"},
@@ -87,7 +93,6 @@ INSTANTIATE_TEST_SUITE_P(Modes, Labels,
                                                      {id::kEvenLimit, "Up Boundary: 200"}}},
                                            LabelRow{"seq_down_unknown_hides_up_too",
                                                     true,
-                                                    {171, 81, 1, 2, 3, 4, 5, 6},
                                                     {80, 170, 60, 120, 180, 70, 130, 190},
                                                     {0, 40},
                                                     8,
@@ -95,7 +100,6 @@ INSTANTIATE_TEST_SUITE_P(Modes, Labels,
                                                      {id::kEvenLimit, "Up Boundary: n/a"}}},
                                            LabelRow{"signed_values_printed_as_they_are",
                                                     true,
-                                                    {},
                                                     {},
                                                     {-5, 300},
                                                     0,
