@@ -140,58 +140,55 @@ TEST_F(DisplayFixture, UnchangedLabelsAreNotRewritten) {
     EXPECT_EQ(Caption(id::kOddLimit), "Odd Gears Limit: 99");
 }
 
-// The labels are set only when what they show changed: each input, changed
-// after a display call, still reaches its label at the next one.
+// The labels are set only when what they show changed: each input of the
+// view, changed after a call, still reaches its label at the next one.
 struct LabelChange {
     const char* name;
     bool sequential;
-    void (*change)(CZentraGearShiftDlg&);
+    void (*change)(panel::PanelView&);
     int control;
     const char* want;
 };
 
 void PrintTo(const LabelChange& r, std::ostream* os) { *os << r.name; }
 
-class LabelsFollowChanges : public DisplayFixture,
-                            public ::testing::WithParamInterface<LabelChange> {};
+class LabelsFollowChanges : public ::testing::TestWithParam<LabelChange> {};
 
 TEST_P(LabelsFollowChanges, AfterAnUnchangedCall) {
     const LabelChange r = GetParam();
-    auto& d = Linked();
-    d.Lever().SetButtons(r.sequential ? 0x400 : 0);
-    d.Values().SetTune({80, 170, 60, 120, 180, 70, 130, 190});
-    d.Values().SetSeqBound({30, 200});
-    d.Sampler().SetSamples(3);
-    d.Steps().SetWord(SERIAL_STATE_PRESENT | (STEP_H8_TEST << 16));
-    d.RefreshDisplay(false, 0, 0);
-    d.RefreshDisplay(false, 0, 0);
-    r.change(d);
-    d.RefreshDisplay(false, 0, 0);
-    EXPECT_EQ(Caption(r.control), r.want);
+    TableControls controls;
+    panel::ShownLabels shown;
+    panel::PanelView view;
+    view.linkOpen = true;
+    view.sequential = r.sequential;
+    view.tune = {80, 170, 60, 120, 180, 70, 130, 190};
+    view.seqBound = {30, 200};
+    view.calibSamples = 3;
+    panel::CalibrationLabels(controls, shown, view);
+    panel::CalibrationLabels(controls, shown, view);
+    r.change(view);
+    panel::CalibrationLabels(controls, shown, view);
+    EXPECT_EQ(controls.GetText(r.control), r.want);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, LabelsFollowChanges,
-    ::testing::Values(LabelChange{"samples", false,
-                                  [](CZentraGearShiftDlg& d) { d.Sampler().SetSamples(4); },
-                                  id::kCalibrateCount, "Calibrate: 4\n"},
-                      LabelChange{"last_boundary", false,
-                                  [](CZentraGearShiftDlg& d) { d.Values().SetTune(7, 191); },
-                                  id::kBoundary13, "Boundary 1-3: 191"},
-                      LabelChange{"even_limit_unknown", false,
-                                  [](CZentraGearShiftDlg& d) { d.Values().SetTune(0, 0); },
-                                  id::kBoundary6R, "Boundary 6-R: n/a"},
-                      LabelChange{"to_sequential", false,
-                                  [](CZentraGearShiftDlg& d) { d.Lever().SetButtons(0x400); },
-                                  id::kOddLimit, "Down Boundary: 30"},
-                      LabelChange{"to_h8", true,
-                                  [](CZentraGearShiftDlg& d) { d.Lever().SetButtons(0); },
-                                  id::kOddLimit, "Odd Gears Limit: 170"},
-                      LabelChange{"up_boundary", true,
-                                  [](CZentraGearShiftDlg& d) {
-                                      d.Values().SetSeqBound({30, 201});
-                                  },
-                                  id::kEvenLimit, "Up Boundary: 201"}));
+    ::testing::Values(
+        LabelChange{"samples", false, [](panel::PanelView& v) { v.calibSamples = 4; },
+                    id::kCalibrateCount, "Calibrate: 4\n"},
+        LabelChange{"last_boundary", false, [](panel::PanelView& v) { v.tune[7] = 191; },
+                    id::kBoundary13, "Boundary 1-3: 191"},
+        LabelChange{"even_limit_unknown", false, [](panel::PanelView& v) { v.tune[0] = 0; },
+                    id::kBoundary6R, "Boundary 6-R: n/a"},
+        LabelChange{"to_sequential", false, [](panel::PanelView& v) { v.sequential = true; },
+                    id::kOddLimit, "Down Boundary: 30"},
+        LabelChange{"to_h8", true, [](panel::PanelView& v) { v.sequential = false; }, id::kOddLimit,
+                    "Odd Gears Limit: 170"},
+        LabelChange{"up_boundary", true,
+                    [](panel::PanelView& v) {
+                        v.seqBound = {30, 201};
+                    },
+                    id::kEvenLimit, "Up Boundary: 201"}));
 
 // ---- firmware box ------------------------------------------------------------
 
