@@ -16,7 +16,7 @@ TuneKeyResult TakeTuneKey(CZentraGearShiftDlg& dlg, TuneKey tune, bool shift,
             const bool atEnd =
                 focus.anyStop && (tune == TuneKey::Tab ? focus.onLastStop : focus.onFirstStop);
             if (!atEnd) return TuneKeyResult::NotTaken;
-            dlg.TuneEditor().Select(-1);
+            dlg.DropTuneSelection();
         }
         if (!dlg.OnTuneKey(tune, shift)) return TuneKeyResult::NotTaken;
         return dlg.TuneEditor().SelectedLine() >= 0 ? TuneKeyResult::TakenFocusDialog

@@ -1,25 +1,27 @@
 // Arbitrary input reports and register replies through the dialog's real
-// tick, in every step state of both modes and both products.
+// tick, in every step of both modes and both products.
 //
-// One dialog lives for the whole fuzzing run (building one draws the step
-// pictures, far slower than a tick); before each input every member the
-// tick, the step evaluation and the buttons read is put back to a state the
-// input chooses, on a control table put back to the template, a fresh clock
-// and timer table, so an input replays the same way on its own.
+// Each input gets a new dialog on fresh ports (a control table from the
+// template, a clock and a timer table started over), so it replays the same
+// way on its own. The header's state is reached as a user and the shifter
+// would reach it: the shifter is plugged in and detected, answers the link's
+// reads, reports its mode, and the Skip buttons lead to the chosen step.
 //
 // Input: a header, then operations.
-//   header[0]   bit 0 alternative product, bit 1 product not yet known,
-//               bit 2 sequential mode, bit 3 values taken from the shifter
-//               (m_bAdjust), bit 4 no shifter found (m_bDeviceFound clear),
-//               bit 5 edited tune values, bit 6 stored gains read,
-//               bit 7 an intensity change just now (skip window open)
-//   header[1]   bits 0-1 step (none, calibration, test, fine-tune),
-//               bits 2-3 serial byte (none, blank, present, none),
-//               bits 4-7 calibration samples taken (0..8)
-//   header[2]   input slot size 12..64;  header[3] output slot size 12..64
-//   header[4..11] stored H8 values (device order); header[12..13] the
-//               sequential boundaries; header[14] last gain byte (255: none
-//               yet); header[15] test progress (-1..10), bit 7 "-skipseq"
+//   header[0]   bit 0 alternative product, bit 1 no product-ID reply,
+//               bit 2 sequential mode, bit 4 no shifter listed (detection
+//               finds none), bit 6 the stored gains answered, bit 7 the
+//               start's status reports come without waiting out the skip
+//               window of an intensity change
+//   header[1]   bits 0-1 step: 0 and 1 calibration (where a link starts),
+//               2 test (Adjust's Skip takes the stored calibration), 3
+//               fine-tune (then ReTest's Skip passes the test);
+//               bits 2-3 serial reply (none, blank, a serial, none)
+//   header[2]   input report length 12..64; header[3] output length 12..64
+//   header[4..11] stored H8 values (device order) the Skip read answers;
+//               header[12..13] the stored sequential boundaries;
+//               header[14] gain byte of the first status report (255: 9);
+//               header[15] bit 7 "-skipseq"
 //   then, until the input ends (reports: at most kMaxReports an input;
 //   ticks: see kMaxInputMs and kMaxExtraTicks):
 //   0x00-0x3F  an input report of 1..64 bytes follows (cut to the slot and
@@ -99,6 +101,7 @@ constexpr int kMaxReports = 32;
 // a stall reaches the time-outs of the steps, so every state stays a few
 // ticks away.
 constexpr std::uint64_t kMaxInputMs = 40;
+constexpr std::uint32_t kTickMs = 40;
 constexpr int kMaxExtraTicks = 2;
 
 class Bytes {
@@ -150,31 +153,40 @@ public:
     }
 };
 
-// No threads: the harness moves the reports.
-class NoTransport final : public LinkTransport {
+// No threads: the harness is reader and writer on the rings the link hands
+// its transport.
+class HarnessTransport final : public LinkTransport {
 public:
-    void Start(TransferEndpoints) override {}
+    explicit HarnessTransport(TransferEndpoints* endpoints) : m_endpoints(endpoints) {}
+    ~HarnessTransport() override { *m_endpoints = {}; }
+    void Start(TransferEndpoints endpoints) override { *m_endpoints = std::move(endpoints); }
     void RequestStop() override {}
-    void Join() override {}
+    void Join() override { *m_endpoints = {}; }
     std::uint64_t FailedWrites() const override { return 0; }
+
+private:
+    TransferEndpoints* m_endpoints;
 };
 
-std::unique_ptr<LinkTransport> MakeNoTransport(void*) { return std::make_unique<NoTransport>(); }
+std::unique_ptr<LinkTransport> MakeHarnessTransport(void* endpoints) {
+    return std::make_unique<HarnessTransport>(static_cast<TransferEndpoints*>(endpoints));
+}
+
+// A register reply as the shifter sends it: id 2, the code, the qualifier,
+// the data from byte 4 on.
+std::vector<std::uint8_t> ReplyReport(std::uint8_t code, std::uint8_t qualifier,
+                                      std::initializer_list<std::uint8_t> data) {
+    std::vector<std::uint8_t> r(contract::kMinReportLength, 0);
+    r[0] = contract::kRegisterReplyId;
+    r[contract::reply::kCode] = code;
+    r[contract::reply::kQualifier] = qualifier;
+    std::copy(data.begin(), data.end(), r.begin() + contract::reply::kData);
+    return r;
+}
 
 class Harness {
 public:
     Harness() : m_loop(m_clock, m_timers), m_window(kClientWidth, kClientHeight) {
-        DialogOptions options;
-        // A fixed, small fit: the fit itself has a fuzzer-free test of its
-        // own, and a time box would never end on a clock that stands still.
-        options.fitCandidates = 2;
-        // Half scale: a quarter of the pixels to draw per tick, same logic.
-        options.dpiX = kDpi;
-        options.dpiY = kDpi;
-        DialogPorts ports{m_clock,  m_timers, m_controls,       m_diag, &m_host,
-                          m_window, m_text,   &MakeNoTransport, nullptr};
-        m_dlg = std::make_unique<CZentraGearShiftDlg>(ports, options);
-        m_dlg->OnInitDialog();
         // The harness is the writer: a sleeping user-interface thread still
         // lets it send.
         m_loop.GetHooks().pump = [this] { Drain(); };
@@ -185,116 +197,145 @@ public:
         std::uint8_t header[kHeaderBytes] = {};
         const std::size_t n = std::min(data.size(), kHeaderBytes);
         std::copy_n(data.begin(), n, header);
-        Reset(header);
+        Begin(header);
         Bytes ops(data.subspan(n));
         while (!ops.Empty()) Step(ops);
         // Reports still waiting are taken by one more tick, and an input
         // without any tick gets this one. (An input that wants the window
         // drawn after a click or a key asks for it with a tick operation.)
-        if (!m_ticked || !D().Link().Input().Empty()) Tick();
+        if (!m_ticked || (m_rings.input && !m_rings.input->Empty())) Tick();
     }
 
 private:
     CZentraGearShiftDlg& D() { return *m_dlg; }
 
-    void Reset(const std::uint8_t* h) {
-        CZentraGearShiftDlg& d = D();
-        for (int id : kTimers) {
-            m_timers.KillTimer(id);
-        }
+    // A new dialog on fresh ports, brought to the header's state by what the
+    // window and the shifter would do: the shifter plugged in and detected,
+    // its replies to the link's reads, a status report in its mode, and the
+    // Skip buttons up to the chosen step.
+    void Begin(const std::uint8_t* h) {
+        m_dlg.reset();
+        for (int id : kTimers) m_timers.KillTimer(id);
         m_timers.DeliverPosted();
         m_timers.ClearLog();
         m_loop.Restart(kStartTime);
-
-        // The controls as the dialog's start-up and an opened link leave them.
         m_controls.Reset();
-        m_controls.Show(res::id::kAnalogMode, false);
-        m_controls.SetText(res::id::kStepGroup, "Calibration, Test and Fine-tune");
-        m_controls.Show(res::id::kCalibrateCount, false);
-        m_controls.SetText(res::id::kSerialGroup, "Serial Number");
-        m_controls.EnableRange(0, 9999, true);
-        m_controls.Enable(res::id::kAnalogMode, false);
-
-        const bool alternative = h[0] & 0x01;
-        const bool pidUnknown = h[0] & 0x02;
-        const bool sequential = h[0] & 0x04;
-        d.SetSkipSeq(h[15] & 0x80);
-
-        // The link: open, no transfer (this harness is reader and writer).
-        // Whatever a plug of the last input opened goes first (OpenRingsOnly
-        // drops its device and transport).
-        m_host.attached = true;
-        m_pluggedIn = false;
-        m_host.inLength = kMinSlot + h[2] % (kMaxSlot - kMinSlot + 1);
-        m_host.outLength = kMinSlot + h[3] % (kMaxSlot - kMinSlot + 1);
-        d.Shifter().SetPath("fuzz");
-        d.Shifter().SetDevice(std::make_unique<HidDeviceInfo>(
-            HidDeviceInfo{"fuzz", contract::kVendorId, contract::kProductId}));
-        d.Shifter().SetFound(!(h[0] & 0x10));
-        d.Link().OpenRingsOnly(kMinSlot + h[2] % (kMaxSlot - kMinSlot + 1),
-                               kMinSlot + h[3] % (kMaxSlot - kMinSlot + 1));
-        d.Shifter().SetBootPid(pidUnknown ? 0 : alternative ? 0xC19D : 0xC17B);
-
-        // Shell members.
-        d.Lever().SetButtons(sequential ? 0x400 : 0);
-        d.Intensity().SetGain(h[14] == 255 ? 9999 : h[14]);
-        d.Intensity().SetGainSettleTime(0);
-        d.Intensity().SetIntensityTime((h[0] & 0x80) ? kStartTime : kStartTime - 100000);
-        d.Intensity().SetSkipWindow(d.Product().skipWindowMs);
-        d.Shifter().SetFirmwareVersion(-1);
-        d.Lever().SetPosition(0, 0);
-        d.Steps().ClearTestLines();
-        d.Steps().SetTestProgress(std::clamp(static_cast<int>(h[15] & 0x7F) - 1, -1, 10));
-        d.Steps().SetAdjust(h[0] & 0x08);
-        d.TuneEditor().Set((h[0] & 0x20) != 0, false, -1);
-
-        for (int i = 0; i < 8; ++i) d.Values().SetCalib(i, h[4 + i]);
-        d.Values().SetTune(TuneFromDevice(d.Values().Calib()));
-        d.Values().SetSeqBound({h[12], h[13]});
-
-        d.Intensity().SetIntensity(d.Product().defaultIntensity);
-        d.SeqTravel().SetTravel(9999, -9999, 0);
-        d.SeqTravel().SetRest(0, 0, 0);
-
-        d.Gains() = StoredGains{};
-        if (h[0] & 0x40) {
-            d.Gains().Take(false, 9);
-            d.Gains().Take(true, 9);
-        }
-        d.Shifter().SetLinkProblem({});
-
-        // Display and zones. A map nothing has marked since the last clear
-        // is already clear, and its bitmap needs no rebuild.
-        if (d.Trace().Changes() != m_clearedChanges) {
-            d.Trace().Clear();
-            m_clearedChanges = d.Trace().Changes();
-        }
-        d.ForgetShownState(0xFFFF);
-        d.Sampler().Set(std::min(h[1] >> 4, 8), 0, 0);
-        d.Zones().Set({}, {});
-        d.Zones().SetDrawState(1);
-
-        // The step state word: the chosen step of the mode the shifter is in.
-        static constexpr std::uint8_t kSeqSteps[] = {STEP_NONE, STEP_SEQ_CALIBRATION, STEP_SEQ_TEST,
-                                                     STEP_SEQ_FINE_TUNE};
-        static constexpr std::uint8_t kH8Steps[] = {STEP_NONE, STEP_H8_CALIBRATION, STEP_H8_TEST,
-                                                    STEP_H8_FINE_TUNE};
-        static constexpr std::uint8_t kSerial[] = {SERIAL_STATE_NONE, SERIAL_STATE_BLANK,
-                                                   SERIAL_STATE_PRESENT, SERIAL_STATE_NONE};
-        const int step = h[1] & 0x03;
-        d.Steps().SetWord(kSerial[(h[1] >> 2) & 0x03]);
-        if (sequential) {
-            d.Steps().SetWord(d.Steps().Word() | static_cast<std::uint32_t>(kSeqSteps[step]) << 8);
-        } else {
-            d.Steps().SetWord(d.Steps().Word() | static_cast<std::uint32_t>(kH8Steps[step]) << 16);
-        }
-
         m_lastReport.assign(1, 0);
         m_runMs = 0;
         m_extraTicks = 0;
         m_reports = 0;
         m_ticked = false;
+        m_pluggedIn = false;
+
+        DialogOptions options;
+        // A fixed, small fit: the fit itself has a fuzzer-free test of its
+        // own, and a time box would never end on a clock that stands still.
+        options.fitCandidates = 2;
+        options.dpiX = kDpi;
+        options.dpiY = kDpi;
+        options.skipSeq = (h[15] & 0x80) != 0;
+        DialogPorts ports{m_clock, m_timers, m_controls, m_diag,
+                          &m_host, m_window, m_text,     &MakeHarnessTransport,
+                          &m_rings};
+        m_dlg = std::make_unique<CZentraGearShiftDlg>(ports, options);
+        m_dlg->OnInitDialog();
+
+        m_host.attached = (h[0] & 0x10) == 0;
+        m_host.inLength = kMinSlot + h[2] % (kMaxSlot - kMinSlot + 1);
+        m_host.outLength = kMinSlot + h[3] % (kMaxSlot - kMinSlot + 1);
+        Fire(kTimerDetect);
+        if (!D().LinkOpen()) {
+            m_timers.SetTimer(kTimerTick, 40);
+            return;
+        }
+
+        const bool alternative = h[0] & 0x01;
+        const bool sequential = h[0] & 0x04;
+        if ((h[0] & 0x02) == 0) {
+            const std::uint16_t pid = alternative ? 0xC19D : 0xC17B;
+            Put(ReplyReport(
+                contract::reply::kProductId, contract::reply::kProductIdQualifier,
+                {static_cast<std::uint8_t>(pid & 0xFF), static_cast<std::uint8_t>(pid >> 8)}));
+            Tick();
+        }
+        Fire(kTimerLinkStart);
+
+        // What the link start reads, as the shifter answers.
+        Put(ReplyReport(contract::reply::kFirmware, contract::reply::kFirmwareQualifier, {2, 1}));
+        static constexpr std::uint32_t kSerial[] = {0, 0xFFFFFFFFu, 117250123u, 0};
+        if (const int serial = (h[1] >> 2) & 0x03; serial == 1 || serial == 2) {
+            const std::uint32_t v = kSerial[serial];
+            Put(ReplyReport(
+                contract::reply::kSerial, 0,
+                {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+                 static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)}));
+        }
+        if (h[0] & 0x40) {
+            Put(ReplyReport(D().Product().h8GainReply, 0, {9}));
+            Put(ReplyReport(D().Product().seqGainReply, 0, {9}));
+        }
+
+        Tick();
+
+        m_waitOutSkip = (h[0] & 0x80) == 0;
+        const std::uint8_t gain = h[14] == 255 ? 9 : h[14];
+        m_lastReport = {contract::kStatusReportId,
+                        0,
+                        static_cast<std::uint8_t>(sequential ? 0x04 : 0),
+                        128,
+                        128,
+                        128,
+                        128,
+                        128,
+                        128,
+                        128,
+                        128,
+                        gain};
+        StatusAtRest();
+
+        // The step: 1 calibration (where a link starts), 2 test (Skip takes the
+        // stored calibration), 3 fine-tune (then Skip passes the test).
+        const int step = h[1] & 0x03;
+        if (step >= 2) {
+            Click(res::id::kAdjust);
+            Put(ReplyReport(contract::reply::kH8Calibration, 0,
+                            {h[4], h[5], h[6], h[7], h[8], h[9], h[10], h[11]}));
+            Put(ReplyReport(contract::reply::kSeqCalibration, 0, {h[12], h[13]}));
+            Tick();
+            StatusAtRest();
+        }
+        if (step >= 3) {
+            Click(res::id::kReTest);
+            StatusAtRest();
+        }
+        m_ticked = false;
         m_timers.SetTimer(kTimerTick, 40);
+    }
+
+    // The lever at rest reports once, after the skip window of the last
+    // intensity change (unless the header wants it inside): the tick that
+    // takes it draws, and the drawing moves the step.
+    void StatusAtRest() {
+        if (m_waitOutSkip) m_loop.Advance(D().Product().skipWindowMs + kTickMs);
+        Put(m_lastReport);
+        Tick();
+    }
+
+    // Puts one report into the input ring as the reader would, outside the
+    // input's budget.
+    void Put(const std::vector<std::uint8_t>& report) {
+        auto slot = m_rings.input->ProducerSlot();
+        std::fill(slot.begin(), slot.end(), 0);
+        std::copy_n(report.begin(), std::min(report.size(), slot.size()), slot.begin());
+        m_rings.input->AdvanceWrite();
+    }
+
+    // As a click: only a visible, enabled control hears it.
+    void Click(int id) {
+        if (!m_controls.IsVisible(id) || !m_controls.IsEnabled(id)) return;
+        if (id == res::id::kAnalogMode) m_controls.SetCheck(id, !m_controls.GetCheck(id));
+        D().OnButtonClicked(id);
+        Drain();
     }
 
     void Step(Bytes& ops) {
@@ -321,12 +362,7 @@ private:
         } else if (op < 0x90) {
             static constexpr int kButtons[] = {res::id::kAdjust, res::id::kReTest, res::id::kApply,
                                                res::id::kAnalogMode};
-            const int id = kButtons[op & 0x03];
-            // As a click: only a visible, enabled control hears it.
-            if (m_controls.IsVisible(id) && m_controls.IsEnabled(id)) {
-                if (id == res::id::kAnalogMode) m_controls.SetCheck(id, !m_controls.GetCheck(id));
-                D().OnButtonClicked(id);
-            }
+            Click(kButtons[op & 0x03]);
         } else if (op < 0xA0) {
             if (TakeExtraTick()) Tick();
         } else if (op < 0xB0) {
@@ -393,24 +429,18 @@ private:
     // budget of reports the rest is not read; the budget is below the ring's
     // room, so the ring, empty at the start, never fills.
     void Feed(int count) {
-        InputRing& ring = D().Link().Input();
-        for (int i = 0; i < count && m_reports < kMaxReports; ++i, ++m_reports) {
-            auto slot = ring.ProducerSlot();
-            std::fill(slot.begin(), slot.end(), 0);
-            std::copy_n(m_lastReport.begin(), std::min(m_lastReport.size(), slot.size()),
-                        slot.begin());
-            ring.AdvanceWrite();
-        }
+        if (!m_rings.input) return;  // no link: nobody reads
+        for (int i = 0; i < count && m_reports < kMaxReports; ++i, ++m_reports) Put(m_lastReport);
     }
 
     // The writer: every queued output report leaves, and must be a whole
     // output report of the link with id 1.
     void Drain() {
-        OutputRing& ring = D().Link().Output();
+        if (!m_rings.output) return;
+        OutputRing& ring = *m_rings.output;
         while (!ring.Empty()) {
             auto slot = ring.ConsumerSlot();
-            if (slot.size() != D().Link().OutputReportLength() ||
-                slot[0] != contract::kOutputReportId) {
+            if (slot.size() != m_host.outLength || slot[0] != contract::kOutputReportId) {
                 std::abort();
             }
             // A register write or the commit on a new link nobody worked.
@@ -448,8 +478,9 @@ private:
     int m_extraTicks = 0;       // tick and stall operations of this input
     int m_reports = 0;          // reports of this input put into the ring
     bool m_ticked = false;      // a tick ran in this input
-    // The map's change count right after the last clear by Reset.
-    std::uint64_t m_clearedChanges = ~std::uint64_t{0};
+    bool m_waitOutSkip = true;  // the start's reports come after the skip windows
+    // The rings of the open link, as its transport was given them.
+    TransferEndpoints m_rings;
     std::vector<std::uint8_t> m_lastReport;
     std::unique_ptr<CZentraGearShiftDlg> m_dlg;
 };

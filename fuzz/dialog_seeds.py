@@ -13,10 +13,10 @@ UNPLUG = b"\xf0"
 PLUG = b"\xf8"
 
 
-def header(flags=0, step=1, serial=2, samples=0, inslot=0, outslot=0, calib=STORED,
-           seq=(168, 72), gain=9, progress=0):
-    return bytes([flags, step | (serial << 2) | (samples << 4), inslot, outslot, *calib, *seq,
-                  gain, progress])
+def header(flags=0, step=1, serial=2, inslot=0, outslot=0, calib=STORED, seq=(168, 72), gain=9,
+           skipseq=False):
+    return bytes([flags, step | (serial << 2), inslot, outslot, *calib, *seq, gain,
+                  0x80 if skipseq else 0])
 
 
 def report(r):
@@ -69,12 +69,12 @@ SEEDS = {
     "seq-calibration": header(flags=0x04, seq=(0, 0)) +
     b"".join(status(0x400, 128, y, 9) for y in [128, 30, 230, 128]) + wait(40) + stall(2250) +
     status(0x400, 128, 128, 9),
-    "h8-fine-tune": header(flags=0x48, step=3, samples=8) + status(0, 128, 128, 9) + TICK +
+    "h8-fine-tune": header(flags=0x40, step=3) + status(0, 128, 128, 9) + TICK +
     mouse(0, 70, 120) + mouse(1, 70, 120) + mouse(3, 80, 120) + mouse(2, 80, 120) + b"\x82" +
     wait(40),
-    "seq-fine-tune": header(flags=0x4C, step=3, samples=8) + status(0x400, 128, 128, 9) + TICK +
+    "seq-fine-tune": header(flags=0x44, step=3) + status(0x400, 128, 128, 9) + TICK +
     mouse(1, 50, 60) + mouse(3, 50, 90) + mouse(2, 50, 90) + b"\x82" + wait(40),
-    "h8-test": header(flags=0x08, step=2, samples=8, progress=1) + status(1, 60, 40, 9) +
+    "h8-test": header(step=2) + status(1, 60, 40, 9) +
     wait(40) + status(0, 128, 128, 9) + TICK + b"\x81\x80" + status(2, 60, 220, 9),
     "alt-product": header(flags=0x01, gain=64) + b"\xc0" + reply(0x00, 0x81, (0x9D, 0xC1)) +
     reply(0x6F, 0, (64,)) + reply(0x70, 0, (64,)) + reply(0x7E, 0, STORED) +
@@ -84,16 +84,20 @@ SEEDS = {
     report([1, 0, 0, 3, 251, 3, 251, 3, 251, 3, 251, 9] + [7] * 40) + wait(40),
     "skip-window": header(flags=0x80) + status(0, 128, 128, 9) + repeat(20) + wait(40) +
     b"\xc1" + stall(750) + status(0, 128, 128, 9),
-    "h8-sampling-quiet": header(samples=4) + b"".join(status(1 << g, x, y, 9) + repeat(2)
+    "h8-sampling-quiet": header() + b"".join(status(1 << g, x, y, 9) + repeat(2)
                                                       for g, (x, y) in enumerate(GATES)) +
     wait(40) + stall(1250),
+    # "-skipseq": the H8 test with the sequential steps left out.
+    "h8-test-skipseq": header(step=2, skipseq=True) + b"".join(status(1 << g, x, y, 9)
+                                                               for g, (x, y) in enumerate(GATES)) +
+    wait(40),
     "adjust-skip-read": header() + b"\x80" + reply(0x7E, 0, STORED) + wait(40) + b"\x80" + TICK,
     # A worked gate pattern, the shifter pulled and plugged in again, then
     # time with the lever untouched: the old trace must not be stored.
-    "replug-after-gates": header(samples=4) + b"".join(status(1 << g, x, y, 9)
+    "replug-after-gates": header() + b"".join(status(1 << g, x, y, 9)
                                                        for g, (x, y) in enumerate(GATES)) +
     wait(40) + UNPLUG + PLUG + stall(1250) + stall(4000),
-    "replug-link-start": header(flags=0x40, step=3, samples=8) + UNPLUG + PLUG + wait(40) +
+    "replug-link-start": header(flags=0x40, step=3) + UNPLUG + PLUG + wait(40) +
     b"\xc0" + LINK_REPLIES + stall(1250),
 }
 

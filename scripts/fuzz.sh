@@ -29,9 +29,6 @@ for t in "${targets[@]}"; do
   case $t in
     scenario) extra+=(-dict=fuzz/scenario.dict) ;;
     calibration_file) extra+=(-dict=fuzz/calibration.dict) ;;
-    # One dialog serves every input, so memory it keeps from one input to
-    # the next would look like a leak of that input.
-    dialog_reports) extra+=(-detect_leaks=0) ;;
   esac
   echo "== fuzz $t for ${seconds}s"
   log=$work/$t.log

@@ -113,16 +113,16 @@ void CZentraGearShiftDlg::DetectDevice() {
     m_calibrator.TuneEditor().Reset();
     m_storedGains.NewLink();
 
-    if (m_pDirectInput) {
+    if (m_ports.hid) {
         for (const HidDeviceInfo& device :
-             m_pDirectInput->Enumerate(contract::kVendorId, contract::kProductId)) {
+             m_ports.hid->Enumerate(contract::kVendorId, contract::kProductId)) {
             if (!EnumDevicesCallback(device)) break;
         }
     }
 
     bool linked = false;
     if (m_shifter.Found() && m_shifter.Device()) {
-        linked = OpenLink(*this, *m_pDirectInput);
+        linked = OpenLink(*this, *m_ports.hid);
     } else {
         m_shifter.SetLinkProblem({});
     }

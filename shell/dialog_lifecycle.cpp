@@ -10,7 +10,7 @@
 namespace korvex {
 
 CZentraGearShiftDlg::CZentraGearShiftDlg(const DialogPorts& ports, const DialogOptions& options)
-    : m_ports(ports), m_options(options), m_bSkipSeq(options.skipSeq), m_link(ports.clock) {
+    : m_ports(ports), m_options(options), m_link(ports.clock) {
     m_link.SetListener({[this](Command row, const BuiltCommand& built) {
                             if (!built.clamped) return;
                             const CommandRow& info = CommandRowOf(row);
@@ -59,7 +59,6 @@ bool CZentraGearShiftDlg::OnInitDialog() {
     m_link.ReleaseRings();
 
     m_ports.controls.Show(res::id::kCalibrateCount, false);
-    m_pDirectInput = m_ports.hid;
     m_shifter.SetFound(false);
     m_ports.timers.SetTimer(kTimerDetect, 100);
     m_ports.timers.SetTimer(kTimerTick, kTickPeriodMs);

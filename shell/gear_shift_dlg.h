@@ -298,6 +298,9 @@ public:
     // fine-tune steps, and for Tab past the last line or Shift+Tab before the
     // first (the selection is dropped and the key goes on to the buttons).
     bool OnTuneKey(TuneKey key, bool shift);
+    // The focus comes back to the lines from a control: no line stays
+    // selected, so Tab takes the first line and Shift+Tab the last.
+    void DropTuneSelection() { m_calibrator.TuneEditor().Select(-1); }
     // The lines the fine-tune editor moves: the working values.
     TuneLines EditedLines();
 
@@ -367,14 +370,8 @@ public:
     // panel afresh at it.
     void SetDpi(unsigned dpiX, unsigned dpiY);
     // "-skipseq": the sequential calibration is left out.
-    bool SkipSeq() const { return m_bSkipSeq; }
-    void SetSkipSeq(bool skip) { m_bSkipSeq = skip; }
-    // The buttons the gate test saw last, and the firmware version the panel
-    // shows (-2 none yet): the display's memory between calls.
-    void ForgetShownState(std::uint32_t previousButtons) {
-        m_dwPrevButtons = previousButtons;
-        m_nShownFirmwareVersion = -2;
-    }
+    bool SkipSeq() const { return m_options.skipSeq; }
+    // The buttons the gate test saw last: the display's memory between calls.
     std::uint32_t PreviousButtons() const { return m_dwPrevButtons; }
     // The canvas and the box images kept between display calls.
     DisplayResources& Display() { return m_display; }
@@ -393,14 +390,12 @@ private:
 
     // shell
     bool m_bClosed = false;
-    bool m_bSkipSeq = false;
     double m_dScaleX = 1.0;
     double m_dScaleY = 0.985;
     // The calibration: steps, lever, intensity, samples, zones, values.
     Calibrator m_calibrator;
 
     // link
-    HidHost* m_pDirectInput = nullptr;  // the device enumerator
     LinkedShifter m_shifter;
     // The opened device, its report lengths, the rings and the transport.
     ShifterLink m_link;

@@ -117,7 +117,7 @@ panel::PanelView CZentraGearShiftDlg::View() const {
     panel::PanelView v;
     v.linkOpen = LinkOpen();
     v.sequential = SequentialMode();
-    v.skipSeq = m_bSkipSeq;
+    v.skipSeq = m_options.skipSeq;
     v.buttons = static_cast<std::uint32_t>(m_calibrator.Lever().Buttons());
     v.lastX = m_calibrator.Lever().X();
     v.lastY = m_calibrator.Lever().Y();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <utility>
 
 #include "support/dialog_fixture.h"
 
@@ -27,6 +28,7 @@ TEST_F(OutputQueue, FillsTheWholeSlotOverWhatItHeldBefore) {
 
 TEST_F(OutputQueue, ReportsLeaveInQueueOrderAcrossTheWrap) {
     OpenFakeLink();
+    const std::size_t start = std::as_const(*dlg).Link().Output().WriteIndex();
     // Moves both indices close to the end so the queue wraps past slot 63.
     for (int i = 0; i < 60; ++i) {
         dlg->QueueOutputReport(11, {});
@@ -36,7 +38,7 @@ TEST_F(OutputQueue, ReportsLeaveInQueueOrderAcrossTheWrap) {
     auto out = TakeOutput();
     ASSERT_EQ(out.size(), 10u);
     for (int i = 0; i < 10; ++i) EXPECT_EQ(out[static_cast<std::size_t>(i)][2], i);
-    EXPECT_EQ(dlg->Link().Output().WriteIndex(), (60 + 10) % 64);
+    EXPECT_EQ(std::as_const(*dlg).Link().Output().WriteIndex(), (start + 60 + 10) % 64);
 }
 
 struct FullRingCase {
@@ -52,26 +54,21 @@ TEST_P(FullRing, WaitsForTheWriterThenDropsOnlyTheNewReport) {
     const auto& c = GetParam();
     OpenFakeLink();
     for (int i = 0; i < 63; ++i) dlg->QueueOutputReport(3, {static_cast<std::uint8_t>(i)});
-    ASSERT_TRUE(dlg->Link().Output().Full());
+    ASSERT_TRUE(std::as_const(*dlg).Link().Output().Full());
 
-    std::vector<Report> sent;
+    hands.stalled = true;
     int sleeps = 0;
     clock.SetSleepHook([&](std::uint32_t ms) {
         Advance(ms);
         sleeps += static_cast<int>(ms);
-        if (c.writerFreesAfterMs && sleeps == *c.writerFreesAfterMs) {
-            auto& ring = dlg->Link().Output();
-            auto slot = ring.ConsumerSlot();
-            sent.emplace_back(slot.begin(), slot.end());
-            ring.AdvanceRead();
-        }
+        if (c.writerFreesAfterMs && sleeps == *c.writerFreesAfterMs) hands.SendOne();
     });
     diag.Clear();
     dlg->QueueOutputReport(4, {0xAA});
 
     EXPECT_EQ(clock.TotalSlept(), c.waitedMs);
     EXPECT_EQ(diag.Contains("output ring full: report dropped (class 4)\n"), !c.queued);
-    for (auto& r : TakeOutput()) sent.push_back(r);
+    const std::vector<Report> sent = TakeOutput();
     // Nothing unsent was overwritten: the 63 reports come out whole and in order.
     ASSERT_EQ(sent.size(), c.queued ? 64u : 63u);
     for (std::size_t i = 0; i < 63; ++i) {
@@ -99,16 +96,28 @@ TEST_F(OutputQueue, WithoutSlotsNothingIsWrittenAndTheDropIsReported) {
     EXPECT_EQ(clock.TotalSlept(), 0u);
 }
 
-TEST_F(OutputQueue, AReportLongerThanTheLinksReportsIsDropped) {
-    OpenFakeLink(12, 8);
-    dlg->Values().SetCalib({200, 60, 70, 80, 90, 100, 110, 120});
-    dlg->QueueCommand(Command::H8CalibrationWrite, {200, 60, 70, 80, 90, 100, 110, 120});
-    dlg->QueueCommand(Command::Commit);  // fits in 8 bytes
-    auto out = TakeOutput();
-    ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(out[0], (Report{1, 11, 0, 0, 0, 0, 0, 0}));
+// Every catalogue row fits the 12 bytes a link accepts, so only a link of
+// shorter reports (rings only) shows the rule of the queue itself.
+TEST(OutputQueueRule, AReportLongerThanTheLinksReportsIsDropped) {
+    ManualClock clock;
+    ShifterLink link(clock);
+    link.OpenRingsOnly(12, 8);
+    EXPECT_EQ(link.QueueCommand(Command::H8CalibrationWrite, kMainProduct,
+                                {200, 60, 70, 80, 90, 100, 110, 120}),
+              QueueResult::TooLong);
+    EXPECT_EQ(link.QueueCommand(Command::Commit, kMainProduct), QueueResult::Queued);
+    ASSERT_FALSE(link.Output().Empty());
+    const auto slot = link.Output().ConsumerSlot();
+    EXPECT_EQ(Report(slot.begin(), slot.end()), (Report{1, 11, 0, 0, 0, 0, 0, 0}));
+    link.Output().AdvanceRead();
+    EXPECT_TRUE(link.Output().Empty());
+}
+
+TEST_F(OutputQueue, AReportTooLongIsSaidWithTheLengthAllowed) {
+    OpenFakeLink();
+    dlg->NoteQueued(3, 11, QueueResult::TooLong);
     EXPECT_TRUE(diag.Contains(
-        "output report too long for the link (12 bytes, 8 allowed): dropped (class 3)\n"));
+        "output report too long for the link (13 bytes, 12 allowed): dropped (class 3)\n"));
 }
 
 TEST_F(OutputQueue, AClampedValueIsReported) {

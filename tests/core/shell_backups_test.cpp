@@ -234,12 +234,14 @@ TEST_P(StoreWithBackup, AnUnplugBeforeTheStoreWentOutSaysWhatTheShifterMayHold) 
         OpenFakeLink();
         ReadEverything();
         PrepareStore();
+        // The writer held up, so that the store is still on its way.
+        hands.stalled = !sent;
         GetParam().store(D());
         if (sent) {
             TakeOutput();
             RunFor(50);  // a tick sees it all sent
         }
-        D().SignalDeviceLost();
+        hands.Unplug();
         RunFor(100);
         ASSERT_FALSE(D().LinkOpen());
         const bool said = D().BackupNote().find(

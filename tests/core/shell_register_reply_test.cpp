@@ -6,8 +6,9 @@
 #include <ostream>
 #include <tuple>
 
+#include "link/serial_text.h"
 #include "res/dialog_template.h"
-#include "support/shell_fixture.h"
+#include "support/shifter_fixture.h"
 
 namespace korvex::testing {
 namespace {
@@ -44,8 +45,8 @@ void PrintTo(const ReplyState& s, std::ostream* os) {
 
 struct ReplyCase {
     const char* name;
-    bool alternative;  // m_wBootPID is 0xC19D when the reply arrives
-    bool adjust;       // m_bAdjust
+    bool alternative;  // linked to the alternative product when the reply arrives
+    bool adjust;       // after Skip of the calibration (a read the user asked for)
     std::uint8_t code;
     std::uint8_t qualifier;
     std::array<std::uint8_t, 8> data;
@@ -69,8 +70,8 @@ const ReplyCase kReplyCases[] = {
      false,
      0x00,
      0x81,
-     {0x7B, 0xC1},
-     [](ReplyState& s) { s.bootPid = 0xC17B; }},
+     {0x9D, 0xC1},
+     [](ReplyState& s) { s.bootPid = 0xC19D; }},
     {"ProductIdWrongQualifier", false, false, 0x08, 0x80, {0x9D, 0xC1}, Nothing},
     {"Firmware",
      false,
@@ -124,10 +125,12 @@ const ReplyCase kReplyCases[] = {
     {"UnknownCode", false, false, 0x55, 0, kData, Nothing},
 };
 
-class RegisterReplyTest : public ShellFixture, public ::testing::WithParamInterface<ReplyCase> {
+// Linked to a shifter whose serial number, firmware and stored gains differ
+// from every reply below, so that each change shows.
+class RegisterReplyTest : public ShifterFixture, public ::testing::WithParamInterface<ReplyCase> {
 protected:
     ReplyState Snapshot() {
-        auto& d = D();
+        const auto& d = State();
         ReplyState s;
         s.bootPid = d.Shifter().BootPid();
         s.firmware = d.Shifter().FirmwareVersion();
@@ -147,17 +150,18 @@ protected:
 
 TEST_P(RegisterReplyTest, ChangesOnlyItsMember) {
     const ReplyCase& c = GetParam();
-    D().Steps().SetAdjust(c.adjust);
-    if (c.alternative) D().Shifter().SetBootPid(0xC19D);
+    auto& b = Shifter().Serial(1).Firmware(1, 2).InStep(c.adjust ? Step::Test : Step::Calibration);
+    if (c.alternative) b.Alternative();
+    b.Build();
     ReplyState expected = Snapshot();
     c.expect(expected);
 
-    Report r = Reply(c.code, c.qualifier, {c.data.begin(), c.data.end()});
+    Report r = ReplyReport(c.code, c.qualifier, {c.data.begin(), c.data.end()});
     Feed(r);
-    D().Tick();
+    dlg->Tick();
 
     EXPECT_EQ(Snapshot(), expected);
-    EXPECT_TRUE(D().Link().Input().Empty()) << "a reply is always taken out of the ring";
+    EXPECT_TRUE(State().Link().Input().Empty()) << "a reply is always taken out of the ring";
     // Every reply is printed first, handled or not.
     ASSERT_FALSE(diag.Lines().empty());
     char hex[260];
@@ -171,11 +175,15 @@ TEST_P(RegisterReplyTest, ChangesOnlyItsMember) {
 INSTANTIATE_TEST_SUITE_P(Replies, RegisterReplyTest, ::testing::ValuesIn(kReplyCases),
                          [](const auto& p) { return std::string(p.param.name); });
 
-class RegisterReplyLines : public ShellFixture {};
+class RegisterReplyLines : public ShifterFixture {
+protected:
+    void SetUp() override { Shifter().InStep(Step::Calibration).Build(); }
+    void Reply(const Report& r) { dlg->HandleRegisterReply(r.data()); }
+};
 
 TEST_F(RegisterReplyLines, HexLineThenProductIdLine) {
     Feed({2, 0x5A, 0x08, 0x81, 0x9D, 0xC1, 0, 0, 0, 0, 0xAB, 0xFF});
-    D().Tick();
+    dlg->Tick();
     ASSERT_EQ(diag.Lines().size(), 2u);
     EXPECT_EQ(diag.Lines()[0], "0x02 0x5A 0x08 0x81 0x9D 0xC1 0x00 0x00 0x00 0x00 0xAB 0xFF\n");
     EXPECT_EQ(diag.Lines()[1], "Set m_wBootPID...\n");
@@ -184,38 +192,47 @@ TEST_F(RegisterReplyLines, HexLineThenProductIdLine) {
 TEST_F(RegisterReplyLines, ProductIdReplyChangesWhichGainCodesCount) {
     // The same 0x6F reply is dropped before the product-ID reply and taken
     // after it.
-    Reply(Reply(0x6F, 0, {7}));
-    EXPECT_FALSE(D().Gains().Valid());
-    Reply(Reply(0x08, 0x81, {0x9D, 0xC1}));
-    Reply(Reply(0x6F, 0, {7}));
-    EXPECT_TRUE(D().Gains().Valid());
-    EXPECT_EQ(D().Gains().Value(false), 7);
+    const std::uint8_t before = State().Gains().Value(false);
+    Reply(ReplyReport(0x6F, 0, {7}));
+    EXPECT_EQ(State().Gains().Value(false), before);
+    Reply(ReplyReport(0x08, 0x81, {0x9D, 0xC1}));
+    Reply(ReplyReport(0x6F, 0, {7}));
+    EXPECT_TRUE(State().Gains().Valid());
+    EXPECT_EQ(State().Gains().Value(false), 7);
 }
 
-class SerialReply : public ShellFixture {};
+// The serial reply of a shifter linked without a serial number (blank).
+class SerialReply : public RegisterReplyLines {
+protected:
+    void SetUp() override { Shifter().Serial(0).InStep(Step::Calibration).Build(); }
+};
 
 TEST_F(SerialReply, PresentSerialSetsTextByteAndRepaint) {
-    D().Steps().SetWord(0x000B0000);
-    Reply(Reply(0x0B, 0, {0x4B, 0x18, 0xFD, 0x06}));  // 117250123
+    ASSERT_EQ(State().SerialByte(), SERIAL_STATE_BLANK);
+    const int invalidations = window.m_invalidations;
+    Reply(ReplyReport(0x0B, 0, {0x4B, 0x18, 0xFD, 0x06}));  // 117250123
     EXPECT_EQ(controls.GetText(res::id::kSerialEdit), "729K117B000123");
-    EXPECT_EQ(D().Steps().Word(), 0x000B0004u);
-    EXPECT_EQ(window.m_invalidations, 1);
+    EXPECT_EQ(State().SerialByte(), SERIAL_STATE_PRESENT);
+    EXPECT_EQ(State().H8Step(), STEP_H8_CALIBRATION) << "the step stays";
+    EXPECT_EQ(window.m_invalidations, invalidations + 1);
 }
 
 TEST_F(SerialReply, BlankSerialEmptiesTheBox) {
     for (std::uint8_t fill : {0x00, 0xFF}) {
         controls.SetText(res::id::kSerialEdit, "old text");
-        Reply(Reply(0x0B, 0, {fill, fill, fill, fill}));
+        Reply(ReplyReport(0x0B, 0, {fill, fill, fill, fill}));
         EXPECT_EQ(controls.GetText(res::id::kSerialEdit), "") << int(fill);
-        EXPECT_EQ(D().SerialByte(), SERIAL_STATE_BLANK) << int(fill);
+        EXPECT_EQ(State().SerialByte(), SERIAL_STATE_BLANK) << int(fill);
     }
 }
 
-TEST_F(SerialReply, WithoutAFoundShifterTheWordStaysClear) {
-    D().Shifter().SetFound(false);
-    D().Steps().SetWord(0x000B0004);
-    Reply(Reply(0x0B, 0, {1, 0, 0, 0}));
-    EXPECT_EQ(D().Steps().Word(), 0u);
+// A reply that comes after the shifter was pulled out.
+TEST_F(RegisterReplyLines, WithoutAFoundShifterTheWordStaysClear) {
+    Unplug();
+    ASSERT_FALSE(State().Shifter().Found());
+    Reply(ReplyReport(0x0B, 0, {1, 0, 0, 0}));
+    EXPECT_EQ(State().SerialByte(), SERIAL_STATE_NONE);
+    EXPECT_EQ(State().H8Step(), STEP_NONE);
     EXPECT_EQ(controls.GetText(res::id::kSerialEdit), "729K101A000001");
 }
 

@@ -165,8 +165,8 @@ TEST_F(Tick, CompleteH8CalibrationStartsTheTest) {
 
 TEST_F(Tick, ShortSlotsAreReadAsZeroPadded) {
     // Reports shorter than the 12 bytes decoded never read past their slot.
-    OpenFakeLink(6, 12);
-    Feed({2, 0, 0x1A, 0x10, 0x02, 0x01});
+    OpenRingsOnlyLink(6, 12);
+    FeedRingsOnly({2, 0, 0x1A, 0x10, 0x02, 0x01});
     D().Tick();
     EXPECT_EQ(D().Shifter().FirmwareVersion(), 0x0102);
     EXPECT_EQ(diag.Lines().front(),

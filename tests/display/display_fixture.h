@@ -71,21 +71,29 @@ protected:
     }
 
     // The dialog with its text through the given renderer (stamping unless
-    // told), linked, serial number present, scale 1.
+    // told), linked, its serial number read, scale 1.
     CZentraGearShiftDlg& Linked(TextRenderer* renderer = nullptr) {
         Build(renderer);
         OpenFakeLink();
-        dlg->Steps().SetWord(SERIAL_STATE_PRESENT);
+        // The shifter's reply to the serial-number read.
+        const Report serial{2, 0, 0x0B, 0, 0x4B, 0x1C, 0xFD, 0x06, 0, 0, 0, 0};
+        dlg->HandleRegisterReply(serial.data());
+        EXPECT_EQ(dlg->SerialByte(), SERIAL_STATE_PRESENT);
         return *dlg;
     }
     CZentraGearShiftDlg& Build(TextRenderer* renderer = nullptr) {
         TextRenderer& r = renderer ? *renderer : static_cast<TextRenderer&>(stamping);
-        DialogPorts ports{clock, timers, controls, diag, hid, window, r, nullptr, nullptr};
-        dlg = std::make_unique<CZentraGearShiftDlg>(ports, options);
+        dlg = std::make_unique<CZentraGearShiftDlg>(Ports(r), options);
         dlg->OnInitDialog();
         stamping.calls.clear();  // the step pictures drawn at start-up
         dlg->SetScale(1.0, 1.0);
         return *dlg;
+    }
+
+    // The shifter's reply to the firmware-version read.
+    void FirmwareReply(std::uint8_t major, std::uint8_t minor) {
+        const Report reply{2, 0, 0x1A, 0x10, minor, major, 0, 0, 0, 0, 0, 0};
+        dlg->HandleRegisterReply(reply.data());
     }
 
     Rgb WindowPixel(int x, int y) { return window.ClientSurface().Pixel(x, y); }

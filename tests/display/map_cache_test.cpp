@@ -2,6 +2,8 @@
 // keeps between calls: whatever changed in the map shows on the next call.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include "display_fixture.h"
 #include "zones/zone_fitter.h"
 
@@ -45,22 +47,32 @@ TEST(TraceMapBookkeeping, VisitedBitsAndChangeCountFollowTheMarks) {
 
 class MapCache : public DisplayFixture {};
 
+// The lever's reports mark the map, a gain change clears it; each tick that
+// takes reports draws. Every report ends at the centre, away from the cell
+// looked at, so the cross-hair stays off it.
 TEST_F(MapCache, ACellMarkedOrClearedBetweenCallsShowsOnTheNext) {
     for (const bool sequential : {true, false}) {
         SCOPED_TRACE(sequential ? "sequential" : "H8");
-        auto& d = Linked();
-        d.Lever().SetButtons(sequential ? 0x400 : 0);
-        d.RefreshDisplay(false, 0, 0);
+        Linked();
+        const int mode = sequential ? 0x400 : 0;
+        const auto reports = [&](std::initializer_list<Report> rs) {
+            for (const Report& r : rs) Feed(r);
+            dlg->Tick();
+        };
+        // Past the skip windows of the start and of the mode switch.
+        Advance(1000);
+        reports({Status(mode, 128, 128, 9)});
+        Advance(1000);
+        reports({Status(mode, 128, 128, 9)});
         EXPECT_EQ(MapPixel(191, 127), MakeRgb(32, 32, 32));
 
-        d.Trace().MarkLever(0x80, 0x40);
-        d.RefreshDisplay(false, 0, 0);
+        reports({Status(mode, 0x80, 0x40, 9), Status(mode, 128, 128, 9)});
         EXPECT_EQ(MapPixel(191, 127), MakeRgb(239, 239, 239));
-        d.RefreshDisplay(false, 0, 0);  // nothing changed: still there
+        reports({Status(mode, 128, 128, 9)});  // nothing changed there: still shown
         EXPECT_EQ(MapPixel(191, 127), MakeRgb(239, 239, 239));
 
-        d.Trace().Clear();
-        d.RefreshDisplay(false, 0, 0);
+        // A new gain, and a report while it settles: the map starts afresh.
+        reports({Status(mode, 128, 128, 10), Status(mode, 128, 128, 10)});
         EXPECT_EQ(MapPixel(191, 127), MakeRgb(32, 32, 32));
     }
 }

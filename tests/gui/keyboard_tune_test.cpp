@@ -4,44 +4,36 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QTest>
+#include <array>
 #include <iterator>
-#include <memory>
 
-#include "desktop/desktop_session.h"
 #include "desktop/shifter_window.h"
-#include "manual_ports/manual_clock.h"
-#include "manual_ports/manual_timers.h"
-#include "manual_ports/recording_diagnostics.h"
 #include "res/dialog_template.h"
+#include "support/window_walk.h"
 
 namespace korvex::qtwin {
 namespace {
 
-class KeyboardTune : public ::testing::Test {
+// A window on a simulated shifter that holds its default calibration: the
+// H8 values in tune order (even limit, odd limit, 6-R, 4-6, 2-4, 5-7, 3-5,
+// 1-3) are 86, 170, 70, 110, 150, 70, 110, 150; the sequential ones 168, 72.
+class KeyboardTune : public korvex::testing::OneShifterWindow, public ::testing::Test {
 protected:
-    KeyboardTune() {
-        session =
-            std::make_unique<DesktopSession>(nullptr, diag, SessionOptions{}, &clock, &timers);
-    }
-    CZentraGearShiftDlg& Dlg() { return session->Dialog(); }
+    CZentraGearShiftDlg& Dlg() { return Dialog(); }
     void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier, int times = 1) {
-        for (int i = 0; i < times; ++i) QTest::keyClick(&session->Window(), key, mods);
+        for (int i = 0; i < times; ++i) QTest::keyClick(&Window(), key, mods);
     }
     void H8FineTune() {
-        Dlg().Steps().SetWord(static_cast<std::uint32_t>(STEP_H8_FINE_TUNE) << 16);
-        // Tune order: even limit, odd limit, 6-R, 4-6, 2-4, 5-7, 3-5, 1-3.
-        Dlg().Values().SetTune({86, 170, 70, 110, 150, 70, 110, 150});
+        ASSERT_NO_FATAL_FAILURE(OpenInH8FineTune());
+        ASSERT_NO_FATAL_FAILURE(FocusWindow());
+        ASSERT_EQ(Dlg().Values().Tune(), (std::array<int, 8>{86, 170, 70, 110, 150, 70, 110, 150}));
     }
-
-    ManualClock clock;
-    ManualTimers timers;
-    RecordingDiagnostics diag;
-    std::unique_ptr<DesktopSession> session;
 };
 
 TEST_F(KeyboardTune, TabSelectsArrowsMoveWithinTheLimitRules) {
-    H8FineTune();
+    ASSERT_NO_FATAL_FAILURE(H8FineTune());
     CZentraGearShiftDlg& d = Dlg();
     Key(Qt::Key_Tab);
     EXPECT_EQ(d.TuneEditor().SelectedLine(), 0);
@@ -71,7 +63,7 @@ TEST_F(KeyboardTune, TabSelectsArrowsMoveWithinTheLimitRules) {
 }
 
 TEST_F(KeyboardTune, UpAndDownSelectAndMoveTheLimits) {
-    H8FineTune();
+    ASSERT_NO_FATAL_FAILURE(H8FineTune());
     CZentraGearShiftDlg& d = Dlg();
     Key(Qt::Key_Down);
     EXPECT_EQ(d.TuneEditor().SelectedLine(), 6);  // the even limit, drawn across the map
@@ -88,7 +80,7 @@ TEST_F(KeyboardTune, UpAndDownSelectAndMoveTheLimits) {
 }
 
 TEST_F(KeyboardTune, EscapeDropsTheSelectionAndEnterPressesApply) {
-    H8FineTune();
+    ASSERT_NO_FATAL_FAILURE(H8FineTune());
     CZentraGearShiftDlg& d = Dlg();
     Key(Qt::Key_Tab);
     Key(Qt::Key_Left, Qt::ShiftModifier);
@@ -109,9 +101,10 @@ TEST_F(KeyboardTune, EscapeDropsTheSelectionAndEnterPressesApply) {
 }
 
 TEST_F(KeyboardTune, SequentialBoundariesKeepTheirGap) {
+    ASSERT_NO_FATAL_FAILURE(OpenInSequentialFineTune());
+    ASSERT_NO_FATAL_FAILURE(FocusWindow());
     CZentraGearShiftDlg& d = Dlg();
-    d.Steps().SetWord(static_cast<std::uint32_t>(STEP_SEQ_FINE_TUNE) << 8);
-    d.Values().SetSeqBound({168, 72});
+    ASSERT_EQ(d.Values().SeqBound(), (std::array<int, 2>{168, 72}));
     Key(Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(d.TuneEditor().SelectedLine(), 1);  // up
     Key(Qt::Key_Left, Qt::ShiftModifier, 20);
@@ -120,9 +113,15 @@ TEST_F(KeyboardTune, SequentialBoundariesKeepTheirGap) {
 }
 
 TEST_F(KeyboardTune, OutsideAFineTuneStepKeysChangeNothing) {
+    // The H8 test: Skip took the stored calibration, the test awaits the gates.
+    ASSERT_NO_FATAL_FAILURE(OpenLinked());
     CZentraGearShiftDlg& d = Dlg();
-    d.Steps().SetWord(static_cast<std::uint32_t>(STEP_H8_TEST) << 16);
-    d.Values().SetTune({86, 170, 70, 110, 150, 70, 110, 150});
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return Window().GetText(res::id::kAdjust) == "Skip"; }, 5000));
+    QTest::mouseClick(Window().Control(res::id::kAdjust), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.Values().Tune()[0] != 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.H8Step() == STEP_H8_TEST; }, 5000));
+    ASSERT_NO_FATAL_FAILURE(FocusWindow());
     const auto before = d.Values().Tune();
     Key(Qt::Key_Tab);
     Key(Qt::Key_Left);
@@ -137,15 +136,14 @@ TEST_F(KeyboardTune, OutsideAFineTuneStepKeysChangeNothing) {
 TEST_F(KeyboardTune, TabGoesFromTheLinesToTheButtonsAndBack) {
     // A linked shifter past its H8 test, lines moved: every step button is
     // shown and enabled by the display calls the window's paints make.
+    ASSERT_NO_FATAL_FAILURE(H8FineTune());
     CZentraGearShiftDlg& d = Dlg();
-    d.Shifter().SetDevice(std::make_unique<HidDeviceInfo>(HidDeviceInfo{"fake", 0x3A5E, 0xC17B}));
-    d.Shifter().SetFound(true);
-    d.Link().OpenRingsOnly(12, 12);
-    H8FineTune();
-    d.Steps().SetWord(d.Steps().Word() | SERIAL_STATE_PRESENT);
-    d.Sampler().SetSamples(8);
-    d.Steps().SetTestProgress(8);
-    d.TuneEditor().MarkEdited();
+    // A line moved: Apply is enabled.
+    Key(Qt::Key_Tab);
+    Key(Qt::Key_Left);
+    Key(Qt::Key_Escape);
+    ASSERT_TRUE(d.TuneEditor().Edited());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window().IsEnabled(res::id::kApply); }, 5000));
     ShifterWindow& w = session->Window();
     w.show();
     QApplication::setActiveWindow(&w);
@@ -210,6 +208,28 @@ TEST_F(KeyboardTune, TabGoesFromTheLinesToTheButtonsAndBack) {
     EXPECT_EQ(d.TuneEditor().SelectedLine(), 6);
     EXPECT_EQ(focused(), 0);
     EXPECT_FALSE(d.TuneEditor().Edited());
+}
+
+// The pointer picks a line while a button has the focus; Tab from the last
+// button comes back to the first line all the same, not to the line after
+// the one the pointer picked.
+TEST_F(KeyboardTune, TabFromTheLastButtonTakesTheFirstLineWhateverThePointerPicked) {
+    ASSERT_NO_FATAL_FAILURE(H8FineTune());
+    CZentraGearShiftDlg& d = Dlg();
+    ShifterWindow& w = Window();
+    QWidget* close = w.Control(res::id::kClose);
+    close->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return close->hasFocus(); }, 1000));
+    // Line 1 (4-6, 110) is drawn at x = 275 - 110.
+    const QPoint overLine1(165, static_cast<int>(220 * d.ScaleY()) + 1);
+    QMouseEvent move(QEvent::MouseMove, QPointF(overLine1), QPointF(w.mapToGlobal(overLine1)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&w, &move);
+    ASSERT_EQ(d.TuneEditor().SelectedLine(), 1);
+    ASSERT_TRUE(close->hasFocus());
+
+    QTest::keyClick(close, Qt::Key_Tab);
+    EXPECT_EQ(d.TuneEditor().SelectedLine(), 0);
 }
 
 }  // namespace

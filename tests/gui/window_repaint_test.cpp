@@ -6,42 +6,37 @@
 #include <QApplication>
 #include <QScreen>
 #include <QTest>
+#include <array>
+#include <initializer_list>
 #include <memory>
+#include <utility>
+#include <vector>
 
-#include "desktop/desktop_session.h"
 #include "desktop/panel_overlay.h"
-#include "manual_ports/manual_clock.h"
-#include "manual_ports/manual_timers.h"
-#include "manual_ports/recording_diagnostics.h"
+#include "fake_link_window.h"
 
 namespace korvex::qtwin {
 namespace {
 
-constexpr std::uint32_t kSequential = 0x400;
-
-class PartialRepaint : public ::testing::Test {
+class PartialRepaint : public FakeLinkWindow, public ::testing::Test {
 protected:
-    PartialRepaint() {
-        session =
-            std::make_unique<DesktopSession>(nullptr, diag, SessionOptions{}, &clock, &timers);
-        auto& d = session->Dialog();
-        // A linked shifter in sequential mode with known values: the active
-        // panel with lines, frame, cross-hair, boxes and tiles, and no
-        // gear-zone search or gate test to change the state between two
-        // drawings of the same moment.
-        d.Shifter().SetDevice(
-            std::make_unique<HidDeviceInfo>(HidDeviceInfo{"test", 0x3A5E, 0xC17B}));
-        d.Shifter().SetFound(true);
-        d.Steps().SetWord(SERIAL_STATE_PRESENT);
-        d.Lever().SetButtons(kSequential);
-        d.Values().SetTune({80, 170, 60, 120, 180, 70, 130, 190});
-        d.Values().SetSeqBound({150, 100});
-        d.Steps().SetTestProgress(-1);
-        for (int i = 6; i < 250; i += 3) d.Trace().MarkLever(i, (i * 7) % 244 + 6);
-    }
-    ~PartialRepaint() override {
-        session->Window().close();
-        session.reset();
+    // A linked shifter in sequential mode, its stored values taken (Skip):
+    // the active panel with lines, frame, cross-hair, boxes and tiles, and no
+    // gear-zone search to change the state between two drawings of the same
+    // moment. The map holds a trace of the lever's reports.
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(Link());
+        ASSERT_NO_FATAL_FAILURE(AtRest(kSequential));
+        // Device order of 80, 170, 60, 120, 180, 70, 130, 190 in tune order.
+        ASSERT_NO_FATAL_FAILURE(SkipCalibration({170, 80, 190, 130, 70, 180, 120, 60}, {150, 100}));
+        auto& d = Dialog();
+        ASSERT_EQ(d.Values().Tune(), (std::array<int, 8>{80, 170, 60, 120, 180, 70, 130, 190}));
+        std::vector<Bytes> trace;
+        for (int i = 6; i < 250; i += 3)
+            trace.push_back(LeverAt(i, (i * 7) % 244 + 6, kSequential));
+        clock.Advance(40);
+        ASSERT_NO_FATAL_FAILURE(Arrive(trace));
+        ASSERT_EQ(d.SeqStep(), STEP_SEQ_TEST);
     }
 
     // What the screen holds for the window now.
@@ -55,18 +50,12 @@ protected:
     QImage Whole() {
         return session->Window().grab().toImage().convertToFormat(QImage::Format_RGB32);
     }
-
-    ManualClock clock{10000};
-    ManualTimers timers;
-    RecordingDiagnostics diag;
-    std::unique_ptr<DesktopSession> session;
 };
 
 TEST_F(PartialRepaint, TheScreenMatchesAWholeRepaint) {
     ShifterWindow& w = session->Window();
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    auto& d = session->Dialog();
 
     struct Tick {
         int advanceMs, x, y;
@@ -79,8 +68,7 @@ TEST_F(PartialRepaint, TheScreenMatchesAWholeRepaint) {
     };
     for (const Tick& t : ticks) {
         clock.Advance(t.advanceMs);
-        d.Lever().SetButtons(kSequential | (t.gates << 8));
-        d.RefreshDisplay(false, t.x, t.y);
+        ASSERT_NO_FATAL_FAILURE(Arrive({LeverAt(t.x, t.y, kSequential | t.gates << 8)}));
         const QImage shown = Screen();
 
         // The same moment drawn by a repaint of the whole window, every
@@ -117,7 +105,6 @@ TEST_F(PartialRepaint, AChangeInsideAPanelRepaintsThatPanelAlone) {
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     auto& d = session->Dialog();
-    d.Lever().SetButtons(kSequential);
     d.RefreshDisplay(false, 0x80, 0x40);
     QApplication::processEvents();
 

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
+#include <array>
 #include <memory>
 #include <thread>
 
@@ -22,6 +23,7 @@
 #include "res/dialog_template.h"
 #include "simulated_shifter/simulated_shifter.h"
 #include "support/faulty_hosts.h"
+#include "support/window_walk.h"
 
 namespace korvex::qtwin {
 namespace {
@@ -29,6 +31,13 @@ namespace {
 namespace id = res::id;
 
 using ::korvex::testing::DeniedHost;
+
+// A mouse event on the window at pos (window coordinates).
+void SendMouseTo(ShifterWindow& w, QEvent::Type type, QPoint pos, Qt::MouseButton button,
+                 Qt::MouseButtons buttons) {
+    QMouseEvent e(type, QPointF(pos), QPointF(w.mapToGlobal(pos)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(&w, &e);
+}
 
 // The window on manual time: timers fire only when a test delivers them.
 class ManualWindow : public ::testing::Test {
@@ -41,9 +50,7 @@ protected:
 
     void SendMouse(QEvent::Type type, QPoint pos, Qt::MouseButton button,
                    Qt::MouseButtons buttons) {
-        QMouseEvent e(type, QPointF(pos), QPointF(Window().mapToGlobal(pos)), button, buttons,
-                      Qt::NoModifier);
-        QApplication::sendEvent(&Window(), &e);
+        SendMouseTo(Window(), type, pos, button, buttons);
     }
 
     ManualClock clock;
@@ -240,12 +247,21 @@ TEST_F(ManualWindow, TitleBarCloseRunsTheSameHandler) {
     EXPECT_EQ(Window().CloseHandlerRuns(), 1);
 }
 
-TEST_F(ManualWindow, DragOverTheMapMovesAFineTuneLine) {
-    Start();
-    CZentraGearShiftDlg& d = Dlg();
-    d.Steps().SetWord(static_cast<std::uint32_t>(STEP_H8_FINE_TUNE) << 16);
-    // Tune order: even limit, odd limit, 6-R, 4-6, 2-4, 5-7, 3-5, 1-3.
-    d.Values().SetTune({86, 170, 70, 110, 150, 70, 110, 150});
+// The window on a simulated shifter holding its default calibration: in
+// tune order (even limit, odd limit, 6-R, 4-6, 2-4, 5-7, 3-5, 1-3) 86, 170,
+// 70, 110, 150, 70, 110, 150.
+class ShifterWindowMouse : public korvex::testing::OneShifterWindow, public ::testing::Test {
+protected:
+    void SendMouse(QEvent::Type type, QPoint pos, Qt::MouseButton button,
+                   Qt::MouseButtons buttons) {
+        SendMouseTo(Window(), type, pos, button, buttons);
+    }
+};
+
+TEST_F(ShifterWindowMouse, DragOverTheMapMovesAFineTuneLine) {
+    ASSERT_NO_FATAL_FAILURE(OpenInH8FineTune());
+    CZentraGearShiftDlg& d = Dialog();
+    ASSERT_EQ(d.Values().Tune(), (std::array<int, 8>{86, 170, 70, 110, 150, 70, 110, 150}));
     // Line 1 (4-6, value 110) is drawn at x = 275 - 110; rows below the
     // even limit's row (275 - 86) reach lines 0..2.
     const int y = static_cast<int>(220 * d.ScaleY()) + 1;
@@ -267,13 +283,21 @@ TEST_F(ManualWindow, DragOverTheMapMovesAFineTuneLine) {
     EXPECT_NE(Window().cursor().shape(), Qt::PointingHandCursor);
 }
 
-TEST_F(ManualWindow, MouseOutsideAFineTuneStepChangesNothing) {
-    Start();
-    CZentraGearShiftDlg& d = Dlg();
-    d.Values().SetTune({86, 170, 70, 110, 150, 70, 110, 150});
+// The H8 test: the stored calibration taken, the lines drawn, none movable.
+TEST_F(ShifterWindowMouse, MouseOutsideAFineTuneStepChangesNothing) {
+    ASSERT_NO_FATAL_FAILURE(OpenLinked());
+    CZentraGearShiftDlg& d = Dialog();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window().GetText(id::kAdjust) == "Skip"; }, 5000));
+    QTest::mouseClick(Window().Control(id::kAdjust), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.Values().Tune()[0] != 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.H8Step() == STEP_H8_TEST; }, 5000));
     const auto before = d.Values().Tune();
-    SendMouse(QEvent::MouseButtonPress, {165, 217}, Qt::LeftButton, Qt::LeftButton);
-    SendMouse(QEvent::MouseMove, {150, 217}, Qt::NoButton, Qt::LeftButton);
+    const int y = static_cast<int>(220 * d.ScaleY()) + 1;
+    SendMouse(QEvent::MouseMove, {165, y}, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(d.TuneEditor().SelectedLine(), -1);
+    SendMouse(QEvent::MouseButtonPress, {165, y}, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(QEvent::MouseMove, {150, y}, Qt::NoButton, Qt::LeftButton);
+    SendMouse(QEvent::MouseButtonRelease, {150, y}, Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(d.Values().Tune(), before);
     EXPECT_FALSE(d.TuneEditor().Edited());
 }

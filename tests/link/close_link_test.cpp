@@ -37,17 +37,24 @@ class ClosingALink : public CloseLinkTest, public ::testing::WithParamInterface<
 TEST_P(ClosingALink, SendsTheLastCommandsApartThenJoinsBothThreads) {
     const GainCase& c = GetParam();
     auto dev = OpenLink();
-    dlg->Lever().SetButtons(c.sequential ? 0x400 : 0);
+    // The stored gains' replies, and the mode switch in the lever's report.
     if (c.gainRegsValid) {
-        dlg->Gains().Take(false, 0x21);
-        dlg->Gains().Take(true, 0x33);
+        Arrive(*dev, {Padded({2, 0, kMainProduct.h8GainReply, 0, 0x21}),
+                      Padded({2, 0, kMainProduct.seqGainReply, 0, 0x33})});
     }
+    if (c.sequential) {
+        RunFor(600);  // past the skip window the dialog starts with
+        Arrive(*dev, {Padded({1, 0, 0x04, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80})});
+    }
+    ASSERT_EQ(dlg->SequentialMode(), c.sequential);
+    WaitForWriterIdle();
+    const std::size_t before = dev->WriteCount();
     const std::uint32_t t0 = clock.TimeGetTime();
 
     dlg->CloseLink();
 
     auto writes = dev->Writes();
-    writes.erase(writes.begin());  // the product-ID read
+    writes.erase(writes.begin(), writes.begin() + static_cast<std::ptrdiff_t>(before));
     if (c.firstReport.empty()) {
         ASSERT_EQ(writes.size(), 1u);
         EXPECT_EQ(writes[0].bytes, kModeOff);
@@ -75,7 +82,7 @@ TEST_P(ClosingALink, SendsTheLastCommandsApartThenJoinsBothThreads) {
 
     // A second close sends nothing and takes no pause.
     dlg->CloseLink();
-    EXPECT_EQ(dev->WriteCount(), 1u + writes.size());
+    EXPECT_EQ(dev->WriteCount(), before + writes.size());
     EXPECT_EQ(clock.TimeGetTime(), t0 + 150);
 }
 

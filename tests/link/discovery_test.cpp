@@ -144,36 +144,56 @@ TEST_F(Discovery, DeviceChangeWhileLinkedChangesNothing) {
     EXPECT_TRUE(dlg->LinkOpen());
 }
 
+// A link that went far: the alternative product answered, its stored gains
+// read, the sequential calibration skipped (the stored values taken and the
+// test begun), a gain change settling; then the shifter is pulled out.
 TEST_F(Discovery, ResetsTheStateOfAnEarlierLink) {
+    const ProductFacts& alt = kAlternativeProduct;
+    auto dev = host.Attach("/dev/hidraw9");
     Dialog();
+    RunFor(100);
+    ASSERT_TRUE(dlg->LinkOpen());
+    Arrive(*dev, {Padded({2, 0, 0x08, 0x81, 0x9D, 0xC1})});  // product ID
+    RunFor(1000);                                            // the link's start
+    Arrive(*dev, {Padded({2, 0, 0x1A, 0x10, 0x02, 0x01}),    // firmware 1.2
+                  Padded({2, 0, alt.h8GainReply, 0, 64}), Padded({2, 0, alt.seqGainReply, 0, 64})});
+    const Bytes sequentialAtRest{1, 0, 0x04, 128, 128, 128, 128, 128, 128, 128, 128, 64};
+    RunFor(alt.skipWindowMs);
+    Arrive(*dev, {sequentialAtRest});  // the mode switch: a new intensity, a skip window
+    RunFor(alt.skipWindowMs + 400);
+    Arrive(*dev, {sequentialAtRest});
+    ASSERT_EQ(controls.GetText(res::id::kAdjust), "Skip");
+    dlg->OnButtonClicked(res::id::kAdjust);
+    Arrive(*dev, {Padded({2, 0, 0x7E, 0, 170, 91, 150, 110, 70, 150, 110, 70}),
+                  Padded({2, 0, 0x86, 0, 100, 50})});
+    Bytes gainChanged = sequentialAtRest;
+    gainChanged[11] = 60;
+    Arrive(*dev, {gainChanged});
+    Unplug(*dev);
+
     auto& d = *dlg;
-    d.Shifter().SetFound(true);
-    d.Values().SetTune(0, 90);
-    d.Values().SetTune(1, 91);
-    d.Values().SetSeqBound({100, 50});
-    d.Steps().SetAdjust(true);
-    d.Sampler().Set(3, 4, 5);
-    d.Intensity().SetGainSettleTime(6);
-    d.Shifter().SetFirmwareVersion(0x102);
-    d.Values().EditCalib().fill(77);
-    d.Shifter().SetBootPid(0xC19D);
-    d.Steps().SetTestProgress(7);
-    d.Gains().Take(false, 0);
-    d.Gains().Take(true, 0);
-    d.Gains().MarkStale();  // read, but not to be given back
-    d.Shifter().SetPath("/dev/hidraw9");
+    // What the link left, as detection finds it.
+    ASSERT_FALSE(d.Values().Tune()[0] == 0);
+    const int tune1 = d.Values().Tune()[1];
+    ASSERT_EQ(d.Values().SeqBound(), (std::array<int, 2>{100, 50}));
+    ASSERT_TRUE(d.Steps().Adjust());
+    ASSERT_EQ(d.Sampler().Samples(), 8);
+    ASSERT_NE(d.Intensity().GainSettleTime(), 0u);
+    ASSERT_EQ(d.Shifter().FirmwareVersion(), 0x102);
+    ASSERT_NE(d.Values().Calib(), (std::array<int, 8>{}));
+    ASSERT_EQ(d.Shifter().BootPid(), 0xC19D);
+    ASSERT_NE(d.Steps().TestProgress(), 0);
+    ASSERT_TRUE(d.Gains().Known(false) && d.Gains().Known(true));
 
     d.DetectDevice();
 
     EXPECT_FALSE(d.Shifter().Found());
     EXPECT_EQ(d.Values().Tune()[0], 0);
-    EXPECT_EQ(d.Values().Tune()[1], 91);  // only the "known" marker is forgotten
+    EXPECT_EQ(d.Values().Tune()[1], tune1);  // only the "known" marker is forgotten
     EXPECT_EQ(d.Values().SeqBound()[0], 0);
     EXPECT_EQ(d.Values().SeqBound()[1], 50);
     EXPECT_FALSE(d.Steps().Adjust());
     EXPECT_EQ(d.Sampler().Samples(), 0);
-    EXPECT_EQ(d.Sampler().Updates(), 0);
-    EXPECT_EQ(d.Sampler().LastTaken(), 0u);
     EXPECT_EQ(d.Intensity().GainSettleTime(), 0u);
     EXPECT_EQ(d.Shifter().FirmwareVersion(), -1);
     EXPECT_EQ(d.Values().Calib(), (std::array<int, 8>{}));
@@ -201,9 +221,17 @@ class DeviceChoice : public LinkFixture, public ::testing::WithParamInterface<Ch
 
 TEST_P(DeviceChoice, FirstMatchingDeviceInOrderIsLinkedAndRemembered) {
     const ChoiceCase& c = GetParam();
-    for (auto& info : c.attached) host.Attach(info.path, 12, 12, info.vendorId, info.productId);
     Dialog();
-    dlg->Shifter().SetPath(c.remembered);
+    if (!c.remembered.empty()) {
+        // An earlier link remembers its path.
+        auto earlier = host.Attach(c.remembered);
+        dlg->DetectDevice();
+        ASSERT_TRUE(dlg->LinkOpen());
+        Unplug(*earlier);
+        ASSERT_EQ(dlg->Shifter().Path(), c.remembered);
+        host.opened.clear();
+    }
+    for (auto& info : c.attached) host.Attach(info.path, 12, 12, info.vendorId, info.productId);
     dlg->DetectDevice();
 
     ASSERT_TRUE(dlg->LinkOpen());

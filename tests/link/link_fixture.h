@@ -42,6 +42,26 @@ protected:
         return dlg ? dynamic_cast<ThreadedTransport*>(dlg->Link().Transport()) : nullptr;
     }
 
+    // The shifter sends these reports; the reader hands them over and the
+    // next tick takes them.
+    void Arrive(FakeDeviceState& dev, std::initializer_list<Bytes> reports) {
+        const int expected = (dlg->Link().Input().WriteIndex() + static_cast<int>(reports.size())) %
+                             InputRing::kSlots;
+        for (const Bytes& r : reports) dev.PushReport(r);
+        ASSERT_TRUE(WaitUntil([&] { return dlg->Link().Input().WriteIndex() == expected; }));
+        dlg->Tick();
+    }
+
+    // The shifter is pulled out: the reader finds it gone and the dialog
+    // closes the link (the lost-device timer, then the close's pauses).
+    void Unplug(FakeDeviceState& dev) {
+        dev.Unplug();
+        host.DetachAll();
+        ASSERT_TRUE(WaitUntil([&] { return timers.HasPosted(); }));
+        RunFor(50);
+        ASSERT_FALSE(dlg->LinkOpen());
+    }
+
     // Controls with ids 0..9999 all in the given state, 1017 excepted when
     // asked.
     ::testing::AssertionResult LinkControls(bool enabled, bool analogModeDisabled) {

@@ -1,9 +1,9 @@
 #pragma once
 // A dialog on manual ports: a clock that moves only when told, a timer table,
 // the template's controls as a table, recorded diagnostics and a memory
-// window. OpenFakeLink gives it an open link without any transfer thread, so
-// a test feeds input reports into the input ring and reads what was queued on
-// the output ring itself.
+// window. Its HID host lists what a test plugs in; the link's transport is
+// the test's own hands (support/hand_link.h): no thread, the loop's pump
+// sends what was queued, and a test feeds input reports itself.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -18,39 +18,68 @@
 #include "manual_ports/table_controls.h"
 #include "manual_ports/virtual_loop.h"
 #include "shell/gear_shift_dlg.h"
+#include "support/hand_link.h"
 
 namespace korvex::testing {
-
-using Report = std::vector<std::uint8_t>;
 
 class DialogFixture : public ::testing::Test {
 protected:
     DialogFixture() : window(807, 471) {
         loop.GetHooks().onTimer = [this](int id) { dlg->OnTimer(id); };
+        // Whenever time moves the writer sends what is queued.
+        loop.GetHooks().pump = [this] { hands.Send(); };
     }
 
     // Builds the dialog (after a test has adjusted options) and runs its
     // start-up like the window does.
     CZentraGearShiftDlg& Dialog() {
         if (!dlg) {
-            DialogPorts ports{clock, timers, controls, diag, hid, window, text, nullptr, nullptr};
-            dlg = std::make_unique<CZentraGearShiftDlg>(ports, options);
+            dlg = std::make_unique<CZentraGearShiftDlg>(Ports(text), options);
             dlg->OnInitDialog();
         }
         return *dlg;
     }
 
-    // An open link on reports of the given lengths, no threads.
+    // The fixture's ports with this text renderer. Only the hand host's
+    // shifters are moved by hand; another host's (a simulated one) get the
+    // program's own transfer threads.
+    DialogPorts Ports(TextRenderer& renderer) {
+        const bool byHand = hid == &host;
+        return {clock,
+                timers,
+                controls,
+                diag,
+                hid,
+                window,
+                renderer,
+                byHand ? MakeHandTransport : nullptr,
+                byHand ? &hands : nullptr};
+    }
+
+    // A shifter plugged in and linked by the dialog's own detection, on
+    // reports of the given lengths; the link's start (timer 5) is left out,
+    // and the product-ID read it queued is dropped.
     void OpenFakeLink(std::size_t inputLength = 12, std::size_t outputLength = 12) {
+        host.Plug({"fake", inputLength, outputLength});
+        auto& d = Dialog();
+        d.DetectDevice();
+        ASSERT_TRUE(d.LinkOpen()) << "the plugged shifter was not linked";
+        timers.KillTimer(kTimerLinkStart);
+        hands.TakeOutput();
+    }
+
+    // Rings of the given lengths and a found shifter without any device:
+    // the only way to slots shorter than the 12 bytes a link accepts, which
+    // only a rings-only link (the fuzz target's) has.
+    void OpenRingsOnlyLink(std::size_t inputLength, std::size_t outputLength) {
         auto& d = Dialog();
         d.Shifter().SetDevice(
             std::make_unique<HidDeviceInfo>(HidDeviceInfo{"fake", 0x3A5E, 0xC17B}));
         d.Shifter().SetFound(true);
         d.Link().OpenRingsOnly(inputLength, outputLength);
     }
-
-    // Puts one input report into the input ring (as the reader would).
-    void Feed(const Report& report) {
+    // A report fed by hand into a rings-only link.
+    void FeedRingsOnly(const Report& report) {
         auto& ring = dlg->Link().Input();
         ASSERT_FALSE(ring.Full());
         auto slot = ring.ProducerSlot();
@@ -58,6 +87,9 @@ protected:
         std::copy_n(report.begin(), std::min(report.size(), slot.size()), slot.begin());
         ring.AdvanceWrite();
     }
+
+    // Puts one input report into the input ring (as the reader would).
+    void Feed(const Report& report) { ASSERT_TRUE(hands.Feed(report)) << "input ring full"; }
 
     // A status report: buttons word, X, Y, gain; the further points equal X, Y.
     static Report Status(int buttons, int x, int y, int gain) {
@@ -75,21 +107,16 @@ protected:
                 static_cast<std::uint8_t>(gain)};
     }
 
-    // Everything queued on the output ring so far, oldest first (as the
-    // writer would send it), each with the clock value when it was taken.
-    std::vector<Report> TakeOutput() {
-        std::vector<Report> out;
-        auto& ring = dlg->Link().Output();
-        while (!ring.Empty()) {
-            auto slot = ring.ConsumerSlot();
-            out.emplace_back(slot.begin(), slot.end());
-            ring.AdvanceRead();
-        }
-        return out;
-    }
+    // Everything the link sent or still has queued, oldest first (as the
+    // writer sends it); taken, so the next call starts after it.
+    std::vector<Report> TakeOutput() { return hands.TakeOutput(); }
 
-    // Moves the clock (and the timer table) forward without firing timers.
-    void Advance(std::uint32_t ms) { loop.Advance(ms); }
+    // Moves the clock (and the timer table) forward without firing timers;
+    // the writer sends what was queued by then.
+    void Advance(std::uint32_t ms) {
+        loop.Advance(ms);
+        hands.Send();
+    }
 
     // Moves time forward by ms, firing every timer that falls due on the way,
     // in time order, as the message loop would.
@@ -115,7 +142,10 @@ protected:
     ManualTimers timers;
     TableControls controls;
     RecordingDiagnostics diag;
-    HidHost* hid = nullptr;
+    // The shifters a test plugs in, and the hands that move the link's reports.
+    HandHost host;
+    HandLine hands;
+    HidHost* hid = &host;
     MemoryWindow window;
     NullTextRenderer text;
     // Sleeps of the dialog advance the clock; a test may put its own hook on.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/dialog_fixture.h"
+#include "support/fake_shifter.h"
 
 namespace korvex::testing {
 
@@ -50,12 +51,9 @@ protected:
         diag.Clear();
     }
 
-    // A register reply: id 2, byte 1 unused, code, qualifier, data bytes.
     static Report Reply(std::uint8_t code, std::uint8_t qualifier,
                         std::vector<std::uint8_t> data = {}) {
-        Report r{2, 0, code, qualifier, 0, 0, 0, 0, 0, 0, 0, 0};
-        for (std::size_t i = 0; i < data.size() && 4 + i < r.size(); ++i) r[4 + i] = data[i];
-        return r;
+        return ReplyReport(code, qualifier, data);
     }
 
     int Count(const std::string& line) const {

@@ -36,6 +36,23 @@ inline void WalkIntoH8FineTune(qtwin::ShifterWindow& w, CZentraGearShiftDlg& d, 
     ASSERT_TRUE(QTest::qWaitFor([&] { return d.H8Step() == STEP_H8_FINE_TUNE; }, 5000));
 }
 
+// The same in sequential mode (the shifter's switch set before the link):
+// Skip takes the stored boundaries (its up boundary is storedUp), Skip
+// passes the +/- test.
+inline void WalkIntoSequentialFineTune(qtwin::ShifterWindow& w, CZentraGearShiftDlg& d,
+                                       int storedUp) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.LinkOpen(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.GetText(res::id::kSerialEdit).empty(); }, 5000));
+    QTest::qWait(400);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return d.SequentialMode() && w.GetText(res::id::kAdjust) == "Skip"; }, 5000));
+    QTest::mouseClick(w.Control(res::id::kAdjust), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.Values().SeqBound()[1] == storedUp; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.SeqStep() == STEP_SEQ_TEST; }, 5000));
+    QTest::mouseClick(w.Control(res::id::kReTest), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.SeqStep() == STEP_SEQ_FINE_TUNE; }, 5000));
+}
+
 // In the fine-tune step: selects boundary 1-3 (line 5) from the keyboard and
 // moves it ten units up, which enables Apply.
 inline void RaiseBoundary13ByTen(qtwin::ShifterWindow& w, CZentraGearShiftDlg& d) {
@@ -64,6 +81,30 @@ protected:
         session = std::make_unique<qtwin::DesktopSession>(&host, diag, options, &clock);
         Window().show();
         WalkIntoH8FineTune(Window(), Dialog(), shifter->Stored().h8[2]);
+    }
+    // The same into the sequential fine-tune step.
+    void OpenInSequentialFineTune(const qtwin::SessionOptions& options = {}) {
+        shifter->SetSequentialMode(true);
+        session = std::make_unique<qtwin::DesktopSession>(&host, diag, options, &clock);
+        Window().show();
+        WalkIntoSequentialFineTune(Window(), Dialog(), shifter->Stored().sequential[1]);
+    }
+    // Opens the window and waits for the link's start: the H8 calibration step.
+    void OpenLinked(const qtwin::SessionOptions& options = {}) {
+        session = std::make_unique<qtwin::DesktopSession>(&host, diag, options, &clock);
+        Window().show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Dialog().LinkOpen(); }, 5000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !Window().GetText(res::id::kSerialEdit).empty(); }, 5000));
+        // The capture restart after the link start's intensity change.
+        QTest::qWait(400);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return Dialog().H8Step() == STEP_H8_CALIBRATION; }, 5000));
+    }
+    // The window takes the keys itself (a click leaves the focus on its button).
+    void FocusWindow() {
+        Window().setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Window().hasFocus(); }, 5000));
     }
     qtwin::ShifterWindow& Window() { return session->Window(); }
     CZentraGearShiftDlg& Dialog() { return session->Dialog(); }
