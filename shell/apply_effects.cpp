@@ -2,6 +2,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "res/dialog_template.h"
 #include "shell/gear_shift_dlg.h"
 
 namespace korvex {
@@ -40,6 +41,20 @@ void CZentraGearShiftDlg::Apply(const Effect& e) {
                 } else {
                     ApplyH8FineTune();
                 }
+            } else if constexpr (std::is_same_v<T, effect::HandCursor>) {
+                m_ports.window.SetHandCursor();
+            } else if constexpr (std::is_same_v<T, effect::LabelsChanged>) {
+                ShowCalibrationLabels();
+            } else if constexpr (std::is_same_v<T, effect::PressApply>) {
+                // Only when Apply could be clicked.
+                if (m_ports.controls.IsEnabled(res::id::kApply)) OnButtonClicked(res::id::kApply);
+            } else if constexpr (std::is_same_v<T, effect::HandCursor>) {
+                m_ports.window.SetHandCursor();
+            } else if constexpr (std::is_same_v<T, effect::LabelsChanged>) {
+                ShowCalibrationLabels();
+            } else if constexpr (std::is_same_v<T, effect::PressApply>) {
+                // Only when Apply could be clicked.
+                if (m_ports.controls.IsEnabled(res::id::kApply)) OnButtonClicked(res::id::kApply);
             }
         },
         e);

@@ -42,6 +42,12 @@ inline std::string Describe(const Effect& e) {
             } else if constexpr (std::is_same_v<T, effect::StoreFineTune>) {
                 std::snprintf(text, sizeof text, "store %s fine-tune",
                               x.sequential ? "sequential" : "H8");
+            } else if constexpr (std::is_same_v<T, effect::HandCursor>) {
+                std::snprintf(text, sizeof text, "hand");
+            } else if constexpr (std::is_same_v<T, effect::LabelsChanged>) {
+                std::snprintf(text, sizeof text, "labels");
+            } else if constexpr (std::is_same_v<T, effect::PressApply>) {
+                std::snprintf(text, sizeof text, "press apply");
             }
         },
         e);
