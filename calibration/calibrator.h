@@ -21,6 +21,7 @@
 #include "link/product_facts.h"
 #include "link/status_report.h"
 #include "link/stored_set.h"
+#include "zones/visited_bits.h"
 #include "zones/zone_fit.h"
 
 namespace korvex {
@@ -123,6 +124,15 @@ public:
     TuneKeyOutcome OnTuneKey(TuneKey key, bool shift);
     // Puts the selected line back inside the rules.
     void ApplyTuneLimits();
+
+    // A display call's decisions, once its drawing is done: the gear-zone
+    // search on the visited cells (H8 mode), then the H8 sampling of the
+    // fit, which may complete the calibration (a store). candidates: seeding
+    // candidates per search, 0 for the time box on the host's clock.
+    Effects OnFrame(const zones::VisitedBits& visited, int candidates, CalibratorHost& host);
+    // The gear-zone search alone, and the sampling alone.
+    void FitZones(const zones::VisitedBits& visited, int candidates, CalibratorHost& host);
+    Effects SampleH8(CalibratorHost& host);
 
     // Lowers the intensity when the lever nears the ends of the axes.
     void AutoIntensity(int x, int y, const ProductFacts& product, CalibratorHost& host);

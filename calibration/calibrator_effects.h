@@ -56,6 +56,10 @@ struct Diagnostic {
     bool operator==(const Diagnostic&) const = default;
 };
 
+// The H8 calibration is complete: store it.
+struct StoreH8 {
+    bool operator==(const StoreH8&) const = default;
+};
 // Skip of the calibration: the shifter's stored calibration is read back
 // (and its stored gain restored) to go on testing with.
 struct LoadStored {
@@ -87,7 +91,7 @@ using Effect =
     std::variant<effect::ShowSteps, effect::SetIntensity, effect::ClearMap, effect::StartMapRun,
                  effect::MarkLever, effect::MarkPoints, effect::StoreSequential, effect::Diagnostic,
                  effect::LoadStored, effect::StoreFineTune, effect::HandCursor,
-                 effect::LabelsChanged, effect::PressApply>;
+                 effect::LabelsChanged, effect::PressApply, effect::StoreH8>;
 using Effects = std::vector<Effect>;
 
 // Takes the effects of a call as they arise. A status report's effects are

@@ -29,6 +29,8 @@ void CZentraGearShiftDlg::Apply(const Effect& e) {
                 for (std::size_t i = 0; i < x.xy.size(); i += 2) {
                     m_ppTraceMap.MarkPoint(x.xy[i], x.xy[i + 1]);
                 }
+            } else if constexpr (std::is_same_v<T, effect::StoreH8>) {
+                StoreH8Calibration();
             } else if constexpr (std::is_same_v<T, effect::StoreSequential>) {
                 StoreSequentialCalibration();
             } else if constexpr (std::is_same_v<T, effect::Diagnostic>) {

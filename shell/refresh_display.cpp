@@ -58,19 +58,20 @@ void CZentraGearShiftDlg::RefreshDisplay(bool force, int x, int y) {
     c.Show(res::id::kReTest, true);
     c.Show(res::id::kApply, true);
 
-    // The map: the gear-zone search in H8 mode, on the visited cells the trace
-    // map keeps (only this thread marks the map, so they are what a copy
-    // taken now would hold); then the map bitmap with its overlays, copied to
-    // the window. Only the cells that changed are rebuilt, and only the areas
-    // of the map that changed since the last call go to the window.
-    if (!SequentialMode()) FitGearZones(m_ppTraceMap.Visited());
+    // The map bitmap with its overlays, copied to the window. Only the cells
+    // that changed are rebuilt, and only the areas of the map that changed
+    // since the last call go to the window.
     if (force || !m_options.mapOnPaintOnly) DrawMap(painter, x, y);
 
     StepBoxes(painter);
     ShowCalibrationLabels();
     GateTiles(painter);
 
-    SampleH8Calibration();
+    // The frame's decisions, in one calibrator call after the drawing: the
+    // gear-zone search in H8 mode on the visited cells the trace map keeps
+    // (only this thread marks the map, so they are what a copy taken now
+    // would hold), and the sampling, which may store a complete calibration.
+    Apply(m_calibrator.OnFrame(m_ppTraceMap.Visited(), m_options.fitCandidates, *this));
     m_ports.window.SurfaceChanged();
 }
 
