@@ -65,6 +65,19 @@ cmp -s "$work/dump.out" "$work/report-replay.out" || fail "the bug report replay
 run 0 report-out --simulate --bug-report -
 grep -q "== HID class driver" "$work/report-out.out" || fail "--bug-report - wrote no report"
 run 2 report-folder --simulate --bug-report "$work"
+# Names beyond ASCII in a scenario's files: the recording it replays (named
+# beside it), its event log and its snapshot folder.
+mkdir "$work/Jörg €"
+run 0 record-utf8 --simulate --record "$work/Jörg €/link.rec" --dump
+cat >"$work/Jörg €/replayed.json" <<'EOF'
+{"shifter": {"product": "main", "serial": 117250123, "firmware": "1.2", "mode": "h8"},
+ "replay": "link.rec",
+ "steps": [{"wait": 2500}, {"snapshot": "linked"}, {"close": true}]}
+EOF
+run 0 scenario-utf8 --headless --scenario "$work/Jörg €/replayed.json" \
+  --events "$work/Jörg €/events.jsonl" --snapshots "$work/Jörg €/shots"
+[[ -s "$work/Jörg €/events.jsonl" ]] || fail "a scenario beyond ASCII wrote no event log"
+[[ -s "$work/Jörg €/shots/linked.png" ]] || fail "a scenario beyond ASCII wrote no snapshot"
 run 1 list --list
 grep -q "no shifter found" "$work/list.err" || fail "--list without a shifter said $(cat "$work/list.err")"
 run 2 usage --no-such-option

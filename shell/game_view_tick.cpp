@@ -1,7 +1,7 @@
 // What games see, beside the dialog's own view of the shifter: the game
 // view opened at the link start and read on each tick while it has nodes.
+#include "games/game_gate_check.h"
 #include "i18n/translate.h"
-#include "shell/game_gate_check.h"
 #include "shell/gear_shift_dlg.h"
 
 namespace korvex {

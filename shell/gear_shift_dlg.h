@@ -47,6 +47,7 @@
 #include "link/register_reply.h"
 #include "link/report_ring.h"
 #include "link/shifter_link.h"
+#include "link/shifter_record.h"
 #include "link/stored_gains.h"
 #include "platform/clock.h"
 #include "platform/controls.h"
@@ -59,9 +60,8 @@
 #include "platform/timers.h"
 #include "platform/window.h"
 #include "shell/game_view_state.h"
-#include "shell/held_values.h"
 #include "shell/kept_lines.h"
-#include "shell/shifter_identity.h"
+#include "shell/linked_shifter.h"
 #include "zones/gear_zone.h"
 #include "zones/zone_fit.h"
 
@@ -328,8 +328,8 @@ public:
     LeverState& Lever() { return m_calibrator.Lever(); }
     const IntensityState& Intensity() const { return m_calibrator.Intensity(); }
     IntensityState& Intensity() { return m_calibrator.Intensity(); }
-    const ShifterIdentity& Shifter() const { return m_shifter; }
-    ShifterIdentity& Shifter() { return m_shifter; }
+    const LinkedShifter& Shifter() const { return m_shifter; }
+    LinkedShifter& Shifter() { return m_shifter; }
     const ShifterLink& Link() const { return m_link; }
     ShifterLink& Link() { return m_link; }
     const FineTuneEditor& TuneEditor() const { return m_calibrator.TuneEditor(); }
@@ -351,8 +351,9 @@ public:
     }
     const TraceMap& Trace() const { return m_ppTraceMap; }
     TraceMap& Trace() { return m_ppTraceMap; }
-    const HeldValues& Held() const { return m_held; }
-    HeldValues& Held() { return m_held; }
+    // What the shifter holds, as far as this link has read it (with a
+    // backups port only).
+    const ShifterRecord& Held() const { return m_held; }
     const std::array<PixelSurface, 7>& StepTiles() const { return m_stepTiles; }
     // The map's scale on the window (x, and y with the 0.985 of the panel).
     double ScaleX() const { return m_dScaleX; }
@@ -361,6 +362,10 @@ public:
         m_dScaleX = x;
         m_dScaleY = y;
     }
+    // The layout's DPI (the start's, or another monitor's when the window
+    // moves there): the scales follow it, and the next paint draws every
+    // panel afresh at it.
+    void SetDpi(unsigned dpiX, unsigned dpiY);
     // "-skipseq": the sequential calibration is left out.
     bool SkipSeq() const { return m_bSkipSeq; }
     void SetSkipSeq(bool skip) { m_bSkipSeq = skip; }
@@ -396,7 +401,7 @@ private:
 
     // link
     HidHost* m_pDirectInput = nullptr;  // the device enumerator
-    ShifterIdentity m_shifter;
+    LinkedShifter m_shifter;
     // The opened device, its report lengths, the rings and the transport.
     ShifterLink m_link;
     StoredGains m_storedGains;
@@ -407,7 +412,7 @@ private:
 
     // backups (shell/window_backups.cpp)
     CalibrationBackups* m_backups = nullptr;
-    HeldValues m_held;
+    ShifterRecord m_held;
     // Calibration block replies still to come for reads of the backups'
     // own; the dialog takes only the others.
     int m_nHeldH8Reads = 0;

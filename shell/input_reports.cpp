@@ -1,11 +1,11 @@
 // Decoding of the shifter's input reports: status reports and register
 // replies.
 #include "link/register_reply.h"
+#include "link/serial_text.h"
 #include "link/shifter_contract.h"
 #include "link/status_report.h"
 #include "res/dialog_template.h"
 #include "shell/gear_shift_dlg.h"
-#include "shell/serial_text.h"
 
 namespace korvex {
 

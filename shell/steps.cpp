@@ -1,8 +1,8 @@
 // The step state word: set step and the serial byte update.
 #include "display/panel_places.h"
 #include "display/step_tiles.h"
+#include "link/serial_text.h"
 #include "shell/gear_shift_dlg.h"
-#include "shell/serial_text.h"
 #include "zones/step_tile_choice.h"
 
 namespace korvex {
