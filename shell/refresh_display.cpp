@@ -1,19 +1,17 @@
 // RefreshDisplay: the order of work of one display call.
+#include "display/gate_test.h"
 #include "display/overlays.h"
 #include "display/palette.h"
 #include "display/panel.h"
+#include "display/panel_geometry.h"
 #include "platform/canvas.h"
 #include "res/dialog_template.h"
 #include "shell/gear_shift_dlg.h"
 
 namespace korvex {
-namespace {
 
-constexpr int kMapLeft = 20;
-constexpr int kMapTop = 27;
-constexpr int kMapSize = TraceMap::kSize;
-
-}  // namespace
+using namespace panel::geometry;
+static_assert(kMapSize == TraceMap::kSize);
 
 void CZentraGearShiftDlg::RefreshDisplay(bool force, int x, int y) {
     Controls& c = m_ports.controls;
@@ -36,13 +34,15 @@ void CZentraGearShiftDlg::RefreshDisplay(bool force, int x, int y) {
     if (!active) {
         // Blank panel: the places of the map, the tiles and the boxes go white.
         painter.Fill(kMapLeft, kMapTop, kMapSize, kMapSize, palette::kWhite);
-        for (int i = 0; i < 10; ++i) {
-            painter.Fill(310 + (i % 4) * 64, 40 + (i / 4) * 64, 50, 50, palette::kWhite);
+        for (int gate = 0; gate < gates::kCount; ++gate) {
+            const gates::Place tile = gates::TilePlace(gate);
+            painter.Fill(tile.left, tile.top, kTileSize, kTileSize, palette::kWhite);
         }
         // The places the three step boxes take, scaled exactly as the boxes
         // are (a fill of other rows and heights leaves a row of the
         // fine-tune box standing at some scales).
-        for (int top : {317, 353, 389}) painter.Fill(305, top, 180, 28, palette::kWhite);
+        for (int top : kBoxTops)
+            painter.Fill(kBoxLeft, top, kBoxWidth, kBoxHeight, palette::kWhite);
         c.Show(res::id::kApply, false);
         c.Show(res::id::kAdjust, false);
         c.Show(res::id::kReTest, false);
