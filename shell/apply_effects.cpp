@@ -50,13 +50,9 @@ void CZentraGearShiftDlg::Apply(const Effect& e) {
             } else if constexpr (std::is_same_v<T, effect::PressApply>) {
                 // Only when Apply could be clicked.
                 if (m_ports.controls.IsEnabled(res::id::kApply)) OnButtonClicked(res::id::kApply);
-            } else if constexpr (std::is_same_v<T, effect::HandCursor>) {
-                m_ports.window.SetHandCursor();
-            } else if constexpr (std::is_same_v<T, effect::LabelsChanged>) {
-                ShowCalibrationLabels();
-            } else if constexpr (std::is_same_v<T, effect::PressApply>) {
-                // Only when Apply could be clicked.
-                if (m_ports.controls.IsEnabled(res::id::kApply)) OnButtonClicked(res::id::kApply);
+            } else {
+                // A new kind of effect must be carried out here.
+                static_assert(sizeof(T) == 0, "an effect the dialog does not carry out");
             }
         },
         e);

@@ -16,7 +16,7 @@ constexpr int kSeq = 0x400;  // the mode switch's bit of the buttons word
 
 // One line per effect, so that a table reads as what the dialog is to do.
 inline std::string Describe(const Effect& e) {
-    char text[160] = "an effect not described";
+    char text[160];
     std::visit(
         [&](const auto& x) {
             using T = std::decay_t<decltype(x)>;
@@ -50,6 +50,8 @@ inline std::string Describe(const Effect& e) {
                 std::snprintf(text, sizeof text, "press apply");
             } else if constexpr (std::is_same_v<T, effect::StoreH8>) {
                 std::snprintf(text, sizeof text, "store H8");
+            } else {
+                static_assert(sizeof(T) == 0, "an effect without a description");
             }
         },
         e);
