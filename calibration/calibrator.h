@@ -21,6 +21,7 @@
 #include "link/product_facts.h"
 #include "link/status_report.h"
 #include "link/stored_set.h"
+#include "zones/visited_bits.h"
 #include "zones/zone_fit.h"
 
 namespace korvex {
@@ -43,6 +44,9 @@ enum class CalibratorButton : std::uint8_t {
     SkipTest,         // count the current mode's test as passed
     Apply,            // store the fine-tuned lines
 };
+
+// The pointer over the fine-tune lines.
+enum class TuneMouse : std::uint8_t { Move, Down, Up };
 
 // What a status report is judged with beyond the calibration's own state.
 struct ReportFacts {
@@ -108,12 +112,37 @@ public:
     // A click on one of the calibration's buttons.
     Effects OnButton(CalibratorButton button);
 
+    // The pointer at xs, ys (panel pixels) in a fine-tune step; leftHeld:
+    // the left button is down.
+    Effects OnTuneMouse(TuneMouse what, bool leftHeld, int xs, int ys);
+    // A key in a fine-tune step (see FineTuneEditor::Key); taken false when
+    // the key goes on to the buttons.
+    struct TuneKeyOutcome {
+        bool taken = false;
+        Effects effects;
+    };
+    TuneKeyOutcome OnTuneKey(TuneKey key, bool shift);
+    // Puts the selected line back inside the rules.
+    void ApplyTuneLimits();
+
+    // A display call's decisions, once its drawing is done: the gear-zone
+    // search on the visited cells (H8 mode), then the H8 sampling of the
+    // fit, which may complete the calibration (a store). candidates: seeding
+    // candidates per search, 0 for the time box on the host's clock.
+    Effects OnFrame(const zones::VisitedBits& visited, int candidates, CalibratorHost& host);
+    // The gear-zone search alone, and the sampling alone.
+    void FitZones(const zones::VisitedBits& visited, int candidates, CalibratorHost& host);
+    Effects SampleH8(CalibratorHost& host);
+
     // Lowers the intensity when the lever nears the ends of the axes.
     void AutoIntensity(int x, int y, const ProductFacts& product, CalibratorHost& host);
     // The sequential travel measured until the lever rests; then stored.
     void SequentialCapture(int x, int y, CalibratorHost& host);
 
 private:
+    // The lines the fine-tune editor moves: the working values.
+    TuneLines EditedLines() { return TuneLines{m_values.EditTune(), m_values.EditSeqBound()}; }
+
     StepState m_steps;
     LeverState m_lever;
     IntensityState m_intensity;

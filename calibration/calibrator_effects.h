@@ -56,6 +56,10 @@ struct Diagnostic {
     bool operator==(const Diagnostic&) const = default;
 };
 
+// The H8 calibration is complete: store it.
+struct StoreH8 {
+    bool operator==(const StoreH8&) const = default;
+};
 // Skip of the calibration: the shifter's stored calibration is read back
 // (and its stored gain restored) to go on testing with.
 struct LoadStored {
@@ -67,12 +71,27 @@ struct StoreFineTune {
     bool operator==(const StoreFineTune&) const = default;
 };
 
+// A fine-tune line came into the pointer's reach: the hand shows.
+struct HandCursor {
+    bool operator==(const HandCursor&) const = default;
+};
+// The calibration values' labels show what changed, now rather than at the
+// next display call.
+struct LabelsChanged {
+    bool operator==(const LabelsChanged&) const = default;
+};
+// Enter in a fine-tune step: Apply is pressed if it can be clicked.
+struct PressApply {
+    bool operator==(const PressApply&) const = default;
+};
+
 }  // namespace effect
 
 using Effect =
     std::variant<effect::ShowSteps, effect::SetIntensity, effect::ClearMap, effect::StartMapRun,
                  effect::MarkLever, effect::MarkPoints, effect::StoreSequential, effect::Diagnostic,
-                 effect::LoadStored, effect::StoreFineTune>;
+                 effect::LoadStored, effect::StoreFineTune, effect::HandCursor,
+                 effect::LabelsChanged, effect::PressApply, effect::StoreH8>;
 using Effects = std::vector<Effect>;
 
 // Takes the effects of a call as they arise. A status report's effects are

@@ -3,6 +3,7 @@
 
 #include "display/palette.h"
 #include "display/panel.h"
+#include "display/panel_geometry.h"
 #include "i18n/translate.h"
 #include "platform/canvas.h"
 #include "res/dialog_template.h"
@@ -102,7 +103,8 @@ void FirmwareBox(const PanelTarget& t, const PanelView& v, bool force, int& show
     PixelSurface& window = t.window;
     const auto X = [&](int n) { return canvas::Scale(n, t.scaleX); };
     const auto Y = [&](int n) { return canvas::Scale(n, t.scaleY); };
-    const canvas::Rect r{X(430), Y(190), X(560), Y(220)};
+    using namespace geometry;
+    const canvas::Rect r{X(kFirmwareLeft), Y(kFirmwareTop), X(kFirmwareRight), Y(kFirmwareBottom)};
     canvas::Rectangle(window, r, palette::kBlack, palette::kWhite);
     t.text.DrawText(window, TextRect{r.left, r.top, r.right, r.bottom}, text, 110,
                     static_cast<double>(t.dpiY), palette::kBlack, palette::kWhite);

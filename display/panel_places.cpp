@@ -3,20 +3,13 @@
 #include <cstdio>
 
 #include "display/gate_test.h"
+#include "display/panel_geometry.h"
 #include "i18n/translate.h"
 #include "res/step_pictures.h"
 
 namespace korvex::panel {
-namespace {
-// Panel pixels of the elements (see RefreshDisplay, the step boxes, the
-// firmware box and DrawStepTiles).
-constexpr int kMapLeft = 20, kMapTop = 27, kMapSize = 256;
-constexpr int kTileSize = 50;
-constexpr int kBoxLeft = 305, kBoxWidth = 180, kBoxHeight = 28;
-constexpr int kFirmwareLeft = 430, kFirmwareTop = 190, kFirmwareRight = 560, kFirmwareBottom = 220;
-constexpr int kPictureLeft = 590;
-constexpr int kPictureTops[] = {17, 120, 223};
-}  // namespace
+
+using namespace geometry;
 
 namespace {
 // Position and size are scaled apart, as the drawing does.
@@ -41,9 +34,10 @@ std::vector<Place> PanelPlaces(double sx, double sy) {
         const gates::Place p = gates::TilePlace(i);
         places.push_back({PlaceKind::GateTile, i, at(p.left, p.top, kTileSize, kTileSize)});
     }
-    places.push_back({PlaceKind::CalibrationBox, 0, at(kBoxLeft, 317, kBoxWidth, kBoxHeight)});
-    places.push_back({PlaceKind::TestBox, 0, at(kBoxLeft, 353, kBoxWidth, kBoxHeight)});
-    places.push_back({PlaceKind::FineTuneBox, 0, at(kBoxLeft, 389, kBoxWidth, kBoxHeight)});
+    places.push_back(
+        {PlaceKind::CalibrationBox, 0, at(kBoxLeft, kBoxTops[0], kBoxWidth, kBoxHeight)});
+    places.push_back({PlaceKind::TestBox, 0, at(kBoxLeft, kBoxTops[1], kBoxWidth, kBoxHeight)});
+    places.push_back({PlaceKind::FineTuneBox, 0, at(kBoxLeft, kBoxTops[2], kBoxWidth, kBoxHeight)});
     places.push_back({PlaceKind::Firmware,
                       0,
                       {X(kFirmwareLeft), Y(kFirmwareTop), X(kFirmwareRight), Y(kFirmwareBottom)}});

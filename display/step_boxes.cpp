@@ -2,29 +2,24 @@
 #include "display/gate_test.h"
 #include "display/palette.h"
 #include "display/panel.h"
+#include "display/panel_geometry.h"
 #include "i18n/translate.h"
 
 namespace korvex::panel {
 namespace {
 
-constexpr int kBoxLeft = 305;
-constexpr int kCalibrationTop = 317;
-constexpr int kTestTop = 353;
-constexpr int kFineTuneTop = 389;
-constexpr int kBoxWidth = 180;
-constexpr int kBoxHeight = 28;
-constexpr int kTileSize = 50;
+using namespace geometry;
 
 int RowTop(StepRow row) {
     switch (row) {
         case StepRow::Calibration:
-            return kCalibrationTop;
+            return kBoxTops[0];
         case StepRow::Test:
-            return kTestTop;
+            return kBoxTops[1];
         case StepRow::FineTune:
             break;
     }
-    return kFineTuneTop;
+    return kBoxTops[2];
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "res/dialog_template.h"
 #include "shell/gear_shift_dlg.h"
 
 namespace korvex {
@@ -28,6 +29,8 @@ void CZentraGearShiftDlg::Apply(const Effect& e) {
                 for (std::size_t i = 0; i < x.xy.size(); i += 2) {
                     m_ppTraceMap.MarkPoint(x.xy[i], x.xy[i + 1]);
                 }
+            } else if constexpr (std::is_same_v<T, effect::StoreH8>) {
+                StoreH8Calibration();
             } else if constexpr (std::is_same_v<T, effect::StoreSequential>) {
                 StoreSequentialCalibration();
             } else if constexpr (std::is_same_v<T, effect::Diagnostic>) {
@@ -40,6 +43,16 @@ void CZentraGearShiftDlg::Apply(const Effect& e) {
                 } else {
                     ApplyH8FineTune();
                 }
+            } else if constexpr (std::is_same_v<T, effect::HandCursor>) {
+                m_ports.window.SetHandCursor();
+            } else if constexpr (std::is_same_v<T, effect::LabelsChanged>) {
+                ShowCalibrationLabels();
+            } else if constexpr (std::is_same_v<T, effect::PressApply>) {
+                // Only when Apply could be clicked.
+                if (m_ports.controls.IsEnabled(res::id::kApply)) OnButtonClicked(res::id::kApply);
+            } else {
+                // A new kind of effect must be carried out here.
+                static_assert(sizeof(T) == 0, "an effect the dialog does not carry out");
             }
         },
         e);

@@ -1,18 +1,19 @@
 #pragma once
-// The main dialog object: it owns every piece of program state for the
-// dialog's whole life and implements the handlers the window (or a headless
-// runner) calls. It talks to the platform only through the ports in
-// platform/, so it builds and runs without any toolkit.
+// The main dialog object: the owner of the ports, the timers, the shifter
+// link, the stored gains, the backups, the trace map and the drawing, and of
+// one Calibrator (calibration/calibrator.h) that decides the calibration. It
+// implements the handlers the window (or a headless runner) calls: each
+// decodes its event once, hands it to the calibrator and carries out the
+// effects it returns (shell/apply_effects.cpp), in order. It talks to the
+// platform only through the ports in platform/, so it builds and runs
+// without any toolkit.
 //
-// The member functions are defined by subsystem:
-//   shell/    start-up, timers and the tick, steps and buttons, serial text,
-//             auto-intensity and the sequential capture
-//   link/     discovery, rings and transfer, commands, gain, shutdown
-//   display/  RefreshDisplay and everything it draws and judges
-//   zones/    gear-zone fitting, step tiles, fine-tune editing
-//
-// Its state lives in components, each owning its part behind a small
-// interface; the members are private.
+// All its member functions are defined in shell/: the handlers and the tick
+// (dialog_lifecycle, tick, input_reports, buttons, fine_tune_input, steps),
+// the link's side (detect_device, queue_command, command_groups, intensity,
+// close_link), the backups and kept lines (window_backups, kept_lines), what
+// games see (game_view_tick) and the display call (refresh_display,
+// step_boxes, zone_fitting). The members are private.
 
 #include <array>
 #include <cstdarg>
@@ -168,11 +169,11 @@ public:
     void OnApply();
     void OnAnalogMode();
 
-    // ---- shell: auto-intensity and sequential capture ---------------------
+    // ---- the calibrator's lever rules, one position at a time --------------
     void AutoIntensity(int x, int y);
     void SequentialCapture(int x, int y);
 
-    // ---- link --------------------------------------------------------------
+    // ---- the link's side (detect_device, queue_command, command_groups) ----
     void DetectDevice();
     // Returns true to continue the enumeration.
     bool EnumDevicesCallback(const HidDeviceInfo& device);
@@ -264,7 +265,7 @@ public:
     void LeaveKeptLines();
     const std::string& KeptNote() const { return m_strKeptNote; }
 
-    // ---- display -----------------------------------------------------------
+    // ---- the display call (refresh_display, step_boxes) -------------------
     void RefreshDisplay(bool force, int x, int y);
     // The map with its overlays and the lever's cross at x, y, to the window.
     void DrawMap(panel::PanelPainter& painter, int x, int y);
@@ -282,7 +283,7 @@ public:
     void GateTiles(panel::PanelPainter& painter);
     void SampleH8Calibration();
 
-    // ---- zones -------------------------------------------------------------
+    // ---- the frame's decisions and the fine-tune input (the calibrator's) --
     void FitGearZones(const std::uint32_t* map);
     // The same on the visited cells as the trace map keeps them.
     void FitGearZones(const zones::VisitedBits& visited);
@@ -314,9 +315,11 @@ public:
     void DebugLine(const char* format, ...) KORVEX_PRINTF_FORMAT(2, 3);
 
     // ---- components ----------------------------------------------------------
-    // The dialog owns every piece of state through these; the handlers above
-    // sequence them. Tests, the headless runner and the fuzz harness read and
-    // prepare state through the components' own interfaces.
+    // The dialog's parts and the calibrator's, as tests, the headless runner
+    // and the fuzz harness still read and prepare them; the calibration's
+    // ones forward into the calibrator. Production code does not use the
+    // non-const ones for the calibration: it goes through the calibrator's
+    // events.
     const StepState& Steps() const { return m_calibrator.Steps(); }
     StepState& Steps() { return m_calibrator.Steps(); }
     const CalibrationValues& Values() const { return m_calibrator.Values(); }

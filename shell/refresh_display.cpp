@@ -1,19 +1,17 @@
 // RefreshDisplay: the order of work of one display call.
+#include "display/gate_test.h"
 #include "display/overlays.h"
 #include "display/palette.h"
 #include "display/panel.h"
+#include "display/panel_geometry.h"
 #include "platform/canvas.h"
 #include "res/dialog_template.h"
 #include "shell/gear_shift_dlg.h"
 
 namespace korvex {
-namespace {
 
-constexpr int kMapLeft = 20;
-constexpr int kMapTop = 27;
-constexpr int kMapSize = TraceMap::kSize;
-
-}  // namespace
+using namespace panel::geometry;
+static_assert(kMapSize == TraceMap::kSize);
 
 void CZentraGearShiftDlg::RefreshDisplay(bool force, int x, int y) {
     Controls& c = m_ports.controls;
@@ -36,13 +34,15 @@ void CZentraGearShiftDlg::RefreshDisplay(bool force, int x, int y) {
     if (!active) {
         // Blank panel: the places of the map, the tiles and the boxes go white.
         painter.Fill(kMapLeft, kMapTop, kMapSize, kMapSize, palette::kWhite);
-        for (int i = 0; i < 10; ++i) {
-            painter.Fill(310 + (i % 4) * 64, 40 + (i / 4) * 64, 50, 50, palette::kWhite);
+        for (int gate = 0; gate < gates::kCount; ++gate) {
+            const gates::Place tile = gates::TilePlace(gate);
+            painter.Fill(tile.left, tile.top, kTileSize, kTileSize, palette::kWhite);
         }
         // The places the three step boxes take, scaled exactly as the boxes
         // are (a fill of other rows and heights leaves a row of the
         // fine-tune box standing at some scales).
-        for (int top : {317, 353, 389}) painter.Fill(305, top, 180, 28, palette::kWhite);
+        for (int top : kBoxTops)
+            painter.Fill(kBoxLeft, top, kBoxWidth, kBoxHeight, palette::kWhite);
         c.Show(res::id::kApply, false);
         c.Show(res::id::kAdjust, false);
         c.Show(res::id::kReTest, false);
@@ -58,19 +58,20 @@ void CZentraGearShiftDlg::RefreshDisplay(bool force, int x, int y) {
     c.Show(res::id::kReTest, true);
     c.Show(res::id::kApply, true);
 
-    // The map: the gear-zone search in H8 mode, on the visited cells the trace
-    // map keeps (only this thread marks the map, so they are what a copy
-    // taken now would hold); then the map bitmap with its overlays, copied to
-    // the window. Only the cells that changed are rebuilt, and only the areas
-    // of the map that changed since the last call go to the window.
-    if (!SequentialMode()) FitGearZones(m_ppTraceMap.Visited());
+    // The map bitmap with its overlays, copied to the window. Only the cells
+    // that changed are rebuilt, and only the areas of the map that changed
+    // since the last call go to the window.
     if (force || !m_options.mapOnPaintOnly) DrawMap(painter, x, y);
 
     StepBoxes(painter);
     ShowCalibrationLabels();
     GateTiles(painter);
 
-    SampleH8Calibration();
+    // The frame's decisions, in one calibrator call after the drawing: the
+    // gear-zone search in H8 mode on the visited cells the trace map keeps
+    // (only this thread marks the map, so they are what a copy taken now
+    // would hold), and the sampling, which may store a complete calibration.
+    Apply(m_calibrator.OnFrame(m_ppTraceMap.Visited(), m_options.fitCandidates, *this));
     m_ports.window.SurfaceChanged();
 }
 

@@ -1,4 +1,5 @@
-// Fitting eight gear zones on the trace map.
+// The frame's decisions, handed to the calibrator: the gear-zone search and
+// the H8 sampling.
 #include "shell/gear_shift_dlg.h"
 
 namespace korvex {
@@ -8,8 +9,9 @@ void CZentraGearShiftDlg::FitGearZones(const std::uint32_t* map) {
 }
 
 void CZentraGearShiftDlg::FitGearZones(const zones::VisitedBits& visited) {
-    m_calibrator.Zones().Fit(
-        visited, [this] { return m_ports.clock.TimeGetTime(); }, m_options.fitCandidates);
+    m_calibrator.FitZones(visited, m_options.fitCandidates, *this);
 }
+
+void CZentraGearShiftDlg::SampleH8Calibration() { Apply(m_calibrator.SampleH8(*this)); }
 
 }  // namespace korvex

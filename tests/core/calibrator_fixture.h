@@ -42,6 +42,16 @@ inline std::string Describe(const Effect& e) {
             } else if constexpr (std::is_same_v<T, effect::StoreFineTune>) {
                 std::snprintf(text, sizeof text, "store %s fine-tune",
                               x.sequential ? "sequential" : "H8");
+            } else if constexpr (std::is_same_v<T, effect::HandCursor>) {
+                std::snprintf(text, sizeof text, "hand");
+            } else if constexpr (std::is_same_v<T, effect::LabelsChanged>) {
+                std::snprintf(text, sizeof text, "labels");
+            } else if constexpr (std::is_same_v<T, effect::PressApply>) {
+                std::snprintf(text, sizeof text, "press apply");
+            } else if constexpr (std::is_same_v<T, effect::StoreH8>) {
+                std::snprintf(text, sizeof text, "store H8");
+            } else {
+                static_assert(sizeof(T) == 0, "an effect without a description");
             }
         },
         e);
