@@ -337,7 +337,6 @@ public:
     const PushCount& SeqPushes() const { return m_seqPushes; }
     // The passes through the H8 gates while the calibration has no sample.
     const CalibrationPass& Pass() const { return m_pass; }
-    CalibrationPass& Pass() { return m_pass; }
     // Where the calibration of a mode came from on this link.
     CalibrationSource SourceOf(bool sequential) const { return m_source[sequential ? 1 : 0]; }
     void SetSource(bool sequential, CalibrationSource source) {
@@ -346,7 +345,6 @@ public:
     const TraceMap& Trace() const { return m_ppTraceMap; }
     TraceMap& Trace() { return m_ppTraceMap; }
     const HeldValues& Held() const { return m_held; }
-    HeldValues& Held() { return m_held; }
     const std::array<PixelSurface, 7>& StepTiles() const { return m_stepTiles; }
     // The map's scale on the window (x, and y with the 0.985 of the panel).
     double ScaleX() const { return m_dScaleX; }
