@@ -317,7 +317,6 @@ public:
     // otherwise.
     const std::string& FarewellNote() const { return m_strFarewellNote; }
     const StoredGains& Gains() const { return m_storedGains; }
-    StoredGains& Gains() { return m_storedGains; }
     const LeverState& Lever() const { return m_lever; }
     LeverState& Lever() { return m_lever; }
     const IntensityState& Intensity() const { return m_intensity; }

@@ -68,6 +68,9 @@ protected:
         hands.TakeOutput();
     }
 
+    // A register reply handed to the dialog as the tick would.
+    void ReplyToDialog(const Report& reply) { Dialog().HandleRegisterReply(reply.data()); }
+
     // Rings of the given lengths and a found shifter without any device:
     // the only way to slots shorter than the 12 bytes a link accepts, which
     // only a rings-only link (the fuzz target's) has.
