@@ -41,15 +41,6 @@ public:
         m_nCalibUpdates = 0;
         m_dwCalibTime = 0;
     }
-    // Puts the sampler in a given state (tests, fuzz inputs); the samples
-    // taken are cleared.
-    void Set(int samples, int updates, std::uint32_t lastTaken) {
-        m_nCalibSamples = samples;
-        m_nCalibUpdates = updates;
-        m_dwCalibTime = lastTaken;
-        for (auto& s : m_nSampleLimits) s.fill(0);
-        for (auto& s : m_nSampleBounds) s.fill(0);
-    }
 
 private:
     int m_nCalibSamples = 0;

@@ -263,7 +263,7 @@ TEST_F(Timers, CaptureRestartThrowsAwayTheMeasurement) {
     d.Sampler().SetUpdates(2);
     d.Values().SetTune({90, 80, 70, 60, 50, 40, 30, 20});
     d.Values().SetSeqBound({150, 60});
-    d.SeqTravel().SetTravel(10, 200, 100);
+    for (int y : {10, 200, 100}) d.SequentialCapture(128, y);
     auto zones = d.Zones().Zones();
     zones[3].nX = 40;
     zones[3].dScore = 1.5;
