@@ -203,7 +203,7 @@ TEST_P(Groups, QueueTheirRowsInOrderWithTheirPauses) {
         sent.clear();
         dlg.reset();
         auto& d = Link();
-        d.Shifter().SetBootPid(alternative ? 0xC19D : 0xC17B);
+        ProductReply(alternative ? 0xC19D : 0xC17B);
         c.setup(d);
         Run(c.op);
         ASSERT_EQ(sent.size(), c.expected.size());

@@ -50,7 +50,7 @@ TEST_F(GainLabel, TextsForBothProducts) {
         {0xC19D, 254, "Gain: 254"}, {0xC19D, 9999, "Gain: 9999"},    {0xC19D, 9, "Gain: 9"},
     };
     for (const auto& c : cases) {
-        Dialog().Shifter().SetBootPid(c.bootPid);
+        ProductReply(c.bootPid);
         dlg->UpdateGainLabel(c.code);
         EXPECT_EQ(Label(), c.text) << c.bootPid << " " << c.code;
     }

@@ -34,7 +34,7 @@ protected:
 
 TEST_F(StoredGain, DualSetWaitsForBothStoredGainsThenSendsThem) {
     auto& d = D();
-    d.Shifter().SetBootPid(kAlternative);
+    ProductReply(kAlternative);
     d.Steps().SetWord(STEP_H8_CALIBRATION << 16);
     d.Intensity().SetGain(0x40);  // the live gain: never a stand-in for the sequential one
     d.SetIntensity(200);
@@ -52,7 +52,7 @@ TEST_F(StoredGain, DualSetWaitsForBothStoredGainsThenSendsThem) {
 
 TEST_F(StoredGain, ALostReplyIsAskedForAgain) {
     auto& d = D();
-    d.Shifter().SetBootPid(kAlternative);
+    ProductReply(kAlternative);
     d.Steps().SetWord(STEP_SEQ_CALIBRATION << 8);
     d.QueryGainRegisters();
     d.SetIntensity(180);

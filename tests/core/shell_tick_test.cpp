@@ -239,7 +239,7 @@ TEST_F(LinkStart, MainProductQueriesAndSetsItsDefaults) {
 }
 
 TEST_F(LinkStart, AlternativeProductHasItsOwnDefaults) {
-    D().Shifter().SetBootPid(0xC19D);
+    ProductReply(0xC19D);
     D().OnTimer(kTimerLinkStart);
     EXPECT_EQ(D().Intensity().Intensity(), 254);
     EXPECT_EQ(D().Intensity().SkipWindow(), 75u);

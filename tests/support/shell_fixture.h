@@ -30,7 +30,7 @@ protected:
     // to the product-ID read and both gain reads. Their lines are cleared.
     void Alternative() {
         namespace rp = contract::reply;
-        Reply(Reply(rp::kProductId, rp::kProductIdQualifier, {0x9D, 0xC1}));
+        ProductReply(contract::kAlternativeProductId);
         Reply(Reply(rp::kH8GainAlt, 0, {0}));
         Reply(Reply(rp::kSeqGainAlt, 0, {0}));
         diag.Clear();
