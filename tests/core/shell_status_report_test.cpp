@@ -121,12 +121,18 @@ TEST_F(ModeChange, BackToH8StartsItsCalibration) {
     EXPECT_EQ(D().Steps().TestProgress(), -1);
 }
 
+// A report handled after the shifter was pulled out and detection found it
+// gone.
 TEST_F(ModeChange, WithoutAFoundShifterTheWordStaysClear) {
     Settle(0);
-    D().Shifter().SetFound(false);
-    D().Steps().SetWord(0x000B0004);
+    host.UnplugAll();
+    hands.Unplug();
+    RunFor(1000);
+    ASSERT_FALSE(std::as_const(D()).Shifter().Found());
     Handle(Status(kSeq, 128, 128, 9));
-    EXPECT_EQ(D().Steps().Word(), 0u);
+    EXPECT_EQ(D().SeqStep(), STEP_NONE);
+    EXPECT_EQ(D().H8Step(), STEP_NONE);
+    EXPECT_EQ(D().SerialByte(), SERIAL_STATE_NONE);
 }
 
 TEST_F(ModeChange, AlternativeProductGetsItsDefault) {

@@ -27,7 +27,7 @@ TEST_F(Tick, EmptyRingRestartsTheTickWithoutPause) {
 TEST_F(Tick, ReportsWaitingWithoutALinkStayInTheRing) {
     Feed(Status(0, 100, 100, 9));
     Feed(Status(0, 101, 101, 9));
-    D().Shifter().SetDevice(nullptr);
+    D().CloseLink();  // the rings stay until the next link
     D().Tick();
     EXPECT_EQ(D().Link().Input().Count(), 2);
     EXPECT_EQ(D().Lever().Buttons(), 0);
