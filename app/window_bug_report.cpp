@@ -1,8 +1,8 @@
 #include "app/window_bug_report.h"
 
+#include "games/game_gate_check.h"
 #include "i18n/translate.h"
 #include "res/dialog_template.h"
-#include "shell/game_gate_check.h"
 
 namespace korvex::app {
 

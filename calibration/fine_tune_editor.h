@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "calibration/tune_limits.h"
+#include "link/tune_limits.h"
 
 namespace korvex {
 

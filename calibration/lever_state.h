@@ -1,14 +1,17 @@
 #pragma once
 // The lever as the last status report gave it: the buttons word (gates in
-// the low bits, 0x400 the mode switch in sequential) and the position.
+// the low bits, the mode switch at contract::kSequentialModeBit) and the
+// position.
 #include <cstdint>
+
+#include "link/shifter_contract.h"
 
 namespace korvex {
 
 class LeverState {
 public:
     int Buttons() const { return m_dwButtons; }
-    bool SequentialMode() const { return (m_dwButtons & 0x400) != 0; }
+    bool SequentialMode() const { return (m_dwButtons & contract::kSequentialModeBit) != 0; }
     int X() const { return m_nLastX; }
     int Y() const { return m_nLastY; }
     void SetButtons(int buttons) { m_dwButtons = buttons; }

@@ -1,6 +1,7 @@
 #include "display/gate_test.h"
 
 #include "display/palette.h"
+#include "games/game_gate_check.h"
 
 namespace korvex::gates {
 
@@ -14,10 +15,7 @@ Rgb TileBrush(int gate, bool sequential, std::uint32_t buttons,
     return engaged ? palette::kPendingEngaged : palette::kPendingOff;
 }
 
-const char* TileLabel(int gate) {
-    static const char* const kLabels[kCount] = {"1", "2", "3", "4", "5", "6", "7", "R", "-", "+"};
-    return kLabels[gate];
-}
+const char* TileLabel(int gate) { return GateLabel(gate); }
 
 Place TilePlace(int gate) {
     if (gate < 8) return {310 + (gate / 2) * 64, 40 + (gate % 2) * 64};

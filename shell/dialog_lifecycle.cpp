@@ -60,7 +60,7 @@ bool CZentraGearShiftDlg::OnInitDialog() {
 }
 
 void CZentraGearShiftDlg::OnPaint() {
-    RefreshDisplay(true, m_lever.X(), m_lever.Y());
+    RefreshDisplay(true, m_calibrator.Lever().X(), m_calibrator.Lever().Y());
     ShowStepTiles();
 }
 

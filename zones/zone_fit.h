@@ -29,7 +29,6 @@ public:
         m_zones = zones;
         m_nFit = fitted;
     }
-    void SetDrawState(std::uint32_t state) { m_rand.SetState(state); }
 
 private:
     zones::ZoneSet m_zones{};

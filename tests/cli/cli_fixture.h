@@ -22,8 +22,8 @@ namespace korvex::cli::testing {
 
 // The first simulated shifter as the backups know it (its folder is
 // 729K117B000123), and a calibration file of its product and serial.
-inline session::ShifterIdentity SimulatedIdentity() {
-    session::ShifterIdentity id;
+inline ShifterRecord SimulatedIdentity() {
+    ShifterRecord id;
     id.path = "sim:shifter0";
     id.productId = contract::kProductId;
     id.serial = 117250123;

@@ -6,8 +6,8 @@
 #include <ostream>
 #include <tuple>
 
+#include "link/serial_text.h"
 #include "res/dialog_template.h"
-#include "shell/serial_text.h"
 #include "support/shifter_fixture.h"
 
 namespace korvex::testing {

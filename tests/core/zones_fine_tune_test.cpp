@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "calibration/tune_limits.h"
+#include "link/tune_limits.h"
 #include "support/dialog_fixture.h"
 
 namespace korvex {

@@ -90,6 +90,12 @@ protected:
         return *dlg;
     }
 
+    // The shifter's reply to the firmware-version read.
+    void FirmwareReply(std::uint8_t major, std::uint8_t minor) {
+        const Report reply{2, 0, 0x1A, 0x10, minor, major, 0, 0, 0, 0, 0, 0};
+        dlg->HandleRegisterReply(reply.data());
+    }
+
     Rgb WindowPixel(int x, int y) { return window.ClientSurface().Pixel(x, y); }
     // A map pixel as it shows on the window at scale 1.
     Rgb MapPixel(int x, int y) { return WindowPixel(20 + x, 27 + y); }

@@ -4,7 +4,10 @@
 #include <map>
 
 #include "display/palette.h"
+#include "display/panel.h"
+#include "display/panel_view.h"
 #include "display_fixture.h"
+#include "manual_ports/table_controls.h"
 #include "res/dialog_template.h"
 
 namespace korvex::testing {
@@ -17,7 +20,7 @@ constexpr int kSixBoundaries[] = {id::kBoundary13, id::kBoundary35, id::kBoundar
 struct LabelRow {
     const char* name;
     bool sequential;
-    std::array<int, 8> calib, tune;
+    std::array<int, 8> tune;
     std::array<int, 2> seqBound;
     int samples;
     std::map<int, std::string> texts;
@@ -25,30 +28,35 @@ struct LabelRow {
 
 void PrintTo(const LabelRow& r, std::ostream* os) { *os << r.name; }
 
-class Labels : public DisplayFixture, public ::testing::WithParamInterface<LabelRow> {};
+class Labels : public ::testing::TestWithParam<LabelRow> {};
 
+// The labels as a display call sets them from what the panel shows, on the
+// template's controls, without a dialog. The view holds the values in tune
+// order only (even, odd, 6-R, 4-6, 2-4, 5-7, 3-5, 1-3): after a complete
+// calibration the device-order set follows the running fit while Apply
+// stores the tune order, and the labels show the latter.
 TEST_P(Labels, ShowTheValuesOfTheModeOrNa) {
     const LabelRow r = GetParam();
-    auto& d = Linked();
-    d.Lever().SetButtons(r.sequential ? 0x400 : 0);
-    d.Values().SetCalib(r.calib);
-    d.Values().SetTune(r.tune);
-    d.Values().SetSeqBound(r.seqBound);
-    d.Sampler().SetSamples(r.samples);
-    d.Steps().SetWord(SERIAL_STATE_PRESENT | (STEP_H8_TEST << 16));
-    d.RefreshDisplay(false, 0, 0);
-    for (const auto& [control, want] : r.texts) EXPECT_EQ(Caption(control), want) << control;
-    for (int control : kSixBoundaries) EXPECT_EQ(Visible(control), !r.sequential) << control;
+    TableControls controls;
+    panel::ShownLabels shown;
+    panel::PanelView view;
+    view.linkOpen = true;
+    view.sequential = r.sequential;
+    view.tune = r.tune;
+    view.seqBound = r.seqBound;
+    view.calibSamples = r.samples;
+    panel::CalibrationLabels(controls, shown, view);
+    for (const auto& [control, want] : r.texts) {
+        EXPECT_EQ(controls.GetText(control), want) << control;
+    }
+    for (int control : kSixBoundaries) {
+        EXPECT_EQ(controls.IsVisible(control), !r.sequential) << control;
+    }
 }
 
-// Device order: odd, even, 1-3, 3-5, 5-7, 2-4, 4-6, 6-R. Tune order: even, odd,
-// 6-R, 4-6, 2-4, 5-7, 3-5, 1-3. After a complete calibration m_nCalib follows
-// the running fit while Apply stores m_nTune: every label shows m_nTune, so
-// the two arrays differ on purpose.
 INSTANTIATE_TEST_SUITE_P(Modes, Labels,
                          ::testing::Values(LabelRow{"h8_known",
                                                     false,
-                                                    {171, 81, 1, 2, 3, 4, 5, 6},
                                                     {80, 170, 60, 120, 180, 70, 130, 190},
                                                     {0, 0},
                                                     8,
@@ -63,7 +71,6 @@ INSTANTIATE_TEST_SUITE_P(Modes, Labels,
                                                      {id::kBoundary6R, "Boundary 6-R: 60"}}},
                                            LabelRow{"h8_even_limit_unknown",
                                                     false,
-                                                    {171, 81, 1, 2, 3, 4, 5, 6},
                                                     {0, 170, 60, 120, 180, 70, 130, 190},
                                                     {30, 200},
                                                     3,
@@ -79,7 +86,6 @@ INSTANTIATE_TEST_SUITE_P(Modes, Labels,
                                            LabelRow{"seq_known",
                                                     true,
                                                     {},
-                                                    {},
                                                     {30, 200},
                                                     0,
                                                     {{id::kCalibrateCount, "Calibrate: 0\n"},
@@ -87,7 +93,6 @@ INSTANTIATE_TEST_SUITE_P(Modes, Labels,
                                                      {id::kEvenLimit, "Up Boundary: 200"}}},
                                            LabelRow{"seq_down_unknown_hides_up_too",
                                                     true,
-                                                    {171, 81, 1, 2, 3, 4, 5, 6},
                                                     {80, 170, 60, 120, 180, 70, 130, 190},
                                                     {0, 40},
                                                     8,
@@ -95,7 +100,6 @@ INSTANTIATE_TEST_SUITE_P(Modes, Labels,
                                                      {id::kEvenLimit, "Up Boundary: n/a"}}},
                                            LabelRow{"signed_values_printed_as_they_are",
                                                     true,
-                                                    {},
                                                     {},
                                                     {-5, 300},
                                                     0,
@@ -136,58 +140,55 @@ TEST_F(DisplayFixture, UnchangedLabelsAreNotRewritten) {
     EXPECT_EQ(Caption(id::kOddLimit), "Odd Gears Limit: 99");
 }
 
-// The labels are set only when what they show changed: each input, changed
-// after a display call, still reaches its label at the next one.
+// The labels are set only when what they show changed: each input of the
+// view, changed after a call, still reaches its label at the next one.
 struct LabelChange {
     const char* name;
     bool sequential;
-    void (*change)(CZentraGearShiftDlg&);
+    void (*change)(panel::PanelView&);
     int control;
     const char* want;
 };
 
 void PrintTo(const LabelChange& r, std::ostream* os) { *os << r.name; }
 
-class LabelsFollowChanges : public DisplayFixture,
-                            public ::testing::WithParamInterface<LabelChange> {};
+class LabelsFollowChanges : public ::testing::TestWithParam<LabelChange> {};
 
 TEST_P(LabelsFollowChanges, AfterAnUnchangedCall) {
     const LabelChange r = GetParam();
-    auto& d = Linked();
-    d.Lever().SetButtons(r.sequential ? 0x400 : 0);
-    d.Values().SetTune({80, 170, 60, 120, 180, 70, 130, 190});
-    d.Values().SetSeqBound({30, 200});
-    d.Sampler().SetSamples(3);
-    d.Steps().SetWord(SERIAL_STATE_PRESENT | (STEP_H8_TEST << 16));
-    d.RefreshDisplay(false, 0, 0);
-    d.RefreshDisplay(false, 0, 0);
-    r.change(d);
-    d.RefreshDisplay(false, 0, 0);
-    EXPECT_EQ(Caption(r.control), r.want);
+    TableControls controls;
+    panel::ShownLabels shown;
+    panel::PanelView view;
+    view.linkOpen = true;
+    view.sequential = r.sequential;
+    view.tune = {80, 170, 60, 120, 180, 70, 130, 190};
+    view.seqBound = {30, 200};
+    view.calibSamples = 3;
+    panel::CalibrationLabels(controls, shown, view);
+    panel::CalibrationLabels(controls, shown, view);
+    r.change(view);
+    panel::CalibrationLabels(controls, shown, view);
+    EXPECT_EQ(controls.GetText(r.control), r.want);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, LabelsFollowChanges,
-    ::testing::Values(LabelChange{"samples", false,
-                                  [](CZentraGearShiftDlg& d) { d.Sampler().SetSamples(4); },
-                                  id::kCalibrateCount, "Calibrate: 4\n"},
-                      LabelChange{"last_boundary", false,
-                                  [](CZentraGearShiftDlg& d) { d.Values().SetTune(7, 191); },
-                                  id::kBoundary13, "Boundary 1-3: 191"},
-                      LabelChange{"even_limit_unknown", false,
-                                  [](CZentraGearShiftDlg& d) { d.Values().SetTune(0, 0); },
-                                  id::kBoundary6R, "Boundary 6-R: n/a"},
-                      LabelChange{"to_sequential", false,
-                                  [](CZentraGearShiftDlg& d) { d.Lever().SetButtons(0x400); },
-                                  id::kOddLimit, "Down Boundary: 30"},
-                      LabelChange{"to_h8", true,
-                                  [](CZentraGearShiftDlg& d) { d.Lever().SetButtons(0); },
-                                  id::kOddLimit, "Odd Gears Limit: 170"},
-                      LabelChange{"up_boundary", true,
-                                  [](CZentraGearShiftDlg& d) {
-                                      d.Values().SetSeqBound({30, 201});
-                                  },
-                                  id::kEvenLimit, "Up Boundary: 201"}));
+    ::testing::Values(
+        LabelChange{"samples", false, [](panel::PanelView& v) { v.calibSamples = 4; },
+                    id::kCalibrateCount, "Calibrate: 4\n"},
+        LabelChange{"last_boundary", false, [](panel::PanelView& v) { v.tune[7] = 191; },
+                    id::kBoundary13, "Boundary 1-3: 191"},
+        LabelChange{"even_limit_unknown", false, [](panel::PanelView& v) { v.tune[0] = 0; },
+                    id::kBoundary6R, "Boundary 6-R: n/a"},
+        LabelChange{"to_sequential", false, [](panel::PanelView& v) { v.sequential = true; },
+                    id::kOddLimit, "Down Boundary: 30"},
+        LabelChange{"to_h8", true, [](panel::PanelView& v) { v.sequential = false; }, id::kOddLimit,
+                    "Odd Gears Limit: 170"},
+        LabelChange{"up_boundary", true,
+                    [](panel::PanelView& v) {
+                        v.seqBound = {30, 201};
+                    },
+                    id::kEvenLimit, "Up Boundary: 201"}));
 
 // ---- firmware box ------------------------------------------------------------
 
@@ -203,19 +204,22 @@ protected:
 
 TEST_F(FirmwareBox, TextOfTheVersionWord) {
     struct Case {
-        int version;
-        bool link;
+        const char* name;
+        bool answered;  // the firmware read answered with major.minor
+        std::uint8_t major, minor;
+        bool closed;  // the link closed before the display call
         const char* text;
     };
-    const Case cases[] = {{0x0102, true, "   FW ver : 1.2   "},
-                          {0x1A0F, true, "   FW ver : 26.15   "},
-                          {-1, true, "   FW ver : -   "},
-                          {0x0102, false, "   FW ver : -   "}};
+    const Case cases[] = {{"1.2", true, 1, 2, false, "   FW ver : 1.2   "},
+                          {"26.15", true, 26, 15, false, "   FW ver : 26.15   "},
+                          {"unanswered", false, 0, 0, false, "   FW ver : -   "},
+                          {"link closed", true, 1, 2, true, "   FW ver : -   "}};
     for (const Case& c : cases) {
-        auto& d = c.link ? Linked() : Build();
-        d.Shifter().SetFirmwareVersion(c.version);
+        auto& d = Linked();
+        if (c.answered) FirmwareReply(c.major, c.minor);
+        if (c.closed) d.CloseLink();
         d.RefreshDisplay(false, 0, 0);
-        EXPECT_EQ(BoxText(), c.text) << c.version;
+        EXPECT_EQ(BoxText(), c.text) << c.name;
         ASSERT_FALSE(stamping.calls.empty());
         const auto& call = stamping.calls.front();
         EXPECT_EQ(call.pointTenths, 110);
@@ -235,12 +239,12 @@ TEST_F(FirmwareBox, RedrawnOnVersionChangeOrForceOnly) {
     EXPECT_EQ(FirmwareDraws(), 1);
     d.RefreshDisplay(false, 0, 0);
     EXPECT_EQ(FirmwareDraws(), 1);
-    d.Shifter().SetFirmwareVersion(0x0102);
+    FirmwareReply(1, 2);
     d.RefreshDisplay(false, 0, 0);
     EXPECT_EQ(FirmwareDraws(), 2);
     EXPECT_EQ(BoxText(), "   FW ver : 1.2   ");
     // The link closes: the box keeps the version until a repaint.
-    d.Shifter().SetDevice(nullptr);
+    d.CloseLink();
     d.RefreshDisplay(false, 0, 0);
     EXPECT_EQ(FirmwareDraws(), 2);
     EXPECT_EQ(BoxText(), "   FW ver : 1.2   ");
@@ -280,7 +284,7 @@ TEST(QtText, UsesARealSansSerifFamily) {
 TEST_F(DisplayFixture, QtTextPutsGlyphsInTheBoxesAndTheFirmwareBox) {
     QtTextRenderer qt;
     auto& d = Linked(&qt);
-    d.Shifter().SetFirmwareVersion(0x0102);
+    FirmwareReply(1, 2);
     d.RefreshDisplay(true, 0, 0);
     const auto count = [&](int left, int top, int w, int h, auto pred) {
         int n = 0;

@@ -49,12 +49,18 @@ TEST(MapBitmap, CellsAreTransposedAndTurned) {
 
 class MapOnWindow : public DisplayFixture {};
 
+// A status report with the lever at 0x80, 0x40 and its first further point
+// at 10, 250, then one at the centre (the cross-hair goes there), taken by one
+// tick. Sequential mode: no fitting, no values, so no lines.
 TEST_F(MapOnWindow, LeverAndFurtherPointShowAtTheirMirroredPlaces) {
-    auto& d = Linked();
-    d.Lever().SetButtons(0x400);  // sequential: no fitting, no values, so no lines
-    d.Trace().MarkLever(0x80, 0x40);
-    d.Trace().MarkPoint(10, 250);
-    d.RefreshDisplay(false, 0, 0);
+    Linked();
+    Advance(1000);  // past the start's skip window
+    Feed(Status(0x400, 128, 128, 9));
+    dlg->Tick();
+    Advance(1000);  // past the mode switch's
+    Feed({1, 0, 0x04, 0x80, 0x40, 10, 250, 0x80, 0x40, 0x80, 0x40, 9});
+    Feed(Status(0x400, 128, 128, 9));
+    dlg->Tick();
     EXPECT_EQ(MapPixel(191, 127), MakeRgb(239, 239, 239));
     EXPECT_EQ(MapPixel(255 - 250, 255 - 10), MakeRgb(32, 32, 175));
     EXPECT_EQ(MapPixel(100, 40), kFloor);

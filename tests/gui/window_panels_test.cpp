@@ -20,6 +20,7 @@
 #include "desktop/desktop_session.h"
 #include "desktop/panel_overlay.h"
 #include "display/panel_places.h"
+#include "fake_link_window.h"
 #include "manual_ports/manual_clock.h"
 #include "manual_ports/manual_timers.h"
 #include "manual_ports/recording_diagnostics.h"
@@ -348,40 +349,55 @@ TEST_F(Panels, UnderADarkDesktopPaletteEveryLabelStaysReadableOnTheLightGround) 
 }
 
 // The status line holds its longest texts (four lines in a fine-tune step,
-// the push count with the gain in a sequential calibration) without cutting
-// any off, in the box it has beside the step boxes.
-TEST_F(Panels, StatusLineHoldsItsLongestTexts) {
-    Start();
-    ShifterWindow& w = Window();
-    CZentraGearShiftDlg& d = Dlg();
-    d.Shifter().SetDevice(std::make_unique<HidDeviceInfo>(HidDeviceInfo{"fake", 0x3A5E, 0xC17B}));
-    d.Shifter().SetFound(true);
-    QLabel* status = nullptr;
-    for (QLabel* l : w.findChildren<QLabel*>()) {
-        if (l->accessibleName() == "Status") status = l;
-    }
-    ASSERT_NE(status, nullptr);
-    struct {
-        const char* name;
-        std::uint32_t buttons, steps;
-        bool edited;
-    } cases[] = {
-        {"fine-tune, lines moved", 0, SERIAL_STATE_PRESENT | STEP_H8_FINE_TUNE << 16, true},
-        {"sequential calibration", 0x400, SERIAL_STATE_PRESENT | STEP_SEQ_CALIBRATION << 8, false},
-        {"H8 calibration", 0, SERIAL_STATE_PRESENT | STEP_H8_CALIBRATION << 16, false},
-    };
-    for (const auto& c : cases) {
-        d.Lever().SetButtons(static_cast<int>(c.buttons));
-        d.Steps().SetWord(c.steps);
-        d.Intensity().SetGain(0x43);  // the widest gain text
-        d.Sampler().SetSamples(3);
-        if (c.edited) d.TuneEditor().MarkEdited();
-        w.AfterDialogEvent();
-        ASSERT_FALSE(w.StatusText().isEmpty()) << c.name;
+// the push count with the gain in a sequential calibration, a pass without a
+// sample with the gain search in the H8 calibration) without cutting any
+// off, in the box it has beside the step boxes. The gain byte 0x43 gives the
+// widest gain text.
+class StatusLine : public FakeLinkWindow, public ::testing::Test {
+protected:
+    void ExpectHeld(const char* name) {
+        QLabel* status = nullptr;
+        for (QLabel* l : Window().findChildren<QLabel*>()) {
+            if (l->accessibleName() == "Status") status = l;
+        }
+        ASSERT_NE(status, nullptr);
+        Window().AfterDialogEvent();
+        ASSERT_FALSE(Window().StatusText().isEmpty()) << name;
         EXPECT_LE(status->heightForWidth(status->width()), status->height())
-            << c.name << ": " << w.StatusText().toStdString();
+            << name << ": " << Window().StatusText().toStdString();
     }
-    d.Shifter().SetDevice(nullptr);
+};
+
+TEST_F(StatusLine, HoldsItsLongestTexts) {
+    ASSERT_NO_FATAL_FAILURE(Link());
+    // The H8 calibration: every gate passed, and no sample from the pass.
+    ASSERT_NO_FATAL_FAILURE(AtRest(0, 0x43));
+    for (int gate = 0; gate < 8; ++gate) {
+        ASSERT_NO_FATAL_FAILURE(Arrive({LeverAt(128, 128, 1u << gate, 0x43)}));
+        ASSERT_NO_FATAL_FAILURE(Arrive({LeverAt(128, 128, 0, 0x43)}));
+    }
+    ASSERT_EQ(Dialog().H8Step(), STEP_H8_CALIBRATION);
+    ASSERT_NO_FATAL_FAILURE(ExpectHeld("H8 calibration"));
+
+    // The sequential calibration, pushes counted.
+    ASSERT_NO_FATAL_FAILURE(AtRest(kSequential, 0x43));
+    ASSERT_NO_FATAL_FAILURE(Arrive({LeverAt(128, 30, kSequential, 0x43)}));
+    ASSERT_NO_FATAL_FAILURE(Arrive({LeverAt(128, 230, kSequential, 0x43)}));
+    ASSERT_EQ(Dialog().SeqStep(), STEP_SEQ_CALIBRATION);
+    ASSERT_NO_FATAL_FAILURE(ExpectHeld("sequential calibration"));
+
+    // Back in H8: Skip, Skip, a line moved in the fine-tune step.
+    ASSERT_NO_FATAL_FAILURE(AtRest(0, 0x43));
+    ASSERT_NO_FATAL_FAILURE(SkipCalibration({170, 86, 150, 110, 70, 150, 110, 70}, {168, 72}));
+    ASSERT_NO_FATAL_FAILURE(Arrive({LeverAt(128, 128, 0, 0x43)}));
+    ASSERT_EQ(Window().GetText(id::kReTest), "Skip");
+    Dialog().OnButtonClicked(id::kReTest);
+    ASSERT_NO_FATAL_FAILURE(Arrive({LeverAt(128, 128, 0, 0x43)}));
+    ASSERT_EQ(Dialog().H8Step(), STEP_H8_FINE_TUNE);
+    ASSERT_TRUE(Dialog().OnTuneKey(TuneKey::Tab, false));
+    ASSERT_TRUE(Dialog().OnTuneKey(TuneKey::Left, false));
+    ASSERT_TRUE(Dialog().TuneEditor().Edited());
+    ASSERT_NO_FATAL_FAILURE(ExpectHeld("fine-tune, lines moved"));
 }
 
 }  // namespace

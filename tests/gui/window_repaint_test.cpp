@@ -12,84 +12,31 @@
 #include <utility>
 #include <vector>
 
-#include "desktop/desktop_session.h"
 #include "desktop/panel_overlay.h"
-#include "manual_ports/manual_clock.h"
-#include "manual_ports/manual_timers.h"
-#include "manual_ports/recording_diagnostics.h"
-#include "res/dialog_template.h"
-#include "support/wait_until.h"
-#include "tests/link/fake_hid.h"
+#include "fake_link_window.h"
 
 namespace korvex::qtwin {
 namespace {
 
-using korvex::testing::Bytes;
-using korvex::testing::FakeDeviceState;
-using korvex::testing::FakeHidHost;
-
-// A report of 12 bytes: the given head, zeros after it.
-Bytes Report(std::initializer_list<std::uint8_t> head) {
-    Bytes b(head);
-    b.resize(12, 0);
-    return b;
-}
-// A status report in sequential mode: the lever at x, y, the sequential
-// gates (bit 0 "-", bit 1 "+") pressed.
-Bytes Sequential(int x, int y, std::uint32_t gates = 0) {
-    const auto b = [](int v) { return static_cast<std::uint8_t>(v); };
-    return Report({1, 0, b(0x04 | gates), b(x), b(y), b(x), b(y), b(x), b(y), b(x), b(y), 9});
-}
-
-class PartialRepaint : public ::testing::Test {
+class PartialRepaint : public FakeLinkWindow, public ::testing::Test {
 protected:
     // A linked shifter in sequential mode, its stored values taken (Skip):
     // the active panel with lines, frame, cross-hair, boxes and tiles, and no
     // gear-zone search to change the state between two drawings of the same
     // moment. The map holds a trace of the lever's reports.
     void SetUp() override {
-        dev = host.Attach("/dev/hidraw0");
-        session = std::make_unique<DesktopSession>(&host, diag, SessionOptions{}, &clock, &timers);
-        auto& d = session->Dialog();
-        session->DeliverTimer(kTimerDetect);
-        ASSERT_TRUE(d.LinkOpen());
-        ASSERT_NO_FATAL_FAILURE(Arrive({Report({2, 0, 0x08, 0x81, 0x7B, 0xC1})}));
-        clock.Advance(1000);
-        session->DeliverTimer(kTimerLinkStart);
-        ASSERT_NO_FATAL_FAILURE(Arrive({Report({2, 0, 0x0B, 0, 0x4B, 0x1C, 0xFD, 0x06})}));
-        // The mode switch, then the calibration step after its skip window.
-        clock.Advance(1000);
-        ASSERT_NO_FATAL_FAILURE(Arrive({Sequential(128, 128)}));
-        clock.Advance(1000);
-        ASSERT_NO_FATAL_FAILURE(Arrive({Sequential(128, 128)}));
-        ASSERT_EQ(session->Window().GetText(res::id::kAdjust), "Skip");
-        d.OnButtonClicked(res::id::kAdjust);
+        ASSERT_NO_FATAL_FAILURE(Link());
+        ASSERT_NO_FATAL_FAILURE(AtRest(kSequential));
         // Device order of 80, 170, 60, 120, 180, 70, 130, 190 in tune order.
-        ASSERT_NO_FATAL_FAILURE(
-            Arrive({Report({2, 0, 0x7E, 0, 170, 80, 190, 130, 70, 180, 120, 60}),
-                    Report({2, 0, 0x86, 0, 150, 100})}));
+        ASSERT_NO_FATAL_FAILURE(SkipCalibration({170, 80, 190, 130, 70, 180, 120, 60}, {150, 100}));
+        auto& d = Dialog();
         ASSERT_EQ(d.Values().Tune(), (std::array<int, 8>{80, 170, 60, 120, 180, 70, 130, 190}));
         std::vector<Bytes> trace;
-        for (int i = 6; i < 250; i += 3) trace.push_back(Sequential(i, (i * 7) % 244 + 6));
+        for (int i = 6; i < 250; i += 3)
+            trace.push_back(LeverAt(i, (i * 7) % 244 + 6, kSequential));
         clock.Advance(40);
         ASSERT_NO_FATAL_FAILURE(Arrive(trace));
         ASSERT_EQ(d.SeqStep(), STEP_SEQ_TEST);
-    }
-
-    // The shifter sends these reports; the reader hands them over and the
-    // tick takes them (and draws).
-    void Arrive(const std::vector<Bytes>& reports) {
-        const auto& ring = std::as_const(session->Dialog()).Link().Input();
-        const int expected =
-            (ring.WriteIndex() + static_cast<int>(reports.size())) % InputRing::kSlots;
-        for (const Bytes& r : reports) dev->PushReport(r);
-        ASSERT_TRUE(korvex::testing::WaitUntil([&] { return ring.WriteIndex() == expected; }));
-        session->DeliverTimer(kTimerTick);
-    }
-
-    ~PartialRepaint() override {
-        session->Window().close();
-        session.reset();
     }
 
     // What the screen holds for the window now.
@@ -103,13 +50,6 @@ protected:
     QImage Whole() {
         return session->Window().grab().toImage().convertToFormat(QImage::Format_RGB32);
     }
-
-    ManualClock clock{10000};
-    ManualTimers timers;
-    RecordingDiagnostics diag;
-    FakeHidHost host{&clock};
-    std::shared_ptr<FakeDeviceState> dev;
-    std::unique_ptr<DesktopSession> session;
 };
 
 TEST_F(PartialRepaint, TheScreenMatchesAWholeRepaint) {
@@ -128,7 +68,7 @@ TEST_F(PartialRepaint, TheScreenMatchesAWholeRepaint) {
     };
     for (const Tick& t : ticks) {
         clock.Advance(t.advanceMs);
-        ASSERT_NO_FATAL_FAILURE(Arrive({Sequential(t.x, t.y, t.gates)}));
+        ASSERT_NO_FATAL_FAILURE(Arrive({LeverAt(t.x, t.y, kSequential | t.gates << 8)}));
         const QImage shown = Screen();
 
         // The same moment drawn by a repaint of the whole window, every

@@ -346,8 +346,8 @@ TEST_F(Win32Window, LeverPadBesideTheDialogMovesTheLeverAndPullsThePlug) {
 
 class OneBackup final : public CalibrationBackups {
 public:
-    BackupKept Keep(const HeldCalibration&) override { return {true, false, "kept", "kept", ""}; }
-    std::optional<BackupFound> Previous(const HeldCalibration& held) override {
+    BackupKept Keep(const ShifterRecord&) override { return {true, false, "kept", "kept", ""}; }
+    std::optional<BackupFound> Previous(const ShifterRecord& held) override {
         if (!previous) return std::nullopt;
         BackupFound found = *previous;
         // The same shifter, other values.

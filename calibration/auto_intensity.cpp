@@ -1,7 +1,7 @@
 // Lowers the live intensity when the lever nears the ends of the axes.
 #include <algorithm>
 
-#include "shell/gear_shift_dlg.h"
+#include "calibration/calibrator.h"
 
 namespace korvex {
 
@@ -13,14 +13,14 @@ constexpr std::uint32_t kNearEndHoldMs = 750;
 bool Within(int v, int lo, int hi) { return v >= lo && v <= hi; }
 }  // namespace
 
-void CZentraGearShiftDlg::AutoIntensity(int x, int y) {
+void Calibrator::AutoIntensity(int x, int y, const ProductFacts& product, CalibratorHost& host) {
     if (Within(x, 5, 250) && Within(y, 5, 250)) return;
     const bool atEnd = !(Within(x, 1, 254) && Within(y, 1, 254));
 
     int intensity = m_intensity.Intensity();
     const int step = intensity > 160 ? 8 : intensity > 100 ? 4 : intensity > 50 ? 2 : 1;
     int decrease = step;
-    if (Product().intensityFall == IntensityFall::ByLevel) {
+    if (product.intensityFall == IntensityFall::ByLevel) {
         if (intensity > 128) {
             decrease = 4 * step;
         } else if (intensity > 64) {
@@ -32,8 +32,8 @@ void CZentraGearShiftDlg::AutoIntensity(int x, int y) {
     intensity = std::max(intensity - decrease, 0);
 
     m_intensity.SetIntensity(intensity);
-    SetIntensity(intensity);
-    if (!atEnd) m_intensity.SetIntensityTime(m_ports.clock.TimeGetTime() + kNearEndHoldMs);
+    host.Do(effect::SetIntensity{intensity});
+    if (!atEnd) m_intensity.SetIntensityTime(host.Now() + kNearEndHoldMs);
 }
 
 }  // namespace korvex

@@ -1,7 +1,9 @@
 #pragma once
-// Which shifter the dialog works with: whether one was found, the device of
-// the open link and its path (kept from link to link), the product it
-// answered as, its firmware, and why a shifter present could not be linked.
+// The dialog's link to a shifter: whether one was found, the device of the
+// open link and its path (kept from link to link), the product it answered
+// as and its firmware (what the link's commands and the panel go by), and
+// why a shifter present could not be linked. What the shifter holds, as the
+// backups need it, is the dialog's ShifterRecord.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,7 +13,7 @@
 
 namespace korvex {
 
-class ShifterIdentity {
+class LinkedShifter {
 public:
     bool Found() const { return m_bDeviceFound; }
     void SetFound(bool found) { m_bDeviceFound = found; }

@@ -1,4 +1,4 @@
-#include "calibration/tune_limits.h"
+#include "link/tune_limits.h"
 
 #include <algorithm>
 #include <string>

@@ -1,4 +1,4 @@
-#include "shell/game_gate_check.h"
+#include "games/game_gate_check.h"
 
 #include <algorithm>
 
@@ -99,6 +99,11 @@ GameGateTable GameGateCheck::Finish(std::uint32_t nowMs) {
     }
     m_running = false;
     return t;
+}
+
+const char* GateLabel(int gate) {
+    static const char* const kLabels[] = {"1", "2", "3", "4", "5", "6", "7", "R", "-", "+"};
+    return kLabels[gate];
 }
 
 std::string GameGateName(int gate) {

@@ -99,6 +99,9 @@ private:
     std::set<int> m_anyChange;
 };
 
+// The gate's short label, as its tile and the terminal's JSON give it:
+// "1".."7", "R", "-", "+".
+const char* GateLabel(int gate);
 // The gate as a user says it: "Gear 3", "Reverse", "Minus", "Plus".
 std::string GameGateName(int gate);
 // "button 3 (BTN_TRIGGER_HAPPY3), event5 and js0"

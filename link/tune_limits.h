@@ -1,6 +1,7 @@
 #pragma once
-// The order and range rules of the fine-tune lines. Only the named line's
-// value changes; its neighbours never move.
+// The order and range rules of the calibration values, as the fine-tune lines
+// keep them and a restore judges a file by them. Only the named line's value
+// changes; its neighbours never move.
 #include <array>
 #include <string>
 

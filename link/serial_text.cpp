@@ -1,4 +1,4 @@
-#include "shell/serial_text.h"
+#include "link/serial_text.h"
 
 #include <cstdio>
 
@@ -20,6 +20,12 @@ std::string SerialText(std::uint32_t v) {
                   kAlphabet[1 + month], static_cast<char>('A' + letter),
                   static_cast<int>(sequence));
     return buffer;
+}
+
+std::string SerialDisplay(std::optional<std::uint32_t> serial) {
+    if (!serial) return "(not read)";
+    if (SerialBlank(*serial)) return "(none)";
+    return SerialText(*serial);
 }
 
 }  // namespace korvex
