@@ -31,18 +31,6 @@ public:
     int RestX() const { return m_nSeqRestX; }
     int RestY() const { return m_nSeqRestY; }
 
-    // Puts the measurement in a given state (tests, fuzz inputs).
-    void SetTravel(int min, int max, int y) {
-        m_nSeqMin = min;
-        m_nSeqMax = max;
-        m_nSeqY = y;
-    }
-    void SetRest(int x, int y, std::uint32_t time) {
-        m_nSeqRestX = x;
-        m_nSeqRestY = y;
-        m_dwSeqRestTime = time;
-    }
-
 private:
     int m_nSeqMin = 9999;
     int m_nSeqMax = -9999;

@@ -329,7 +329,6 @@ public:
     // otherwise.
     const std::string& FarewellNote() const { return m_strFarewellNote; }
     const StoredGains& Gains() const { return m_storedGains; }
-    StoredGains& Gains() { return m_storedGains; }
     const LeverState& Lever() const { return m_calibrator.Lever(); }
     LeverState& Lever() { return m_calibrator.Lever(); }
     const IntensityState& Intensity() const { return m_calibrator.Intensity(); }
@@ -349,7 +348,6 @@ public:
     const PushCount& SeqPushes() const { return m_calibrator.SeqPushes(); }
     // The passes through the H8 gates while the calibration has no sample.
     const CalibrationPass& Pass() const { return m_calibrator.Pass(); }
-    CalibrationPass& Pass() { return m_calibrator.Pass(); }
     // Where the calibration of a mode came from on this link.
     CalibrationSource SourceOf(bool sequential) const { return m_calibrator.SourceOf(sequential); }
     void SetSource(bool sequential, CalibrationSource source) {

@@ -115,17 +115,32 @@ TEST_P(DialogTexts, EveryStatusLineIsTranslated) {
         });
     }
     for (const bool gainChanged : {false, true}) {
-        Collect([=](auto& d) {
-            d.Steps().SetWord(SERIAL_STATE_PRESENT | (STEP_H8_CALIBRATION << 16));
-            if (gainChanged) d.Pass().GainChanged();
-            d.Pass().See(0xFF);
-            d.Pass().See(0);
+        Collect([=, this](auto& d) {
+            d.SetStepH8(STEP_H8_CALIBRATION);
+            Advance(1000);  // past any skip window
+            const auto report = [&d](int buttons) {
+                const Report r = Status(buttons, 128, 128, 9);
+                d.HandleStatusReport(r.data());
+            };
+            if (gainChanged) {
+                // A gain change, and a report within its settle time.
+                report(0);
+                Advance(10);
+                report(0);
+            }
+            // Through every gate and back.
+            report(0xFF);
+            report(0);
         });
     }
     // The sweep reached every step of both modes.
     for (const char* step : {"Step 1 of 3: H8 calibration", "Step 2 of 3: H8 test",
                              "Step 1 of 3: sequential calibration", "Step 2 of 3: sequential test",
-                             "Step 3 of 3: fine-tune", "Engage reverse, then leave it (1 of 2)"}) {
+                             "Step 3 of 3: fine-tune", "Engage reverse, then leave it (1 of 2)",
+                             "That pass gave no sample: push the lever fully into each gear and "
+                             "hold it there a moment",
+                             "The gain changed during that pass, which starts the measuring over: "
+                             "go through every gear again"}) {
         EXPECT_TRUE(status.count(step)) << step;
     }
     for (const std::string& line : status) ExpectTranslated(line);

@@ -8,6 +8,7 @@
 
 #include "link/commands.h"
 #include "support/dialog_fixture.h"
+#include "support/fake_shifter.h"
 
 namespace korvex::testing {
 namespace {
@@ -82,8 +83,8 @@ void Calibrated(CZentraGearShiftDlg& d) {
     d.Values().SetCalib(kCalib);
     d.Values().SetSeqBound({90, 170});
     d.Intensity().SetGain(0x43);
-    d.Gains().Take(false, 0);
-    d.Gains().NewLink();  // the registers hold an earlier link's reads
+    // The shifter's stored H8 gain read: what a store makes stale.
+    d.HandleRegisterReply(ReplyReport(d.Product().h8GainReply, 0, {0}).data());
     d.TuneEditor().MarkEdited();
     d.TuneEditor().MarkSaved();  // a fine-tune was applied earlier
     d.Sampler().SetSamples(5);
@@ -111,7 +112,7 @@ const std::vector<GroupCase> kGroups = {
      0,
      nullptr},
     {"LoadStoredCalibration",
-     [](auto& d) { d.Gains().Take(false, 0x2B); },
+     [](auto& d) { d.HandleRegisterReply(ReplyReport(d.Product().h8GainReply, 0, {0x2B}).data()); },
      [](auto& d) { d.LoadStoredCalibration(); },
      {{0, Command::LiveGainRestore, {0x2B}},
       {500, Command::H8CalibrationRead, {}},
@@ -202,7 +203,7 @@ TEST_P(Groups, QueueTheirRowsInOrderWithTheirPauses) {
         sent.clear();
         dlg.reset();
         auto& d = Link();
-        d.Shifter().SetBootPid(alternative ? 0xC19D : 0xC17B);
+        ProductReply(alternative ? 0xC19D : 0xC17B);
         c.setup(d);
         Run(c.op);
         ASSERT_EQ(sent.size(), c.expected.size());

@@ -117,10 +117,11 @@ Report BuiltBytes(Command row, bool alternative, const std::vector<int>& values)
 
 class CatalogueRows : public DialogFixture, public ::testing::WithParamInterface<CatalogueCase> {
 protected:
-    // Queues the row through the dialog with m_wBootPID set as given.
+    // Queues the row through the dialog linked to the product the shifter
+    // answered as.
     Report Queued(std::uint16_t bootPid) {
         const auto& c = GetParam();
-        Dialog().Shifter().SetBootPid(bootPid);
+        ProductReply(bootPid);
         switch (c.values.size()) {
             case 0:
                 dlg->QueueCommand(c.row);

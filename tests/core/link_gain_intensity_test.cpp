@@ -7,6 +7,7 @@
 #include "link/gain_table.h"
 #include "res/dialog_template.h"
 #include "support/dialog_fixture.h"
+#include "support/fake_shifter.h"
 
 namespace korvex::testing {
 namespace {
@@ -49,7 +50,7 @@ TEST_F(GainLabel, TextsForBothProducts) {
         {0xC19D, 254, "Gain: 254"}, {0xC19D, 9999, "Gain: 9999"},    {0xC19D, 9, "Gain: 9"},
     };
     for (const auto& c : cases) {
-        Dialog().Shifter().SetBootPid(c.bootPid);
+        ProductReply(c.bootPid);
         dlg->UpdateGainLabel(c.code);
         EXPECT_EQ(Label(), c.text) << c.bootPid << " " << c.code;
     }
@@ -79,7 +80,10 @@ protected:
     CZentraGearShiftDlg& Link(std::uint16_t bootPid) {
         OpenFakeLink();
         Advance(5000);
-        dlg->Shifter().SetBootPid(bootPid);
+        // The shifter's reply to the product-ID read.
+        ReplyToDialog(ReplyReport(
+            contract::reply::kProductId, contract::reply::kProductIdQualifier,
+            {static_cast<std::uint8_t>(bootPid), static_cast<std::uint8_t>(bootPid >> 8)}));
         timers.ClearLog();
         diag.Clear();
         return *dlg;
@@ -133,9 +137,10 @@ TEST_F(Intensity, AlternativeProductKeepsTheStoredGainOfTheModeNotBeingCalibrate
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto& d = Link(0xC19D);
-        d.Gains().Take(false, 0x44);
-        d.Gains().Take(true, 0x33);
-        d.Gains().MarkStale();  // read, but not to be given back
+        // The shifter's replies to both stored-gain reads.
+        ReplyToDialog(ReplyReport(contract::reply::kH8GainAlt, 0, {0x44}));
+        ReplyToDialog(ReplyReport(contract::reply::kSeqGainAlt, 0, {0x33}));
+        diag.Clear();
         d.Steps().SetWord(c.stepStates);
         d.SetIntensity(c.value);
         EXPECT_EQ(Only(), (Report{1, 12, c.seqByte, c.h8Byte, 0, 0, 0, 0, 0, 0, 0, 0}));

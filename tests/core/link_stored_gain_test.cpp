@@ -34,7 +34,7 @@ protected:
 
 TEST_F(StoredGain, DualSetWaitsForBothStoredGainsThenSendsThem) {
     auto& d = D();
-    d.Shifter().SetBootPid(kAlternative);
+    ProductReply(kAlternative);
     d.Steps().SetWord(STEP_H8_CALIBRATION << 16);
     d.Intensity().SetGain(0x40);  // the live gain: never a stand-in for the sequential one
     d.SetIntensity(200);
@@ -52,7 +52,7 @@ TEST_F(StoredGain, DualSetWaitsForBothStoredGainsThenSendsThem) {
 
 TEST_F(StoredGain, ALostReplyIsAskedForAgain) {
     auto& d = D();
-    d.Shifter().SetBootPid(kAlternative);
+    ProductReply(kAlternative);
     d.Steps().SetWord(STEP_SEQ_CALIBRATION << 8);
     d.QueryGainRegisters();
     d.SetIntensity(180);
@@ -87,8 +87,9 @@ protected:
         const auto& c = GetParam();
         auto& d = D();
         d.Lever().SetButtons(c.sequential ? 0x400 : 0);
-        if (c.h8Read) d.Gains().Take(false, 0x2B);
-        if (c.seqRead) d.Gains().Take(true, 0x0A);
+        // The shifter's replies to the stored-gain reads that came.
+        if (c.h8Read) Reply(Reply(kH8GainReply, 0, {0x2B}));
+        if (c.seqRead) Reply(Reply(kSeqGainReply, 0, {0x0A}));
         d.Intensity().SetGain(0x43);  // the program's own calibration intensity
     }
     bool OwnKnown() const { return GetParam().sequential ? GetParam().seqRead : GetParam().h8Read; }
@@ -198,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(Replies, CloseDuringTheLinkStart, ::testing::Values(tru
 
 TEST_F(StoredGain, CloseWithoutAReplyWaitsAShortTimeSendsNoRestoreAndSaysWhy) {
     auto& d = D();
-    d.Gains().Take(true, 0);  // only the other mode's gain came
+    Reply(Reply(kSeqGainReply, 0, {0}));  // only the other mode's gain came
     d.Intensity().SetGain(0x43);
     std::uint32_t slept = 0;
     clock.SetSleepHook([&](std::uint32_t ms) {

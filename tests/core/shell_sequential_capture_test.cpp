@@ -17,6 +17,7 @@ protected:
     }
     void At(int y, int x = 128) { D().SequentialCapture(x, y); }
     bool Calibrated() { return D().Values().SeqBound()[0] != 0; }
+    const CZentraGearShiftDlg& State() { return D(); }
 };
 
 struct BoundCase {
@@ -117,7 +118,12 @@ TEST_F(SequentialCapture, NearAnEndTheTwoSecondsStartAgain) {
 TEST_F(SequentialCapture, TravelOf30OrLessNeverCalibrates) {
     // Every position lies within 15 of an end, so no rest position can be
     // taken, and none taken earlier may be used.
-    D().SeqTravel().SetRest(D().SeqTravel().RestX(), 115, 0);  // a rest position left from before
+    // A rest position left from an earlier travel, measured again since.
+    At(40);
+    At(200);
+    At(115);
+    ASSERT_EQ(State().SeqTravel().RestY(), 115);
+    D().OnTimer(kTimerCaptureRestart);
     At(100);
     At(130);
     for (int y = 100; y <= 130; ++y) {

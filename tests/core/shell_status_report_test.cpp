@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <utility>
 
 #include "support/shell_fixture.h"
 
@@ -72,7 +73,8 @@ protected:
         d.Steps().FillTestLines(2);
         d.TuneEditor().Set(true, true, 3);
         d.Sampler().SetUpdates(4);
-        d.SeqTravel().SetTravel(10, 200, 100);
+        // The lever's travel measured from 10 to 200, now at 100.
+        for (int y : {10, 200, 100}) d.SequentialCapture(128, y);
         d.Values().SetTune(0, 90);
         d.Values().SetTune(1, 91);
         d.Values().SetSeqBound({150, 60});
@@ -119,12 +121,18 @@ TEST_F(ModeChange, BackToH8StartsItsCalibration) {
     EXPECT_EQ(D().Steps().TestProgress(), -1);
 }
 
+// A report handled after the shifter was pulled out and detection found it
+// gone.
 TEST_F(ModeChange, WithoutAFoundShifterTheWordStaysClear) {
     Settle(0);
-    D().Shifter().SetFound(false);
-    D().Steps().SetWord(0x000B0004);
+    host.UnplugAll();
+    hands.Unplug();
+    RunFor(1000);
+    ASSERT_FALSE(std::as_const(D()).Shifter().Found());
     Handle(Status(kSeq, 128, 128, 9));
-    EXPECT_EQ(D().Steps().Word(), 0u);
+    EXPECT_EQ(D().SeqStep(), STEP_NONE);
+    EXPECT_EQ(D().H8Step(), STEP_NONE);
+    EXPECT_EQ(D().SerialByte(), SERIAL_STATE_NONE);
 }
 
 TEST_F(ModeChange, AlternativeProductGetsItsDefault) {
@@ -161,7 +169,7 @@ protected:
     void Measurements() {
         auto& d = D();
         d.Sampler().SetUpdates(2);
-        d.SeqTravel().SetTravel(10, 200, 50);
+        for (int y : {10, 200, 50}) d.SequentialCapture(128, y);
         d.Values().SetTune(0, 90);
         d.Values().SetSeqBound(0, 150);
         d.Sampler().SetSamples(3);
@@ -330,9 +338,10 @@ TEST_F(ShellFixture, H8TestIsIdleWhileNoH8ValuesAreKnown) {
 
 TEST_F(ShellFixture, SequentialCaptureSeesOnlyPositionsInsideTheRange) {
     Settle(kSeq, 9);
-    D().SeqTravel().SetTravel(D().SeqTravel().Min(), D().SeqTravel().Max(), 0);
+    const int y = std::as_const(D()).SeqTravel().Y();
+    ASSERT_NE(y, 5);
     Handle(Status(kSeq, 128, 5, 9));
-    EXPECT_EQ(D().SeqTravel().Y(), 0);
+    EXPECT_EQ(D().SeqTravel().Y(), y);
     Handle(Status(kSeq, 128, 6, 9));
     EXPECT_EQ(D().SeqTravel().Y(), 6);
     D().Steps().SetTestProgress(3);

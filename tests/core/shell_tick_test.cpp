@@ -27,7 +27,7 @@ TEST_F(Tick, EmptyRingRestartsTheTickWithoutPause) {
 TEST_F(Tick, ReportsWaitingWithoutALinkStayInTheRing) {
     Feed(Status(0, 100, 100, 9));
     Feed(Status(0, 101, 101, 9));
-    D().Shifter().SetDevice(nullptr);
+    D().CloseLink();  // the rings stay until the next link
     D().Tick();
     EXPECT_EQ(D().Link().Input().Count(), 2);
     EXPECT_EQ(D().Lever().Buttons(), 0);
@@ -239,7 +239,7 @@ TEST_F(LinkStart, MainProductQueriesAndSetsItsDefaults) {
 }
 
 TEST_F(LinkStart, AlternativeProductHasItsOwnDefaults) {
-    D().Shifter().SetBootPid(0xC19D);
+    ProductReply(0xC19D);
     D().OnTimer(kTimerLinkStart);
     EXPECT_EQ(D().Intensity().Intensity(), 254);
     EXPECT_EQ(D().Intensity().SkipWindow(), 75u);
@@ -263,7 +263,7 @@ TEST_F(Timers, CaptureRestartThrowsAwayTheMeasurement) {
     d.Sampler().SetUpdates(2);
     d.Values().SetTune({90, 80, 70, 60, 50, 40, 30, 20});
     d.Values().SetSeqBound({150, 60});
-    d.SeqTravel().SetTravel(10, 200, 100);
+    for (int y : {10, 200, 100}) d.SequentialCapture(128, y);
     auto zones = d.Zones().Zones();
     zones[3].nX = 40;
     zones[3].dScore = 1.5;

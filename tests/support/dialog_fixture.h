@@ -18,6 +18,7 @@
 #include "manual_ports/table_controls.h"
 #include "manual_ports/virtual_loop.h"
 #include "shell/gear_shift_dlg.h"
+#include "support/fake_shifter.h"
 #include "support/hand_link.h"
 
 namespace korvex::testing {
@@ -66,6 +67,15 @@ protected:
         ASSERT_TRUE(d.LinkOpen()) << "the plugged shifter was not linked";
         timers.KillTimer(kTimerLinkStart);
         hands.TakeOutput();
+    }
+
+    // A register reply handed to the dialog as the tick would.
+    void ReplyToDialog(const Report& reply) { Dialog().HandleRegisterReply(reply.data()); }
+    // The shifter's answer to the product-ID read: which product it is.
+    void ProductReply(std::uint16_t productId) {
+        ReplyToDialog(ReplyReport(contract::reply::kProductId, contract::reply::kProductIdQualifier,
+                                  {static_cast<std::uint8_t>(productId & 0xFF),
+                                   static_cast<std::uint8_t>(productId >> 8)}));
     }
 
     // Rings of the given lengths and a found shifter without any device:

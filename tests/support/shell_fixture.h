@@ -26,12 +26,14 @@ protected:
     CZentraGearShiftDlg& D() { return *dlg; }
 
     // The alternative product, its stored gains read by this link (the
-    // dual intensity set waits for both until then).
+    // dual intensity set waits for both until then): the shifter's replies
+    // to the product-ID read and both gain reads. Their lines are cleared.
     void Alternative() {
-        D().Shifter().SetBootPid(0xC19D);
-        D().Gains().Take(false, 0);
-        D().Gains().Take(true, 0);
-        D().Gains().MarkStale();  // read, but not to be given back
+        namespace rp = contract::reply;
+        ProductReply(contract::kAlternativeProductId);
+        Reply(Reply(rp::kH8GainAlt, 0, {0}));
+        Reply(Reply(rp::kSeqGainAlt, 0, {0}));
+        diag.Clear();
     }
     std::uint32_t Now() { return clock.TimeGetTime(); }
 
