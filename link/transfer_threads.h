@@ -16,7 +16,8 @@
 //
 // Each time the reader wakes it takes every report the device has queued,
 // not just one: the rest of the batch by HidDevice::ReadQueued, which a
-// device may answer by the time of the batch's first read. An owner that empties the input ring only every so often
+// device may answer by the time of the batch's first read. An owner that
+// empties the input ring only every so often
 // (the dialog's 40 ms tick) gives that period and notes each drain on the
 // ring: the reader then sleeps after every batch until kDrainLead before
 // the next drain is due, so it wakes once per drain, and a report reaches
