@@ -16,22 +16,29 @@
 //
 // Each time the reader wakes it takes every report the device has queued,
 // not just one: the rest of the batch by HidDevice::ReadQueued, which a
-// device may answer by the time of the batch's first read. An owner that empties the input ring
-// only every so often (the dialog's 40 ms tick) gives that period and notes each drain on the ring:
-// the reader then sleeps after every batch until kDrainLead before the next drain is due, so it
-// wakes once per drain, and a report reaches the drain about kDrainLead after the device queued it
-// (plus the device's own report interval). At a rate that would queue more than kQueuedPerBatch
-// reports in a period (three quarters of the kernel's 64: the longest sleep, a step and a quarter,
-// still leaves room for a few milliseconds of the reader's own lateness), the period is cut into
-// equal steps ending kDrainLead before the drain: up to 1,200 reports a second the reader wakes
-// once per drain. A late drain does not hold the reader back: it wakes a step and a quarter after
-// its last batch at the latest. Until the owner has noted a drain, the reader sleeps half a step.
-// Without a period (a terminal action waiting for each reply), while reports come faster than
-// kBatchPace / 2 apart the reader sleeps kBatchPace between batches instead of waking for each
-// report. A device that times each read (a link recording, HidDevice::TimesEachRead) is read report
-// by report as they come, whatever the owner's period, so each keeps its arrival time; the wake-ups
-// are the price of an exact recording. A report that finds the input ring full is still read (left
-// in the device it would be lost there unseen once the device's own queue overflows) and counted as
+// device may answer by the time of the batch's first read. An owner that
+// empties the input ring only every so often
+// (the dialog's 40 ms tick) gives that period and notes each drain on the
+// ring: the reader then sleeps after every batch until kDrainLead before
+// the next drain is due, so it wakes once per drain, and a report reaches
+// the drain about kDrainLead after the device queued it (plus the device's
+// own report interval). At a rate that would queue more than
+// kQueuedPerBatch reports in a period (three quarters of the kernel's 64:
+// the longest sleep, a step and a quarter, still leaves room for a few
+// milliseconds of the reader's own lateness), the period is cut into equal
+// steps ending kDrainLead before the drain: up to 1,200 reports a second
+// the reader wakes once per drain. A late drain does not hold the reader
+// back: it wakes a step and a quarter after its last batch at the latest.
+// Until the owner has noted a drain, the
+// reader sleeps half a step. Without a
+// period (a terminal action waiting for each reply), while reports come
+// faster than kBatchPace / 2 apart the reader sleeps kBatchPace between
+// batches instead of waking for each report. A device that times each read
+// (a link recording, HidDevice::TimesEachRead) is read report by report as
+// they come, whatever the owner's period, so each keeps its arrival time;
+// the wake-ups are the price of an exact recording. A report that
+// finds the input ring full is still read (left in the device it would be
+// lost there unseen once the device's own queue overflows) and counted as
 // the ring's overflow.
 #include <atomic>
 #include <chrono>
