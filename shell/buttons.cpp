@@ -50,6 +50,9 @@ void CZentraGearShiftDlg::OnAdjust() {
     }
 
     // "Skip": take the calibration the shifter has stored and go on testing.
+    // A capture restart still due for the program's own intensity would
+    // throw the stored values away: the live gain restore replaces it.
+    m_ports.timers.KillTimer(kTimerCaptureRestart);
     m_steps.SetAdjust(true);
     m_sampler.SetSamples(8);
     LoadStoredCalibration();

@@ -84,7 +84,10 @@ bool CZentraGearShiftDlg::HandleStatusReport(const std::uint8_t* report) {
         m_sampler.ResetUpdates();
         m_seqTravel.Restart();
         m_pass.GainChanged();
-        if (!m_steps.Adjust()) {
+        // The values a Skip took are the shifter's, not measured at the old
+        // gain: they stay, also once an Apply has stopped taking calibration
+        // replies (an Apply right after the Skip's own gain restore was seen).
+        if (!m_steps.Adjust() && SourceOf(SequentialMode()) != CalibrationSource::AsHeld) {
             m_values.ForgetMeasured();
             m_sampler.SetSamples(0);
         }
