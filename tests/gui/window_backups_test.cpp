@@ -206,9 +206,10 @@ TEST_F(WindowBackups, RestorePreviousBringsBackTheValuesBeforeTheLastWrite) {
 
     // Declined: nothing written.
     answer = false;
+    const int queued = d.Link().Output().WriteIndex();
     QTest::mouseClick(w.RestoreButton(), Qt::LeftButton);
     ASSERT_EQ(asked.size(), 1u);
-    QTest::qWait(200);
+    EXPECT_EQ(d.Link().Output().WriteIndex(), queued);
     EXPECT_EQ(shifter->Stored().h8, afterLast.h8);
 
     answer = true;
@@ -355,9 +356,10 @@ TEST_P(UnwritableBackups, StopTheWriteAndSayWhy) {
     }
     Open();
     const sim::StoredValues before = shifter->Stored();
+    const int queued = session->Dialog().Link().Output().WriteIndex();
     StoreCalibration(kOtherH8);
-    // A write would have reached the simulated shifter within milliseconds.
-    QTest::qWait(300);
+    // A write would have been queued by the store itself.
+    EXPECT_EQ(session->Dialog().Link().Output().WriteIndex(), queued);
     GetParam().mend(data);
     const sim::StoredValues after = shifter->Stored();
     EXPECT_EQ(after.h8, before.h8);
