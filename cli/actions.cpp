@@ -18,7 +18,10 @@
 #include "i18n/translate.h"
 #include "link/gain_table.h"
 #include "link/link_limits.h"
+#include "link/serial_text.h"
+#include "link/shifter_record.h"
 #include "platform/text_escape.h"
+#include "platform/utf8_path.h"
 #include "session/link_session.h"
 
 namespace korvex::cli {
@@ -67,9 +70,8 @@ std::optional<std::string> ChooseShifter(CliContext& c, const CliRequest& r, int
 namespace {
 
 using session::LinkSession;
-using session::StoredSet;
 
-std::string GainText(const session::ShifterIdentity& id, int code) {
+std::string GainText(const ShifterRecord& id, int code) {
     if (id.Product().gainCodes == GainCodes::Plain) return std::to_string(code);
     const int row = GainRowOfCode(code);
     if (row < 0) return std::to_string(code) + " (not a known gain code)";
@@ -80,8 +82,8 @@ std::string GainText(const session::ShifterIdentity& id, int code) {
 
 std::string ProductText(std::uint16_t productId) {
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%s (0x%04X)",
-                  std::string(session::ProductName(productId)).c_str(), productId);
+    std::snprintf(buf, sizeof buf, "%s (0x%04X)", std::string(ProductName(productId)).c_str(),
+                  productId);
     return buf;
 }
 
@@ -101,24 +103,24 @@ std::string Padded(const std::string& text, std::size_t width) {
 
 // The headings and the identity's labels are in the user's language; the
 // values' names are the calibration file's fields and stay as they are.
-void PrintDump(std::ostream& out, const session::ShifterIdentity& id, const StoredSet& v,
-               bool sequentialMode) {
+void PrintDump(std::ostream& out, const ShifterRecord& v, bool sequentialMode) {
+    const ShifterRecord& id = v;
     auto row = [&out](const std::string& name, const std::string& value) {
         out << "  " << Padded(name, 16) << value << "\n";
     };
     out << Tr(N_("Shifter")) << "\n";
     row(Tr(N_("path")), id.path);
     row(Tr(N_("product")), ProductText(id.productId));
-    row(Tr(N_("serial")), session::SerialDisplay(id.serial));
-    row(Tr(N_("firmware")), id.firmware ? session::FirmwareText(*id.firmware) : "(not read)");
+    row(Tr(N_("serial")), id.SerialText());
+    row(Tr(N_("firmware")), id.firmware ? FirmwareText(*id.firmware) : "(not read)");
     row(Tr(N_("mode switch")), sequentialMode ? "sequential" : "H8");
     out << Tr(N_("H8 calibration (device order)")) << "\n";
     for (std::size_t i = 0; i < v.h8.size(); ++i) {
-        row(std::string(session::kH8ValueNames[i]), std::to_string(v.h8[i]));
+        row(std::string(kH8ValueNames[i]), std::to_string(v.h8[i]));
     }
     out << Tr(N_("Sequential boundaries")) << "\n";
     for (std::size_t i = 0; i < v.sequential.size(); ++i) {
-        row(std::string(session::kSeqValueNames[i]), std::to_string(v.sequential[i]));
+        row(std::string(kSeqValueNames[i]), std::to_string(v.sequential[i]));
     }
     out << Tr(N_("Stored gains")) << "\n";
     row("h8", GainText(id, v.h8Gain));
@@ -127,28 +129,22 @@ void PrintDump(std::ostream& out, const session::ShifterIdentity& id, const Stor
     row("analog_mode", v.analogModeOn ? "on" : "off");
 }
 
-// What a shifter stores, read whole, with who it is and its mode switch.
-struct ShifterRead {
-    session::ShifterIdentity id;
-    StoredSet values;
-    bool sequentialMode = false;
-};
-
-// The chosen shifter read whole, its link closed again; nullopt, with the
-// action's status said, when there is none or it cannot be read.
-std::optional<ShifterRead> ReadChosenShifter(const CliRequest& r, CliContext& c, int& status) {
+// The chosen shifter read whole (who it is and what it holds), its link
+// closed again, with where its mode switch stood; nullopt, with the action's
+// status said, when there is none or it cannot be read.
+std::optional<ShifterRecord> ReadChosenShifter(const CliRequest& r, CliContext& c, int& status,
+                                               bool* sequentialMode = nullptr) {
     const auto path = ChooseShifter(c, r, status);
     if (!path) return std::nullopt;
     LinkSession s(c.host, c.clock, c.diag, c.replyTimeoutMs);
-    ShifterRead read;
-    if (!s.Open(*path) || !s.ReadIdentity() || !s.TakeOver() || !s.ReadStored(read.values)) {
+    StoredSet values;
+    if (!s.Open(*path) || !s.ReadIdentity() || !s.TakeOver() || !s.ReadStored(values)) {
         status = Problem(c, kFailed, s.Error());
         return std::nullopt;
     }
-    read.sequentialMode = s.SequentialMode();
+    if (sequentialMode) *sequentialMode = s.SequentialMode();
     s.Close();
-    read.id = s.Identity();
-    return read;
+    return s.Record();
 }
 
 int RunList(const CliRequest& r, CliContext& c) {
@@ -177,11 +173,10 @@ int RunList(const CliRequest& r, CliContext& c) {
             continue;
         }
         const bool identified = s.ReadIdentity();
-        const auto& id = s.Identity();
+        const ShifterRecord& id = s.Record();
         rows.push_back(
-            {d.path, ProductText(id.productId),
-             identified ? session::SerialDisplay(id.serial) : "-",
-             identified && id.firmware ? session::FirmwareText(*id.firmware) : "-",
+            {d.path, ProductText(id.productId), identified ? id.SerialText() : "-",
+             identified && id.firmware ? FirmwareText(*id.firmware) : "-",
              identified ? std::string(Tr(N_("yes")))
                         : Format(Tr(N_("yes, but %s")), i18n::TranslateShown(s.Error()).c_str())});
         s.Close();
@@ -205,12 +200,13 @@ int RunList(const CliRequest& r, CliContext& c) {
 
 int RunDump(const CliRequest& r, CliContext& c) {
     int status = kDone;
-    const auto read = ReadChosenShifter(r, c, status);
+    bool sequentialMode = false;
+    const auto read = ReadChosenShifter(r, c, status, &sequentialMode);
     if (!read) return status;
     if (r.json) {
-        c.out << FormatDumpJson(read->id, read->values, read->sequentialMode);
+        c.out << FormatDumpJson(*read, sequentialMode);
     } else {
-        PrintDump(c.out, read->id, read->values, read->sequentialMode);
+        PrintDump(c.out, *read, sequentialMode);
     }
     return kDone;
 }
@@ -218,16 +214,8 @@ int RunDump(const CliRequest& r, CliContext& c) {
 std::string UtcNow(const CliContext& c) { return c.utcNow ? c.utcNow() : UtcTimestamp(); }
 
 // The calibration file of what a shifter holds now.
-CalibrationFile FileOf(const CliContext& c, const session::ShifterIdentity& id,
-                       const StoredSet& values) {
-    CalibrationFile f;
-    f.savedAt = UtcNow(c);
-    f.savedBy = "korvex-tool " + c.toolVersion;
-    f.productId = id.productId;
-    f.serial = id.serial.value_or(0);
-    f.firmware = id.firmware.value_or(0);
-    f.values = values;
-    return f;
+CalibrationFile FileNow(const CliContext& c, const ShifterRecord& shifter) {
+    return FileOf(shifter, UtcNow(c), "korvex-tool " + c.toolVersion);
 }
 
 int RunSave(const CliRequest& r, CliContext& c) {
@@ -243,8 +231,8 @@ int RunSave(const CliRequest& r, CliContext& c) {
     int status = kDone;
     const auto read = ReadChosenShifter(r, c, status);
     if (!read) return status;
-    const auto& id = read->id;
-    const std::string text = FormatCalibrationFile(FileOf(c, id, read->values));
+    const ShifterRecord& id = *read;
+    const std::string text = FormatCalibrationFile(FileNow(c, id));
     // Standard output is checked by the caller, as every action's output.
     if (toOut) {
         c.out << text;
@@ -257,8 +245,7 @@ int RunSave(const CliRequest& r, CliContext& c) {
                               i18n::TranslateShown(written.message).c_str()));
     }
     c.out << PrintableText(Format(Tr(N_("Saved the calibration of the shifter %s at %s to %s\n")),
-                                  session::SerialDisplay(id.serial).c_str(), id.path.c_str(),
-                                  r.file.c_str()));
+                                  id.SerialText().c_str(), id.path.c_str(), r.file.c_str()));
     return kDone;
 }
 
@@ -367,7 +354,7 @@ int RunRestore(const CliRequest& r, CliContext& c) {
         return Problem(c, kFailed, RestoreEndedText(false, queued, false, *path, backup));
     };
     if (!s.Open(*path) || !s.ReadIdentity()) return ended();
-    const auto& id = s.Identity();
+    const ShifterRecord& id = s.Record();
     const auto root = BackupsRoot(c.dataHome);
     if (previous) {
         std::string problem;
@@ -380,10 +367,10 @@ int RunRestore(const CliRequest& r, CliContext& c) {
         if (backups.empty()) {
             return Problem(c, kRefused,
                            Format(Tr(N_("no backup of the shifter %s in %s; nothing was written")),
-                                  session::SerialDisplay(id.serial).c_str(),
-                                  (root / ShifterFolderName(id)).string().c_str()));
+                                  id.SerialText().c_str(),
+                                  Utf8FromPath(root / ShifterFolderName(id)).c_str()));
         }
-        name = backups.front().path.string();
+        name = Utf8FromPath(backups.front().path);
         f = backups.front().file;
         if (const std::string rule = BrokenRestoreRule(f); !rule.empty()) {
             return refused(N_("%s: %s; nothing was written"), rule);
@@ -391,20 +378,18 @@ int RunRestore(const CliRequest& r, CliContext& c) {
     }
     if (id.productId != f.productId) {
         // TRANSLATORS: the file, its product's name, the shifter's path, its product's name.
-        return Problem(
-            c, kRefused,
-            Format(Tr(N_("%s holds a calibration of the %s product, but the shifter at "
-                         "%s is the %s product; nothing was written")),
-                   name.c_str(), std::string(session::ProductName(f.productId)).c_str(),
-                   id.path.c_str(), std::string(session::ProductName(id.productId)).c_str()));
+        return Problem(c, kRefused,
+                       Format(Tr(N_("%s holds a calibration of the %s product, but the shifter at "
+                                    "%s is the %s product; nothing was written")),
+                              name.c_str(), std::string(ProductName(f.productId)).c_str(),
+                              id.path.c_str(), std::string(ProductName(id.productId)).c_str()));
     }
     const std::uint32_t serial = id.serial.value_or(0);
     if (serial != f.serial) {
         c.err << "korvex-tool: "
               << PrintableText(
                      Format(Tr(N_("warning: %s was saved from the shifter %s, this one is %s")),
-                            name.c_str(), session::SerialDisplay(f.serial).c_str(),
-                            session::SerialDisplay(id.serial).c_str()))
+                            name.c_str(), SerialDisplay(f.serial).c_str(), id.SerialText().c_str()))
               << "\n";
         if (!r.force) {
             return Problem(
@@ -416,7 +401,7 @@ int RunRestore(const CliRequest& r, CliContext& c) {
     // backup that cannot be written stops the restore.
     StoredSet now;
     if (!s.TakeOver() || !s.ReadStored(now)) return ended();
-    const CalibrationFile held = FileOf(c, id, now);
+    const CalibrationFile held = FileNow(c, id);
     const BackupResult kept = KeepBackup(root, held, id, held.savedAt);
     if (!kept.ok) {
         return Problem(c, kFailed,
@@ -428,12 +413,12 @@ int RunRestore(const CliRequest& r, CliContext& c) {
         Format(kept.repeated ? Tr(N_("The shifter's values before the restore are kept in "
                                      "%s (unchanged since that backup)\n"))
                              : Tr(N_("The shifter's values before the restore are kept in %s\n")),
-               kept.path.string().c_str()));
-    backup = kept.path.string();
+               Utf8FromPath(kept.path).c_str()));
+    backup = Utf8FromPath(kept.path);
     StoredSet readBack;
     if (!s.WriteStored(f.values) || !s.ReadStored(readBack)) return ended();
     s.Close();
-    const std::string difference = session::DifferenceText(f.values, readBack);
+    const std::string difference = DifferenceText(f.values, readBack);
     if (!difference.empty()) {
         return Problem(
             c, kFailed,
@@ -441,7 +426,7 @@ int RunRestore(const CliRequest& r, CliContext& c) {
     }
     c.out << PrintableText(
         Format(Tr(N_("Restored %s to the shifter %s at %s; every value read back matches\n")),
-               name.c_str(), session::SerialDisplay(id.serial).c_str(), id.path.c_str()));
+               name.c_str(), id.SerialText().c_str(), id.path.c_str()));
     return kDone;
 }
 
@@ -451,12 +436,12 @@ int RunBackups(const CliRequest& r, CliContext& c) {
     int status = kDone;
     const auto read = ReadChosenShifter(r, c, status);
     if (!read) return status;
-    const auto& id = read->id;
-    const StoredSet& now = read->values;
+    const ShifterRecord& id = *read;
+    const StoredSet& now = id;
     const auto root = BackupsRoot(c.dataHome);
     std::string problem;
     const auto backups = ListBackups(root, id, &problem);
-    const std::string folder = (root / ShifterFolderName(id)).string();
+    const std::string folder = Utf8FromPath(root / ShifterFolderName(id));
     if (!problem.empty()) {
         return Problem(
             c, kFailed,
@@ -464,17 +449,17 @@ int RunBackups(const CliRequest& r, CliContext& c) {
     }
     if (backups.empty()) {
         c.out << PrintableText(Format(Tr(N_("No backup of the shifter %s in %s\n")),
-                                      session::SerialDisplay(id.serial).c_str(), folder.c_str()));
+                                      id.SerialText().c_str(), folder.c_str()));
         return kDone;
     }
     c.out << PrintableText(
         Format(Tr(N_("Backups of the shifter %s in %s, newest first (korvex-tool --restore "
                      "previous takes the first):\n")),
-               session::SerialDisplay(id.serial).c_str(), folder.c_str()));
+               id.SerialText().c_str(), folder.c_str()));
     for (const Backup& b : backups) {
         const std::string changes = Differences(now, b.file.values);
         // The name and the time as the folder and the file hold them.
-        c.out << "  " << PrintableText(b.path.filename().string()) << "  "
+        c.out << "  " << PrintableText(Utf8FromPath(b.path.filename())) << "  "
               << PrintableText(b.file.savedAt) << "  "
               << (changes.empty() ? std::string(Tr(N_("the same as the shifter now")))
                                   : Format(Tr(N_("would change %s")), changes.c_str()))

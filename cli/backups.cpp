@@ -9,7 +9,8 @@
 #include "cli/backup_order.h"
 #include "cli/platform_files.h"
 #include "i18n/translate.h"
-#include "shell/serial_text.h"
+#include "link/serial_text.h"
+#include "platform/utf8_path.h"
 
 namespace korvex::cli {
 
@@ -17,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool HasSerial(const session::ShifterIdentity& id) {
+bool HasSerial(const ShifterRecord& id) {
     return id.serial && *id.serial != 0 && *id.serial != 0xFFFFFFFFu;
 }
 
@@ -49,7 +50,7 @@ Listed ListFolder(const BackupFolder& folder) {
 fs::path BackupsRoot(const std::string& dataHome) {
     fs::path base;
     if (!dataHome.empty()) {
-        base = dataHome;
+        base = PathFromUtf8(dataHome);
     } else {
         base = DefaultDataHome();
         if (base.empty()) return {};
@@ -57,9 +58,9 @@ fs::path BackupsRoot(const std::string& dataHome) {
     return base / "korvex-tool" / "backups";
 }
 
-std::string ShifterFolderName(const session::ShifterIdentity& id) {
+std::string ShifterFolderName(const ShifterRecord& id) {
     if (HasSerial(id)) return SerialText(*id.serial);
-    std::string name = std::string(session::ProductName(id.productId)) + "-";
+    std::string name = std::string(ProductName(id.productId)) + "-";
     for (char c : id.path) {
         const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
                            (c >= '0' && c <= '9') || c == '.' || c == '_';
@@ -74,11 +75,10 @@ std::string ShifterFolderName(const session::ShifterIdentity& id) {
 }
 
 BackupResult KeepBackup(const fs::path& root, const CalibrationFile& values,
-                        const session::ShifterIdentity& id, const std::string& now) {
+                        const ShifterRecord& id, const std::string& now) {
     BackupResult result;
     if (root.empty()) {
-        result.message =
-            N_("no folder for backups is known (neither XDG_DATA_HOME nor HOME is set)");
+        result.message = NoDataHomeText();
         return result;
     }
     const std::string stem = BackupStem(now);
@@ -121,7 +121,7 @@ BackupResult KeepBackup(const fs::path& root, const CalibrationFile& values,
     return result;
 }
 
-std::vector<Backup> ListBackups(const fs::path& root, const session::ShifterIdentity& id,
+std::vector<Backup> ListBackups(const fs::path& root, const ShifterRecord& id,
                                 std::string* problem) {
     std::vector<Backup> backups;
     if (problem) problem->clear();
@@ -142,7 +142,7 @@ std::vector<Backup> ListBackups(const fs::path& root, const session::ShifterIden
     return backups;
 }
 
-std::string Differences(const session::StoredSet& from, const session::StoredSet& to) {
+std::string Differences(const StoredSet& from, const StoredSet& to) {
     std::string out;
     auto add = [&out](const std::string& name, int a, int b) {
         if (a == b) return;
@@ -150,11 +150,10 @@ std::string Differences(const session::StoredSet& from, const session::StoredSet
         out += name + " " + std::to_string(a) + " -> " + std::to_string(b);
     };
     for (std::size_t i = 0; i < from.h8.size(); ++i) {
-        add("h8." + std::string(session::kH8ValueNames[i]), from.h8[i], to.h8[i]);
+        add("h8." + std::string(kH8ValueNames[i]), from.h8[i], to.h8[i]);
     }
     for (std::size_t i = 0; i < from.sequential.size(); ++i) {
-        add("sequential." + std::string(session::kSeqValueNames[i]), from.sequential[i],
-            to.sequential[i]);
+        add("sequential." + std::string(kSeqValueNames[i]), from.sequential[i], to.sequential[i]);
     }
     add("gains.h8", from.h8Gain, to.h8Gain);
     add("gains.sequential", from.sequentialGain, to.sequentialGain);
@@ -164,6 +163,31 @@ std::string Differences(const session::StoredSet& from, const session::StoredSet
                (to.analogModeOn ? "on" : "off");
     }
     return out;
+}
+
+namespace {
+std::string Diff(const std::string& name, int expected, int actual) {
+    return name + " is " + std::to_string(actual) + ", expected " + std::to_string(expected);
+}
+}  // namespace
+
+std::string DifferenceText(const StoredSet& e, const StoredSet& a) {
+    const std::optional<StoredDifference> d = FirstDifference(e, a);
+    if (!d) return {};
+    switch (d->part) {
+        case stored::kH8:
+            return Diff("h8." + std::string(kH8ValueNames[d->index]), d->expected, d->actual);
+        case stored::kSequential:
+            return Diff("sequential." + std::string(kSeqValueNames[d->index]), d->expected,
+                        d->actual);
+        case stored::kH8Gain:
+            return Diff("gains.h8", d->expected, d->actual);
+        case stored::kSequentialGain:
+            return Diff("gains.sequential", d->expected, d->actual);
+        default:
+            return std::string("analog_mode is ") + (d->actual ? "on" : "off") + ", expected " +
+                   (d->expected ? "on" : "off");
+    }
 }
 
 }  // namespace korvex::cli

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "cli/calibration_file.h"
-#include "session/shifter_values.h"
+#include "link/shifter_record.h"
 
 namespace korvex::cli {
 
@@ -28,7 +28,7 @@ std::filesystem::path BackupsRoot(const std::string& dataHome);
 
 // The folder of one shifter: its serial text, or, for a shifter without a
 // serial number, its product and path ("main-dev-hidraw4").
-std::string ShifterFolderName(const session::ShifterIdentity& id);
+std::string ShifterFolderName(const ShifterRecord& id);
 
 struct Backup {
     std::filesystem::path path;
@@ -45,17 +45,21 @@ struct BackupResult {
 // Keeps values (what the shifter holds now) before they are overwritten.
 // now is the UTC time as the file writes it ("2026-12-15T11:50:00Z").
 BackupResult KeepBackup(const std::filesystem::path& root, const CalibrationFile& values,
-                        const session::ShifterIdentity& id, const std::string& now);
+                        const ShifterRecord& id, const std::string& now);
 
 // The shifter's backups, newest first; files that do not read as calibration
 // files are left out, and so is anything but a regular file with a backup's
 // name. A folder that was refused leaves the list empty with why in problem
 // (when given); one that does not exist yet leaves problem empty.
-std::vector<Backup> ListBackups(const std::filesystem::path& root,
-                                const session::ShifterIdentity& id, std::string* problem = nullptr);
+std::vector<Backup> ListBackups(const std::filesystem::path& root, const ShifterRecord& id,
+                                std::string* problem = nullptr);
 
 // Every value that differs, as "h8.boundary_1_3 150 -> 160", joined by ", ";
 // empty when the sets are equal.
-std::string Differences(const session::StoredSet& from, const session::StoredSet& to);
+std::string Differences(const StoredSet& from, const StoredSet& to);
+
+// The first value that differs, in the terminal's words ("h8.boundary_1_3
+// is 98, expected 100", ...); empty when the sets are equal.
+std::string DifferenceText(const StoredSet& expected, const StoredSet& actual);
 
 }  // namespace korvex::cli

@@ -14,6 +14,7 @@
 #include "i18n/translate.h"
 #include "json/json_reader.h"
 #include "link/product_facts.h"
+#include "link/serial_text.h"
 #include "platform/text_escape.h"
 
 namespace korvex::cli {
@@ -21,8 +22,6 @@ namespace korvex::cli {
 namespace {
 
 using Json = nlohmann::ordered_json;
-using session::kH8ValueNames;
-using session::kSeqValueNames;
 
 std::string ProductIdText(std::uint16_t id) {
     char buf[8];
@@ -30,7 +29,7 @@ std::string ProductIdText(std::uint16_t id) {
     return buf;
 }
 
-void PutValues(Json& j, const session::StoredSet& v) {
+void PutValues(Json& j, const StoredSet& v) {
     Json h8 = Json::object();
     for (std::size_t i = 0; i < kH8ValueNames.size(); ++i) h8[kH8ValueNames[i]] = v.h8[i];
     Json seq = Json::object();
@@ -208,17 +207,38 @@ std::string UtcTimestamp() {
     return buf;
 }
 
+CalibrationFile FileOf(const ShifterRecord& shifter, std::string savedAt, std::string savedBy) {
+    CalibrationFile f;
+    f.savedAt = std::move(savedAt);
+    f.savedBy = std::move(savedBy);
+    f.productId = shifter.productId;
+    f.serial = shifter.serial.value_or(0);
+    f.firmware = shifter.firmware.value_or(0);
+    f.values = shifter.Stored();
+    return f;
+}
+
+ShifterRecord RecordOf(const CalibrationFile& f) {
+    ShifterRecord r;
+    static_cast<StoredSet&>(r) = f.values;
+    r.productId = f.productId;
+    r.serial = f.serial;
+    r.firmware = f.firmware;
+    r.known = record::kBackup | record::kFirmware;
+    return r;
+}
+
 std::string FormatCalibrationFile(const CalibrationFile& f) {
     Json j;
     j["format"] = kCalibrationFormatName;
     j["format_version"] = f.formatVersion;
     j["saved_at"] = f.savedAt;
     j["saved_by"] = f.savedBy;
-    j["product"] = std::string(session::ProductName(f.productId));
+    j["product"] = std::string(ProductName(f.productId));
     j["product_id"] = ProductIdText(f.productId);
-    j["serial"] = session::SerialDisplay(f.serial);
+    j["serial"] = SerialDisplay(f.serial);
     j["serial_value"] = f.serial;
-    j["firmware"] = session::FirmwareText(f.firmware);
+    j["firmware"] = FirmwareText(f.firmware);
     PutValues(j, f.values);
     if (f.backupSequence != 0) j["backup_sequence"] = f.backupSequence;
     // Text that is not UTF-8 cannot come from the reader; should it come from
@@ -226,17 +246,16 @@ std::string FormatCalibrationFile(const CalibrationFile& f) {
     return j.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
-std::string FormatDumpJson(const session::ShifterIdentity& id, const session::StoredSet& values,
-                           bool sequentialMode) {
+std::string FormatDumpJson(const ShifterRecord& id, bool sequentialMode) {
     Json j;
     j["path"] = id.path;
-    j["product"] = std::string(session::ProductName(id.productId));
+    j["product"] = std::string(ProductName(id.productId));
     j["product_id"] = ProductIdText(id.productId);
-    j["serial"] = session::SerialDisplay(id.serial);
+    j["serial"] = id.SerialText();
     j["serial_value"] = id.serial.value_or(0);
-    j["firmware"] = id.firmware ? session::FirmwareText(*id.firmware) : "";
+    j["firmware"] = id.firmware ? FirmwareText(*id.firmware) : "";
     j["mode_switch"] = sequentialMode ? "sequential" : "H8";
-    PutValues(j, values);
+    PutValues(j, id);
     return j.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 

@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "session/shifter_values.h"
+#include "link/shifter_record.h"
 
 namespace korvex::cli {
 
@@ -27,7 +27,7 @@ struct CalibrationFile {
     std::uint16_t productId = 0;
     std::uint32_t serial = 0;  // 0 or 0xFFFFFFFF: none
     int firmware = 0;          // major * 256 + minor
-    session::StoredSet values;
+    StoredSet values;
     // A backup's place in the order its folder's backups were written (see
     // cli/backups.h); 0 in a saved file and in older backups.
     std::uint64_t backupSequence = 0;
@@ -35,13 +35,19 @@ struct CalibrationFile {
     bool operator==(const CalibrationFile&) const = default;
 };
 
+// The file of what a shifter holds now, as its link read it (the one place a
+// file is made from a record: --save, --restore's backup, the window's).
+CalibrationFile FileOf(const ShifterRecord& shifter, std::string savedAt, std::string savedBy);
+// What a file holds as a record: who it was saved from and its values, all
+// known. A file names no device path (a path is one plug-in's), so none.
+ShifterRecord RecordOf(const CalibrationFile& file);
+
 // The file's text (pretty JSON, values in device order, ending in '\n').
 std::string FormatCalibrationFile(const CalibrationFile& file);
 
 // The JSON of --dump --json: every field of the text dump (the mode switch
 // too), without the saving ones.
-std::string FormatDumpJson(const session::ShifterIdentity& id, const session::StoredSet& values,
-                           bool sequentialMode);
+std::string FormatDumpJson(const ShifterRecord& shifter, bool sequentialMode);
 
 // The file read back, or plain words saying why it is refused: "line L,
 // column C: " and what was expected, or the field at fault. When unknown is

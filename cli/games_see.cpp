@@ -6,10 +6,9 @@
 #include <vector>
 
 #include "cli/action_support.h"
-#include "display/gate_test.h"
+#include "games/game_gate_check.h"
 #include "i18n/translate.h"
 #include "session/link_session.h"
-#include "shell/game_gate_check.h"
 
 namespace korvex::cli {
 
@@ -72,7 +71,7 @@ Json TableJson(const GameGateTable& t) {
     for (const auto& row : t.rows) {
         Json buttons = Json::array();
         for (const auto& b : row.buttons) buttons.push_back(ButtonJson(t, b));
-        gates.push_back(Json{{"gate", gates::TileLabel(row.gate)},
+        gates.push_back(Json{{"gate", GateLabel(row.gate)},
                              {"name", GameGateName(row.gate)},
                              {"engaged", row.engaged},
                              {"buttons", buttons}});
@@ -150,7 +149,7 @@ int RunGamesSee(const CliRequest& r, CliContext& c) {
         if (r.json) {
             changes.push_back(Json{{"ms", now - start},
                                    {"by", "shifter"},
-                                   {"gate", g < 0 ? Json(nullptr) : Json(gates::TileLabel(g))}});
+                                   {"gate", g < 0 ? Json(nullptr) : Json(GateLabel(g))}});
         } else {
             const std::string name = g < 0 ? std::string(Tr(N_("neutral"))) : GameGateName(g);
             c.out << Stamp(now - start) << Format(Tr(N_("shifter  %s")), name.c_str()) << "\n";

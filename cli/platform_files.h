@@ -21,5 +21,7 @@ std::optional<std::string> ReadCalibrationPath(const std::string& path, std::str
 // absolute), else $HOME/.local/share; %LOCALAPPDATA% on Windows. Empty when
 // none is known.
 std::filesystem::path DefaultDataHome();
+// Why DefaultDataHome knows none, naming what it looks at (untranslated).
+const char* NoDataHomeText();
 
 }  // namespace korvex::cli

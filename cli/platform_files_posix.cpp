@@ -73,6 +73,10 @@ std::optional<std::string> ReadCalibrationFd(int fd, std::string& problem) {
     return text;
 }
 
+const char* NoDataHomeText() {
+    return N_("no folder for backups is known (neither XDG_DATA_HOME nor HOME is set)");
+}
+
 std::filesystem::path DefaultDataHome() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') return xdg;
     if (const char* home = std::getenv("HOME"); home && home[0] == '/') {

@@ -6,12 +6,12 @@
 #include "link/calibration_order.h"
 #include "link/gain_table.h"
 #include "link/product_facts.h"
-#include "zones/tune_limits.h"
+#include "link/tune_limits.h"
 
 namespace korvex::cli {
 
 std::string BrokenRestoreRule(const CalibrationFile& file) {
-    const session::StoredSet& v = file.values;
+    const StoredSet& v = file.values;
     if (std::string why = BrokenH8TuneRule(TuneFromDevice(v.h8)); !why.empty()) {
         return i18n::Format(i18n::Tr(N_("H8 %s")), why.c_str());
     }

@@ -14,8 +14,8 @@ public:
     // ~/.local/share); toolVersion goes into each file's "saved_by".
     FolderBackups(std::string dataHome, std::string toolVersion);
 
-    BackupKept Keep(const HeldCalibration& held) override;
-    std::optional<BackupFound> Previous(const HeldCalibration& held) override;
+    BackupKept Keep(const ShifterRecord& held) override;
+    std::optional<BackupFound> Previous(const ShifterRecord& held) override;
 
     // The UTC time a backup is named by; tests set their own.
     void SetClock(std::function<std::string()> utcNow) { m_utcNow = std::move(utcNow); }

@@ -28,7 +28,7 @@ add_custom_target(translations ALL DEPENDS ${_korvex_mos})
 # first (a package unpacked anywhere, a DESTDIR), else the prefix's folder.
 file(RELATIVE_PATH _korvex_locale_from_bin ${CMAKE_INSTALL_FULL_BINDIR}
      ${CMAKE_INSTALL_FULL_LOCALEDIR})
-target_compile_definitions(korvex_core PRIVATE
+target_compile_definitions(korvex_platform PRIVATE
                            KORVEX_LOCALEDIR="${CMAKE_INSTALL_FULL_LOCALEDIR}"
                            KORVEX_LOCALEDIR_FROM_BINDIR="${_korvex_locale_from_bin}")
 

@@ -15,7 +15,8 @@ file(GLOB _win32_app CONFIGURE_DEPENDS win32/app/*.cpp)
 list(FILTER _win32_app EXCLUDE REGEX "/win32/app/main\\.cpp$")
 # The window's library is the window; its start from the command line is here.
 add_library(korvex_app STATIC app/bug_report.cpp app/cli_main.cpp app/link_recording.cpp
-            app/put_out.cpp ${_win32_app} win32/window/run_win32_window.cpp)
+            app/put_out.cpp app/window_report_writer.cpp ${_win32_app}
+            win32/window/run_win32_window.cpp)
 target_link_libraries(korvex_app PUBLIC korvex_cli korvex_headless korvex_sim korvex_recording
                       korvex_win32_text korvex_win32_window)
 target_compile_definitions(korvex_app PUBLIC KORVEX_VERSION="${PROJECT_VERSION}"

@@ -3,8 +3,8 @@
 #include <QMessageBox>
 #include <cmath>
 
+#include "games/game_gate_check.h"
 #include "i18n/translate.h"
-#include "shell/game_gate_check.h"
 
 namespace korvex::qtwin {
 

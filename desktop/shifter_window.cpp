@@ -14,6 +14,7 @@
 #include <QRegion>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -34,6 +35,31 @@ namespace korvex::qtwin {
 namespace {
 
 using res::ControlKind;
+
+// Whether four pixels of a row equal what is shown there, in two words.
+bool SameFour(const std::uint32_t* now, const std::uint32_t* shown) {
+    std::uint64_t a[2], b[2];
+    std::memcpy(a, now, sizeof a);
+    std::memcpy(b, shown, sizeof b);
+    return ((a[0] ^ b[0]) | (a[1] ^ b[1])) == 0;
+}
+
+// The first pixel from the left where a row of width pixels differs from
+// what is shown, four at a time; the row differs somewhere.
+int FirstDifferent(const std::uint32_t* now, const std::uint32_t* shown, int width) {
+    int a = 0;
+    while (a + 4 <= width && SameFour(now + a, shown + a)) a += 4;
+    while (now[a] == shown[a]) ++a;
+    return a;
+}
+
+// The same from the right, not going left of first (a pixel that differs).
+int LastDifferent(const std::uint32_t* now, const std::uint32_t* shown, int first, int width) {
+    int b = width - 1;
+    while (b - 3 > first && SameFour(now + b - 3, shown + b - 3)) b -= 4;
+    while (now[b] == shown[b]) --b;
+    return b;
+}
 
 // The status line: below the step pictures, right of the step group box,
 // above the Close button (panel pixels, scaled like the panels), so nothing
@@ -398,9 +424,8 @@ QRegion ShifterWindow::TakeSurfaceChanges() {
                 const std::uint32_t* now = m_surface.Data() + at;
                 std::uint32_t* shown = m_shown.Data() + at;
                 if (std::memcmp(now, shown, sizeof(std::uint32_t) * width) == 0) continue;
-                int a = 0, b = width - 1;
-                while (now[a] == shown[a]) ++a;
-                while (now[b] == shown[b]) --b;
+                const int a = FirstDifferent(now, shown, width);
+                const int b = LastDifferent(now, shown, a, width);
                 left = std::min(left, area.left + a);
                 right = std::max(right, area.left + b);
                 std::copy(now + a, now + b + 1, shown + a);

@@ -2,7 +2,7 @@
 // What a fine-tune key does in the window, whichever toolkit draws it: the
 // keyboard rules shared by the Qt and the Win32 window. The window says where
 // the focus is; the answer says what it must do with the focus afterwards.
-#include "zones/fine_tune_editor.h"
+#include "calibration/fine_tune_editor.h"
 
 namespace korvex {
 class CZentraGearShiftDlg;

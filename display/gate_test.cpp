@@ -1,18 +1,9 @@
 #include "display/gate_test.h"
 
 #include "display/palette.h"
+#include "games/game_gate_check.h"
 
 namespace korvex::gates {
-
-void Step(int& progress, std::array<int, kCount>& lines, std::uint32_t buttons,
-          std::uint32_t prevButtons) {
-    const int t = progress;
-    if (t < 0 || t >= kCount) return;
-    const std::uint32_t bit = 1u << t;
-    if ((buttons & bit) != 0 && (prevButtons & bit) == 0 && lines[t] >= 0) {
-        if (++lines[t] == 2) ++progress;
-    }
-}
 
 Rgb TileBrush(int gate, bool sequential, std::uint32_t buttons,
               const std::array<int, kCount>& lines, int progress, bool blinkOn) {
@@ -24,10 +15,7 @@ Rgb TileBrush(int gate, bool sequential, std::uint32_t buttons,
     return engaged ? palette::kPendingEngaged : palette::kPendingOff;
 }
 
-const char* TileLabel(int gate) {
-    static const char* const kLabels[kCount] = {"1", "2", "3", "4", "5", "6", "7", "R", "-", "+"};
-    return kLabels[gate];
-}
+const char* TileLabel(int gate) { return GateLabel(gate); }
 
 Place TilePlace(int gate) {
     if (gate < 8) return {310 + (gate / 2) * 64, 40 + (gate % 2) * 64};

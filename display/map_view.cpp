@@ -46,7 +46,7 @@ void MapView::Update(TraceMap& map, const overlay::Inputs& in, const CrossHair& 
         }
         const bool sameLines = m_newLines == m_lines;
         if (!sameLines) overlay::AddAreas(m_lines, m_changed);
-        overlay::AddAreas(m_cross, m_changed);
+        overlay::AddBounds(m_cross, m_changed);
         for (const canvas::Rect& r : m_changed) Restore(r);
         if (sameLines) {
             for (const canvas::Rect& r : m_changed) overlay::Draw(m_canvas, m_newLines, r);
@@ -55,7 +55,7 @@ void MapView::Update(TraceMap& map, const overlay::Inputs& in, const CrossHair& 
         }
         overlay::Draw(m_canvas, m_newCross);
         if (!sameLines) overlay::AddAreas(m_newLines, m_changed);
-        overlay::AddAreas(m_newCross, m_changed);
+        overlay::AddBounds(m_newCross, m_changed);
         m_whole = false;
     }
     std::swap(m_lines, m_newLines);

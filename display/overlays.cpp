@@ -211,6 +211,22 @@ void AddAreas(const Strokes& strokes, std::vector<canvas::Rect>& areas) {
     }
 }
 
+void AddBounds(const Strokes& strokes, std::vector<canvas::Rect>& areas) {
+    if (strokes.empty()) return;
+    canvas::Rect box{};
+    bool first = true;
+    for (const Stroke& s : strokes) {
+        const canvas::Rect r = s.kind == Stroke::Kind::Line
+                                   ? canvas::LineBounds(s.x1, s.y1, s.x2, s.y2)
+                                   : canvas::Normalised({s.x1, s.y1, s.x2, s.y2});
+        box = first ? r
+                    : canvas::Rect{std::min(box.left, r.left), std::min(box.top, r.top),
+                                   std::max(box.right, r.right), std::max(box.bottom, r.bottom)};
+        first = false;
+    }
+    AddArea(box, areas);
+}
+
 void DrawLinesAndFrame(PixelSurface& map, const Inputs& in) {
     Strokes strokes;
     LinesAndFrame(in, strokes);

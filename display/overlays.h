@@ -64,6 +64,10 @@ void Draw(PixelSurface& map, const Strokes& strokes, canvas::Rect clip);
 // Areas holding every pixel the strokes may set (not clipped to the map),
 // added to `areas`; areas close together are joined.
 void AddAreas(const Strokes& strokes, std::vector<canvas::Rect>& areas);
+// One area holding every pixel the strokes may set, added to `areas`: for
+// strokes that lie close together (the cross-hair's six lines) the box the
+// joining would end with, without its work.
+void AddBounds(const Strokes& strokes, std::vector<canvas::Rect>& areas);
 // Adds one area, joined with one already there when copying the two as one
 // costs no more than apart.
 void AddArea(canvas::Rect area, std::vector<canvas::Rect>& areas);

@@ -18,6 +18,7 @@
 #include "i18n/translate.h"
 #include "platform/same_file.h"
 #include "platform/text_escape.h"
+#include "platform/utf8_path.h"
 #include "recording/recording.h"
 #include "recording/recording_host.h"
 
@@ -102,9 +103,10 @@ int RunHeadlessMain(const std::vector<std::string>& args) {
     std::string replayFile;
     if (!scenario.replay.empty()) {
         // Relative to the scenario, like any file a document names.
-        fs::path file(scenario.replay);
-        if (file.is_relative()) file = fs::path(options.scenario).parent_path() / file;
-        replayFile = file.string();
+        // UTF-8 names: a narrow path would be read in Windows's ANSI code page.
+        fs::path file = PathFromUtf8(scenario.replay);
+        if (file.is_relative()) file = PathFromUtf8(options.scenario).parent_path() / file;
+        replayFile = Utf8FromPath(file);
         auto loaded = std::make_shared<recording::Recording>();
         if (!recording::LoadRecording(replayFile, *loaded, reason)) {
             Complain(reason);
@@ -138,8 +140,9 @@ int RunHeadlessMain(const std::vector<std::string>& args) {
         return 2;
     }
     std::error_code ec;
-    if (!options.snapshots.empty() && fs::exists(options.snapshots, ec) &&
-        !fs::is_directory(options.snapshots, ec)) {
+    const fs::path snapshots = PathFromUtf8(options.snapshots);
+    if (!options.snapshots.empty() && fs::exists(snapshots, ec) &&
+        !fs::is_directory(snapshots, ec)) {
         Complain("cannot create the snapshot folder " + options.snapshots +
                  " (a file of that name exists)");
         return 2;
@@ -159,20 +162,20 @@ int RunHeadlessMain(const std::vector<std::string>& args) {
     std::ofstream eventsFile;
     bool eventsCreated = false;
     if (!options.events.empty()) {
-        eventsCreated = !fs::exists(options.events, ec);
-        eventsFile.open(options.events, std::ios::binary | std::ios::trunc);
+        eventsCreated = !fs::exists(PathFromUtf8(options.events), ec);
+        eventsFile.open(PathFromUtf8(options.events), std::ios::binary | std::ios::trunc);
         if (!eventsFile) {
             Complain("cannot write the event log " + options.events);
             return 2;
         }
     }
     // Last: the folder is made only for a run that starts.
-    if (!options.snapshots.empty() && !fs::create_directories(options.snapshots, ec) && ec) {
+    if (!options.snapshots.empty() && !fs::create_directories(snapshots, ec) && ec) {
         Complain("cannot create the snapshot folder " + options.snapshots + " (" + ec.message() +
                  ")");
         if (eventsCreated) {
             eventsFile.close();
-            fs::remove(options.events, ec);
+            fs::remove(PathFromUtf8(options.events), ec);
         }
         return 2;
     }

@@ -3,27 +3,12 @@
 // overwrites it, and finds it again. The dialog knows no files: the program
 // gives it an implementation over the backups folder; headless runs and
 // most tests give it none, and then nothing is kept and nothing more is read.
-#include <array>
-#include <cstdint>
 #include <optional>
 #include <string>
 
-#include "link/stored_set.h"
+#include "link/shifter_record.h"
 
 namespace korvex {
-
-// What a shifter holds in its memory, as a link read it, and who it is.
-struct HeldCalibration : StoredSet {
-    std::string path;
-    std::uint16_t productId = 0;
-    std::optional<std::uint32_t> serial;
-    std::optional<int> firmware;  // major * 256 + minor
-
-    // The stored values alone (the identity aside).
-    bool SameValues(const HeldCalibration& o) const {
-        return static_cast<const StoredSet&>(*this) == o;
-    }
-};
 
 struct BackupKept {
     bool ok = false;
@@ -36,7 +21,7 @@ struct BackupKept {
 struct BackupFound {
     std::string savedAt;  // UTC, "2026-12-15T11:50:00Z"
     std::string where;
-    HeldCalibration values;
+    ShifterRecord values;
     std::string refused;  // why these values may not be written, if so
 };
 
@@ -57,9 +42,9 @@ public:
     virtual ~CalibrationBackups() = default;
     // Keeps held before it is overwritten; a backup identical to the newest
     // one is not written again.
-    virtual BackupKept Keep(const HeldCalibration& held) = 0;
+    virtual BackupKept Keep(const ShifterRecord& held) = 0;
     // The newest backup of held's shifter whose values differ from held's.
-    virtual std::optional<BackupFound> Previous(const HeldCalibration& held) = 0;
+    virtual std::optional<BackupFound> Previous(const ShifterRecord& held) = 0;
 };
 
 }  // namespace korvex

@@ -79,4 +79,9 @@ constexpr const ProductFacts& FactsOfProduct(std::uint16_t productId) {
     return kMainProduct;
 }
 
+// "main" or "alternative", as --dump and the calibration file name it.
+constexpr std::string_view ProductName(std::uint16_t productId) {
+    return FactsOfProduct(productId).name;
+}
+
 }  // namespace korvex

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "link/shifter_link.h"
+#include "link/stored_set.h"
 
 namespace korvex {
 
@@ -48,10 +49,8 @@ inline constexpr std::array<Group, 2> kGroups{{{Part::H8, kH8}, {Part::Sequentia
 // The analog-mode write's value: 0 turns the mode on.
 constexpr int AnalogValue(bool analogModeOn) { return analogModeOn ? 0 : 1; }
 
-// A group's values from a record of stored values (h8Gain, h8,
-// sequentialGain, sequential).
-template <class Stored>
-StoreValues ValuesOf(Part part, const Stored& v) {
+// A group's values from the stored values of a record or a file.
+inline StoreValues ValuesOf(Part part, const StoredSet& v) {
     if (part == Part::H8) return {v.h8Gain, v.h8, {}};
     return {v.sequentialGain, {}, v.sequential};
 }

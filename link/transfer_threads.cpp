@@ -75,14 +75,14 @@ void ThreadedTransport::Join() {
 }
 
 ThreadedTransport::ReadOutcome ThreadedTransport::ReadOne(std::span<std::uint8_t> spill,
-                                                          int timeoutMs) {
+                                                          int timeoutMs, bool queued) {
     InputRing& ring = *m_input;
     const bool full = ring.Full();
     // A failed read hands over this slot as it is: all zeros, report id 0,
     // which the tick skips.
     const std::span<std::uint8_t> slot = full ? spill : ring.ProducerSlot();
     std::fill(slot.begin(), slot.end(), std::uint8_t{0});
-    const HidIo io = m_device->Read(slot, timeoutMs);
+    const HidIo io = queued ? m_device->ReadQueued(slot) : m_device->Read(slot, timeoutMs);
     switch (io.status) {
         case HidStatus::Ok:
             if (!full) {
@@ -126,7 +126,7 @@ void ThreadedTransport::ReaderLoop() {
         ReadOutcome outcome = ReadOne(spill, readTimeoutMs);
         int taken = 0;
         while (outcome == ReadOutcome::Took && ++taken < kMaxBatch && !stop.IsSet()) {
-            outcome = ReadOne(spill, 0);
+            outcome = ReadOne(spill, 0, true);
         }
         if (outcome == ReadOutcome::Lost) {
             // Once per link: further reads would only fail the same way,

@@ -15,7 +15,8 @@
 // in Read until a report comes or a stop request interrupts it.
 //
 // Each time the reader wakes it takes every report the device has queued,
-// not just one. An owner that empties the input ring only every so often
+// not just one: the rest of the batch by HidDevice::ReadQueued, which a
+// device may answer by the time of the batch's first read. An owner that empties the input ring only every so often
 // (the dialog's 40 ms tick) gives that period and notes each drain on the
 // ring: the reader then sleeps after every batch until kDrainLead before
 // the next drain is due, so it wakes once per drain, and a report reaches
@@ -144,8 +145,9 @@ public:
 private:
     enum class ReadOutcome { Took, Nothing, Failed, Lost };
     // One read into the ring's free slot, or, when the ring is full, into
-    // spill and counted as an overflow.
-    ReadOutcome ReadOne(std::span<std::uint8_t> spill, int timeoutMs);
+    // spill and counted as an overflow. queued: a report of the batch after
+    // its first (HidDevice::ReadQueued), timeoutMs unused.
+    ReadOutcome ReadOne(std::span<std::uint8_t> spill, int timeoutMs, bool queued = false);
     void ReaderLoop();
     void WriterLoop();
 

@@ -1,6 +1,7 @@
 #include "platform/canvas.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <vector>
 
@@ -86,6 +87,30 @@ void Line(PixelSurface& s, int x1, int y1, int x2, int y2, Rgb pen, Rect clip) {
     const int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
     int err = dx + dy;
     int x = x1, y = y1;
+    const Rect all = LineBounds(x1, y1, x2, y2);
+    if (all.left >= clip.left && all.right <= clip.right && all.top >= clip.top &&
+        all.bottom <= clip.bottom) {
+        // Wholly inside the clip (the turning cross-hair, every tick): the
+        // same steps, each setting its pixel without a test.
+        const std::uint32_t word = pen | 0xFF000000u;
+        const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(sy) * s.Width();
+        std::uint32_t* at = s.Data() + static_cast<std::size_t>(y) * s.Width() + x;
+        while (x != x2 || y != y2) {
+            *at = word;
+            const int e2 = 2 * err;
+            if (e2 >= dy) {
+                err += dy;
+                x += sx;
+                at += sx;
+            }
+            if (e2 <= dx) {
+                err += dx;
+                y += sy;
+                at += row;
+            }
+        }
+        return;
+    }
     while (x != x2 || y != y2) {
         if (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom) {
             s.Data()[static_cast<std::size_t>(y) * s.Width() + x] = pen | 0xFF000000u;

@@ -44,6 +44,11 @@ public:
     // Reads one input report into buf (byte 0 = report id). Waits at most
     // timeoutMs; must return within a few ms of it so a stop request is seen.
     virtual HidIo Read(std::span<std::uint8_t> buf, int timeoutMs) = 0;
+    // Reads a report already queued behind the one the last Read returned,
+    // without waiting: the rest of a reader's batch. A device may answer by
+    // what it knew at that Read, so a batch costs one clock read and not one
+    // a report; a report that came meanwhile then waits for the next Read.
+    virtual HidIo ReadQueued(std::span<std::uint8_t> buf) { return Read(buf, 0); }
     // Writes one whole output report (byte 0 = report id).
     virtual HidIo Write(std::span<const std::uint8_t> report) = 0;
     // True when the device keeps the time of each read (a link recording):

@@ -102,6 +102,7 @@ std::uint64_t RecordingSink::BeginLink(const DeviceIdentity& identity) {
     if (m_inMemory) {
         m_keptHeader = FormatLinkHeader(identity, ++m_links);
         m_keptFirst = m_keptCount = 0;
+        m_keptLarge.clear();
     } else {
         AppendLocked(FormatLinkHeader(identity, ++m_links));
     }
@@ -112,7 +113,18 @@ void RecordingSink::Report(std::uint64_t start, bool output, const std::uint8_t*
                            std::size_t size) {
     std::lock_guard lock(m_mutex);
     if (m_stopped) return;
-    const std::uint64_t now = m_clock();
+    ReportLocked(m_clock(), start, output, bytes, size);
+}
+
+void RecordingSink::ReportQueued(std::uint64_t start, const std::uint8_t* bytes, std::size_t size) {
+    std::lock_guard lock(m_mutex);
+    if (m_stopped) return;
+    ReportLocked(m_inMemory ? m_lastNow : m_clock(), start, false, bytes, size);
+}
+
+void RecordingSink::ReportLocked(std::uint64_t now, std::uint64_t start, bool output,
+                                 const std::uint8_t* bytes, std::size_t size) {
+    m_lastNow = now;
     const std::uint64_t micros = now >= start ? now - start : 0;
     if (!m_inMemory) {
         AppendLocked(FormatReport(micros, output, bytes, size));
@@ -121,18 +133,23 @@ void RecordingSink::Report(std::uint64_t start, bool output, const std::uint8_t*
     KeepLocked(micros, output, bytes, size);
 }
 
-void RecordingSink::KeepLocked(std::uint64_t micros, bool output, const std::uint8_t* bytes,
-                               std::size_t size) {
+void RecordingSink::DropOldestLocked() {
     // Indices wrap by a comparison, not a division: this runs for every
     // report the link moves.
-    const auto drop = [this] {
-        if (++m_keptFirst == m_kept.size()) m_keptFirst = 0;
-        --m_keptCount;
-    };
-    while (m_keptCount > 0 && m_kept[m_keptFirst].micros + m_keepMicros < micros) drop();
-    if (m_keptCount == kMaxKeptReports) drop();
+    if (m_kept[m_keptFirst].Large()) m_keptLarge.pop_front();
+    if (++m_keptFirst == m_kept.size()) m_keptFirst = 0;
+    --m_keptCount;
+}
+
+void RecordingSink::KeepLocked(std::uint64_t micros, bool output, const std::uint8_t* bytes,
+                               std::size_t size) {
+    while (m_keptCount > 0 && m_kept[m_keptFirst].micros + m_keepMicros < micros) {
+        DropOldestLocked();
+    }
+    if (m_keptCount == kMaxKeptReports) DropOldestLocked();
     if (m_keptCount == m_kept.size()) {
-        // Full: one slot more, the oldest first.
+        // Full: one slot more, the oldest first (the large bytes keep their
+        // order).
         std::rotate(m_kept.begin(), m_kept.begin() + static_cast<std::ptrdiff_t>(m_keptFirst),
                     m_kept.end());
         m_keptFirst = 0;
@@ -144,12 +161,11 @@ void RecordingSink::KeepLocked(std::uint64_t micros, bool output, const std::uin
     ++m_keptCount;
     slot.micros = micros;
     slot.output = output;
-    slot.size = size;
-    if (size <= KeptReport::kInline) {
-        std::copy_n(bytes, size, slot.bytes.begin());
-        if (!slot.large.empty()) slot.large.clear();
+    slot.size = static_cast<std::uint32_t>(size);
+    if (slot.Large()) {
+        m_keptLarge.emplace_back(bytes, bytes + size);
     } else {
-        slot.large.assign(bytes, bytes + size);
+        std::copy_n(bytes, size, slot.bytes.begin());
     }
 }
 
@@ -158,6 +174,7 @@ std::string RecordingSink::KeptRecording() const {
     // wait a copy's time, not the text's.
     std::string text;
     std::vector<KeptReport> kept;
+    std::deque<std::vector<std::uint8_t>> large;
     {
         std::lock_guard lock(m_mutex);
         text = m_keptHeader;
@@ -165,11 +182,12 @@ std::string RecordingSink::KeptRecording() const {
         for (std::size_t i = 0; i < m_keptCount; ++i) {
             kept.push_back(m_kept[(m_keptFirst + i) % m_kept.size()]);
         }
+        large = m_keptLarge;
     }
+    auto nextLarge = large.begin();
     for (const KeptReport& r : kept) {
-        text +=
-            FormatReport(r.micros, r.output,
-                         r.size <= KeptReport::kInline ? r.bytes.data() : r.large.data(), r.size);
+        const std::uint8_t* bytes = r.Large() ? (nextLarge++)->data() : r.bytes.data();
+        text += FormatReport(r.micros, r.output, bytes, r.size);
     }
     return text;
 }
@@ -207,6 +225,13 @@ public:
         const HidIo io = m_inner->Read(buf, timeoutMs);
         if (io.status == HidStatus::Ok && io.bytes > 0) {
             m_sink->Report(m_start, false, buf.data(), std::min(io.bytes, buf.size()));
+        }
+        return io;
+    }
+    HidIo ReadQueued(std::span<std::uint8_t> buf) override {
+        const HidIo io = m_inner->ReadQueued(buf);
+        if (io.status == HidStatus::Ok && io.bytes > 0) {
+            m_sink->ReportQueued(m_start, buf.data(), std::min(io.bytes, buf.size()));
         }
         return io;
     }

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -49,6 +50,11 @@ public:
     // One report of the link that began at start; the time is taken here, under
     // the lock, so the lines of a link never go back in time.
     void Report(std::uint64_t start, bool output, const std::uint8_t* bytes, std::size_t size);
+    // An input report of the reader's batch after its first
+    // (HidDevice::ReadQueued): kept in memory, it takes the time last taken
+    // (the batch's, or a later write's), so a batch reads the clock once; a
+    // file's recording still times it on its own.
+    void ReportQueued(std::uint64_t start, const std::uint8_t* bytes, std::size_t size);
 
     // Replaces the clock (a run in virtual time times its links by that).
     void SetClock(MicroClock clock);
@@ -63,18 +69,23 @@ public:
     std::string KeptRecording() const;
 
 private:
-    // A report kept in memory; slots are reused, so that keeping a report
-    // allocates nothing once the minute is full (a shifter's reports fit in
-    // the slot itself).
+    // A report kept in memory, in 32 bytes: slots are reused, so that keeping
+    // a report allocates nothing once the minute is full, and a shifter's
+    // report fits in the slot itself. The bytes of a longer one wait in
+    // m_keptLarge, in the order of their slots.
     struct KeptReport {
-        static constexpr std::size_t kInline = 64;
+        static constexpr std::size_t kInline = 19;
         std::uint64_t micros = 0;
+        std::uint32_t size = 0;
         bool output = false;
-        std::size_t size = 0;
-        std::array<std::uint8_t, kInline> bytes{};
-        std::vector<std::uint8_t> large;  // a report longer than kInline
+        std::array<std::uint8_t, kInline> bytes;
+        bool Large() const { return size > kInline; }
     };
+    static_assert(sizeof(KeptReport) == 32);
+    void ReportLocked(std::uint64_t now, std::uint64_t start, bool output,
+                      const std::uint8_t* bytes, std::size_t size);
     void KeepLocked(std::uint64_t micros, bool output, const std::uint8_t* bytes, std::size_t size);
+    void DropOldestLocked();
 
     RecordingSink() = default;
     void AppendLocked(const std::string& text);
@@ -95,6 +106,8 @@ private:
     std::vector<KeptReport> m_kept;  // a ring: m_keptCount slots from m_keptFirst
     std::size_t m_keptFirst = 0;
     std::size_t m_keptCount = 0;
+    std::deque<std::vector<std::uint8_t>> m_keptLarge;  // the large slots' bytes, oldest first
+    std::uint64_t m_lastNow = 0;                        // the clock's last reading
 };
 
 // What the recording says of a device the host opened: its name, bus,

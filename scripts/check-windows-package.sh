@@ -40,6 +40,15 @@ for f in korvex-tool.exe korvex-tool.com uninstall.exe README.txt copyright.txt 
   [[ -f $installed/$f ]] || fail "the installer put no $f in %LOCALAPPDATA%\\Programs\\korvex-tool"
 done
 [[ -f $shortcut ]] || fail "no Start-menu entry"
+# The entry starts the window program in the program's folder: the link
+# names the program (an ANSI string) and its working folder (UTF-16, after
+# its length).
+installedWin="C:\\users\\$user\\AppData\\Local\\Programs\\korvex-tool"
+strings -a "$shortcut" | grep -qxF "$installedWin\\korvex-tool.exe" ||
+  fail "the Start-menu entry does not start korvex-tool.exe"
+workdir=$(strings -a -el "$shortcut" | grep -F 'C:\' | tail -n1)
+[[ $workdir == "$installedWin" || $workdir == ?"$installedWin" ]] ||
+  fail "the Start-menu entry starts the program in another folder than its own: $workdir"
 "$wine64" reg query "$key" /v DisplayVersion 2>/dev/null | grep -q "$version" ||
   fail "no uninstall key with the version under HKCU"
 if [[ -f $installed/korvex-tool.com ]]; then

@@ -2,7 +2,8 @@
 # The Windows program run as a user would, under wine: --version, the six
 # shipped scenarios' event logs byte for byte against the Linux ones (also in
 # German), --simulate --dump, --save, --restore, --record, --replay and
-# --bug-report, and the actions' statuses without a shifter and for a usage error.
+# --bug-report, --games-see's tables, and the actions' statuses without a shifter
+# and for a usage error.
 #   scripts/check-windows-program.sh PROGRAM.com
 # WINEPREFIX names a prepared prefix (scripts/wine-prefix.sh start).
 set -euo pipefail
@@ -65,6 +66,41 @@ cmp -s "$work/dump.out" "$work/report-replay.out" || fail "the bug report replay
 run 0 report-out --simulate --bug-report -
 grep -q "== HID class driver" "$work/report-out.out" || fail "--bug-report - wrote no report"
 run 2 report-folder --simulate --bug-report "$work"
+# Names beyond ASCII in a scenario's files: the recording it replays (named
+# beside it), its event log and its snapshot folder.
+mkdir "$work/Jörg €"
+run 0 record-utf8 --simulate --record "$work/Jörg €/link.rec" --dump
+cat >"$work/Jörg €/replayed.json" <<'EOF'
+{"shifter": {"product": "main", "serial": 117250123, "firmware": "1.2", "mode": "h8"},
+ "replay": "link.rec",
+ "steps": [{"wait": 2500}, {"snapshot": "linked"}, {"close": true}]}
+EOF
+run 0 scenario-utf8 --headless --scenario "$work/Jörg €/replayed.json" \
+  --events "$work/Jörg €/events.jsonl" --snapshots "$work/Jörg €/shots"
+[[ -s "$work/Jörg €/events.jsonl" ]] || fail "a scenario beyond ASCII wrote no event log"
+[[ -s "$work/Jörg €/shots/linked.png" ]] || fail "a scenario beyond ASCII wrote no snapshot"
+# What games see of the simulated shifter, with each joystick fault: the same
+# table as the Linux program's (tests/app/games_see/, which the Linux program
+# test holds its own output to). The watch's stamps are the clock's, so the
+# changes are left out of the comparison.
+tables=$here/tests/app/games_see
+for fault in plain wrong missing neutral no-nodes; do
+  args=(--simulate --games-see --seconds 2)
+  [[ $fault == plain ]] || args+=(--game-fault "${fault/no-nodes/none}")
+  run 0 "games-$fault" "${args[@]}"
+  sed -n '/^Gates and buttons:/,$p' "$work/games-$fault.out" | tr -d '\r' >"$work/games-$fault.txt"
+  cmp -s "$work/games-$fault.txt" "$tables/$fault.txt" ||
+    fail "--games-see ($fault): the table differs from tests/app/games_see/$fault.txt"
+done
+for fault in plain wrong; do
+  args=(--simulate --games-see --seconds 2 --json)
+  [[ $fault == plain ]] || args+=(--game-fault "$fault")
+  run 0 "games-json-$fault" "${args[@]}"
+  tr -d '\r' <"$work/games-json-$fault.out" | sed '/^  "changes": \[/,/^  \],$/d' \
+    >"$work/games-$fault.json"
+  cmp -s "$work/games-$fault.json" "$tables/$fault.json" ||
+    fail "--games-see --json ($fault): the document differs from tests/app/games_see/$fault.json"
+done
 run 1 list --list
 grep -q "no shifter found" "$work/list.err" || fail "--list without a shifter said $(cat "$work/list.err")"
 run 2 usage --no-such-option

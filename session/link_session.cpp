@@ -46,15 +46,14 @@ void LinkSession::Line(const std::string& text) {
 
 bool LinkSession::Open(const std::string& path) {
     Close();
-    m_identity = ShifterIdentity{};
-    m_identity.path = path;
+    m_record = ShifterRecord{};
+    m_record.path = path;
     m_error.clear();
     m_permissionDenied = false;
     m_interrupted = false;
     m_groupsQueued = 0;
     m_statusSeen = false;
     m_sequential = false;
-    m_gainsKnown = false;
 
     m_lost.store(false, std::memory_order_relaxed);
     const OpenOutcome opened = m_link.Open(
@@ -81,9 +80,9 @@ bool LinkSession::Open(const std::string& path) {
     }
 
     // The product decides the register numbers of everything after this.
-    m_gotProductId = false;
+    m_answered = 0;
     if (!Queue(Command::ProductIdRead)) return false;
-    if (!WaitFor([this] { return m_gotProductId; }, "product ID")) {
+    if (!WaitForReplies(record::kProduct, "product ID")) {
         const std::string why = m_error;
         Close();
         m_error = why;
@@ -93,46 +92,41 @@ bool LinkSession::Open(const std::string& path) {
 }
 
 bool LinkSession::ReadIdentity() {
-    m_gotFirmware = m_gotSerial = false;
+    m_answered = 0;
     if (!Queue(Command::FirmwareRead) || !Queue(Command::SerialRead)) return false;
-    return WaitFor([this] { return m_gotFirmware && m_gotSerial; },
-                   "firmware version and serial number");
+    return WaitForReplies(record::kFirmware | record::kSerial,
+                          "firmware version and serial number");
 }
 
 bool LinkSession::TakeOver() {
-    m_gotH8Gain = m_gotSeqGain = false;
+    m_answered = 0;
     if (!Queue(Command::H8GainRead) || !Queue(Command::SeqGainRead)) return false;
     if (!Queue(Command::ModeSwitchOn)) return false;
     m_tookOver = true;
     // A status report tells which mode's gain goes back at the end.
-    return WaitFor([this] { return m_gotH8Gain && m_gotSeqGain && m_statusSeen; },
+    constexpr unsigned kGains = stored::kH8Gain | stored::kSequentialGain;
+    return WaitFor([this] { return (m_answered & kGains) == kGains && m_statusSeen; },
                    "stored gains and status");
 }
 
 bool LinkSession::ReadStored(StoredSet& out) {
-    m_gotH8Gain = m_gotSeqGain = m_gotAnalog = m_gotH8Block = m_gotSeqBlock = false;
+    m_answered = 0;
     for (Command row : {Command::H8GainRead, Command::SeqGainRead, Command::AnalogModeRead,
                         Command::H8CalibrationRead, Command::SeqCalibrationRead}) {
         if (!Queue(row)) return false;
     }
-    if (!WaitFor(
-            [this] {
-                return m_gotH8Gain && m_gotSeqGain && m_gotAnalog && m_gotH8Block && m_gotSeqBlock;
-            },
-            "stored values")) {
-        return false;
-    }
-    out = m_stored;
+    if (!WaitForReplies(stored::kAll, "stored values")) return false;
+    out = m_record.Stored();
     return true;
 }
 
 bool LinkSession::WriteStored(const StoredSet& v) {
-    const ProductFacts& product = m_identity.Product();
+    const ProductFacts& product = m_record.Product();
     m_groupsQueued = m_groupsConfirmed = 0;
     if (session::InterruptionRequested()) return Interrupt();
-    // As after the dialog's stores: the gains read before are no longer the
-    // shifter's own until they are read again.
-    m_gainsKnown = false;
+    // As after the dialog's stores: what was read before is no longer the
+    // shifter's own until it is read again.
+    m_record.Forget(stored::kAll);
     // The restore's table: the analog-mode write, closed by the first
     // group's commit, then each group and its commit's pause. Each group is
     // sent whole before the next is queued: an interruption then leaves
@@ -181,11 +175,11 @@ void LinkSession::Close() {
     // The dialog's close, when this session took the shifter over and it is
     // still there to hear it.
     if (m_tookOver && !m_lost.load(std::memory_order_acquire)) {
-        ShifterLink::Farewell farewell{std::nullopt, &m_identity.Product()};
-        if (m_gainsKnown) {
+        ShifterLink::Farewell farewell{std::nullopt, &m_record.Product()};
+        if (m_record.Knows(stored::kH8Gain | stored::kSequentialGain)) {
             farewell.storedGain =
-                static_cast<std::uint8_t>(m_sequential ? m_stored.sequentialGain : m_stored.h8Gain);
-            m_gainsKnown = false;
+                static_cast<std::uint8_t>(m_sequential ? m_record.sequentialGain : m_record.h8Gain);
+            m_record.Forget(stored::kH8Gain | stored::kSequentialGain);
         }
         // Both must have left before the threads stop, and with them what
         // an interrupted write had queued; an interruption does not cut the
@@ -202,7 +196,7 @@ void LinkSession::Close() {
 
 bool LinkSession::Queue(Command row, std::initializer_list<int> values) {
     // A failure has been told by the listener.
-    return m_link.QueueCommand(row, m_identity.Product(), values) == QueueResult::Queued;
+    return m_link.QueueCommand(row, m_record.Product(), values) == QueueResult::Queued;
 }
 
 bool LinkSession::Queued(Command row, QueueResult result) {
@@ -234,43 +228,12 @@ void LinkSession::Pump() {
                                                       (slot[contract::status::kButtonsHigh] << 8)));
             }
         } else if (slot[0] == contract::kRegisterReplyId) {
-            Take(DecodeRegisterReply(slot.data(), m_identity.Product()));
+            m_answered |= m_record.Take(DecodeRegisterReply(slot.data(), m_record.Product()));
         }
     });
 }
 
-void LinkSession::Take(const RegisterReply& r) {
-    switch (r.kind) {
-        case ReplyKind::ProductId:
-            m_identity.productId = static_cast<std::uint16_t>(r.value);
-            m_gotProductId = true;
-            break;
-        case ReplyKind::Firmware:
-            m_identity.firmware = static_cast<int>(r.value);
-            m_gotFirmware = true;
-            break;
-        case ReplyKind::Serial:
-            m_identity.serial = r.value;
-            m_gotSerial = true;
-            break;
-        default: {
-            const unsigned part = m_stored.Take(r);
-            m_gotAnalog = m_gotAnalog || part == stored::kAnalog;
-            m_gotH8Gain = m_gotH8Gain || part == stored::kH8Gain;
-            m_gotSeqGain = m_gotSeqGain || part == stored::kSequentialGain;
-            m_gotH8Block = m_gotH8Block || part == stored::kH8;
-            m_gotSeqBlock = m_gotSeqBlock || part == stored::kSequential;
-            if (part == stored::kH8Gain || part == stored::kSequentialGain) {
-                m_gainsKnown = m_gotH8Gain && m_gotSeqGain;
-            }
-            break;
-        }
-    }
-}
-
-bool LinkSession::Unplugged() {
-    return Fail("the shifter at " + m_identity.path + " was unplugged");
-}
+bool LinkSession::Unplugged() { return Fail("the shifter at " + m_record.path + " was unplugged"); }
 
 bool LinkSession::Interrupt() {
     m_interrupted = true;
@@ -287,11 +250,15 @@ bool LinkSession::WaitFor(const std::function<bool()>& done, const std::string& 
         if (done()) return true;
         if (m_lost.load(std::memory_order_acquire)) return Unplugged();
         if (m_clock.TimeGetTime() - start >= m_timeoutMs) {
-            return Fail("the shifter at " + m_identity.path + " did not answer in time (" + what +
+            return Fail("the shifter at " + m_record.path + " did not answer in time (" + what +
                         ")");
         }
         m_clock.Sleep(kPollMs);
     }
+}
+
+bool LinkSession::WaitForReplies(unsigned parts, const std::string& what) {
+    return WaitFor([this, parts] { return (m_answered & parts) == parts; }, what);
 }
 
 bool LinkSession::Watch(std::uint32_t ms, const std::function<void(std::uint16_t)>& status,
@@ -307,7 +274,7 @@ bool LinkSession::Watch(std::uint32_t ms, const std::function<void(std::uint16_t
         Pump();
         step();
         if (m_lost.load(std::memory_order_acquire)) {
-            ok = Fail("the shifter at " + m_identity.path + " was unplugged");
+            ok = Fail("the shifter at " + m_record.path + " was unplugged");
             break;
         }
         if (m_clock.TimeGetTime() - start >= ms) break;

@@ -17,10 +17,10 @@
 #include "link/commands.h"
 #include "link/register_reply.h"
 #include "link/shifter_link.h"
+#include "link/shifter_record.h"
 #include "platform/clock.h"
 #include "platform/diagnostics.h"
 #include "platform/hid_host.h"
-#include "session/shifter_values.h"
 
 namespace korvex::session {
 
@@ -46,7 +46,8 @@ public:
     // Takes the shifter over as a link start does: reads both stored gains
     // (so Close can give the right one back) and switches the mode on.
     bool TakeOver();
-    // Reads the stored calibration blocks, gains and analog mode afresh.
+    // Reads the stored calibration blocks, gains and analog mode afresh;
+    // out gets them (the record holds them too).
     bool ReadStored(StoredSet& out);
     // Writes every stored value in the store groups (register writes closed
     // by a commit) and waits until the writer has sent them. The H8 group
@@ -65,7 +66,8 @@ public:
     void Close();
 
     bool IsOpen() const { return m_link.Device() != nullptr; }
-    const ShifterIdentity& Identity() const { return m_identity; }
+    // Who the shifter is and what it holds, as this link has read it.
+    const ShifterRecord& Record() const { return m_record; }
     // Plain words for the last failure.
     const std::string& Error() const { return m_error; }
     bool PermissionDenied() const { return m_permissionDenied; }
@@ -90,9 +92,11 @@ private:
     bool Unplugged();
     bool Queue(Command row, std::initializer_list<int> values = {});
     // Drains the input ring: status reports give the mode, replies fill
-    // what they carry.
+    // the record.
     void Pump();
-    void Take(const RegisterReply& reply);
+    // Pumps until the replies of parts (record:: and stored:: bits) have
+    // come since this call.
+    bool WaitForReplies(unsigned parts, const std::string& what);
     // Pumps until done() holds, the time-out passes, the device goes or (when
     // interruptible) an interruption is requested.
     bool WaitFor(const std::function<bool()>& done, const std::string& what,
@@ -114,7 +118,7 @@ private:
     ShifterLink m_link;
     std::atomic<bool> m_lost{false};
 
-    ShifterIdentity m_identity;
+    ShifterRecord m_record;
     std::string m_error;
     bool m_permissionDenied = false;
     bool m_tookOver = false;
@@ -125,12 +129,8 @@ private:
     std::function<void(std::uint16_t)> m_onStatus;  // during Watch
     bool m_sequential = false;
 
-    // What the replies filled since the matching read was queued.
-    StoredSet m_stored;
-    bool m_gotProductId = false, m_gotFirmware = false, m_gotSerial = false;
-    bool m_gotH8Gain = false, m_gotSeqGain = false, m_gotAnalog = false;
-    bool m_gotH8Block = false, m_gotSeqBlock = false;
-    bool m_gainsKnown = false;  // both stored gains read on this link
+    // The parts replies answered since the last wait for replies began.
+    unsigned m_answered = 0;
 };
 
 }  // namespace korvex::session

@@ -1,10 +1,10 @@
 // The Adjust, ReTest, Apply and Analog Mode handlers. Adjust and ReTest act
-// on their current caption, which the step evaluation sets.
+// on their current caption, which the step evaluation sets: the caption
+// tells the calibrator which of the two buttons a click was.
 #include <cctype>
 #include <string>
 #include <string_view>
 
-#include "link/calibration_order.h"
 #include "res/dialog_template.h"
 #include "shell/gear_shift_dlg.h"
 
@@ -31,63 +31,24 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 }  // namespace
 
 void CZentraGearShiftDlg::OnAdjust() {
-    const std::string caption = Caption(m_ports.controls, res::id::kAdjust);
-    m_tuneEditor.DropEdits();
-
-    if (EqualsIgnoringCase(caption, "adjust")) {
-        // Calibrate the current mode again from nothing.
-        m_steps.SetAdjust(false);
-        m_sampler.SetSamples(0);
-        BeginCalibrationRun();
-        m_sampler.ResetUpdates();
-        m_values.ForgetMeasured();
-        m_seqTravel.Restart();
-        ResetTestProgress();
-        if (SequentialMode()) m_ppTraceMap.Clear();
-        m_pass.Reset();
-        SetSource(SequentialMode(), CalibrationSource::None);
-        return;
-    }
-
-    // "Skip": take the calibration the shifter has stored and go on testing.
-    // A capture restart still due for the program's own intensity would
-    // throw the stored values away: the live gain restore replaces it.
-    m_ports.timers.KillTimer(kTimerCaptureRestart);
-    m_steps.SetAdjust(true);
-    m_sampler.SetSamples(8);
-    LoadStoredCalibration();
-    m_steps.RestartTest(SequentialMode());
-    // Nothing is written: the shifter keeps what it holds.
-    SetSource(SequentialMode(), CalibrationSource::AsHeld);
+    // "Skip" takes the calibration the shifter has stored and goes on testing.
+    const bool skip = !EqualsIgnoringCase(Caption(m_ports.controls, res::id::kAdjust), "adjust");
+    // A capture restart still due for the program's own intensity would throw
+    // the stored values away: the Skip's live gain restore replaces it.
+    if (skip) m_ports.timers.KillTimer(kTimerCaptureRestart);
+    Apply(
+        m_calibrator.OnButton(skip ? CalibratorButton::SkipCalibration : CalibratorButton::Adjust));
 }
 
 void CZentraGearShiftDlg::OnReTest() {
-    const std::string caption = Caption(m_ports.controls, res::id::kReTest);
-
-    if (EqualsIgnoringCase(caption, "retest")) {
-        m_tuneEditor.DropEdits();
-        m_steps.RestartTest(SequentialMode());
-        return;
-    }
-
-    // "Skip": count the test of the current mode as passed.
-    m_steps.PassTest(SequentialMode());
+    // "Skip" counts the test of the current mode as passed.
+    Apply(m_calibrator.OnButton(
+        EqualsIgnoringCase(Caption(m_ports.controls, res::id::kReTest), "retest")
+            ? CalibratorButton::ReTest
+            : CalibratorButton::SkipTest));
 }
 
-void CZentraGearShiftDlg::OnApply() {
-    m_steps.SetAdjust(false);
-    m_tuneEditor.MarkSaved();
-    // The lines are stored: none stays highlighted as if still being moved.
-    m_tuneEditor.Select(-1);
-
-    // The sequential fine-tune goes first when both modes are at theirs.
-    if (SeqStep() == STEP_SEQ_FINE_TUNE) {
-        ApplySequentialFineTune();
-    } else if (H8Step() == STEP_H8_FINE_TUNE) {
-        m_values.SetCalib(DeviceFromTune(m_values.Tune()));
-        ApplyH8FineTune();
-    }
-}
+void CZentraGearShiftDlg::OnApply() { Apply(m_calibrator.OnButton(CalibratorButton::Apply)); }
 
 void CZentraGearShiftDlg::OnAnalogMode() {
     SetAnalogMode(m_ports.controls.GetCheck(res::id::kAnalogMode));

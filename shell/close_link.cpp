@@ -69,7 +69,7 @@ void CZentraGearShiftDlg::CloseLink() {
     m_shifter.SetDevice(nullptr);
     m_games.Close();
     // What this link read belongs to this link's shifter.
-    m_held = HeldValues{};
+    m_held = ShifterRecord{};
     m_nHeldH8Reads = m_nHeldSeqReads = 0;
     m_nAnalogWritten.reset();
     m_restoreWritten.reset();

@@ -66,11 +66,11 @@ void CZentraGearShiftDlg::StoreH8Calibration() {
         return;
     }
     SetSource(false, CalibrationSource::Stored);
-    m_tuneEditor.DropEdits();
+    m_calibrator.TuneEditor().DropEdits();
     m_storedGains.MarkStale();
     // A fine-tune applied before is replaced now: "Fine-Tune Saved" must
     // not stay on over values it no longer describes.
-    m_tuneEditor.ForgetSaved();
+    m_calibrator.TuneEditor().ForgetSaved();
 }
 
 void CZentraGearShiftDlg::StoreSequentialCalibration() {
@@ -80,28 +80,28 @@ void CZentraGearShiftDlg::StoreSequentialCalibration() {
     }
     SetSource(true, CalibrationSource::Stored);
     m_storedGains.MarkStale();
-    m_sampler.SetSamples(1);
-    m_tuneEditor.DropEdits();
-    m_tuneEditor.ForgetSaved();  // as for the H8 calibration
+    m_calibrator.Sampler().SetSamples(1);
+    m_calibrator.TuneEditor().DropEdits();
+    m_calibrator.TuneEditor().ForgetSaved();  // as for the H8 calibration
 }
 
 void CZentraGearShiftDlg::ApplyH8FineTune() {
     // Not stored: the moved lines still wait for Apply.
     if (!QueueStoreGroup(*this, store::kH8FineTune)) {
-        m_tuneEditor.ForgetSaved();
+        m_calibrator.TuneEditor().ForgetSaved();
         return;
     }
-    m_tuneEditor.DropEdits();
+    m_calibrator.TuneEditor().DropEdits();
 }
 
 void CZentraGearShiftDlg::ApplySequentialFineTune() {
     if (!QueueStoreGroup(*this, store::kSequentialFineTune)) {
-        m_tuneEditor.ForgetSaved();
+        m_calibrator.TuneEditor().ForgetSaved();
         return;
     }
     m_storedGains.MarkStale();
-    m_sampler.SetSamples(1);
-    m_tuneEditor.DropEdits();
+    m_calibrator.Sampler().SetSamples(1);
+    m_calibrator.TuneEditor().DropEdits();
 }
 
 bool CZentraGearShiftDlg::ApplyKeptLines() {
@@ -110,17 +110,17 @@ bool CZentraGearShiftDlg::ApplyKeptLines() {
     const KeptLines kept = *m_keptLines;
     bool stored = false;
     if (kept.sequential) {
-        m_values.SetSeqBound(kept.seqBound);
+        m_calibrator.Values().SetSeqBound(kept.seqBound);
         stored = QueueStoreGroup(*this, store::kSequentialFineTune);
         if (stored) m_storedGains.MarkStale();
     } else {
-        m_values.SetTune(kept.tune);
-        m_values.SetCalib(DeviceFromTune(kept.tune));
+        m_calibrator.Values().SetTune(kept.tune);
+        m_calibrator.Values().SetCalib(DeviceFromTune(kept.tune));
         stored = QueueStoreGroup(*this, store::kH8FineTune);
     }
     if (!stored) return false;
     m_keptLines.reset();
-    m_tuneEditor.MarkSaved();
+    m_calibrator.TuneEditor().MarkSaved();
     m_strKeptNote = N_("The lines moved before the unplug are stored in the shifter");
     return true;
 }

@@ -101,16 +101,16 @@ void CZentraGearShiftDlg::DetectDevice() {
 
     // State left by an earlier link.
     m_shifter.SetFound(false);
-    m_values.ForgetMeasured();
-    m_steps.SetAdjust(false);
-    m_sampler.Reset();
-    m_intensity.SetGainSettleTime(0);
+    m_calibrator.Values().ForgetMeasured();
+    m_calibrator.Steps().SetAdjust(false);
+    m_calibrator.Sampler().Reset();
+    m_calibrator.Intensity().SetGainSettleTime(0);
     m_shifter.SetFirmwareVersion(-1);
-    m_values.SetCalib({});
+    m_calibrator.Values().SetCalib({});
     m_shifter.SetBootPid(0);
-    m_steps.SetTestProgress(0);
+    m_calibrator.Steps().SetTestProgress(0);
     // Fine-tune edits belong to the shifter they were made on.
-    m_tuneEditor.Reset();
+    m_calibrator.TuneEditor().Reset();
     m_storedGains.NewLink();
 
     if (m_pDirectInput) {
@@ -128,7 +128,7 @@ void CZentraGearShiftDlg::DetectDevice() {
     }
 
     if (!linked) {
-        m_steps.Clear();
+        m_calibrator.Steps().Clear();
         DrawStepTiles();
         m_ports.controls.EnableRange(0, 9999, false);
     }

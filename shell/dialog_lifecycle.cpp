@@ -35,10 +35,17 @@ void CZentraGearShiftDlg::DebugLine(const char* format, ...) {
     m_ports.diag.OutputDebugString(buffer);
 }
 
+void CZentraGearShiftDlg::SetDpi(unsigned dpiX, unsigned dpiY) {
+    m_options.dpiX = dpiX;
+    m_options.dpiY = dpiY;
+    // DPI factors: multiply first, then divide.
+    m_dScaleX = static_cast<double>(dpiX) / 96.0;
+    m_dScaleY = static_cast<double>(dpiY) * 0.985 / 96.0;
+    m_display.Forget();
+}
+
 bool CZentraGearShiftDlg::OnInitDialog() {
-    // DPI factors, once: multiply first, then divide.
-    m_dScaleX = static_cast<double>(m_options.dpiX) / 96.0;
-    m_dScaleY = static_cast<double>(m_options.dpiY) * 0.985 / 96.0;
+    SetDpi(m_options.dpiX, m_options.dpiY);
 
     m_ports.window.SetTitle(std::string(res::kWindowTitle));
     m_ports.controls.Show(res::id::kAnalogMode, false);
@@ -61,7 +68,7 @@ bool CZentraGearShiftDlg::OnInitDialog() {
 }
 
 void CZentraGearShiftDlg::OnPaint() {
-    RefreshDisplay(true, m_lever.X(), m_lever.Y());
+    RefreshDisplay(true, m_calibrator.Lever().X(), m_calibrator.Lever().Y());
     ShowStepTiles();
 }
 

@@ -5,12 +5,12 @@
 namespace korvex {
 
 TuneLines CZentraGearShiftDlg::EditedLines() {
-    return TuneLines{m_values.EditTune(), m_values.EditSeqBound()};
+    return TuneLines{m_calibrator.Values().EditTune(), m_calibrator.Values().EditSeqBound()};
 }
 
 void CZentraGearShiftDlg::OnMouseMove(unsigned flags, int x, int y) {
-    const auto out = m_tuneEditor.MouseMove(
-        ActiveTuneStep(m_steps.Word()), (flags & kMouseLeftButton) != 0,
+    const auto out = m_calibrator.TuneEditor().MouseMove(
+        ActiveTuneStep(m_calibrator.Steps().Word()), (flags & kMouseLeftButton) != 0,
         static_cast<int>(x / m_dScaleX), static_cast<int>(y / m_dScaleY), EditedLines());
     for (int i = 0; i < out.handCursors; ++i) m_ports.window.SetHandCursor();
     // The label of the dragged line follows it now, not at the next display
@@ -20,24 +20,27 @@ void CZentraGearShiftDlg::OnMouseMove(unsigned flags, int x, int y) {
 
 void CZentraGearShiftDlg::OnLButtonDown(unsigned flags, int x, int y) {
     (void)flags;
-    m_tuneEditor.ButtonDown(ActiveTuneStep(m_steps.Word()), static_cast<int>(x / m_dScaleX),
-                            static_cast<int>(y / m_dScaleY), EditedLines());
+    m_calibrator.TuneEditor().ButtonDown(ActiveTuneStep(m_calibrator.Steps().Word()),
+                                         static_cast<int>(x / m_dScaleX),
+                                         static_cast<int>(y / m_dScaleY), EditedLines());
 }
 
 void CZentraGearShiftDlg::OnLButtonUp(unsigned flags, int x, int y) {
     (void)flags;
-    const auto out =
-        m_tuneEditor.ButtonUp(ActiveTuneStep(m_steps.Word()), static_cast<int>(x / m_dScaleX),
-                              static_cast<int>(y / m_dScaleY), EditedLines());
+    const auto out = m_calibrator.TuneEditor().ButtonUp(
+        ActiveTuneStep(m_calibrator.Steps().Word()), static_cast<int>(x / m_dScaleX),
+        static_cast<int>(y / m_dScaleY), EditedLines());
     for (int i = 0; i < out.handCursors; ++i) m_ports.window.SetHandCursor();
 }
 
 void CZentraGearShiftDlg::ApplyTuneLimits() {
-    m_tuneEditor.ApplyLimits(ActiveTuneStep(m_steps.Word()), EditedLines());
+    m_calibrator.TuneEditor().ApplyLimits(ActiveTuneStep(m_calibrator.Steps().Word()),
+                                          EditedLines());
 }
 
 bool CZentraGearShiftDlg::OnTuneKey(TuneKey key, bool shift) {
-    switch (m_tuneEditor.Key(ActiveTuneStep(m_steps.Word()), key, shift, EditedLines())) {
+    switch (m_calibrator.TuneEditor().Key(ActiveTuneStep(m_calibrator.Steps().Word()), key, shift,
+                                          EditedLines())) {
         case FineTuneEditor::KeyOutcome::NotTaken:
             return false;
         case FineTuneEditor::KeyOutcome::Taken:

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "games/game_gate_check.h"
 #include "platform/game_view.h"
-#include "shell/game_gate_check.h"
 
 namespace korvex {
 

@@ -24,8 +24,19 @@
 #include <string>
 #include <vector>
 
+#include "calibration/calibration_pass.h"
+#include "calibration/calibration_source.h"
+#include "calibration/calibration_values.h"
+#include "calibration/calibrator.h"
+#include "calibration/fine_tune_editor.h"
+#include "calibration/h8_sampler.h"
+#include "calibration/intensity_state.h"
+#include "calibration/lever_state.h"
+#include "calibration/push_count.h"
+#include "calibration/sequential_travel.h"
+#include "calibration/step_state.h"
+#include "calibration/step_word.h"
 #include "display/display_resources.h"
-#include "display/h8_sampler.h"
 #include "display/panel.h"
 #include "display/panel_view.h"
 #include "display/trace_map.h"
@@ -36,6 +47,7 @@
 #include "link/register_reply.h"
 #include "link/report_ring.h"
 #include "link/shifter_link.h"
+#include "link/shifter_record.h"
 #include "link/stored_gains.h"
 #include "platform/clock.h"
 #include "platform/controls.h"
@@ -47,21 +59,10 @@
 #include "platform/text_renderer.h"
 #include "platform/timers.h"
 #include "platform/window.h"
-#include "shell/calibration_pass.h"
-#include "shell/calibration_source.h"
 #include "shell/game_view_state.h"
-#include "shell/held_values.h"
-#include "shell/intensity_state.h"
 #include "shell/kept_lines.h"
-#include "shell/lever_state.h"
-#include "shell/push_count.h"
-#include "shell/shifter_identity.h"
-#include "shell/step_state.h"
-#include "zones/calibration_values.h"
-#include "zones/fine_tune_editor.h"
+#include "shell/linked_shifter.h"
 #include "zones/gear_zone.h"
-#include "zones/sequential_travel.h"
-#include "zones/step_word.h"
 #include "zones/zone_fit.h"
 
 namespace korvex {
@@ -108,7 +109,7 @@ struct DialogOptions {
     bool mapOnPaintOnly = false;
 };
 
-class CZentraGearShiftDlg {
+class CZentraGearShiftDlg final : private CalibratorHost {
 public:
     CZentraGearShiftDlg(const DialogPorts& ports, const DialogOptions& options);
     ~CZentraGearShiftDlg();
@@ -152,12 +153,14 @@ public:
     // DrawStepTiles when the window does not show this step word's pictures
     // already (as drawn from here last).
     void ShowStepTiles();
+    // The same for a given step word and buttons word.
+    void ShowStepTiles(std::uint32_t word, int buttons);
     // The step pictures may have been drawn without ShowStepTiles knowing.
     void ForgetStepTiles();
-    std::uint8_t SerialByte() const { return m_steps.SerialByte(); }
-    std::uint8_t SeqStep() const { return m_steps.SeqStep(); }
-    std::uint8_t H8Step() const { return m_steps.H8Step(); }
-    bool SequentialMode() const { return m_lever.SequentialMode(); }
+    std::uint8_t SerialByte() const { return m_calibrator.Steps().SerialByte(); }
+    std::uint8_t SeqStep() const { return m_calibrator.Steps().SeqStep(); }
+    std::uint8_t H8Step() const { return m_calibrator.Steps().H8Step(); }
+    bool SequentialMode() const { return m_calibrator.Lever().SequentialMode(); }
     const ProductFacts& Product() const { return m_shifter.Product(); }
     bool LinkOpen() const { return m_shifter.Device() != nullptr; }
     void OnAdjust();
@@ -284,6 +287,7 @@ public:
     // The same on the visited cells as the trace map keeps them.
     void FitGearZones(const zones::VisitedBits& visited);
     void DrawStepTiles();
+    void DrawStepTiles(std::uint32_t word, int buttons);
     void OnMouseMove(unsigned flags, int x, int y);
     void OnLButtonDown(unsigned flags, int x, int y);
     void OnLButtonUp(unsigned flags, int x, int y);
@@ -297,6 +301,11 @@ public:
     // The lines the fine-tune editor moves: the working values.
     TuneLines EditedLines();
 
+    // ---- the calibrator's effects -------------------------------------------
+    // Carries out what a calibrator call returned, in order.
+    void Apply(const Effects& effects);
+    void Apply(const Effect& effect);
+
     // ---- diagnostics -------------------------------------------------------
     // Formats into a 260-character buffer and writes one diagnostic line.
     void DebugLine(const char* format, ...) KORVEX_PRINTF_FORMAT(2, 3);
@@ -305,45 +314,46 @@ public:
     // The dialog owns every piece of state through these; the handlers above
     // sequence them. Tests, the headless runner and the fuzz harness read and
     // prepare state through the components' own interfaces.
-    const StepState& Steps() const { return m_steps; }
-    StepState& Steps() { return m_steps; }
-    const CalibrationValues& Values() const { return m_values; }
-    CalibrationValues& Values() { return m_values; }
+    const StepState& Steps() const { return m_calibrator.Steps(); }
+    StepState& Steps() { return m_calibrator.Steps(); }
+    const CalibrationValues& Values() const { return m_calibrator.Values(); }
+    CalibrationValues& Values() { return m_calibrator.Values(); }
     // Said on the way out when the last close could not give the shifter its
     // stored gain back after the program had set its own intensity; empty
     // otherwise.
     const std::string& FarewellNote() const { return m_strFarewellNote; }
     const StoredGains& Gains() const { return m_storedGains; }
     StoredGains& Gains() { return m_storedGains; }
-    const LeverState& Lever() const { return m_lever; }
-    LeverState& Lever() { return m_lever; }
-    const IntensityState& Intensity() const { return m_intensity; }
-    IntensityState& Intensity() { return m_intensity; }
-    const ShifterIdentity& Shifter() const { return m_shifter; }
-    ShifterIdentity& Shifter() { return m_shifter; }
+    const LeverState& Lever() const { return m_calibrator.Lever(); }
+    LeverState& Lever() { return m_calibrator.Lever(); }
+    const IntensityState& Intensity() const { return m_calibrator.Intensity(); }
+    IntensityState& Intensity() { return m_calibrator.Intensity(); }
+    const LinkedShifter& Shifter() const { return m_shifter; }
+    LinkedShifter& Shifter() { return m_shifter; }
     const ShifterLink& Link() const { return m_link; }
     ShifterLink& Link() { return m_link; }
-    const FineTuneEditor& TuneEditor() const { return m_tuneEditor; }
-    FineTuneEditor& TuneEditor() { return m_tuneEditor; }
-    const H8Sampler& Sampler() const { return m_sampler; }
-    H8Sampler& Sampler() { return m_sampler; }
-    const ZoneFit& Zones() const { return m_zoneFit; }
-    ZoneFit& Zones() { return m_zoneFit; }
-    const SequentialTravel& SeqTravel() const { return m_seqTravel; }
-    SequentialTravel& SeqTravel() { return m_seqTravel; }
-    const PushCount& SeqPushes() const { return m_seqPushes; }
+    const FineTuneEditor& TuneEditor() const { return m_calibrator.TuneEditor(); }
+    FineTuneEditor& TuneEditor() { return m_calibrator.TuneEditor(); }
+    const H8Sampler& Sampler() const { return m_calibrator.Sampler(); }
+    H8Sampler& Sampler() { return m_calibrator.Sampler(); }
+    const ZoneFit& Zones() const { return m_calibrator.Zones(); }
+    ZoneFit& Zones() { return m_calibrator.Zones(); }
+    const SequentialTravel& SeqTravel() const { return m_calibrator.SeqTravel(); }
+    SequentialTravel& SeqTravel() { return m_calibrator.SeqTravel(); }
+    const PushCount& SeqPushes() const { return m_calibrator.SeqPushes(); }
     // The passes through the H8 gates while the calibration has no sample.
-    const CalibrationPass& Pass() const { return m_pass; }
-    CalibrationPass& Pass() { return m_pass; }
+    const CalibrationPass& Pass() const { return m_calibrator.Pass(); }
+    CalibrationPass& Pass() { return m_calibrator.Pass(); }
     // Where the calibration of a mode came from on this link.
-    CalibrationSource SourceOf(bool sequential) const { return m_source[sequential ? 1 : 0]; }
+    CalibrationSource SourceOf(bool sequential) const { return m_calibrator.SourceOf(sequential); }
     void SetSource(bool sequential, CalibrationSource source) {
-        m_source[sequential ? 1 : 0] = source;
+        m_calibrator.Source()[sequential ? 1 : 0] = source;
     }
     const TraceMap& Trace() const { return m_ppTraceMap; }
     TraceMap& Trace() { return m_ppTraceMap; }
-    const HeldValues& Held() const { return m_held; }
-    HeldValues& Held() { return m_held; }
+    // What the shifter holds, as far as this link has read it (with a
+    // backups port only).
+    const ShifterRecord& Held() const { return m_held; }
     const std::array<PixelSurface, 7>& StepTiles() const { return m_stepTiles; }
     // The map's scale on the window (x, and y with the 0.985 of the panel).
     double ScaleX() const { return m_dScaleX; }
@@ -352,6 +362,10 @@ public:
         m_dScaleX = x;
         m_dScaleY = y;
     }
+    // The layout's DPI (the start's, or another monitor's when the window
+    // moves there): the scales follow it, and the next paint draws every
+    // panel afresh at it.
+    void SetDpi(unsigned dpiX, unsigned dpiY);
     // "-skipseq": the sequential calibration is left out.
     bool SkipSeq() const { return m_bSkipSeq; }
     void SetSkipSeq(bool skip) { m_bSkipSeq = skip; }
@@ -370,6 +384,10 @@ public:
     const DialogPorts& Ports() const { return m_ports; }
 
 private:
+    // The calibrator's effects are carried out as they arise.
+    void Do(const Effect& effect) override { Apply(effect); }
+    std::uint32_t Now() override { return m_ports.clock.TimeGetTime(); }
+
     DialogPorts m_ports;
     DialogOptions m_options;
 
@@ -378,27 +396,12 @@ private:
     bool m_bSkipSeq = false;
     double m_dScaleX = 1.0;
     double m_dScaleY = 0.985;
-    LeverState m_lever;
-    IntensityState m_intensity;
-    StepState m_steps;
-    // The fine-tune lines' selection, drag and edited/saved state.
-    FineTuneEditor m_tuneEditor;
-
-    // calibration value set
-    CalibrationValues m_values;
-
-    // sequential capture
-    SequentialTravel m_seqTravel;
-    // Pushes toward each end since the capture last started over, for the
-    // status line.
-    PushCount m_seqPushes;
-    CalibrationPass m_pass;
-    // H8, sequential.
-    std::array<CalibrationSource, 2> m_source{};
+    // The calibration: steps, lever, intensity, samples, zones, values.
+    Calibrator m_calibrator;
 
     // link
     HidHost* m_pDirectInput = nullptr;  // the device enumerator
-    ShifterIdentity m_shifter;
+    LinkedShifter m_shifter;
     // The opened device, its report lengths, the rings and the transport.
     ShifterLink m_link;
     StoredGains m_storedGains;
@@ -409,7 +412,7 @@ private:
 
     // backups (shell/window_backups.cpp)
     CalibrationBackups* m_backups = nullptr;
-    HeldValues m_held;
+    ShifterRecord m_held;
     // Calibration block replies still to come for reads of the backups'
     // own; the dialog takes only the others.
     int m_nHeldH8Reads = 0;
@@ -443,11 +446,8 @@ private:
     TraceMap m_ppTraceMap;
     int m_nShownFirmwareVersion = -2;
     std::uint32_t m_dwPrevButtons = 0;
-    H8Sampler m_sampler;         // the H8 calibration's samples
     DisplayResources m_display;  // canvas and box images kept between calls
 
-    // zones
-    ZoneFit m_zoneFit;
     std::array<PixelSurface, 7> m_stepTiles;  // 130, 140, 136, 137, 135, 141, 142
 };
 

@@ -4,14 +4,15 @@
 namespace korvex {
 
 void CZentraGearShiftDlg::SampleH8Calibration() {
-    const auto out =
-        m_sampler.Sample(m_zoneFit.Fitted(), m_zoneFit.Zones(), m_ports.clock.TimeGetTime(),
-                         SequentialMode(), m_values.EditCalib(), m_values.EditTune());
+    const auto out = m_calibrator.Sampler().Sample(
+        m_calibrator.Zones().Fitted(), m_calibrator.Zones().Zones(), m_ports.clock.TimeGetTime(),
+        SequentialMode(), m_calibrator.Values().EditCalib(), m_calibrator.Values().EditTune());
     if (out.store) StoreH8Calibration();
-    if (!SequentialMode() && H8Step() == STEP_H8_CALIBRATION && m_sampler.Samples() == 0) {
+    if (!SequentialMode() && H8Step() == STEP_H8_CALIBRATION &&
+        m_calibrator.Sampler().Samples() == 0) {
         int placed = 0;
-        for (const GEAR_ZONE& z : m_zoneFit.Zones()) placed += z.nRadius != 0;
-        m_pass.SeeZones(placed);
+        for (const GEAR_ZONE& z : m_calibrator.Zones().Zones()) placed += z.nRadius != 0;
+        m_calibrator.Pass().SeeZones(placed);
     }
 }
 

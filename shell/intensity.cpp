@@ -21,14 +21,14 @@ void CZentraGearShiftDlg::UpdateGainLabel(int code) {
 void CZentraGearShiftDlg::SetIntensity(int value) {
     if (!LinkOpen()) return;
     DebugLine("**** --->>> set intensity to: %d with m_dwStepStates=0x%.8X\n", value,
-              m_steps.Word());
+              m_calibrator.Steps().Word());
     if (Product().intensityRegister == IntensityRegister::DualSet) {
-        m_intensity.SetIntensityTime(m_ports.clock.TimeGetTime());
+        m_calibrator.Intensity().SetIntensityTime(m_ports.clock.TimeGetTime());
         if (!m_storedGains.Known(false) || !m_storedGains.Known(true)) {
             // One byte of the set carries a stored gain: until both are read
             // it would write a value never read into the other mode's
             // register. The set is sent when the replies are in.
-            m_intensity.SetIntensity(value);
+            m_calibrator.Intensity().SetIntensity(value);
             m_storedGains.AwaitBoth(value);
             DebugLine("dual intensity set waits for the stored gains: %s not read yet\n",
                       !m_storedGains.Known(false) && !m_storedGains.Known(true)
@@ -48,13 +48,13 @@ void CZentraGearShiftDlg::SetIntensity(int value) {
         }
         QueueCommand(Command::DualIntensitySet, {seq, h8});
         m_storedGains.NoteOwnIntensity();
-        m_intensity.SetIntensity(value);
+        m_calibrator.Intensity().SetIntensity(value);
     } else {
         const int row = IntensityRow(value);
         QueueCommand(Command::IntensitySet, {kGainTable[static_cast<std::size_t>(row)].code});
         m_storedGains.NoteOwnIntensity();
-        m_intensity.SetIntensity(row);
-        m_intensity.SetIntensityTime(m_ports.clock.TimeGetTime());
+        m_calibrator.Intensity().SetIntensity(row);
+        m_calibrator.Intensity().SetIntensityTime(m_ports.clock.TimeGetTime());
     }
     m_ports.timers.SetTimer(kTimerCaptureRestart, kCaptureRestartMs);
 }

@@ -5,15 +5,15 @@
 namespace korvex {
 
 void CZentraGearShiftDlg::KeepUnappliedLines() {
-    if (!LinkOpen() || !m_tuneEditor.Edited() || !m_serial) return;
+    if (!LinkOpen() || !m_calibrator.TuneEditor().Edited() || !m_serial) return;
     KeptLines kept;
     kept.serial = *m_serial;
     // The lines Apply would have stored: the sequential ones first.
     if (SeqStep() == STEP_SEQ_FINE_TUNE) {
         kept.sequential = true;
-        kept.seqBound = m_values.SeqBound();
+        kept.seqBound = m_calibrator.Values().SeqBound();
     } else if (H8Step() == STEP_H8_FINE_TUNE) {
-        kept.tune = m_values.Tune();
+        kept.tune = m_calibrator.Values().Tune();
     } else {
         return;
     }

@@ -17,11 +17,12 @@ constexpr int kMapSize = TraceMap::kSize;
 
 void CZentraGearShiftDlg::RefreshDisplay(bool force, int x, int y) {
     Controls& c = m_ports.controls;
-    m_lever.SetPosition(x != 0 ? x : m_lever.X(), y != 0 ? y : m_lever.Y());
+    m_calibrator.Lever().SetPosition(x != 0 ? x : m_calibrator.Lever().X(),
+                                     y != 0 ? y : m_calibrator.Lever().Y());
 
     c.Enable(res::id::kAdjust, LinkOpen());
-    const bool valuesKnown =
-        SequentialMode() ? m_values.SeqBound()[0] != 0 : m_values.Tune()[0] != 0;
+    const bool valuesKnown = SequentialMode() ? m_calibrator.Values().SeqBound()[0] != 0
+                                              : m_calibrator.Values().Tune()[0] != 0;
     c.Enable(res::id::kReTest, LinkOpen() && valuesKnown);
 
     // A paint shows the whole window afresh: nothing drawn before is relied on.
@@ -78,16 +79,16 @@ void CZentraGearShiftDlg::DrawMap(panel::PanelPainter& painter, int x, int y) {
     // until then, however many calls ago that was.
     overlay::Inputs overlays;
     overlays.sequential = SequentialMode();
-    overlays.tune = m_values.Tune();
-    overlays.seqBound = m_values.SeqBound();
-    overlays.selLine = m_tuneEditor.SelectedLine();
+    overlays.tune = m_calibrator.Values().Tune();
+    overlays.seqBound = m_calibrator.Values().SeqBound();
+    overlays.selLine = m_calibrator.TuneEditor().SelectedLine();
     overlays.shownColumns = canvas::Scale(kMapSize, m_dScaleX);
     overlays.shownRows = canvas::Scale(kMapSize, m_dScaleY);
     overlays.frameX = x;
     overlays.frameY = y;
     MapView::CrossHair cross;
-    cross.lastX = m_lever.X();
-    cross.lastY = m_lever.Y();
+    cross.lastX = m_calibrator.Lever().X();
+    cross.lastY = m_calibrator.Lever().Y();
     cross.pen = overlay::CrossHairPen(m_ports.clock);
     cross.angleClock = m_ports.clock.TimeGetTime();
     m_display.map.Update(m_ppTraceMap, overlays, cross);
@@ -117,16 +118,16 @@ panel::PanelView CZentraGearShiftDlg::View() const {
     v.linkOpen = LinkOpen();
     v.sequential = SequentialMode();
     v.skipSeq = m_bSkipSeq;
-    v.buttons = static_cast<std::uint32_t>(m_lever.Buttons());
-    v.lastX = m_lever.X();
-    v.lastY = m_lever.Y();
-    v.testLine = m_steps.TestLines();
-    v.testProgress = m_steps.TestProgress();
-    v.seqBound = m_values.SeqBound();
-    v.tune = m_values.Tune();
-    v.calibSamples = m_sampler.Samples();
-    v.tuneEdited = m_tuneEditor.Edited();
-    v.tuneSaved = m_tuneEditor.Saved();
+    v.buttons = static_cast<std::uint32_t>(m_calibrator.Lever().Buttons());
+    v.lastX = m_calibrator.Lever().X();
+    v.lastY = m_calibrator.Lever().Y();
+    v.testLine = m_calibrator.Steps().TestLines();
+    v.testProgress = m_calibrator.Steps().TestProgress();
+    v.seqBound = m_calibrator.Values().SeqBound();
+    v.tune = m_calibrator.Values().Tune();
+    v.calibSamples = m_calibrator.Sampler().Samples();
+    v.tuneEdited = m_calibrator.TuneEditor().Edited();
+    v.tuneSaved = m_calibrator.TuneEditor().Saved();
     v.firmwareVersion = m_shifter.FirmwareVersion();
     return v;
 }

@@ -15,9 +15,9 @@ using panel::StepRow;
 
 void CZentraGearShiftDlg::SequentialSteps(panel::PanelPainter& p) {
     Controls& c = m_ports.controls;
-    if (m_values.SeqBound()[0] != 0) {
+    if (m_calibrator.Values().SeqBound()[0] != 0) {
         StepBox(p, StepRow::Calibration, Look::Done, N_("CALIBRATE OK"));
-        if (m_steps.TestProgress() > 9) {
+        if (m_calibrator.Steps().TestProgress() > 9) {
             StepBox(p, StepRow::Test, Look::Done, N_("Test +/- OK"));
             c.SetText(res::id::kReTest, N_("ReTest"));
             SetStepSeq(STEP_SEQ_FINE_TUNE);
@@ -38,15 +38,15 @@ void CZentraGearShiftDlg::SequentialSteps(panel::PanelPainter& p) {
 
 void CZentraGearShiftDlg::H8Steps(panel::PanelPainter& p) {
     Controls& c = m_ports.controls;
-    if (m_sampler.Samples() == 8) {
+    if (m_calibrator.Sampler().Samples() == 8) {
         StepBox(p, StepRow::Calibration, Look::Done, N_("CALIBRATE OK"));
         if (H8Step() == 0) {
             // The step sequence is elsewhere (still in the sequential steps):
             // the H8 gates count as done and there is nothing to retest.
             StepBox(p, StepRow::Test, Look::Idle, "");
             c.Enable(res::id::kReTest, false);
-            if (m_steps.TestProgress() < 8) m_steps.SetTestProgress(8);
-        } else if (m_steps.TestProgress() > 7) {
+            if (m_calibrator.Steps().TestProgress() < 8) m_calibrator.Steps().SetTestProgress(8);
+        } else if (m_calibrator.Steps().TestProgress() > 7) {
             StepBox(p, StepRow::Test, Look::Done, N_("Test H8 - OK"));
             c.SetText(res::id::kReTest, N_("ReTest"));
             SetStepH8(STEP_H8_FINE_TUNE);
@@ -59,7 +59,7 @@ void CZentraGearShiftDlg::H8Steps(panel::PanelPainter& p) {
         UpdateLabel(res::id::kAdjust, N_("Skip"));
         SetStepH8(STEP_H8_CALIBRATION);
         StepBox(p, StepRow::Calibration, Look::Awaiting, N_("Calibrate..."));
-        if (m_steps.TestProgress() > 7) {
+        if (m_calibrator.Steps().TestProgress() > 7) {
             StepBox(p, StepRow::Test, Look::Done, N_("Test H8 - OK"));
             c.SetText(res::id::kReTest, N_("ReTest"));
         } else {
@@ -72,7 +72,7 @@ void CZentraGearShiftDlg::H8Steps(panel::PanelPainter& p) {
 void CZentraGearShiftDlg::StepBoxes(panel::PanelPainter& p) {
     panel::FineTuneBox(p, View());
     const bool fineTuneStep = H8Step() >= STEP_H8_FINE_TUNE || SeqStep() >= STEP_SEQ_FINE_TUNE;
-    m_ports.controls.Enable(res::id::kApply, fineTuneStep && m_tuneEditor.Edited());
+    m_ports.controls.Enable(res::id::kApply, fineTuneStep && m_calibrator.TuneEditor().Edited());
 
     if (SequentialMode()) {
         SequentialSteps(p);
@@ -83,8 +83,8 @@ void CZentraGearShiftDlg::StepBoxes(panel::PanelPainter& p) {
 
 void CZentraGearShiftDlg::GateTiles(panel::PanelPainter& p) {
     panel::GateTiles(p, View(), m_ports.clock);
-    const auto buttons = static_cast<std::uint32_t>(m_lever.Buttons());
-    m_steps.GateStep(buttons, m_dwPrevButtons);
+    const auto buttons = static_cast<std::uint32_t>(m_calibrator.Lever().Buttons());
+    m_calibrator.Steps().GateStep(buttons, m_dwPrevButtons);
     m_dwPrevButtons = buttons;
 }
 

@@ -74,7 +74,7 @@ void CZentraGearShiftDlg::Tick() {
     }
     if (ring.Empty()) {
         if (LinkOpen()) {
-            RefreshDisplay(false, m_lever.X(), m_lever.Y());
+            RefreshDisplay(false, m_calibrator.Lever().X(), m_calibrator.Lever().Y());
         } else {
             RefreshDisplay(false, 0, 0);
         }
@@ -88,7 +88,8 @@ void CZentraGearShiftDlg::Tick() {
         return;
     }
 
-    if (m_sampler.Samples() == 8 && m_steps.TestProgress() < 0) m_steps.SetTestProgress(0);
+    if (m_calibrator.Sampler().Samples() == 8 && m_calibrator.Steps().TestProgress() < 0)
+        m_calibrator.Steps().SetTestProgress(0);
 
     int count = 0;
     int lastX = 0;
@@ -128,7 +129,7 @@ void CZentraGearShiftDlg::Tick() {
     }
 
     if (count > 0) {
-        UpdateGainLabel(m_intensity.Gain());
+        UpdateGainLabel(m_calibrator.Intensity().Gain());
         RefreshDisplay(false, lastX, lastY);
     }
     restart();
@@ -138,9 +139,9 @@ void CZentraGearShiftDlg::LinkStart() {
     m_ports.timers.KillTimer(kTimerLinkStart);
     m_ports.clock.Sleep(10);
 
-    m_intensity.SetIntensity(Product().defaultIntensity);
-    m_intensity.SetSkipWindow(Product().skipWindowMs);
-    m_intensity.SetIntensityTime(m_ports.clock.TimeGetTime());
+    m_calibrator.Intensity().SetIntensity(Product().defaultIntensity);
+    m_calibrator.Intensity().SetSkipWindow(Product().skipWindowMs);
+    m_calibrator.Intensity().SetIntensityTime(m_ports.clock.TimeGetTime());
 
     QueryGainRegisters();
     QueueCommand(Command::FirmwareRead);
@@ -148,42 +149,32 @@ void CZentraGearShiftDlg::LinkStart() {
 
     // The serial number is shown, never edited.
     m_ports.controls.Enable(res::id::kSerialEdit, false);
-    m_tuneEditor.ForgetSaved();
+    m_calibrator.TuneEditor().ForgetSaved();
 
     QueueCommand(Command::ModeSwitchOn);
     QueueCommand(Command::AnalogModeRead);
     // A backup before the first store needs the calibration blocks too.
     ReadHeldBlocks();
-    SetIntensity(m_intensity.Intensity());
+    SetIntensity(m_calibrator.Intensity().Intensity());
 
     m_dwPrevButtons = 0xFFFF;
-    m_steps.SetTestProgress(-1);
+    m_calibrator.Steps().SetTestProgress(-1);
     BeginCalibrationRun();
-    m_pass.Reset();
-    m_source = {};
+    m_calibrator.Pass().Reset();
+    m_calibrator.Source() = {};
     OpenGameView();
 }
 
 void CZentraGearShiftDlg::CaptureRestart() {
     m_ports.timers.KillTimer(kTimerCaptureRestart);
-    m_intensity.SetIntensityTime(m_ports.clock.TimeGetTime());
-
-    // What was measured before the intensity change no longer fits the
-    // shifter's new response.
-    m_sampler.SetSamples(0);
-    m_sampler.ResetUpdates();
-    m_values.ForgetMeasured();
-    m_seqTravel.Restart();
-    BeginCalibrationRun();
-    ResetTestProgress();
-    m_pass.GainChanged();
+    RestartFacts facts;
+    facts.sequential = SequentialMode();
+    facts.now = m_ports.clock.TimeGetTime();
+    Apply(m_calibrator.RestartRun(RestartReason::CaptureRestart, facts));
 }
 
-void CZentraGearShiftDlg::BeginCalibrationRun() {
-    m_zoneFit.ClearZones();
-    m_ppTraceMap.StartRun();
-}
+void CZentraGearShiftDlg::BeginCalibrationRun() { Apply(m_calibrator.BeginRun()); }
 
-void CZentraGearShiftDlg::ResetTestProgress() { m_steps.ResetTestProgress(); }
+void CZentraGearShiftDlg::ResetTestProgress() { m_calibrator.Steps().ResetTestProgress(); }
 
 }  // namespace korvex

@@ -24,7 +24,7 @@ std::string Pair(const char* name, int written, int read) {
 
 // The first value the shifter holds other than written, in the window's
 // words; empty when none.
-std::string DifferenceText(const HeldCalibration& written, const HeldCalibration& read) {
+std::string DifferenceText(const StoredSet& written, const StoredSet& read) {
     const std::optional<StoredDifference> d = FirstDifference(written, read);
     if (!d) return {};
     switch (d->part) {
@@ -52,12 +52,12 @@ bool CZentraGearShiftDlg::KeepBackupBeforeWrite() {
     if (!m_backups) return true;
     if (!m_held.Complete()) {
         // The reads of a link start may not all have come back; ask again.
-        if (!m_held.h8GainKnown) QueueCommand(Command::H8GainRead);
-        if (!m_held.sequentialGainKnown) QueueCommand(Command::SeqGainRead);
-        if (!m_held.analogKnown) QueueCommand(Command::AnalogModeRead);
-        if (!m_held.serialKnown) QueueCommand(Command::SerialRead);
-        if (!m_held.productKnown) QueueCommand(Command::ProductIdRead);
-        if (!m_held.h8Known || !m_held.sequentialKnown) ReadHeldBlocks();
+        if (!m_held.Knows(stored::kH8Gain)) QueueCommand(Command::H8GainRead);
+        if (!m_held.Knows(stored::kSequentialGain)) QueueCommand(Command::SeqGainRead);
+        if (!m_held.Knows(stored::kAnalog)) QueueCommand(Command::AnalogModeRead);
+        if (!m_held.Knows(record::kSerial)) QueueCommand(Command::SerialRead);
+        if (!m_held.Knows(record::kProduct)) QueueCommand(Command::ProductIdRead);
+        if (!m_held.Knows(stored::kH8 | stored::kSequential)) ReadHeldBlocks();
         m_strBackupNote =
             N_("Nothing was stored in the shifter: its present values are not all read yet, so no "
                "backup of them could be kept. Try again in a moment.");
@@ -65,7 +65,7 @@ bool CZentraGearShiftDlg::KeepBackupBeforeWrite() {
         DebugLine("store not sent: the shifter's values are not all read, no backup kept\n");
         return false;
     }
-    const BackupKept kept = m_backups->Keep(m_held.values);
+    const BackupKept kept = m_backups->Keep(m_held);
     if (!kept.ok) {
         m_strBackupNote =
             "Nothing was stored in the shifter: no backup of its present values could be kept (" +
@@ -119,40 +119,19 @@ void CZentraGearShiftDlg::ReadHeldBlocks() {
 
 bool CZentraGearShiftDlg::TakeHeldReply(const RegisterReply& reply) {
     if (!m_backups) return false;
-    HeldCalibration& v = m_held.values;
-    const HeldCalibration before = v;
+    ShifterRecord& v = m_held;
+    const ShifterRecord before = v;
+    const unsigned answered = v.Take(reply);
+    // The record's path is the link's: the shifter answering for it.
+    if (answered == record::kProduct) v.path = m_shifter.Path();
     bool own = false;
-    unsigned answered = 0;
-    switch (reply.kind) {
-        case ReplyKind::ProductId:
-            v.productId = static_cast<std::uint16_t>(reply.value);
-            v.path = m_shifter.Path();
-            m_held.productKnown = true;
-            break;
-        case ReplyKind::Firmware:
-            v.firmware = static_cast<int>(reply.value);
-            break;
-        case ReplyKind::Serial:
-            v.serial = reply.value;
-            m_held.serialKnown = true;
-            break;
-        default:
-            answered = v.Take(reply);
-            m_held.analogKnown = m_held.analogKnown || answered == stored::kAnalog;
-            m_held.h8GainKnown = m_held.h8GainKnown || answered == stored::kH8Gain;
-            m_held.sequentialGainKnown =
-                m_held.sequentialGainKnown || answered == stored::kSequentialGain;
-            m_held.h8Known = m_held.h8Known || answered == stored::kH8;
-            m_held.sequentialKnown = m_held.sequentialKnown || answered == stored::kSequential;
-            // Replies to the backups' own block reads are not the dialog's.
-            if (answered == stored::kH8 && m_nHeldH8Reads > 0) {
-                --m_nHeldH8Reads;
-                own = true;
-            } else if (answered == stored::kSequential && m_nHeldSeqReads > 0) {
-                --m_nHeldSeqReads;
-                own = true;
-            }
-            break;
+    // Replies to the backups' own block reads are not the dialog's.
+    if (answered == stored::kH8 && m_nHeldH8Reads > 0) {
+        --m_nHeldH8Reads;
+        own = true;
+    } else if (answered == stored::kSequential && m_nHeldSeqReads > 0) {
+        --m_nHeldSeqReads;
+        own = true;
     }
     if (!v.SameValues(before) || v.serial != before.serial) m_bPreviousStale = true;
     if (m_restoreWritten && (m_restoreAwaits & answered)) {
@@ -160,10 +139,10 @@ bool CZentraGearShiftDlg::TakeHeldReply(const RegisterReply& reply) {
         // The labels and lines show what the shifter holds now, not the
         // values the restore overwrote.
         if (answered == stored::kH8) {
-            m_values.SetCalib(v.h8);
-            m_values.SetTune(TuneFromDevice(m_values.Calib()));
+            m_calibrator.Values().SetCalib(v.h8);
+            m_calibrator.Values().SetTune(TuneFromDevice(m_calibrator.Values().Calib()));
         } else if (answered == stored::kSequential) {
-            m_values.SetSeqBound(v.sequential);
+            m_calibrator.Values().SetSeqBound(v.sequential);
         }
         if (m_restoreAwaits == 0) {
             const std::string when = BackupTimeText(m_restoreWritten->savedAt);
@@ -172,10 +151,10 @@ bool CZentraGearShiftDlg::TakeHeldReply(const RegisterReply& reply) {
                 m_strBackupNote =
                     "Restored the values of " + when + "; every value read back matches";
                 m_bBackupProblem = false;
-                m_source = {CalibrationSource::Restored, CalibrationSource::Restored};
+                m_calibrator.Source() = {CalibrationSource::Restored, CalibrationSource::Restored};
             } else {
                 // The note names what differs; nothing else claims a store.
-                m_source = {};
+                m_calibrator.Source() = {};
                 m_strBackupNote =
                     "The shifter does not hold the values of " + when + ": " + difference;
                 m_bBackupProblem = true;
@@ -192,34 +171,38 @@ bool CZentraGearShiftDlg::TakeHeldReply(const RegisterReply& reply) {
 void CZentraGearShiftDlg::NoteStoreGroup(std::span<const StoreStep> group,
                                          const StoreValues& values, bool queued) {
     if (!m_backups) return;
-    HeldCalibration& v = m_held.values;
+    ShifterRecord& v = m_held;
+    // A part whose write did not go is no longer known.
+    const auto written = [&v, queued](unsigned part) {
+        if (!queued) v.Forget(part);
+    };
     for (const StoreStep& step : group) {
         if (step.pauseMs != 0) continue;
         switch (step.row) {
             case Command::H8GainStore:
                 v.h8Gain = values.gain & 0xFF;
-                m_held.h8GainKnown = m_held.h8GainKnown && queued;
+                written(stored::kH8Gain);
                 break;
             case Command::SeqGainStore:
                 v.sequentialGain = values.gain & 0xFF;
-                m_held.sequentialGainKnown = m_held.sequentialGainKnown && queued;
+                written(stored::kSequentialGain);
                 break;
             case Command::H8CalibrationWrite:
                 // Left out of the group while the limits are equal.
                 if (!StoresH8Values(values.calib)) break;
                 std::transform(values.calib.begin(), values.calib.end(), v.h8.begin(), Byte);
-                m_held.h8Known = m_held.h8Known && queued;
+                written(stored::kH8);
                 break;
             case Command::SeqBoundariesWrite:
                 std::transform(values.seqBound.begin(), values.seqBound.end(), v.sequential.begin(),
                                Byte);
-                m_held.sequentialKnown = m_held.sequentialKnown && queued;
+                written(stored::kSequential);
                 break;
             case Command::Commit:
                 // An analog mode written before is stored by this commit.
                 if (m_nAnalogWritten) {
                     v.analogModeOn = *m_nAnalogWritten == 0;
-                    m_held.analogKnown = m_held.analogKnown && queued;
+                    written(stored::kAnalog);
                     m_nAnalogWritten.reset();
                 }
                 break;
@@ -233,7 +216,7 @@ void CZentraGearShiftDlg::NoteStoreGroup(std::span<const StoreStep> group,
 std::optional<BackupFound> CZentraGearShiftDlg::PreviousBackup() {
     if (!m_backups || !LinkOpen() || !m_held.Complete()) return std::nullopt;
     if (m_bPreviousStale) {
-        m_previousBackup = m_backups->Previous(m_held.values);
+        m_previousBackup = m_backups->Previous(m_held);
         m_bPreviousStale = false;
     }
     return m_previousBackup;
@@ -256,7 +239,7 @@ bool CZentraGearShiftDlg::RestorePreviousBackup() {
     }
     // The restore overwrites what the shifter holds: that is kept first.
     if (!KeepBackupBeforeWrite()) return false;
-    const HeldCalibration& b = previous->values;
+    const ShifterRecord& b = previous->values;
     const ProductFacts& product = Product();
     m_nAnalogWritten.reset();
     QueueCommand(restore::kFirst, {restore::AnalogValue(b.analogModeOn)});
@@ -269,13 +252,12 @@ bool CZentraGearShiftDlg::RestorePreviousBackup() {
         if (!queued) break;
     }
     // What was stored is known only once it is read back.
-    m_held.h8Known = m_held.sequentialKnown = false;
-    m_held.h8GainKnown = m_held.sequentialGainKnown = m_held.analogKnown = false;
+    m_held.Forget(stored::kAll);
     m_storedGains.MarkStale();
     DebugLine("restoring %s\n", previous->where.c_str());
     // The fine-tune applied before, and lines moved since, are overwritten.
-    m_tuneEditor.ForgetSaved();
-    m_tuneEditor.DropEdits();
+    m_calibrator.TuneEditor().ForgetSaved();
+    m_calibrator.TuneEditor().DropEdits();
     m_restoreWritten = previous;
     m_restoreAwaits = stored::kAll;
     QueueCommand(Command::H8GainRead);

@@ -8,7 +8,7 @@ void CZentraGearShiftDlg::FitGearZones(const std::uint32_t* map) {
 }
 
 void CZentraGearShiftDlg::FitGearZones(const zones::VisitedBits& visited) {
-    m_zoneFit.Fit(
+    m_calibrator.Zones().Fit(
         visited, [this] { return m_ports.clock.TimeGetTime(); }, m_options.fitCandidates);
 }
 

@@ -98,6 +98,7 @@ void RegisterMemory::Commit() {
         for (std::size_t i = 0; i < w.values.size(); ++i) m_stored[w.first + i] = w.values[i];
     }
     m_pending.clear();
+    ++m_storedVersion;
 }
 
 StoredValues RegisterMemory::StoredSet() const {

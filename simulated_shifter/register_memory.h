@@ -29,6 +29,9 @@ public:
     bool Write(std::uint8_t first, std::span<const std::uint8_t> values);
     // Stores every queued write, in the order they came.
     void Commit();
+    // Changes with every commit: what was derived from the stored values
+    // before it may be stale.
+    std::uint64_t StoredVersion() const { return m_storedVersion; }
     bool HasPending() const { return !m_pending.empty(); }
 
     std::uint8_t Stored(std::uint8_t reg) const { return m_stored[reg]; }
@@ -43,6 +46,7 @@ private:
     };
     bool m_alternative;
     std::array<std::uint8_t, 256> m_stored{};
+    std::uint64_t m_storedVersion = 0;
     std::vector<PendingWrite> m_pending;
 };
 

@@ -91,6 +91,17 @@ public:
         }
     }
 
+    // By the shifter's time at the last Read: no clock read, no wait.
+    HidIo ReadQueued(std::span<std::uint8_t> buf) override {
+        if (m_connection->lost) return {HidStatus::Disconnected, 0};
+        if (m_interrupted.load(std::memory_order_acquire)) return {HidStatus::Timeout, 0};
+        if (const auto n =
+                m_shifter->TakeQueuedReport(buf.first(std::min(buf.size(), m_inputLength)))) {
+            return {HidStatus::Ok, *n};
+        }
+        return {HidStatus::Timeout, 0};
+    }
+
     void InterruptReads() override {
         m_interrupted.store(true, std::memory_order_release);
         m_shifter->Wake();

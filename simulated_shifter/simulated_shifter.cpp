@@ -155,7 +155,8 @@ struct SimulatedShifter::State {
                             : std::clamp<std::uint32_t>(config.reportRateHz, 1, kMaxReportRateHz)),
           rng(config.seed),
           statusStart(now),
-          nextStatus(now) {}
+          nextStatus(now),
+          lookedAt(now) {}
 
     // When the n-th status report of the link falls due.
     std::uint32_t StatusDue(std::uint64_t n) const {
@@ -203,10 +204,33 @@ struct SimulatedShifter::State {
     std::size_t replayNext = 0;        // next scheduled report
     std::uint32_t replayStart = 0;     // when the link opened
 
+    // What a status report holds but its jitter and buttons, for the lever
+    // at one place: made again only when the place, the gain, the mode or
+    // the stored values change, so a still lever's reports share it.
+    struct StatusBase {
+        bool valid = false;
+        double px = 0.0, py = 0.0;  // the lever, in 100 % units
+        std::uint8_t gain = 0;
+        bool sequential = false;
+        std::uint64_t storedVersion = 0;
+        long x = 0, y = 0;  // scaled, before the jitter
+        std::uint8_t rawX = 0, rawY = 0;
+        std::array<std::uint8_t, 8> h8{};
+        std::array<std::uint8_t, 2> sequentialBounds{};
+
+        bool Holds(LeverPoint p, std::uint8_t g, bool seq, std::uint64_t version) const {
+            return valid && px == p.x && py == p.y && gain == g && sequential == seq &&
+                   storedVersion == version;
+        }
+    };
+
     // Where the report TakeDue handed out lives until the next call.
     std::vector<std::uint8_t> takenReply;
     Reply status{};
     AxisScaling axisScaling;
+    StatusBase base;
+    // The clock at the last look that read it: a queued take goes by it.
+    std::uint32_t lookedAt;
 };
 
 namespace {
@@ -342,14 +366,22 @@ void SimulatedShifter::SetReplay(std::shared_ptr<const recording::Recording> rec
 
 std::optional<std::vector<std::uint8_t>> SimulatedShifter::TakeDueReport() {
     std::lock_guard lock(m_mutex);
-    const auto due = TakeDueLocked();
+    const auto due = TakeDueLocked(false);
     if (!due) return std::nullopt;
     return Sized(*due, m_state->inputLength);
 }
 
 std::optional<std::size_t> SimulatedShifter::TakeDueReport(std::span<std::uint8_t> out) {
+    return TakeInto(out, false);
+}
+
+std::optional<std::size_t> SimulatedShifter::TakeQueuedReport(std::span<std::uint8_t> out) {
+    return TakeInto(out, true);
+}
+
+std::optional<std::size_t> SimulatedShifter::TakeInto(std::span<std::uint8_t> out, bool queued) {
     std::lock_guard lock(m_mutex);
-    const auto due = TakeDueLocked();
+    const auto due = TakeDueLocked(queued);
     if (!due) return std::nullopt;
     // As Sized(*due, inputLength), then cut or padded to out's size.
     const std::size_t n = std::min({due->size(), m_state->inputLength, out.size()});
@@ -358,9 +390,12 @@ std::optional<std::size_t> SimulatedShifter::TakeDueReport(std::span<std::uint8_
     return out.size();
 }
 
-std::optional<std::span<const std::uint8_t>> SimulatedShifter::TakeDueLocked() {
+std::optional<std::span<const std::uint8_t>> SimulatedShifter::TakeDueLocked(bool queued) {
     State& s = *m_state;
-    const std::uint32_t now = m_clock.TimeGetTime();
+    // A waiting reply is judged on the clock: one queued since the last look
+    // is not held back to the reader's next batch.
+    if (!queued || !s.replies.empty()) s.lookedAt = m_clock.TimeGetTime();
+    const std::uint32_t now = s.lookedAt;
     if (!s.replies.empty() && Reached(now, s.replies.front().due)) {
         s.takenReply = std::move(s.replies.front().bytes);
         s.replies.pop_front();
@@ -391,34 +426,55 @@ std::optional<std::span<const std::uint8_t>> SimulatedShifter::TakeDueLocked() {
     ++s.statusCount.sent;
 
     const LeverPoint p = s.lever.At(at);
-    const std::uint8_t gain = GainByteLocked();
-    // A code the firmware does not know (only a config can start with one)
-    // leaves the axes unscaled.
-    const double percent =
-        m_config.alternative ? AlternativeGainPercent(gain) : MainGainPercent(gain).value_or(100.0);
+    if (!s.base.Holds(p, GainByteLocked(), s.sequential, s.memory.StoredVersion())) {
+        RebuildStatusBaseLocked(p);
+    }
+    const State::StatusBase& base = s.base;
     auto jitter = [&s]() -> long {
         if (s.noise == 0) return 0;
         const auto span = static_cast<std::uint32_t>(2 * s.noise + 1);
         return static_cast<long>(s.rng() % span) - s.noise;
     };
-    const std::uint8_t x = ClampAxis(s.axisScaling.Scale(p.x, percent) + jitter());
-    const std::uint8_t y = ClampAxis(s.axisScaling.Scale(p.y, percent) + jitter());
-    const StoredValues stored = s.memory.StoredSet();
-    const std::uint16_t buttons = GateButtons(x, y, stored.h8, stored.sequential, s.sequential);
-    const std::uint8_t rawX = ClampAxis(RoundPosition(p.x));
-    const std::uint8_t rawY = ClampAxis(RoundPosition(p.y));
+    const std::uint8_t x = ClampAxis(base.x + jitter());
+    const std::uint8_t y = ClampAxis(base.y + jitter());
+    const std::uint16_t buttons =
+        GateButtons(x, y, base.h8, base.sequentialBounds, base.sequential);
 
+    // Every byte of the report is written: the slot needs no clearing first.
     Reply& status = s.status;
-    status.fill(0);
+    static_assert(st::kGain + 1 == kReplyLength);
     status[0] = contract::kStatusReportId;
     status[st::kButtonsLow] = static_cast<std::uint8_t>(buttons & 0xFF);
     status[st::kButtonsHigh] = static_cast<std::uint8_t>(buttons >> 8);
     status[st::kX] = x;
     status[st::kY] = y;
-    status[st::kX1] = status[st::kX2] = status[st::kX3] = rawX;
-    status[st::kY1] = status[st::kY2] = status[st::kY3] = rawY;
-    status[st::kGain] = gain;
+    status[st::kX1] = status[st::kX2] = status[st::kX3] = base.rawX;
+    status[st::kY1] = status[st::kY2] = status[st::kY3] = base.rawY;
+    status[st::kGain] = base.gain;
     return status;
+}
+
+void SimulatedShifter::RebuildStatusBaseLocked(LeverPoint p) {
+    State& s = *m_state;
+    State::StatusBase& b = s.base;
+    const std::uint8_t gain = GainByteLocked();
+    // A code the firmware does not know (only a config can start with one)
+    // leaves the axes unscaled.
+    const double percent =
+        m_config.alternative ? AlternativeGainPercent(gain) : MainGainPercent(gain).value_or(100.0);
+    const StoredValues stored = s.memory.StoredSet();
+    b.valid = true;
+    b.px = p.x;
+    b.py = p.y;
+    b.gain = gain;
+    b.sequential = s.sequential;
+    b.storedVersion = s.memory.StoredVersion();
+    b.x = s.axisScaling.Scale(p.x, percent);
+    b.y = s.axisScaling.Scale(p.y, percent);
+    b.rawX = ClampAxis(RoundPosition(p.x));
+    b.rawY = ClampAxis(RoundPosition(p.y));
+    b.h8 = stored.h8;
+    b.sequentialBounds = stored.sequential;
 }
 
 std::uint8_t SimulatedShifter::GainByteLocked() const {

@@ -163,6 +163,10 @@ public:
     // report length) cut or padded with zeros to out's size; out's size,
     // or nullopt when none is due.
     std::optional<std::size_t> TakeDueReport(std::span<std::uint8_t> out);
+    // The same by the clock's time at the last take that read it, without
+    // reading it again: the rest of a reader's batch. A reply waiting is
+    // still judged on the clock, so none is held back to the next batch.
+    std::optional<std::size_t> TakeQueuedReport(std::span<std::uint8_t> out);
     // Time of the next report that will fall due (virtual runs).
     std::uint32_t NextEventTime();
     void ReceiveOutputReport(std::span<const std::uint8_t> report);
@@ -202,8 +206,14 @@ private:
     struct State;
     // These run with m_mutex held.
     std::uint8_t GainByteLocked() const;
+    std::optional<std::size_t> TakeInto(std::span<std::uint8_t> out, bool queued);
     // The next due report's bytes, valid until the next call; under the lock.
-    std::optional<std::span<const std::uint8_t>> TakeDueLocked();
+    // queued: by the time of the last look (see TakeQueuedReport).
+    std::optional<std::span<const std::uint8_t>> TakeDueLocked(bool queued);
+    // Works out the state's status base again: the report's parts that
+    // depend on the lever's place p, the gain, the mode and the stored
+    // values, kept while none of them changes.
+    void RebuildStatusBaseLocked(LeverPoint p);
     std::optional<LeverPoint> GatePositionLocked(const std::string& gate) const;
     std::uint32_t NextEventTimeLocked(std::uint32_t now) const;
     bool InterpretLocked(std::span<const std::uint8_t> report, std::uint32_t now);  // true: commit

@@ -17,32 +17,13 @@ extern "C" {
 #include "link/read_interrupt.h"
 #include "win32/platform/system_error_text.h"
 #include "win32/platform/wide_text.h"
+#include "winhid/handle.h"
+#include "winhid/hid_interfaces.h"
 #include "winhid/shifter_lock.h"
 
 namespace korvex::winhid {
 
 namespace {
-
-struct Handle {
-    HANDLE h = INVALID_HANDLE_VALUE;
-    Handle() = default;
-    explicit Handle(HANDLE value) : h(value) {}
-    ~Handle() { Reset(); }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    bool Valid() const { return h && h != INVALID_HANDLE_VALUE; }
-    void Reset() {
-        if (Valid()) CloseHandle(h);
-        h = INVALID_HANDLE_VALUE;
-    }
-};
-
-// Opened without read or write access: enough for the attributes, the
-// capabilities and the strings, and allowed while another program reads.
-HANDLE OpenForQuery(const std::wstring& path) {
-    return CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                       0, nullptr);
-}
 
 struct Caps {
     std::size_t input = 0;
@@ -215,34 +196,19 @@ HidStatus StatusOfError(unsigned long error) {
 
 std::vector<HidDeviceInfo> WinHidHost::Enumerate(std::uint16_t vendorId, std::uint16_t productId) {
     std::vector<HidDeviceInfo> found;
-    GUID hidGuid;
-    HidD_GetHidGuid(&hidGuid);
-    HDEVINFO set =
-        SetupDiGetClassDevsW(&hidGuid, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
-    if (set == INVALID_HANDLE_VALUE) return found;
-    for (DWORD i = 0;; ++i) {
-        SP_DEVICE_INTERFACE_DATA iface{};
-        iface.cbSize = sizeof iface;
-        if (!SetupDiEnumDeviceInterfaces(set, nullptr, &hidGuid, i, &iface)) break;
-        DWORD size = 0;
-        SetupDiGetDeviceInterfaceDetailW(set, &iface, nullptr, 0, &size, nullptr);
-        if (size < sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W)) continue;
-        std::vector<std::uint8_t> storage(size);
-        auto* detail = reinterpret_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_W*>(storage.data());
-        detail->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W);
-        if (!SetupDiGetDeviceInterfaceDetailW(set, &iface, detail, size, nullptr, nullptr)) {
-            continue;
-        }
-        Handle device(OpenForQuery(detail->DevicePath));
-        if (!device.Valid()) continue;
+    ForEachHidInterface([&](const std::wstring& path, unsigned long) {
+        Handle device(OpenForQuery(path));
+        if (!device.Valid()) return;
         HIDD_ATTRIBUTES attributes{};
         attributes.Size = sizeof attributes;
-        if (!HidD_GetAttributes(device.h, &attributes)) continue;
-        if (attributes.VendorID != vendorId || attributes.ProductID != productId) continue;
-        found.push_back(HidDeviceInfo{win32::Utf8FromWide(detail->DevicePath), attributes.VendorID,
-                                      attributes.ProductID});
-    }
-    SetupDiDestroyDeviceInfoList(set);
+        if (!HidD_GetAttributes(device.h, &attributes)) return;
+        if (attributes.VendorID != vendorId || attributes.ProductID != productId) return;
+        // A shifter's joystick collection has its ids too.
+        std::uint16_t page = 0, usage = 0;
+        if (TopLevelUsage(device.h, page, usage) && GameCollectionUsage(page)) return;
+        found.push_back(
+            HidDeviceInfo{win32::Utf8FromWide(path), attributes.VendorID, attributes.ProductID});
+    });
     return found;
 }
 
@@ -300,6 +266,18 @@ HidOpenResult WinHidHost::Open(const std::string& path) {
     }
     result.device = std::move(opened);
     return result;
+}
+
+bool TopLevelUsage(void* device, std::uint16_t& page, std::uint16_t& usage) {
+    PHIDP_PREPARSED_DATA data = nullptr;
+    if (!HidD_GetPreparsedData(device, &data)) return false;
+    HIDP_CAPS caps{};
+    const bool read = HidP_GetCaps(data, &caps) == HIDP_STATUS_SUCCESS;
+    HidD_FreePreparsedData(data);
+    if (!read) return false;
+    page = caps.UsagePage;
+    usage = caps.Usage;
+    return true;
 }
 
 std::string SerialNumber(const std::string& path) {

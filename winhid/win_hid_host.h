@@ -32,4 +32,13 @@ HidStatus StatusOfError(unsigned long error);
 // The device's serial number string, empty when it has none or is not there.
 std::string SerialNumber(const std::string& path);
 
+// The usage page and usage of a collection opened for query (its top-level
+// collection's); false when its report descriptor cannot be read.
+bool TopLevelUsage(void* device, std::uint16_t& page, std::uint16_t& usage);
+
+// A collection games read (generic desktop: joystick, gamepad and the
+// like), never the shifter's vendor collection, though it has the shifter's
+// vendor and product ids.
+constexpr bool GameCollectionUsage(std::uint16_t page) { return page == 0x01; }
+
 }  // namespace korvex::winhid

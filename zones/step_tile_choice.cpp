@@ -1,5 +1,6 @@
 #include "zones/step_tile_choice.h"
 
+#include "link/shifter_contract.h"
 #include "res/step_pictures.h"
 
 namespace korvex {
@@ -7,7 +8,7 @@ namespace korvex {
 std::array<int, 3> ChooseStepPictures(std::uint32_t stepStates, int buttons) {
     using namespace res;
     if (stepStates == 0) return {kTileBlank, kTileBlank, kTileBlank};
-    if ((buttons & 0x400) != 0) {
+    if ((buttons & contract::kSequentialModeBit) != 0) {
         const int seq = (stepStates >> 8) & 0xFF;
         return {kTileSeqCalibration, seq == 6 ? kTileBlank : kTileSeqTest,
                 seq == 6 || seq == 7 ? kTileBlank : kTileSeqFineTune};

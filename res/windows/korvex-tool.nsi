@@ -26,6 +26,9 @@ Section "korvex-tool"
   SetOutPath "$INSTDIR"
   !include "${FILES}"
   WriteUninstaller "$INSTDIR\uninstall.exe"
+  ; The entry's working folder is the output folder at this point: the
+  ; program's own, not the last catalogue's the list above went into.
+  SetOutPath "$INSTDIR"
   CreateShortcut "$SMPROGRAMS\korvex-tool.lnk" "$INSTDIR\korvex-tool.exe"
   WriteRegStr HKCU "${KEY}" "DisplayName" "korvex-tool"
   WriteRegStr HKCU "${KEY}" "DisplayVersion" "${VERSION}"

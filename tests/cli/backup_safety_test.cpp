@@ -390,7 +390,7 @@ TEST(BackupNames, OnlyARealUtcTimeWithAnOptionalNumberIsABackupName) {
 // with one serial): each keeps a backup of its own, and each names the file
 // that holds its values.
 TEST_F(BackupSafety, TwoWritersInOneSecondKeepTwoBackups) {
-    const session::ShifterIdentity id = SimulatedIdentity();
+    const ShifterRecord id = SimulatedIdentity();
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
         const fs::path root =
@@ -458,7 +458,7 @@ class ClockSetBack : public BackupSafety, public ::testing::WithParamInterface<b
 TEST_P(ClockSetBack, LosesNoBackupAndPreviousIsTheOneJustWritten) {
     const bool sequenced = GetParam();
     auto shifter = Add();
-    const session::ShifterIdentity id = SimulatedIdentity();
+    const ShifterRecord id = SimulatedIdentity();
     CalibrationFile f = SimulatedFile();
     fs::create_directories(Serial());
     for (int i = 0; i < 100; ++i) {
@@ -507,7 +507,7 @@ INSTANTIATE_TEST_SUITE_P(Backups, ClockSetBack, ::testing::Bool(),
 // stores still brings back what the last one overwrote.
 TEST_F(BackupSafety, TheWindowsPreviousIsTheBackupWrittenLast) {
     FolderBackups backups(dir + "/data", "test");
-    HeldCalibration held;
+    ShifterRecord held;
     held.productId = contract::kProductId;
     held.serial = 117250123;
     held.path = "sim:shifter0";

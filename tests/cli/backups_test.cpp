@@ -124,7 +124,7 @@ TEST_F(Backups, PreviousWithoutAnyBackupIsRefused) {
 }
 
 TEST_F(Backups, AShifterWithoutSerialGetsAFolderByProductAndPath) {
-    session::ShifterIdentity id;
+    ShifterRecord id;
     id.path = "/dev/hidraw4";
     id.productId = contract::kProductId;
     EXPECT_EQ(ShifterFolderName(id), "main-dev-hidraw4");
@@ -137,7 +137,7 @@ TEST_F(Backups, AShifterWithoutSerialGetsAFolderByProductAndPath) {
 }
 
 TEST_F(Backups, TheFolderKeepsTheNewestAndTheFirstOfEachDay) {
-    const session::ShifterIdentity id = SimulatedIdentity();
+    const ShifterRecord id = SimulatedIdentity();
     CalibrationFile f = SimulatedFile();
     // 130 backups, five an hour over 26 hours from 2026-12-01 00:00.
     for (int i = 0; i < 130; ++i) {

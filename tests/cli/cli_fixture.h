@@ -22,8 +22,8 @@ namespace korvex::cli::testing {
 
 // The first simulated shifter as the backups know it (its folder is
 // 729K117B000123), and a calibration file of its product and serial.
-inline session::ShifterIdentity SimulatedIdentity() {
-    session::ShifterIdentity id;
+inline ShifterRecord SimulatedIdentity() {
+    ShifterRecord id;
     id.path = "sim:shifter0";
     id.productId = contract::kProductId;
     id.serial = 117250123;
@@ -63,7 +63,7 @@ protected:
         err.str({});
         CliContext context{host, clock, nullptr, out, err, "9.9.9", timeoutMs};
         // Backups go to this test's own folder, never the user's.
-        context.dataHome = dir + "/data";
+        context.dataHome = dir + "/" + dataFolder;
         context.in = in;
         context.utcNow = utcNow;
         return RunCliRequest(ParseCliRequest(args), context);
@@ -85,6 +85,7 @@ protected:
     std::vector<std::shared_ptr<sim::SimulatedShifter>> shifters;
     std::vector<std::string> paths;
     std::string dir;
+    std::string dataFolder = "data";  // in dir, where the backups go (UTF-8)
     std::ostringstream out;
     std::ostringstream err;
     std::uint32_t timeoutMs = 2000;

@@ -42,7 +42,7 @@ TEST_F(Restore, SaveChangeRestoreGivesBackExactlyTheSavedValues) {
     {
         session::LinkSession s(host, clock, nullptr);
         ASSERT_TRUE(s.Open(paths[0]) && s.TakeOver());
-        session::StoredSet other;
+        StoredSet other;
         other.h8 = {180, 90, 140, 100, 60, 140, 100, 60};
         other.sequential = {160, 80};
         other.h8Gain = 0x0A;

@@ -50,7 +50,7 @@ TEST_F(Session, NoLossOfInputReportsNoLossLine) {
         ASSERT_TRUE(s.Open(paths[0])) << s.Error();
         ASSERT_TRUE(s.ReadIdentity()) << s.Error();
         ASSERT_TRUE(s.TakeOver()) << s.Error();
-        session::StoredSet stored;
+        StoredSet stored;
         ASSERT_TRUE(s.ReadStored(stored)) << s.Error();
         ASSERT_TRUE(s.WriteStored(stored)) << s.Error();
         s.Close();

@@ -2,7 +2,7 @@
 // alone.
 #include <gtest/gtest.h>
 
-#include "shell/step_state.h"
+#include "calibration/step_state.h"
 
 namespace korvex::testing {
 namespace {

@@ -16,7 +16,7 @@ namespace {
 
 class FakeBackups final : public CalibrationBackups {
 public:
-    BackupKept Keep(const HeldCalibration& held) override {
+    BackupKept Keep(const ShifterRecord& held) override {
         kept.push_back(held);
         BackupKept k;
         k.ok = ok;
@@ -25,10 +25,10 @@ public:
         if (!ok) k.problem = "cannot write /data/backups: Read-only file system";
         return k;
     }
-    std::optional<BackupFound> Previous(const HeldCalibration&) override { return previous; }
+    std::optional<BackupFound> Previous(const ShifterRecord&) override { return previous; }
 
     bool ok = true;
-    std::vector<HeldCalibration> kept;
+    std::vector<ShifterRecord> kept;
     std::optional<BackupFound> previous;
 };
 
@@ -95,8 +95,8 @@ TEST_F(WindowBackupLogic, BlockReadsForTheBackupsDoNotReachTheDialogsValues) {
     ReplySeqBlock(kHeldSeq);
     EXPECT_EQ(d.Values().Calib(), (std::array<int, 8>{1, 2, 3, 4, 5, 6, 7, 8}));
     EXPECT_EQ(d.Values().SeqBound(), (std::array<int, 2>{0, 0}));
-    EXPECT_EQ(d.Held().values.h8, (std::array<int, 8>{170, 86, 150, 110, 70, 150, 110, 70}));
-    EXPECT_EQ(d.Held().values.sequential, (std::array<int, 2>{168, 72}));
+    EXPECT_EQ(d.Held().h8, (std::array<int, 8>{170, 86, 150, 110, 70, 150, 110, 70}));
+    EXPECT_EQ(d.Held().sequential, (std::array<int, 2>{168, 72}));
 
     // The next replies answer the dialog's own reads (a Skip) and are its.
     ReplyH8Block(kHeldH8);
@@ -348,7 +348,7 @@ TEST_P(RestoreReadBack, IsJudgedOnceEveryValueIsBack) {
     BackupFound found;
     found.savedAt = "2026-12-15T11:50:00Z";
     found.where = "/data/backups/20261215T115000Z.json";
-    found.values = D().Held().values;
+    found.values = D().Held();
     found.values.h8 = kBackupH8;
     found.values.sequential = {166, 74};
     backups.previous = found;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "games/game_gate_check.h"
 #include "i18n/translate.h"
-#include "shell/game_gate_check.h"
 
 namespace korvex {
 namespace {

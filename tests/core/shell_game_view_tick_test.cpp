@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "games/game_gate_check.h"
 #include "i18n/translate.h"
-#include "shell/game_gate_check.h"
 #include "support/shell_fixture.h"
 
 namespace korvex::testing {

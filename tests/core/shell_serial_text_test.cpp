@@ -5,7 +5,7 @@
 #include <string>
 
 #include "link/calibration_order.h"
-#include "shell/serial_text.h"
+#include "link/serial_text.h"
 
 namespace korvex {
 namespace {

@@ -25,12 +25,12 @@ constexpr std::array<std::uint8_t, 8> kStoredH8{170, 86, 150, 110, 70, 150, 110,
 // so every Apply with these backups is refused.
 class NoBackups final : public CalibrationBackups {
 public:
-    BackupKept Keep(const HeldCalibration&) override {
+    BackupKept Keep(const ShifterRecord&) override {
         BackupKept k;
         k.problem = "no room";
         return k;
     }
-    std::optional<BackupFound> Previous(const HeldCalibration&) override { return std::nullopt; }
+    std::optional<BackupFound> Previous(const ShifterRecord&) override { return std::nullopt; }
 };
 
 class SkipTiming : public ShellFixture {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "link/tune_limits.h"
 #include "support/dialog_fixture.h"
-#include "zones/tune_limits.h"
 
 namespace korvex {
 namespace {

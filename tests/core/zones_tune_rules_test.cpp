@@ -5,7 +5,7 @@
 #include <array>
 #include <random>
 
-#include "zones/tune_limits.h"
+#include "link/tune_limits.h"
 
 namespace korvex {
 namespace {

@@ -90,6 +90,8 @@ TEST(Line, SetsThePixelsOfTheSteppingRule) {
         {9, 9, 9, 9},     {9, 9, 10, 9},     // nothing, one pixel
         {-5, 8, 30, 8},   {20, -3, 20, 99},  // clipped at the edges
         {0, 0, 63, 63},   {50, 4, 6, 30},    // slanting
+        {60, 50, 2, 40},  {10, 60, 20, 1},   // shallow leftwards, steep upwards
+        {30, 2, 33, 61},  {62, 63, 1, 0},    // steep downwards, corner to corner back
         {-1, 70, 80, 70},                    // wholly outside
     };
     // Only the pixels inside the clip are set, as the whole line sets them.

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "display/h8_sampling_rules.h"
+#include "calibration/h8_sampling_rules.h"
 #include "display_fixture.h"
 #include "link/calibration_order.h"
 

@@ -41,8 +41,8 @@ namespace fs = std::filesystem;
 constexpr std::array<int, 8> kOtherH8{180, 80, 160, 120, 75, 155, 115, 65};
 constexpr std::array<int, 8> kThirdH8{176, 84, 156, 116, 72, 152, 112, 68};
 
-HeldCalibration HeldOf(const sim::StoredValues& s) {
-    HeldCalibration h;
+ShifterRecord HeldOf(const sim::StoredValues& s) {
+    ShifterRecord h;
     std::copy(s.h8.begin(), s.h8.end(), h.h8.begin());
     std::copy(s.sequential.begin(), s.sequential.end(), h.sequential.begin());
     h.h8Gain = s.h8Gain;
@@ -92,10 +92,10 @@ protected:
 
     // The backups of the simulated shifter, newest first.
     std::vector<cli::Backup> Kept() {
-        korvex::session::ShifterIdentity id;
-        id.productId = session->Dialog().Held().values.productId;
-        id.serial = session->Dialog().Held().values.serial;
-        id.path = session->Dialog().Held().values.path;
+        ShifterRecord id;
+        id.productId = session->Dialog().Held().productId;
+        id.serial = session->Dialog().Held().serial;
+        id.path = session->Dialog().Held().path;
         return cli::ListBackups(cli::BackupsRoot((folder / "data").string()), id);
     }
 
@@ -144,13 +144,13 @@ TEST_F(WindowBackups, ApplyKeepsWhatTheShifterHeldAndSaysWhere) {
 
     const auto kept = Kept();
     ASSERT_EQ(kept.size(), 1u);
-    HeldCalibration file;
+    ShifterRecord file;
     file.h8 = kept[0].file.values.h8;
     file.sequential = kept[0].file.values.sequential;
     file.h8Gain = kept[0].file.values.h8Gain;
     file.sequentialGain = kept[0].file.values.sequentialGain;
     EXPECT_TRUE(file.SameValues(HeldOf(before)));
-    EXPECT_EQ(kept[0].file.serial, session->Dialog().Held().values.serial.value_or(0));
+    EXPECT_EQ(kept[0].file.serial, session->Dialog().Held().serial.value_or(0));
     EXPECT_EQ(fs::status(kept[0].path).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
     const std::string note = "Old values kept in backup " + kept[0].path.filename().string();
@@ -224,7 +224,7 @@ TEST_F(WindowBackups, RestorePreviousBringsBackTheValuesBeforeTheLastWrite) {
     EXPECT_EQ(restored.h8Gain, beforeLast.h8Gain);
     EXPECT_EQ(restored.sequentialGain, beforeLast.sequentialGain);
     // What the window read back is what the shifter holds.
-    EXPECT_TRUE(d.Held().values.SameValues(HeldOf(restored)));
+    EXPECT_TRUE(d.Held().SameValues(HeldOf(restored)));
 
     // The restore kept what it overwrote: the way back goes there next.
     const auto kept = Kept();
@@ -404,13 +404,13 @@ TEST_F(WindowBackups, TheRestoreQuestionShowsPlainText) {
 TEST(WindowRestoreControl, ShowsTheBackupsTimeAsPlainTextInItsTooltip) {
     class MarkupBackups final : public CalibrationBackups {
     public:
-        BackupKept Keep(const HeldCalibration&) override {
+        BackupKept Keep(const ShifterRecord&) override {
             BackupKept k;
             k.ok = true;
             k.name = k.where = "kept.json";
             return k;
         }
-        std::optional<BackupFound> Previous(const HeldCalibration& held) override {
+        std::optional<BackupFound> Previous(const ShifterRecord& held) override {
             BackupFound found;
             found.savedAt = "<img src=\"x\"><a href=\"y\">z</a>";
             found.where = "kept.json";

@@ -14,10 +14,10 @@
 #include <string>
 
 #include "app/link_recording.h"
+#include "link/serial_text.h"
 #include "manual_ports/recording_diagnostics.h"
 #include "recording/recording.h"
 #include "res/dialog_template.h"
-#include "shell/serial_text.h"
 #include "simulated_shifter/simulated_shifter.h"
 #include "support/temp_folder.h"
 

@@ -8,29 +8,21 @@
 #include <vector>
 
 #include "link/product_facts.h"
+#include "link/reply_bytes.h"
 
 namespace korvex {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// A register reply as the shifter sends it: id 2, code, qualifier, data.
+// The reply as the shifter sends it, for the main or the alternative product.
 RegisterReply Decoded(std::uint8_t code, std::uint8_t qualifier, Bytes data, bool alternative) {
-    std::uint8_t r[12] = {2, 0, code, qualifier};
-    for (std::size_t i = 0; i < data.size() && 4 + i < 12; ++i) r[4 + i] = data[i];
-    return DecodeRegisterReply(r, alternative ? kAlternativeProduct : kMainProduct);
+    return testing::Decoded(code, qualifier, data,
+                            alternative ? kAlternativeProduct : kMainProduct);
 }
 
 // A set no reply below leaves as it is.
-StoredSet Before() {
-    StoredSet s;
-    s.h8 = {1, 2, 3, 4, 5, 6, 7, 8};
-    s.sequential = {9, 10};
-    s.h8Gain = 11;
-    s.sequentialGain = 12;
-    s.analogModeOn = true;
-    return s;
-}
+StoredSet Before() { return testing::NoReplysValues(); }
 
 struct ReplyCase {
     const char* name;

@@ -324,5 +324,114 @@ TEST(RecordingInMemory, HoldsAtMostItsCountAndIsReadWhileBothThreadsWrite) {
     EXPECT_EQ(rec.links[0].reports.size(), RecordingSink::kMaxKeptReports);
 }
 
+// The rest of a reader's batch (ReadQueued) costs the kept minute no clock
+// read: it takes the time last taken, which a write in between may have
+// moved on, so the lines never go back. A file's recording times every read.
+TEST(RecordingBatches, QueuedReadsTakeTheBatchTimeOnlyInMemory) {
+    struct Step {
+        std::uint64_t now;
+        enum { Read, Queued, Write } what;
+    };
+    const Step steps[] = {{100, Step::Read},  {250, Step::Queued}, {260, Step::Queued},
+                          {300, Step::Write}, {400, Step::Queued}, {500, Step::Read},
+                          {600, Step::Queued}};
+    const struct {
+        bool inMemory;
+        std::vector<std::uint64_t> micros;
+    } cases[] = {
+        {true, {100, 100, 100, 300, 300, 500, 500}},
+        {false, {100, 250, 260, 300, 400, 500, 600}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.inMemory ? "in memory" : "a file");
+        testing::TempFolder folder;
+        std::atomic<std::uint64_t> now{0};
+        std::string error;
+        const auto clock = [&now] { return now.load(); };
+        const auto sink = c.inMemory ? RecordingSink::CreateInMemory(61000000, clock)
+                                     : RecordingSink::Create((folder / "link.rec").string(),
+                                                             kDefaultLimitBytes, clock, {}, error);
+        ASSERT_TRUE(sink) << error;
+        OneDeviceHost inner(false);
+        RecordingHost host(inner, sink, &FixedIdentity);
+        host.Enumerate(0, 0);
+        HidOpenResult opened = host.Open("/dev/hidraw-test");
+        ASSERT_TRUE(opened.device);
+        std::uint8_t buf[12];
+        const std::uint8_t write[12] = {1, 4, 0x1A};
+        for (const Step& step : steps) {
+            now = step.now;
+            const HidIo io = step.what == Step::Read     ? opened.device->Read(buf, 0)
+                             : step.what == Step::Queued ? opened.device->ReadQueued(buf)
+                                                         : opened.device->Write(write);
+            ASSERT_EQ(io.status, HidStatus::Ok);
+        }
+        Recording rec;
+        RecordingError parseError;
+        ASSERT_TRUE(ParseRecording(c.inMemory ? sink->KeptRecording() : Slurp(folder / "link.rec"),
+                                   rec, parseError))
+            << parseError.message;
+        ASSERT_EQ(rec.links.size(), 1u);
+        std::vector<std::uint64_t> micros;
+        for (const RecordedReport& r : rec.links[0].reports) micros.push_back(r.micros);
+        EXPECT_EQ(micros, c.micros);
+    }
+}
+
+// Reports longer than a kept slot holds keep their bytes beside the slots:
+// with the oldest dropped as the minute moves on, and with the slots
+// growing again (a faster rate) while the oldest lies mid-ring, every kept
+// report still has its own bytes.
+TEST(RecordingInMemory, LongReportsKeepTheirBytesAsTheMinuteMovesOn) {
+    constexpr std::uint64_t kSecond = 1000000, kKeep = 10 * kSecond;
+    OneDeviceHost inner(false);
+    std::atomic<std::uint64_t> now{0};
+    const auto sink = RecordingSink::CreateInMemory(kKeep, [&] { return now.load(); });
+    RecordingHost host(inner, sink, &FixedIdentity);
+    host.Enumerate(0, 0);
+    HidOpenResult opened = host.Open("/dev/hidraw-test");
+    ASSERT_TRUE(opened.device);
+
+    struct Sent {
+        std::uint64_t micros;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<Sent> written;
+    std::uint8_t buf[12];
+    int n = 0;
+    const auto report = [&](std::uint64_t at) {
+        now = at;
+        ASSERT_EQ(opened.device->Read(buf, 0).status, HidStatus::Ok);
+        // Writes of 12 to 70 bytes, every other one longer than a slot.
+        std::vector<std::uint8_t> bytes(12 + static_cast<std::size_t>(n % 5) * 14,
+                                        static_cast<std::uint8_t>(n));
+        bytes[0] = 1;
+        ASSERT_EQ(opened.device->Write(bytes).status, HidStatus::Ok);
+        written.push_back({at, bytes});
+        ++n;
+    };
+    for (int i = 0; i < 30; ++i) report(static_cast<std::uint64_t>(i) * kSecond);
+    for (int j = 1; j <= 40; ++j) report(30 * kSecond + static_cast<std::uint64_t>(j) * 100000);
+
+    Recording rec;
+    RecordingError error;
+    ASSERT_TRUE(ParseRecording(sink->KeptRecording(), rec, error)) << error.message;
+    ASSERT_EQ(rec.links.size(), 1u);
+    std::vector<Sent> kept;
+    for (const RecordedReport& r : rec.links[0].reports) {
+        if (r.output) kept.push_back({r.micros, {r.bytes.begin(), r.bytes.end()}});
+    }
+    const std::uint64_t last = written.back().micros;
+    std::vector<Sent> expected;
+    for (const Sent& w : written) {
+        if (w.micros + kKeep >= last) expected.push_back(w);
+    }
+    ASSERT_EQ(kept.size(), expected.size());
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        EXPECT_EQ(kept[i].micros, expected[i].micros) << i;
+        EXPECT_EQ(kept[i].bytes, expected[i].bytes) << i;
+    }
+}
+
 }  // namespace
 }  // namespace korvex::recording

@@ -68,14 +68,14 @@ std::vector<Got> StoreWrites(sim::SimulatedShifter& s, std::size_t from) {
 
 class OneBackup final : public CalibrationBackups {
 public:
-    BackupKept Keep(const HeldCalibration&) override {
+    BackupKept Keep(const ShifterRecord&) override {
         BackupKept k;
         k.ok = true;
         k.name = "20261215T115000Z.json";
         k.where = "backups/20261215T115000Z.json";
         return k;
     }
-    std::optional<BackupFound> Previous(const HeldCalibration&) override { return previous; }
+    std::optional<BackupFound> Previous(const ShifterRecord&) override { return previous; }
     std::optional<BackupFound> previous;
 };
 
@@ -127,7 +127,7 @@ std::vector<Got> ThroughTheWindow(sim::ShifterConfig config, const StoredSet& w)
     BackupFound found;
     found.savedAt = "2026-12-15T11:50:00Z";
     found.where = "backups/20261215T115000Z.json";
-    found.values = dlg->Held().values;
+    found.values = dlg->Held();
     static_cast<StoredSet&>(found.values) = w;
     backups.previous = found;
 

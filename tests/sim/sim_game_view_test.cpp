@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "games/game_gate_check.h"
 #include "i18n/translate.h"
 #include "link/shifter_contract.h"
 #include "manual_ports/manual_clock.h"
-#include "shell/game_gate_check.h"
 #include "simulated_shifter/simulated_game_view.h"
 #include "simulated_shifter/simulated_shifter.h"
 

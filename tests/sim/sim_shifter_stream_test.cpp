@@ -2,8 +2,11 @@
 // the jitter, and the report lengths.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <set>
 
+#include "link/shifter_contract.h"
 #include "tests/sim/sim_shifter_support.h"
 
 namespace korvex::sim::testing {
@@ -204,6 +207,103 @@ TEST_F(ShifterTest, TakingIntoABufferGivesTheSameBytes) {
             EXPECT_EQ(buffer, *expected) << "report " << i;
         }
     }
+}
+
+}  // namespace
+}  // namespace korvex::sim::testing
+
+namespace korvex::sim::testing {
+namespace {
+
+// A still lever's reports share what the firmware derives from the lever's
+// place, the gain, the mode and the stored values: each report must follow
+// a change of any of them at once. The joystick (worked out afresh on every
+// call) says what the next report shows, without jitter.
+TEST_F(ShifterTest, StatusReportsFollowEveryChangeOfAStillLever) {
+    const struct {
+        const char* change;
+        std::function<void(SimulatedShifter&)> make;
+    } changes[] = {
+        {"nothing", [](SimulatedShifter&) {}},
+        {"to gate 3", [](SimulatedShifter& s) { s.MoveLeverToGate("3", 0); }},
+        {"gain 50 %",
+         [](SimulatedShifter& s) {
+             s.ReceiveOutputReport(Out({8, 0x2D, 1, 0x13}));
+         }},
+        {"gain back",
+         [](SimulatedShifter& s) {
+             s.ReceiveOutputReport(Out({8, 0x2D, 1, 0x09}));
+         }},
+        {"1-3 above the lever, written",
+         [](SimulatedShifter& s) {
+             s.ReceiveOutputReport(Out({3, 0x76, 8, 170, 86, 130, 110, 70, 150, 110, 70}));
+         }},
+        {"committed", [](SimulatedShifter& s) { s.ReceiveOutputReport(Out({11})); }},
+        {"to a fraction",
+         [](SimulatedShifter& s) {
+             s.MoveLeverTo({200.6, 139.4}, 0);
+         }},
+        {"sequential", [](SimulatedShifter& s) { s.SetSequentialMode(true); }},
+        {"to +", [](SimulatedShifter& s) { s.MoveLeverToGate("+", 0); }},
+        {"H8", [](SimulatedShifter& s) { s.SetSequentialMode(false); }},
+    };
+    Make();
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.change);
+        c.make(*shifter);
+        for (int i = 0; i < 2; ++i) {  // the change's first report and one after it
+            const Bytes s = NextStatus();
+            const SimulatedShifter::Joystick j = shifter->JoystickNow();
+            EXPECT_EQ(s[3], j.x);
+            EXPECT_EQ(s[4], j.y);
+            EXPECT_EQ(Buttons(s) & contract::kGateBits, j.gates);
+            EXPECT_EQ((Buttons(s) & contract::kSequentialModeBit) != 0, shifter->SequentialMode());
+            EXPECT_EQ(s[5], std::lround(shifter->LeverPosition().x));
+            EXPECT_EQ(s[6], std::lround(shifter->LeverPosition().y));
+            EXPECT_EQ(s[11], shifter->CurrentGain());
+        }
+    }
+}
+
+// The rest of a reader's batch goes by the time of the batch's first take:
+// a status report that falls due later waits for the next take that reads
+// the clock, a reply never does, and the reports are those a reader taking
+// each on the clock gets.
+TEST_F(ShifterTest, QueuedTakesGoByTheTimeOfTheLastLook) {
+    ShifterConfig config;
+    config.noise = 2;
+    config.reportRateHz = 1000;
+    SimulatedShifter batched(config, clock), single(config, clock);
+    for (SimulatedShifter* s : {&batched, &single}) {
+        s->SetLinked(true);
+        s->MoveLeverTo({30, 220}, 50);
+    }
+    Bytes buffer(12);
+    std::vector<Bytes> fromBatches, fromSingles;
+    const auto takeAll = [&buffer](SimulatedShifter& s, std::vector<Bytes>& into) {
+        while (s.TakeDueReport(buffer)) into.push_back(buffer);
+    };
+    for (int tick = 0; tick < 10; ++tick) {
+        SCOPED_TRACE(::testing::Message() << "tick " << tick);
+        clock.Advance(8);
+        ASSERT_TRUE(batched.TakeDueReport(buffer));
+        fromBatches.push_back(buffer);
+        clock.Advance(1);  // one more falls due after the batch's look
+        int queued = 0;
+        while (batched.TakeQueuedReport(buffer)) {
+            fromBatches.push_back(buffer);
+            ++queued;
+        }
+        EXPECT_EQ(queued, 8);
+        takeAll(single, fromSingles);
+    }
+    takeAll(batched, fromBatches);
+    EXPECT_EQ(fromBatches, fromSingles);
+
+    clock.Advance(1);
+    batched.ReceiveOutputReport(Out({4, 0x76, 0x80}));
+    ASSERT_TRUE(batched.TakeQueuedReport(buffer));
+    EXPECT_EQ(buffer[0], contract::kRegisterReplyId);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 
 namespace korvex::testing {
@@ -95,7 +96,16 @@ Testbed::~Testbed() { g_object_unref(m_testbed); }
 
 std::string Testbed::Root() const { return Owned(umockdev_testbed_get_root_dir(m_testbed)); }
 
-void Testbed::OpenToEveryone() { ::chmod(Root().c_str(), 0755); }
+void Testbed::OpenToEveryone() {
+    ::chmod(Root().c_str(), 0755);
+    // umockdev's preload connects to a node's ioctl socket even when the
+    // node's own permissions refuse the open: the refusal must be the node's.
+    std::error_code ignored;
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(Root() + "/ioctl", ignored)) {
+        if (entry.is_socket(ignored)) ::chmod(entry.path().c_str(), 0777);
+    }
+}
 
 // ---- one shifter -------------------------------------------------------------
 

@@ -54,7 +54,8 @@ public:
 
     UMockdevTestbed* Get() const { return m_testbed; }
     std::string Root() const;
-    // Lets other users in (the tree is made private to the user at first).
+    // Lets other users in (the tree is made private to the user at first),
+    // and to the nodes' ioctl sockets; the nodes keep their own permissions.
     void OpenToEveryone();
 
 private:

@@ -12,6 +12,7 @@
 
 #include "hidraw/evdev_game_view.h"
 #include "support/wait_until.h"
+#include "umockdev/as_other_user.h"
 #include "umockdev/emulated_game_node.h"
 #include "umockdev/emulated_shifter.h"
 
@@ -76,18 +77,45 @@ TEST_F(EvdevGameView, NoInputSiblingNoNodeAndAnUnknownPathNone) {
     EXPECT_TRUE(source.Open("/dev/hidraw9")->Nodes().empty());
 }
 
-TEST_F(EvdevGameView, ANodeThatCannotBeOpenedIsNamedWithWhy) {
+struct UnreadableCase {
+    const char* name;
+    bool devNode;  // false: udev lists a node /dev lacks
+    bool asRoot;   // false: opened by a user the node's permissions refuse
+    std::string error;
+};
+void PrintTo(const UnreadableCase& c, std::ostream* os) { *os << c.name; }
+
+class UnreadableGameNode : public EvdevGameView,
+                           public ::testing::WithParamInterface<UnreadableCase> {};
+
+TEST_P(UnreadableGameNode, IsNamedWithWhyAndReadsNothing) {
+    const UnreadableCase& c = GetParam();
     EmulatedShifter shifter(testbed, NodeSpec{}, nullptr);
     GameNodeSpec spec;
-    spec.devNode = false;
+    spec.devNode = c.devNode;
     EmulatedGameNode node(testbed, shifter, spec);
-    auto view = source.Open(shifter.Path());
+    std::unique_ptr<GameView> view;
+    if (c.asRoot) {
+        view = source.Open(shifter.Path());
+    } else {
+        testbed.OpenToEveryone();
+        AsOtherUser([&] { view = source.Open(shifter.Path()); });
+    }
     ASSERT_EQ(view->Nodes().size(), 1u);
     EXPECT_FALSE(view->Nodes()[0].readable);
-    EXPECT_EQ(view->Nodes()[0].error, "/dev/input/event0: No such file or directory");
+    EXPECT_EQ(view->Nodes()[0].error, c.error);
     EXPECT_TRUE(view->Take(1, taken));
     EXPECT_TRUE(taken.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Umockdev, UnreadableGameNode,
+    ::testing::Values(UnreadableCase{"NoNode", false, true,
+                                     "/dev/input/event0: No such file or directory"},
+                      UnreadableCase{"NoPermission", true, false,
+                                     "no permission to read /dev/input/event0 (a game run by "
+                                     "this user cannot read it either)"}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(EvdevGameView, ReadsButtonsAndAxesWithoutAGrabAndEndsAtTheHangUp) {
     EmulatedShifter shifter(testbed, NodeSpec{}, nullptr);

@@ -1,13 +1,13 @@
 // The hidapi host on emulated hidraw nodes: what it lists, the report
 // lengths it finds, both handles, the report id on the wire, and the
 // messages when a listed node cannot be opened.
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <thread>
 
 #include "link/read_interrupt.h"
+#include "umockdev/as_other_user.h"
 #include "umockdev/umockdev_fixture.h"
 
 namespace korvex::testing {
@@ -272,15 +272,8 @@ TEST_P(UnopenableNode, IsNotLinkedAndSaysWhyInPlainWords) {
         dlg->DetectDevice();
     } else if (c.kind == Unopenable::NoPermission) {
         // Root passes every permission check: detect as another user.
-        // Credentials on Linux belong to a thread, and the raw system call
-        // changes only this one's.
         testbed.OpenToEveryone();
-        std::thread asUser([&] {
-            ASSERT_EQ(::syscall(SYS_setresgid, 65534, 65534, -1), 0);
-            ASSERT_EQ(::syscall(SYS_setresuid, 65534, 65534, -1), 0);
-            dlg->DetectDevice();
-        });
-        asUser.join();
+        AsOtherUser([&] { dlg->DetectDevice(); });
     } else {
         dlg->DetectDevice();
     }

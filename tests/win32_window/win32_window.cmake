@@ -10,7 +10,7 @@ endif()
 add_executable(win32_window_tests ${CMAKE_CURRENT_LIST_DIR}/window_test.cpp
                ${KORVEX_WINDOWS_RESOURCE})
 target_include_directories(win32_window_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
-target_link_libraries(win32_window_tests PRIVATE korvex_win32_window korvex_manual_ports
+target_link_libraries(win32_window_tests PRIVATE korvex_app korvex_win32_window korvex_manual_ports
                       GTest::gtest)
 set(_prefix ${CMAKE_BINARY_DIR}/wine-window-prefix)
 add_test(NAME win32_window

@@ -7,25 +7,37 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/cli_main.h"
+#include "app/kept_diagnostics.h"
+#include "app/link_recording.h"
+#include "app/window_report_writer.h"
+#include "cli/command_line.h"
 #include "desktop/lever_pad_layout.h"
 #include "display/panel_places.h"
 #include "link/calibration_backups.h"
 #include "link/shifter_contract.h"
 #include "manual_ports/recording_diagnostics.h"
 #include "platform/steady_clock.h"
+#include "platform/utf8_path.h"
 #include "res/dialog_template.h"
 #include "simulated_shifter/simulated_shifter.h"
+#include "support/temp_folder.h"
 #include "win32/window/lever_pad.h"
 #include "win32/window/run_window.h"
 #include "win32/window/session.h"
@@ -80,18 +92,19 @@ protected:
         PostMessageW(b, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
         PumpFor(&W(), 50);
     }
-    // A key as the keyboard gives it to the focused window, with Shift held
-    // or not (the thread's key state, which GetKeyState reads).
-    void Key(UINT key, bool shift = false) {
+    // A key as the keyboard gives it to the focused window, with Shift (and
+    // Ctrl) held or not (the thread's key state, which GetKeyState reads).
+    void Key(UINT key, bool shift = false, bool ctrl = false) {
         BYTE state[256] = {};
         GetKeyboardState(state);
         state[VK_SHIFT] = shift ? 0x80 : 0;
+        state[VK_CONTROL] = ctrl ? 0x80 : 0;
         SetKeyboardState(state);
         HWND to = GetFocus() ? GetFocus() : W().Handle();
         PostMessageW(to, WM_KEYDOWN, key, 1);
         PostMessageW(to, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
         PumpFor(&W(), 30);
-        state[VK_SHIFT] = 0;
+        state[VK_SHIFT] = state[VK_CONTROL] = 0;
         SetKeyboardState(state);
     }
     bool Wait(const std::function<bool()>& done, int ms = 5000) {
@@ -346,8 +359,8 @@ TEST_F(Win32Window, LeverPadBesideTheDialogMovesTheLeverAndPullsThePlug) {
 
 class OneBackup final : public CalibrationBackups {
 public:
-    BackupKept Keep(const HeldCalibration&) override { return {true, false, "kept", "kept", ""}; }
-    std::optional<BackupFound> Previous(const HeldCalibration& held) override {
+    BackupKept Keep(const ShifterRecord&) override { return {true, false, "kept", "kept", ""}; }
+    std::optional<BackupFound> Previous(const ShifterRecord& held) override {
         if (!previous) return std::nullopt;
         BackupFound found = *previous;
         // The same shifter, other values.
@@ -401,6 +414,366 @@ INSTANTIATE_TEST_SUITE_P(Answers, RestorePrevious,
                          ::testing::Values(RestoreCase{"Restore", true},
                                            RestoreCase{"Cancel", false}),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// ---- moved to a monitor of another DPI -------------------------------------------
+
+// A child's rectangle in its parent's client coordinates.
+RECT ChildRectOf(HWND child) {
+    RECT r{};
+    GetWindowRect(child, &r);
+    MapWindowPoints(HWND_DESKTOP, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+int FontHeight(HFONT font) {
+    LOGFONTW f{};
+    GetObjectW(font, sizeof f, &f);
+    return f.lfHeight;
+}
+
+struct DpiCase {
+    const char* name;
+    std::vector<unsigned> monitorDpis;  // WM_DPICHANGED one after the other
+    std::optional<unsigned> layoutDpi;  // what the program's rule gives (--scale 1: 96)
+    double factor;                      // the last layout against the one at 96
+};
+
+class DpiChange : public Win32Window, public ::testing::WithParamInterface<DpiCase> {
+protected:
+    // The session's window at a layout's DPI, with the lever pad beside the
+    // dialog laid out again as the program does.
+    void Open(unsigned dpi) {
+        const double scale = dpi / 96.0;
+        SessionOptions options;
+        options.dpiX = options.dpiY = dpi;
+        options.extraWidth = LeverPad::SizeFor(scale).cx;
+        session = std::make_unique<Session>(&host, diag, options, &clock);
+        const std::string path =
+            host.Enumerate(contract::kVendorId, contract::kProductId).at(0).path;
+        pad = std::make_unique<LeverPad>(W().Handle(), W().DialogWidth(), host, path, W().Font(),
+                                         scale);
+        W().SetOnLaidOutBeside([this](double factor) {
+            pad->LayOut(W().DialogWidth(), W().Font(), factor);
+            return static_cast<int>(LeverPad::SizeFor(factor).cx);
+        });
+        W().ShowWindow();
+    }
+    void Close() {
+        pad.reset();
+        session.reset();
+    }
+    // Every child laid out by the window.
+    std::vector<RECT> Layout() {
+        std::vector<HWND> children{W().StatusLine(), W().RestoreButton(), pad->Handle(),
+                                   GetDlgItem(pad->Handle(), 200), GetDlgItem(pad->Handle(), 208)};
+        for (const res::ControlTemplate& t : res::kControls) {
+            if (t.id >= 0) children.push_back(W().Control(t.id));
+        }
+        std::vector<RECT> rects;
+        for (HWND w : children) rects.push_back(ChildRectOf(w));
+        return rects;
+    }
+    std::unique_ptr<LeverPad> pad;
+};
+
+// Every control, the status line, the restore control, the fonts, the
+// panels and the lever pad beside them are laid out as at the start for
+// the layout's DPI; the window goes where Windows suggests.
+TEST_P(DpiChange, LaysTheWindowOutAgainAsAtTheStart) {
+    const DpiCase& c = GetParam();
+    const unsigned dpi = c.layoutDpi ? *c.layoutDpi : c.monitorDpis.back();
+    // As a window opened at that DPI is laid out.
+    Open(dpi);
+    ASSERT_TRUE(Wait([&] { return D().LinkOpen(); }));
+    const std::vector<RECT> opened = Layout();
+    RECT openedClient{};
+    GetClientRect(W().Handle(), &openedClient);
+    Close();
+
+    Open(96);
+    if (c.layoutDpi) {
+        W().SetDpiRule([&](unsigned, const RECT&) {
+            return DialogDpi{*c.layoutDpi, *c.layoutDpi};
+        });
+    }
+    ASSERT_TRUE(Wait([&] { return D().LinkOpen(); }));
+    PumpFor(&W(), 200);
+    const std::vector<RECT> at96 = Layout();
+    RECT suggested{};
+    for (const unsigned monitorDpi : c.monitorDpis) {
+        GetWindowRect(W().Handle(), &suggested);
+        OffsetRect(&suggested, 10, 20);
+        SendMessageW(W().Handle(), WM_DPICHANGED, MAKEWPARAM(monitorDpi, monitorDpi),
+                     reinterpret_cast<LPARAM>(&suggested));
+        PumpFor(&W(), 100);
+    }
+    EXPECT_EQ(W().DpiX(), dpi);
+    EXPECT_DOUBLE_EQ(D().ScaleX(), c.factor);
+    const std::vector<RECT> moved = Layout();
+    ASSERT_EQ(moved.size(), opened.size());
+    for (std::size_t i = 0; i < moved.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(EqualRect(&moved[i], &opened[i]))
+            << moved[i].left << "," << moved[i].top << " " << moved[i].right << ","
+            << moved[i].bottom << " opened at " << opened[i].left << "," << opened[i].top << " "
+            << opened[i].right << "," << opened[i].bottom;
+        // factor x the 96 DPI layout: its position and size are rounded
+        // apart at each DPI, so a corner may be two pixels off.
+        const auto within = [&](LONG was, LONG now) {
+            return std::abs(was * c.factor - now) <= 2.0;
+        };
+        EXPECT_TRUE(within(at96[i].left, moved[i].left) && within(at96[i].top, moved[i].top) &&
+                    within(at96[i].right, moved[i].right) &&
+                    within(at96[i].bottom, moved[i].bottom));
+    }
+    EXPECT_EQ(FontHeight(W().Font()), -MulDiv(8, static_cast<int>(dpi), 72));
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(W().Control(id::kClose), WM_GETFONT, 0, 0)),
+              W().Font());
+    EXPECT_EQ(
+        reinterpret_cast<HFONT>(SendMessageW(GetDlgItem(pad->Handle(), 200), WM_GETFONT, 0, 0)),
+        W().Font());
+    // The window holds the dialog and the pad as one opened there, where
+    // Windows suggested. (Its height is not compared: wine draws the frame
+    // at 96 DPI whatever the monitor's; and it keeps a window within the
+    // virtual screen, 1280 x 720.)
+    RECT window{}, client{};
+    GetWindowRect(W().Handle(), &window);
+    GetClientRect(W().Handle(), &client);
+    EXPECT_EQ(window.left, suggested.left);
+    EXPECT_EQ(window.top, suggested.top);
+    EXPECT_EQ(client.right, openedClient.right);
+    // The panels drawn afresh at the new scale: the map's far corner, on a
+    // surface made anew, is drawn.
+    EXPECT_EQ(W().DialogWidth(), W().ClientSurface().Width());
+    EXPECT_TRUE(Wait([&] {
+        for (const panel::Place& p : panel::PanelPlaces(D().ScaleX(), D().ScaleY())) {
+            if (p.kind == panel::PlaceKind::Map &&
+                W().ClientSurface().Pixel(p.rect.right - 3, p.rect.bottom - 3) != 0xF0F0F0) {
+                return true;
+            }
+        }
+        return false;
+    }));
+    Close();
+}
+INSTANTIATE_TEST_SUITE_P(Monitors, DpiChange,
+                         ::testing::Values(DpiCase{"To144", {144}, std::nullopt, 1.5},
+                                           DpiCase{"To120", {120}, std::nullopt, 1.25},
+                                           DpiCase{"To144AndBack", {144, 96}, std::nullopt, 1.0},
+                                           DpiCase{"ScaleAskedFor", {144}, 96u, 1.0}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// ---- Ctrl+Shift+B ---------------------------------------------------------------
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// What --dump prints with these arguments before it (as the terminal's
+// action runs, in this process).
+std::string DumpWith(std::vector<std::string> args, int& status) {
+    args.insert(args.begin(), "korvex-tool");
+    args.push_back("--dump");
+    const cli::CommandLine cl = cli::ParseCommandLine(args);
+    app::LinkRecording recording;
+    std::string error;
+    if (!recording.SetUp(cl.record, cl.replay, error)) {
+        status = -1;
+        return error;
+    }
+    std::ostringstream out, err;
+    RecordingDiagnostics quiet;
+    status = app::RunCliActionOn(cl.request, "1", recording, out, err, quiet);
+    return out.str() + err.str();
+}
+
+// The window as the program makes it: its link kept in memory, its
+// diagnostic lines kept, the program's writer behind the key.
+class ReportKey : public Win32Window {
+protected:
+    ReportKey() : kept(diag), writer(recording, "", "", kept, "9.8.7") {}
+    ~ReportKey() override { session.reset(); }  // its link uses the recording's host
+    void StartWithKey() {
+        std::string error;
+        ASSERT_TRUE(recording.SetUp("", "", error)) << error;
+        recording.KeepLastMinute();
+        SessionOptions options;
+        options.writeBugReport = [this](const std::string& file, CZentraGearShiftDlg& dlg,
+                                        Controls& controls) {
+            return writer.Write(file, dlg, controls);
+        };
+        session = std::make_unique<Session>(recording.Wrap(&host), kept, options, &clock);
+        W().ShowWindow();
+        ASSERT_NE(session->BugReport(), nullptr);
+        session->BugReport()->SetTell([this](const std::string& message, bool failed) {
+            told.push_back({message, failed});
+        });
+        // Linked, with the serial number shown and some reports exchanged.
+        ASSERT_TRUE(Wait([&] { return D().LinkOpen() && !W().GetText(id::kSerialEdit).empty(); }));
+        PumpFor(&W(), 300);
+    }
+    void PressCtrlShiftB() {
+        SetFocus(W().Control(id::kClose));
+        Key('B', true, true);
+    }
+
+    testing::TempFolder folder;
+    app::LinkRecording recording;
+    app::KeptDiagnostics kept;
+    app::WindowReportWriter writer;
+    struct Told {
+        std::string message;
+        bool failed;
+    };
+    std::vector<Told> told;
+};
+
+struct ReportKeyCase {
+    const char* name;
+    const char* file;  // in the test's folder, UTF-8; empty: the user cancels
+    bool folder;       // the name is taken by a folder
+};
+
+class BugReportKeyChoice : public ReportKey, public ::testing::WithParamInterface<ReportKeyCase> {};
+
+// Written, the file holds the window's report, its name as the user gave it
+// (the path from UTF-16 to UTF-8 and back to the file system), and replays
+// to what the shifter holds; refused, the user is told why and nothing is
+// left in the folder; cancelled, nothing happens.
+TEST_P(BugReportKeyChoice, WritesTheReportThatReplaysOrTellsWhyNot) {
+    const ReportKeyCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartWithKey());
+    const std::filesystem::path target = folder.Path() / PathFromUtf8(c.file);
+    if (c.folder) std::filesystem::create_directory(target);
+    const std::string file = *c.file ? Utf8FromPath(target) : std::string();
+    int asked = 0;
+    session->BugReport()->SetAskFile([&] {
+        ++asked;
+        return file;
+    });
+    PressCtrlShiftB();
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(W().Closed());
+    if (file.empty()) {
+        EXPECT_TRUE(told.empty());
+        EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+        return;
+    }
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].message.find(file), std::string::npos) << told[0].message;
+    if (c.folder) {
+        EXPECT_TRUE(told[0].failed);
+        EXPECT_EQ(told[0].message.rfind("Could not write the bug report ", 0), 0u)
+            << told[0].message;
+        EXPECT_TRUE(std::filesystem::is_directory(target));
+        EXPECT_TRUE(std::filesystem::is_empty(target));
+        // Nothing written beside it either.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+        return;
+    }
+    EXPECT_FALSE(told[0].failed) << told[0].message;
+    EXPECT_EQ(told[0].message.rfind("Wrote the bug report ", 0), 0u) << told[0].message;
+    const std::string report = ReadFile(target);
+    EXPECT_EQ(report.rfind("korvex-tool bug report, from the window\n", 0), 0u) << report;
+    const std::string serial = W().GetText(id::kSerialEdit);
+    const std::string path = D().Shifter().Path();
+    for (const std::string& line :
+         {std::string("korvex-tool 9.8.7\nWindows "), "\npath            " + path + "\n",
+          std::string("\nlinked          yes\n"), "\nserial          " + serial + "\n",
+          std::string("\n== HID class driver\n"), path + ": simulated, no device path\n",
+          std::string("\n== Link recording kept in memory by the window, its last minute\n"),
+          std::string("\n== Diagnostic lines, the last minute\n")}) {
+        EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
+    }
+    // The diagnostic lines the window's dialog wrote come last.
+    ASSERT_FALSE(diag.Lines().empty());
+    EXPECT_NE(report.find(diag.Lines().front(), report.find("\n== Diagnostic lines")),
+              std::string::npos);
+    // The kept minute replays to the values the shifter holds.
+    int simulated = 0, replayed = 0;
+    const std::string expected = DumpWith({"--simulate"}, simulated);
+    const std::string dump = DumpWith({"--replay", file}, replayed);
+    EXPECT_EQ(simulated, 0) << expected;
+    EXPECT_EQ(replayed, 0) << dump;
+    EXPECT_EQ(dump, expected);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Answers, BugReportKeyChoice,
+    ::testing::Values(ReportKeyCase{"Written", "report.txt", false},
+                      ReportKeyCase{"NonAsciiName", "J\xC3\xB6rg \xE2\x80\x93 report.txt", false},
+                      ReportKeyCase{"AFolder", "reports", true},
+                      ReportKeyCase{"Cancelled", "", false}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// The Save As dialog itself: it proposes the report's name in the user's
+// home folder (USERPROFILE, here a folder with a name beyond ASCII) and the
+// name it gives back reaches the file system as the user saw it.
+TEST_F(ReportKey, TheSaveDialogProposesTheHomeFolderAndItsNameIsWritten) {
+    const std::filesystem::path home = folder.Path() / PathFromUtf8("J\xC3\xB6rg");
+    std::filesystem::create_directory(home);
+    wchar_t before[32768] = {};
+    const DWORD had = GetEnvironmentVariableW(L"USERPROFILE", before, 32768);
+    SetEnvironmentVariableW(L"USERPROFILE", home.wstring().c_str());
+    ASSERT_NO_FATAL_FAILURE(StartWithKey());
+    // The dialog is modal: another thread answers it as the user would.
+    std::wstring proposed;
+    std::atomic<bool> answered{false};
+    std::thread user([&] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < end) {
+            HWND dialog = FindWindowW(L"#32770", nullptr);
+            if (dialog && GetWindow(dialog, GW_OWNER) == W().Handle()) {
+                Sleep(300);  // filled in
+                wchar_t name[1024] = {};
+                // The file name box: cmb13 of <dlgs.h>, edt1 in older dialogs.
+                GetDlgItemTextW(dialog, 0x47c, name, 1024);
+                if (!*name) GetDlgItemTextW(dialog, 0x480, name, 1024);
+                proposed = name;
+                PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                             reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+                answered = true;
+                return;
+            }
+            Sleep(50);
+        }
+    });
+    PressCtrlShiftB();
+    user.join();
+    if (had) {
+        SetEnvironmentVariableW(L"USERPROFILE", before);
+    } else {
+        SetEnvironmentVariableW(L"USERPROFILE", nullptr);
+    }
+    ASSERT_TRUE(answered);
+    EXPECT_NE(proposed.find(L"korvex-bug-report"), std::wstring::npos);
+    const std::filesystem::path written = home / "korvex-bug-report.txt";
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_FALSE(told[0].failed) << told[0].message;
+    EXPECT_NE(told[0].message.find(Utf8FromPath(written)), std::string::npos) << told[0].message;
+    EXPECT_EQ(ReadFile(written).rfind("korvex-tool bug report, from the window\n", 0), 0u);
+}
+
+// The Qt window's filter text (translated once for both windows) as the
+// Save As dialog's list.
+TEST(SaveDialogFilter, TurnsEachNameAndItsPatternsIntoTheDialogsList) {
+    using namespace std::string_literals;
+    const struct {
+        const char* qt;
+        std::wstring dialog;
+    } cases[] = {
+        {"Text files (*.txt);;All files (*)", L"Text files (*.txt)\0*.txt\0All files (*)\0*\0\0"s},
+        {"Textdateien (*.txt);;Alle Dateien (*)",
+         L"Textdateien (*.txt)\0*.txt\0Alle Dateien (*)\0*\0\0"s},
+        {"Text (*.txt *.log)", L"Text (*.txt *.log)\0*.txt;*.log\0\0"s},
+        // A translation that lost its patterns: no entry, every file shown.
+        {"Text files", L"\0"s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.qt);
+        EXPECT_EQ(SaveDialogFilter(c.qt), c.dialog);
+    }
+}
 
 // ---- what the screen shows ----------------------------------------------------
 

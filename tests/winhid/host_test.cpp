@@ -2,7 +2,7 @@
 // (harness/winhid_harness.cpp, which starts this program and plays the
 // device): finding it, its report lengths, reads and writes, a stop ending a
 // waiting read, one program per shifter, and an unplug and replug seen
-// through the device notifications.
+// through the device notifications and by what games see of it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,37 +15,11 @@
 #include "link/read_interrupt.h"
 #include "win32/platform/windows_api.h"
 #include "winhid/device_notifications.h"
-#include "winhid/win_hid_host.h"
+#include "winhid/hid_game_view.h"
+#include "winhid/winhid_fixture.h"
 
 namespace korvex::winhid {
 namespace {
-
-constexpr std::uint16_t kVendor = 0x3A5E;
-constexpr std::uint16_t kProduct = 0xC17B;
-
-using Report = std::vector<std::uint8_t>;
-
-Report Command(std::uint8_t what, std::vector<std::uint8_t> data = {}) {
-    Report r(12, 0);
-    r[0] = 1;
-    r[1] = what;
-    std::copy(data.begin(), data.end(), r.begin() + 2);
-    return r;
-}
-const std::uint8_t kEcho = 0x10, kStatus = 0x11, kUnplug = 0x20;
-
-// Runs the thread's messages for up to ms, or until done.
-template <class Done>
-bool PumpUntil(Done done, int ms) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end) return false;
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-        Sleep(20);
-    }
-    return true;
-}
 
 // This program again, in one of the modes main() below knows; its exit status.
 DWORD RunSelf(const std::string& args, HANDLE* keep = nullptr) {
@@ -81,41 +55,6 @@ std::string ReadText(const std::string& path) {
     }
     return text;
 }
-
-class WinHid : public ::testing::Test {
-protected:
-    // The shifter is there (wine may still be adding it, or plugging it back
-    // in after the unplug test).
-    void SetUp() override {
-        std::vector<HidDeviceInfo> found;
-        PumpUntil([&] { return !(found = host.Enumerate(kVendor, kProduct)).empty(); }, 15000);
-        ASSERT_EQ(found.size(), 1u);
-        path = found[0].path;
-    }
-    std::unique_ptr<HidDevice> OpenShifter() {
-        HidOpenResult opened = host.Open(path);
-        EXPECT_NE(opened.device, nullptr) << opened.error;
-        return std::move(opened.device);
-    }
-    // The next report of this id, others skipped.
-    Report ReadReport(HidDevice& device, std::uint8_t id) {
-        for (int i = 0; i < 20; ++i) {
-            Report buf(device.InputReportLength(), 0);
-            const HidIo got = device.Read(buf, 3000);
-            if (got.status != HidStatus::Ok) {
-                ADD_FAILURE() << "read: " << got.status;
-                return {};
-            }
-            buf.resize(got.bytes);
-            if (!buf.empty() && buf[0] == id) return buf;
-        }
-        ADD_FAILURE() << "no report " << int(id);
-        return {};
-    }
-
-    WinHidHost host;
-    std::string path;
-};
 
 TEST_F(WinHid, FindsTheShifterByItsVendorAndProductIdOnly) {
     EXPECT_NE(path.find("vid_3a5e&pid_c17b"), std::string::npos) << path;
@@ -225,6 +164,10 @@ TEST_F(WinHid, AnUnplugIsALostDeviceAndTheReplugIsFoundAgain) {
     {
         auto device = OpenShifter();
         ASSERT_NE(device, nullptr);
+        // What games see of it ends with it.
+        HidGameViewSource games;
+        const std::unique_ptr<GameView> view = games.Open(path);
+        ASSERT_EQ(view->Nodes().size(), 2u);  // the joystick and the gamepad
         ASSERT_EQ(device->Write(Command(kUnplug)).status, HidStatus::Ok);
         Report buf(12, 0);
         HidIo got;
@@ -236,6 +179,8 @@ TEST_F(WinHid, AnUnplugIsALostDeviceAndTheReplugIsFoundAgain) {
         // And stays lost.
         EXPECT_EQ(device->Read(buf, 100).status, HidStatus::Disconnected);
         EXPECT_EQ(device->Write(Command(kEcho)).status, HidStatus::Disconnected);
+        std::vector<GameChange> taken;
+        EXPECT_TRUE(PumpUntil([&] { return !view->Take(0, taken); }, 10000));
     }
     // The removal, then the arrival.
     EXPECT_TRUE(PumpUntil([&] { return changes >= 2; }, 15000)) << changes;

@@ -28,7 +28,8 @@ add_custom_command(
   VERBATIM)
 add_custom_target(winhid_harness ALL DEPENDS ${_harness})
 
-add_executable(winhid_tests ${CMAKE_CURRENT_LIST_DIR}/host_test.cpp)
+add_executable(winhid_tests ${CMAKE_CURRENT_LIST_DIR}/host_test.cpp
+               ${CMAKE_CURRENT_LIST_DIR}/game_view_test.cpp)
 target_include_directories(winhid_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
 target_link_libraries(winhid_tests PRIVATE korvex_winhid GTest::gtest)
 add_dependencies(winhid_tests winhid_harness)

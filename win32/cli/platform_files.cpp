@@ -64,6 +64,10 @@ std::optional<std::string> ReadCalibrationPath(const std::string& path, std::str
     return text;
 }
 
+const char* NoDataHomeText() {
+    return N_("no folder for backups is known (%LOCALAPPDATA% is not set)");
+}
+
 std::filesystem::path DefaultDataHome() {
     const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
     if (!local || !*local) return {};

@@ -65,35 +65,50 @@ LeverPad::LeverPad(HWND parent, int left, sim::SimulatedHidHost& host, std::stri
     cls.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
     cls.lpszClassName = kClassName;
     RegisterClassExW(&cls);
-    const PadMetrics m(m_scale);
-    m_hwnd = CreateWindowExW(WS_EX_CONTROLPARENT, kClassName, L"", WS_CHILD | WS_VISIBLE, left, 0,
-                             m.width, m.height, parent, nullptr, instance, this);
+    m_hwnd = CreateWindowExW(WS_EX_CONTROLPARENT, kClassName, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0,
+                             0, parent, nullptr, instance, this);
     const auto button = [&](const std::wstring& text, int id, DWORD style) {
-        HWND b =
-            CreateWindowExW(0, L"BUTTON", text.c_str(), WS_CHILD | style, 0, 0, 0, 0, m_hwnd,
-                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
-        SendMessageW(b, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
-        return b;
+        return CreateWindowExW(0, L"BUTTON", text.c_str(), WS_CHILD | style, 0, 0, 0, 0, m_hwnd,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance,
+                               nullptr);
     };
-    const int gatesTop = m.margin + m.area + m.gap;
     for (int page = 0; page < 2; ++page) {
-        std::vector<HWND> row;
         const auto names =
             page == 0 ? std::vector<const char*>(std::begin(kH8Gates), std::end(kH8Gates))
                       : std::vector<const char*>(std::begin(kSeqGates), std::end(kSeqGates));
         for (std::size_t i = 0; i < names.size(); ++i) {
             m_gateButtons[page][i] = button(
                 WideFromUtf8(names[i]), kGateId + page * 20 + static_cast<int>(i), BS_PUSHBUTTON);
-            row.push_back(m_gateButtons[page][i]);
         }
-        PlaceRow(row, m.margin, gatesTop, m.area, m.gap, m.buttonHeight);
     }
     m_mode = button(L"", kModeId, BS_AUTOCHECKBOX | BS_PUSHLIKE | WS_VISIBLE);
     m_plug = button(L"", kPlugId, BS_PUSHBUTTON | WS_VISIBLE);
-    PlaceRow({m_mode, m_plug}, m.margin, gatesTop + m.buttonHeight + m.gap, m.area, m.gap,
-             m.buttonHeight);
+    LayOut(left, font, m_scale);
     SendMessageW(m_mode, BM_SETCHECK, m_shifter->SequentialMode() ? BST_CHECKED : BST_UNCHECKED, 0);
     UpdateModeButtons();
+}
+
+void LeverPad::LayOut(int left, HFONT font, double scale) {
+    m_scale = scale > 0 ? scale : 1.0;
+    m_font = font;
+    const PadMetrics m(m_scale);
+    MoveWindow(m_hwnd, left, 0, m.width, m.height, FALSE);
+    const int gatesTop = m.margin + m.area + m.gap;
+    for (auto& page : m_gateButtons) {
+        std::vector<HWND> row;
+        for (HWND b : page) {
+            if (!b) continue;
+            SendMessageW(b, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
+            row.push_back(b);
+        }
+        PlaceRow(row, m.margin, gatesTop, m.area, m.gap, m.buttonHeight);
+    }
+    for (HWND b : {m_mode, m_plug}) {
+        SendMessageW(b, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
+    }
+    PlaceRow({m_mode, m_plug}, m.margin, gatesTop + m.buttonHeight + m.gap, m.area, m.gap,
+             m.buttonHeight);
+    InvalidateRect(m_hwnd, nullptr, TRUE);
 }
 
 LeverPad::~LeverPad() {

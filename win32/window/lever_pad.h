@@ -24,6 +24,10 @@ public:
     // The pad's width and height at a scale: the same in either mode.
     static SIZE SizeFor(double scale);
 
+    // Lays the pad out again at left of its parent, for a scale and with a
+    // font (the dialog's, which the pad uses until the next LayOut).
+    void LayOut(int left, HFONT font, double scale);
+
     // Scripts the lever through the gates of the current mode like a
     // calibration in progress (for screenshots and demonstrations).
     void StartDemo();

@@ -1,3 +1,6 @@
+#include "app/kept_diagnostics.h"
+#include "app/stream_diagnostics.h"
+#include "app/window_report_writer.h"
 #include "cli/window_backups.h"
 #include "win32/window/run_window.h"
 
@@ -22,6 +25,16 @@ int RunWin32Window(const cli::CommandLine& cl, app::LinkRecording& linkRecording
     cli::FolderBackups backups("", version);
     request.backups = &backups;
     request.wrapHost = [&linkRecording](HidHost* host) { return linkRecording.Wrap(host); };
+    // The last minute of the diagnostic lines goes into a bug report written
+    // from the window (Ctrl+Shift+B), with the link's kept minute.
+    app::StreamDiagnostics stream(cl.verbose);
+    app::KeptDiagnostics diag(stream);
+    request.diag = &diag;
+    const app::WindowReportWriter writer(linkRecording, cl.record, cl.replay, diag, version);
+    request.writeBugReport = [&writer](const std::string& file, CZentraGearShiftDlg& dlg,
+                                       Controls& controls) {
+        return writer.Write(file, dlg, controls);
+    };
     return RunWindow(request);
 }
 

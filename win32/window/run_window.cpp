@@ -29,8 +29,11 @@ void BecomeDpiAware() {
 }
 
 MonitorInfo PrimaryMonitor() {
+    return MonitorInfoOf(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY));
+}
+
+MonitorInfo MonitorInfoOf(HMONITOR monitor) {
     MonitorInfo info;
-    HMONITOR monitor = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
     MONITORINFO mi{};
     mi.cbSize = sizeof mi;
     if (GetMonitorInfoW(monitor, &mi)) {
@@ -55,9 +58,7 @@ MonitorInfo PrimaryMonitor() {
     return info;
 }
 
-int RunWindow(const WindowRequest& request) {
-    BecomeDpiAware();
-    const MonitorInfo monitor = PrimaryMonitor();
+qtwin::LayoutScale LayoutFor(const WindowRequest& request, const MonitorInfo& monitor) {
     // Whichever way the size was asked for (--scale, the monitor's DPI), a
     // window larger than the work area is made to fit. The window and its
     // frame are measured in the monitor's pixels.
@@ -69,11 +70,17 @@ int RunWindow(const WindowRequest& request) {
     if (request.simulate) {
         scale.extraWidth = [](double s) { return static_cast<int>(LeverPad::SizeFor(s).cx); };
     }
-    const qtwin::LayoutScale layout = qtwin::FitLayoutScale(scale);
+    return qtwin::FitLayoutScale(scale);
+}
+
+int RunWindow(const WindowRequest& request) {
+    BecomeDpiAware();
+    const qtwin::LayoutScale layout = LayoutFor(request, PrimaryMonitor());
     if (!layout.warning.empty()) std::fprintf(stderr, "%s\n", layout.warning.c_str());
     const double factor = layout.dpiX / 96.0;
 
-    app::StreamDiagnostics diag(request.verbose);
+    app::StreamDiagnostics stream(request.verbose);
+    Diagnostics& diag = request.diag ? *request.diag : stream;
     SteadyClock clock;
     winhid::WinHidHost windowsHid;
     HidHost* host = &windowsHid;
@@ -96,10 +103,20 @@ int RunWindow(const WindowRequest& request) {
     options.dpiX = layout.dpiX;
     options.dpiY = layout.dpiY;
     options.backups = request.backups;
+    options.writeBugReport = request.writeBugReport;
     if (request.simulate) options.extraWidth = LeverPad::SizeFor(factor).cx;
     Session session(host, diag, options, &clock);
     ShifterWindow& window = session.Window();
     window.SetOnDestroyed([] { PostQuitMessage(0); });
+    // Moved to a monitor of another DPI: laid out by the start's rules for
+    // that monitor.
+    window.SetDpiRule([&request](unsigned monitorDpi, const RECT& suggested) {
+        MonitorInfo monitor = MonitorInfoOf(MonitorFromRect(&suggested, MONITOR_DEFAULTTONEAREST));
+        monitor.dpi = monitorDpi;
+        const qtwin::LayoutScale moved = LayoutFor(request, monitor);
+        if (!moved.warning.empty()) std::fprintf(stderr, "%s\n", moved.warning.c_str());
+        return DialogDpi{moved.dpiX, moved.dpiY};
+    });
 
     auto notifications =
         winhid::DeviceNotifications::Create([&session] { session.NotifyDeviceChange(); });
@@ -114,6 +131,10 @@ int RunWindow(const WindowRequest& request) {
         pad = std::make_unique<LeverPad>(window.Handle(), window.DialogWidth(), *simHost, simPath,
                                          window.Font(), factor);
         if (request.demo) pad->StartDemo();
+        window.SetOnLaidOutBeside([&window, &pad](double scale) {
+            pad->LayOut(window.DialogWidth(), window.Font(), scale);
+            return static_cast<int>(LeverPad::SizeFor(scale).cx);
+        });
     }
     window.ShowWindow();
 

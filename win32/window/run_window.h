@@ -10,6 +10,8 @@
 #include "app/link_recording.h"
 #include "cli/command_line.h"
 #include "link/calibration_backups.h"
+#include "platform/diagnostics.h"
+#include "win32/window/session.h"
 
 namespace korvex::win32 {
 
@@ -28,6 +30,11 @@ struct WindowRequest {
     CalibrationBackups* backups = nullptr;
     // Wraps the host the dialog uses (the link recording's); may be empty.
     std::function<HidHost*(HidHost*)> wrapHost;
+    // Where the diagnostic lines go; null: standard error with verbose.
+    Diagnostics* diag = nullptr;
+    // What Ctrl+Shift+B writes (SessionOptions::writeBugReport); may be
+    // empty.
+    decltype(SessionOptions::writeBugReport) writeBugReport;
 };
 
 // Per-monitor DPI awareness (v2) for this process, before any window is made
@@ -40,6 +47,7 @@ struct MonitorInfo {
     int workWidth = 0, workHeight = 0;
 };
 MonitorInfo PrimaryMonitor();
+MonitorInfo MonitorInfoOf(HMONITOR monitor);
 
 // Opens the window and runs its message loop until it is closed; the exit
 // status.

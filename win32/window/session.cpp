@@ -27,11 +27,18 @@ Session::Session(HidHost* host, Diagnostics& diag, const SessionOptions& options
     m_window->Attach(m_dlg.get());
     m_dlg->OnInitDialog();
     m_window->AfterDialogEvent();
+    if (options.writeBugReport) {
+        m_bugReport = std::make_unique<BugReportKey>(
+            *m_window, [this, write = options.writeBugReport](const std::string& file) {
+                return write(file, *m_dlg, *m_window);
+            });
+    }
 }
 
 Session::~Session() {
     // The dialog (and its link threads) go before the window and timers it
     // talks to.
+    m_bugReport.reset();
     m_window->Attach(nullptr);
     m_dlg.reset();
 }

@@ -27,6 +27,8 @@ constexpr wchar_t kClassName[] = L"korvex-tool dialog";
 constexpr int kProblemLeft = 588, kProblemTop = 312, kProblemWidth = 212, kProblemHeight = 112;
 constexpr int kRestoreId = 2000;  // the restore control's own id, outside the template's
 constexpr COLORREF kProblemColor = RGB(0xA0, 0x00, 0x00);
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
 
 std::optional<TuneKey> TuneKeyOf(UINT key, bool shift) {
     switch (key) {
@@ -92,11 +94,10 @@ ShifterWindow::ShifterWindow(const WindowOptions& options)
     RegisterClassExW(&cls);
 
     // A fixed-size dialog frame: caption, system menu, minimize.
-    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     RECT frame{0, 0, width + options.extraWidth, height};
-    AdjustWindowRectEx(&frame, style, FALSE, 0);
+    AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
     const std::wstring caption = WideFromUtf8(res::kTemplateCaption);
-    m_hwnd = CreateWindowExW(WS_EX_CONTROLPARENT, kClassName, caption.c_str(), style, CW_USEDEFAULT,
+    m_hwnd = CreateWindowExW(kExStyle, kClassName, caption.c_str(), kStyle, CW_USEDEFAULT,
                              CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top,
                              nullptr, nullptr, instance, this);
     BuildControls();
@@ -151,9 +152,9 @@ void ShifterWindow::BuildControls() {
                 exStyle |= WS_EX_CLIENTEDGE;
                 break;
         }
-        const qtwin::PixelRect r = qtwin::ControlRect(c, m_base);
+        // Placed with the rest (PlaceControls).
         HWND w = CreateWindowExW(
-            exStyle, cls, shown.c_str(), style, r.left, r.top, r.Width(), r.Height(), m_hwnd,
+            exStyle, cls, shown.c_str(), style, 0, 0, 0, 0, m_hwnd,
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id >= 0 ? c.id : 0)), instance, nullptr);
         SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
         const bool enabled = c.enabled || c.kind == ControlKind::EditBox || c.id == res::id::kClose;
@@ -169,15 +170,89 @@ void ShifterWindow::BuildControls() {
             m_texts[c.id] = source;
         }
     }
+    m_problem = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0,
+                                0, 0, 0, m_hwnd, nullptr, instance, nullptr);
+    SendMessageW(m_problem, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
+    const std::wstring restore = WideFromUtf8(i18n::Tr(N_("Restore previous...")));
+    m_restore = CreateWindowExW(0, L"BUTTON", restore.c_str(), WS_CHILD | BS_PUSHBUTTON, 0, 0, 0, 0,
+                                m_hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kRestoreId)),
+                                instance, nullptr);
+    SendMessageW(m_restore, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
+    EnableWindow(m_restore, FALSE);
+    PlaceControls();
+}
+
+// The template's controls in dialog units at the layout's DPI, the status
+// line and the restore control in panel pixels scaled like the panels.
+void ShifterWindow::PlaceControls() {
+    for (std::size_t i = 0; i < m_widgets.size(); ++i) {
+        const qtwin::PixelRect r = qtwin::ControlRect(res::kControls[i], m_base);
+        MoveWindow(m_widgets[i], r.left, r.top, r.Width(), r.Height(), FALSE);
+    }
     const double sx = m_options.dpiX / 96.0;
     const double sy = m_options.dpiY * 0.985 / 96.0;
-    m_problem =
-        CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX,
-                        static_cast<int>(kProblemLeft * sx), static_cast<int>(kProblemTop * sy),
-                        static_cast<int>(kProblemWidth * sx), static_cast<int>(kProblemHeight * sy),
-                        m_hwnd, nullptr, instance, nullptr);
-    SendMessageW(m_problem, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
+    MoveWindow(m_problem, static_cast<int>(kProblemLeft * sx), static_cast<int>(kProblemTop * sy),
+               static_cast<int>(kProblemWidth * sx), static_cast<int>(kProblemHeight * sy), FALSE);
     PlaceRestoreButton();
+}
+
+SIZE ShifterWindow::FrameSizeFor(int clientWidth, int clientHeight) const {
+    RECT frame{0, 0, clientWidth, clientHeight};
+    // Windows 10 1607 and later: the frame at the monitor's DPI, which may
+    // be another than the one the process started on.
+    using Adjust = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    const auto adjust = user32 ? reinterpret_cast<Adjust>(reinterpret_cast<void*>(
+                                     GetProcAddress(user32, "AdjustWindowRectExForDpi")))
+                               : nullptr;
+    if (!m_monitorDpi || !adjust || !adjust(&frame, kStyle, FALSE, kExStyle, m_monitorDpi)) {
+        frame = RECT{0, 0, clientWidth, clientHeight};
+        AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
+    }
+    return SIZE{frame.right - frame.left, frame.bottom - frame.top};
+}
+
+void ShifterWindow::DpiChanged(unsigned monitorDpi, const RECT& suggested) {
+    m_monitorDpi = monitorDpi;
+    const DialogDpi dpi =
+        m_dpiRule ? m_dpiRule(monitorDpi, suggested) : DialogDpi{monitorDpi, monitorDpi};
+    // Where Windows puts the window on the new monitor; its size is the
+    // layout's (the same as the suggestion's unless --scale or the fit asked
+    // for another).
+    const POINT at{suggested.left, suggested.top};
+    LayOutForDpi(dpi, &at);
+}
+
+void ShifterWindow::LayOutForDpi(DialogDpi dpi, const POINT* topLeft) {
+    m_options.dpiX = dpi.x;
+    m_options.dpiY = dpi.y;
+    m_base = qtwin::BaseUnitsForDpi(dpi.x, dpi.y);
+    m_surface = PixelSurface(qtwin::DluToPixelsX(res::kDialogWidthDlu, m_base),
+                             qtwin::DluToPixelsY(res::kDialogHeightDlu, m_base), 0xF0F0F0);
+    // The old font goes once nothing uses it (what sits beside takes the
+    // new one too).
+    HFONT old = m_font;
+    m_font = MakeDialogFont(dpi.y);
+    for (HWND w : m_widgets) SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
+    SendMessageW(m_restore, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
+    PlaceControls();
+    if (m_dlg) {
+        m_dlg->SetDpi(dpi.x, dpi.y);
+        EnlargeStepGroupBox();
+    }
+    if (m_layOutBeside) m_options.extraWidth = m_layOutBeside(dpi.x / 96.0);
+    // The status line's font fitted to its box anew.
+    SendMessageW(m_problem, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
+    ShowStatus(m_statusText);
+    DeleteObject(old);
+
+    RECT now{};
+    GetWindowRect(m_hwnd, &now);
+    const POINT at = topLeft ? *topLeft : POINT{now.left, now.top};
+    const SIZE frame = FrameSizeFor(m_surface.Width() + m_options.extraWidth, m_surface.Height());
+    SetWindowPos(m_hwnd, nullptr, at.x, at.y, frame.cx, frame.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    m_invalidated = true;
+    RedrawWindow(m_hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 HWND ShifterWindow::Control(int id) const {
@@ -326,11 +401,6 @@ void ShifterWindow::EnlargeStepGroupBox() {
 
 // In the free strip left of Close, below the status line.
 void ShifterWindow::PlaceRestoreButton() {
-    const std::wstring text = WideFromUtf8(i18n::Tr(N_("Restore previous...")));
-    m_restore = CreateWindowExW(0, L"BUTTON", text.c_str(), WS_CHILD | BS_PUSHBUTTON, 0, 0, 0, 0,
-                                m_hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kRestoreId)),
-                                GetModuleHandleW(nullptr), nullptr);
-    SendMessageW(m_restore, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
     const qtwin::PixelRect close = ChildRect(Control(res::id::kClose));
     const double sx = m_options.dpiX / 96.0;
     const int gap = static_cast<int>(std::lround(6 * sx));
@@ -344,7 +414,6 @@ void ShifterWindow::PlaceRestoreButton() {
         }
     }
     MoveWindow(m_restore, r.left, r.top, r.Width(), r.Height(), FALSE);
-    EnableWindow(m_restore, FALSE);
 }
 
 void ShifterWindow::UpdateRestoreButton() {
@@ -467,6 +536,11 @@ LRESULT ShifterWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             if (!m_closed && m_onPostedTimer) {
                 m_onPostedTimer(static_cast<int>(wParam), static_cast<std::uint32_t>(lParam));
             }
+            return 0;
+        case WM_DPICHANGED:
+            // Per-monitor DPI (v2): Windows scales nothing; the window lays
+            // itself out for the new monitor.
+            DpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
             return 0;
         case WM_CLOSE:
             OnCloseRequest();

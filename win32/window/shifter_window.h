@@ -26,6 +26,11 @@ namespace korvex::win32 {
 // is closed.
 enum class UnappliedLines { Apply, Discard, Stay };
 
+// A layout's DPI, in physical pixels.
+struct DialogDpi {
+    unsigned x = 96, y = 96;
+};
+
 struct WindowOptions {
     unsigned dpiX = 96;  // the layout's DPI, in physical pixels
     unsigned dpiY = 96;
@@ -93,6 +98,23 @@ public:
     void SetOnDestroyed(std::function<void()> onDestroyed) {
         m_onDestroyed = std::move(onDestroyed);
     }
+    // The window moved to a monitor of another DPI (WM_DPICHANGED): rule
+    // gives the layout's DPI for the monitor's and the rectangle Windows
+    // suggests (by default the monitor's; the program applies --scale and
+    // the fit to the work area). The window is then laid out afresh at it.
+    using DpiRule = std::function<DialogDpi(unsigned monitorDpi, const RECT& suggested)>;
+    void SetDpiRule(DpiRule rule) { m_dpiRule = std::move(rule); }
+    // Lays out what sits beside the dialog after the window was laid out for
+    // another DPI (factor: its DPI / 96); returns its width.
+    void SetOnLaidOutBeside(std::function<int(double factor)> layOut) {
+        m_layOutBeside = std::move(layOut);
+    }
+    // Lays the window out for a DPI, as at the start: the controls, fonts,
+    // status line, panels and frame; the window's top left at topLeft (or
+    // where it is).
+    void LayOutForDpi(DialogDpi dpi, const POINT* topLeft = nullptr);
+    unsigned DpiX() const { return m_options.dpiX; }
+    unsigned DpiY() const { return m_options.dpiY; }
     // Ctrl+Shift+B.
     void SetOnBugReportKey(std::function<void()> onKey) { m_onBugReportKey = std::move(onKey); }
     // Asked when the user closes the window while moved lines wait for
@@ -118,7 +140,11 @@ private:
     void Click(int id);
     void Mouse(UINT message, WPARAM wParam, LPARAM lParam);
     void OnCloseRequest();
+    void PlaceControls();
     void PlaceRestoreButton();
+    // The window's frame around the client area, at the monitor's DPI.
+    SIZE FrameSizeFor(int clientWidth, int clientHeight) const;
+    void DpiChanged(unsigned monitorDpi, const RECT& suggested);
     void UpdateRestoreButton();
     void RestorePrevious();
     std::vector<HWND> TabStops() const;
@@ -159,6 +185,9 @@ private:
     std::function<void(int, std::uint32_t)> m_onPostedTimer;
     std::function<void()> m_onDestroyed;
     std::function<void()> m_onBugReportKey;
+    DpiRule m_dpiRule;
+    std::function<int(double)> m_layOutBeside;
+    unsigned m_monitorDpi = 0;  // the DPI of the monitor the window is on; 0: the layout's
     std::function<UnappliedLines()> m_askUnapplied;
     std::function<bool(const std::string&)> m_askRestore;
 };

@@ -10,10 +10,18 @@
 // fails. One report per read of the node: wine's driver takes what one read
 // gives as one report.
 //
+// The shifter is a composite device: interface 0 is its vendor collection
+// (hidraw0), interface 1 the joystick games read (hidraw1: 11 buttons, X
+// 0..255, Y -32768..32767, no report id) and interface 2 a gamepad
+// (hidraw2: 4 buttons in report 1, Z -127..127 in report 2), all with the
+// same serial number.
+//
 // The device answers the test program's output reports (report 1):
 //   [1, 0x10, data...]  echo: input report 2 with the same data
 //   [1, 0x11]           a status report: input report 1, bytes 2.. = 0xA5
 //   [1, 0x20]           unplug after 300 ms, plug back in 1.5 s later
+//   [1, 0x30]           the joystick and the gamepad play their recorded
+//                       reports (kJoystickPlay, kGamepadPlay)
 // Usage: winhid_harness PREFIX WINE WINESERVER PROGRAM [ARGS...]
 //
 // clang-format off
@@ -57,6 +65,55 @@ const Bytes kDescriptor = {
     0xC0,
 };
 
+const Bytes kJoystickDescriptor = {
+    0x05, 0x01, 0x09, 0x04, 0xA1, 0x01,  // generic desktop, joystick
+    0x05, 0x09, 0x19, 0x01, 0x29, 0x0B,  // buttons 1..11
+    0x15, 0x00, 0x25, 0x01, 0x75, 0x01, 0x95, 0x0B,
+    0x81, 0x02, 0x75, 0x05, 0x95, 0x01, 0x81, 0x03,  // padding to the byte
+    0x05, 0x01, 0x09, 0x30, 0x15, 0x00, 0x26, 0xFF,
+    0x00, 0x75, 0x08, 0x95, 0x01, 0x81, 0x02,  // X: 0..255
+    0x09, 0x31, 0x16, 0x00, 0x80, 0x26, 0xFF, 0x7F,
+    0x75, 0x10, 0x95, 0x01, 0x81, 0x02,  // Y: -32768..32767
+    0xC0,
+};
+
+// Recorded joystick reports: buttons 1-8, buttons 9-11, X, Y (little-endian).
+const std::vector<Bytes> kJoystickPlay = {
+    {0x00, 0x00, 0x80, 0x00, 0x00},  // rest: X 128, Y 0
+    {0x04, 0x00, 0xC8, 0x18, 0xFC},  // button 3, X 200, Y -1000
+    {0x00, 0x04, 0xC8, 0x18, 0xFC},  // button 3 up, button 11 down
+    {0x00, 0x00, 0x80, 0x00, 0x00},  // rest again
+};
+
+// A gamepad whose buttons and axis come in two numbered reports: a report
+// of one says nothing of the other's controls.
+const Bytes kGamepadDescriptor = {
+    0x05, 0x01, 0x09, 0x05, 0xA1, 0x01,              // generic desktop, gamepad
+    0x85, 0x01, 0x05, 0x09, 0x19, 0x01, 0x29, 0x04,  // report 1: buttons 1..4
+    0x15, 0x00, 0x25, 0x01, 0x75, 0x01, 0x95, 0x04,
+    0x81, 0x02, 0x75, 0x04, 0x95, 0x01, 0x81, 0x03,  // padding to the byte
+    0x85, 0x02, 0x05, 0x01, 0x09, 0x32, 0x15, 0x81,
+    0x25, 0x7F, 0x75, 0x08, 0x95, 0x01, 0x81, 0x02,  // report 2: Z -127..127
+    0xC0,
+};
+
+const std::vector<Bytes> kGamepadPlay = {
+    {0x01, 0x01},  // button 1
+    {0x02, 0x9C},  // Z -100, button 1 still down
+    {0x01, 0x00},  // button 1 up
+    {0x02, 0x00},  // Z 0
+};
+
+// A node's answers to the hidraw requests.
+struct NodeInfo {
+    const Bytes* descriptor;
+    const char* phys;
+    int gapMs;  // between two reports sent, so that wine reads each alone
+};
+const NodeInfo kVendorNode{&kDescriptor, "usb-0000:00:14.0-1/input0", 0};
+const NodeInfo kJoystickNode{&kJoystickDescriptor, "usb-0000:00:14.0-1/input1", 20};
+const NodeInfo kGamepadNode{&kGamepadDescriptor, "usb-0000:00:14.0-1/input2", 20};
+
 std::string Owned(gchar* text) {
     std::string out = text ? text : "";
     g_free(text);
@@ -79,12 +136,14 @@ bool CopyString(UMockdevIoctlClient* client, UMockdevIoctlData* arg, const char*
     return true;
 }
 
-gboolean OnIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer) {
+gboolean OnIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer user) {
+    const NodeInfo& node = *static_cast<const NodeInfo*>(user);
+    const Bytes& descriptor = *node.descriptor;
     const gulong request = umockdev_ioctl_client_get_request(client);
     UMockdevIoctlData* arg = umockdev_ioctl_client_get_arg(client);
     if (request == HIDIOCGRDESCSIZE) {
         if (auto* data = umockdev_ioctl_data_resolve(arg, 0, sizeof(int), nullptr)) {
-            const int size = static_cast<int>(kDescriptor.size());
+            const int size = static_cast<int>(descriptor.size());
             std::memcpy(data->data, &size, sizeof size);
             umockdev_ioctl_client_complete(client, 0, 0);
             return TRUE;
@@ -93,8 +152,8 @@ gboolean OnIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer) {
         if (auto* data =
                 umockdev_ioctl_data_resolve(arg, 0, sizeof(hidraw_report_descriptor), nullptr)) {
             auto* desc = reinterpret_cast<hidraw_report_descriptor*>(data->data);
-            const std::size_t n = std::min<std::size_t>(desc->size, kDescriptor.size());
-            std::memcpy(desc->value, kDescriptor.data(), n);
+            const std::size_t n = std::min<std::size_t>(desc->size, descriptor.size());
+            std::memcpy(desc->value, descriptor.data(), n);
             umockdev_ioctl_client_complete(client, 0, 0);
             return TRUE;
         }
@@ -108,7 +167,7 @@ gboolean OnIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer) {
     } else if (_IOC_TYPE(request) == 'H' && _IOC_NR(request) == 0x04) {
         if (CopyString(client, arg, "Korvex Shifter")) return TRUE;
     } else if (_IOC_TYPE(request) == 'H' && _IOC_NR(request) == 0x05) {
-        if (CopyString(client, arg, "usb-0000:00:14.0-1/input0")) return TRUE;
+        if (CopyString(client, arg, node.phys)) return TRUE;
     } else if (_IOC_TYPE(request) == 'H' && _IOC_NR(request) == 0x08) {
         if (CopyString(client, arg, "KS1")) return TRUE;
     }
@@ -119,31 +178,34 @@ gboolean OnIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer) {
     return TRUE;
 }
 
-// The shifter: its sysfs chain, its node (a PTY in raw mode) and the ioctl
-// handler on the node.
-class Shifter {
+// One hidraw node of the shifter: its sysfs device, its node (a PTY in raw
+// mode) and the ioctl handler on the node, which answers for info.
+class Node {
 public:
-    explicit Shifter(UMockdevTestbed* testbed) : m_testbed(testbed) {}
-    ~Shifter() { Unplug(); }
+    Node(UMockdevTestbed* testbed, const NodeInfo& info) : m_testbed(testbed), m_info(info) {}
+    ~Node() { Unplug(); }
 
-    void Plug(int hidNumber) {
-        const std::string usb = Owned(umockdev_testbed_add_device(
-            m_testbed, "usb", "1-1", nullptr, "idVendor", "3a5e", "idProduct", "c17b",
-            "manufacturer", "Korvex", "product", "Korvex Shifter", "serial", "KS1", nullptr,
-            "DEVTYPE", "usb_device", "PRODUCT", "3a5e/c17b/100", nullptr));
-        m_usb = usb;
-        const std::string intf = Owned(umockdev_testbed_add_device(
-            m_testbed, "usb", "1-1:1.0", usb.c_str(), "bInterfaceNumber", "00", nullptr, "DEVTYPE",
-            "usb_interface", nullptr));
+    void Plug(const std::string& usb, int interface, int hidNumber) {
+        char intfName[32];
+        std::snprintf(intfName, sizeof intfName, "1-1:1.%d", interface);
+        char number[8];
+        std::snprintf(number, sizeof number, "%02d", interface);
+        const std::string intf = Owned(
+            umockdev_testbed_add_device(m_testbed, "usb", intfName, usb.c_str(), "bInterfaceNumber",
+                                        number, nullptr, "DEVTYPE", "usb_interface", nullptr));
         char name[32];
         std::snprintf(name, sizeof name, "0003:3A5E:C17B.%04X", hidNumber);
         const std::string hid = Owned(umockdev_testbed_add_device(
             m_testbed, "hid", name, intf.c_str(), nullptr, "HID_ID", "0003:00003A5E:0000C17B",
             "HID_NAME", "Korvex Shifter", "HID_UNIQ", "KS1", nullptr));
+        const Bytes& descriptor = *m_info.descriptor;
         umockdev_testbed_set_attribute_binary(m_testbed, hid.c_str(), "report_descriptor",
-                                              const_cast<guint8*>(kDescriptor.data()),
-                                              static_cast<gint>(kDescriptor.size()));
-        m_hidraw = hid + "/hidraw/hidraw0";
+                                              const_cast<guint8*>(descriptor.data()),
+                                              static_cast<gint>(descriptor.size()));
+        const std::string node = "hidraw" + std::to_string(interface);
+        m_dev = "/dev/" + node;
+        m_hidraw = hid + "/hidraw/" + node;
+        m_top = intf;
 
         char pts[256] = {};
         if (::openpty(&m_master, &m_terminal, pts, nullptr, nullptr) != 0) Fail("openpty");
@@ -155,21 +217,22 @@ public:
         ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
         const std::string root = Owned(umockdev_testbed_get_root_dir(m_testbed));
         ::mkdir((root + "/dev").c_str(), 0755);
-        ::unlink((root + "/dev/hidraw0").c_str());
-        ::symlink(pts, (root + "/dev/hidraw0").c_str());
+        ::unlink((root + m_dev).c_str());
+        ::symlink(pts, (root + m_dev).c_str());
 
         // Before the add event: wine opens the node at once.
         m_ioctl = umockdev_ioctl_base_new();
-        g_signal_connect(m_ioctl, "handle-ioctl", G_CALLBACK(&OnIoctl), nullptr);
+        g_signal_connect(m_ioctl, "handle-ioctl", G_CALLBACK(&OnIoctl),
+                         const_cast<NodeInfo*>(&m_info));
         GError* error = nullptr;
-        if (!umockdev_testbed_attach_ioctl(m_testbed, "/dev/hidraw0", m_ioctl, &error)) {
-            Fail(std::string("attach ioctl: ") + (error ? error->message : "?"));
+        if (!umockdev_testbed_attach_ioctl(m_testbed, m_dev.c_str(), m_ioctl, &error)) {
+            Fail("attach ioctl: " + std::string(error ? error->message : "?"));
         }
         const std::string record =
-            "P: " + m_hidraw.substr(4) +
-            "\nE: DEVNAME=/dev/hidraw0\nE: SUBSYSTEM=hidraw\nA: dev=245:0\n\n";
+            "P: " + m_hidraw.substr(4) + "\nE: DEVNAME=" + m_dev +
+            "\nE: SUBSYSTEM=hidraw\nA: dev=245:" + std::to_string(interface) + "\n\n";
         if (!umockdev_testbed_add_from_string(m_testbed, record.c_str(), &error)) {
-            Fail(std::string("add hidraw0: ") + (error ? error->message : "?"));
+            Fail("add " + node + ": " + (error ? error->message : "?"));
         }
         ::symlink("../..", (root + m_hidraw + "/device").c_str());
         m_plugged = true;
@@ -181,26 +244,92 @@ public:
         ::close(m_master);
         ::close(m_terminal);
         m_master = m_terminal = -1;
+        m_toSend.clear();
         umockdev_testbed_uevent(m_testbed, m_hidraw.c_str(), "remove");
-        umockdev_testbed_detach_ioctl(m_testbed, "/dev/hidraw0", nullptr);
+        umockdev_testbed_detach_ioctl(m_testbed, m_dev.c_str(), nullptr);
         g_object_unref(m_ioctl);
         m_ioctl = nullptr;
         std::string path = m_hidraw;
-        while (path.size() > m_usb.size()) {
+        while (path.size() >= m_top.size()) {
             if (!path.ends_with("/hidraw")) umockdev_testbed_remove_device(m_testbed, path.c_str());
             path.erase(path.rfind('/'));
         }
+    }
+
+    // What the program wrote since the last call.
+    void Take(Bytes& incoming) {
+        std::uint8_t buf[256];
+        const ssize_t n = ::read(m_master, buf, sizeof buf);
+        if (n > 0) incoming.insert(incoming.end(), buf, buf + n);
+    }
+    void Queue(const Bytes& report) { m_toSend.push_back(report); }
+    // At most one report per pass: wine takes what one read gives as one.
+    void SendOne() {
+        const auto now = Clock::now();
+        if (m_toSend.empty() || now < m_nextSend) return;
+        const Bytes& next = m_toSend.front();
+        if (::write(m_master, next.data(), next.size()) == static_cast<ssize_t>(next.size())) {
+            m_toSend.pop_front();
+            m_nextSend = now + std::chrono::milliseconds(m_info.gapMs);
+        }
+    }
+
+private:
+    UMockdevTestbed* m_testbed;
+    const NodeInfo& m_info;
+    std::string m_dev;
+    std::string m_top;  // the node's interface
+    std::string m_hidraw;
+    UMockdevIoctlBase* m_ioctl = nullptr;
+    int m_master = -1;
+    int m_terminal = -1;
+    bool m_plugged = false;
+    std::deque<Bytes> m_toSend;
+    Clock::time_point m_nextSend{};
+};
+
+// The shifter: its USB device, its vendor node and its joystick node.
+class Shifter {
+public:
+    explicit Shifter(UMockdevTestbed* testbed)
+        : m_testbed(testbed),
+          m_vendor(testbed, kVendorNode),
+          m_joystick(testbed, kJoystickNode),
+          m_gamepad(testbed, kGamepadNode) {}
+    ~Shifter() { Unplug(); }
+
+    // wine's bus loses a device added while it still removes (or adds) one
+    // of the same ids: a replug, while wine runs, comes a node at a time.
+    void Plug(int hidNumber, bool wineRuns) {
+        m_usb = Owned(umockdev_testbed_add_device(
+            m_testbed, "usb", "1-1", nullptr, "idVendor", "3a5e", "idProduct", "c17b",
+            "manufacturer", "Korvex", "product", "Korvex Shifter", "serial", "KS1", nullptr,
+            "DEVTYPE", "usb_device", "PRODUCT", "3a5e/c17b/100", nullptr));
+        m_vendor.Plug(m_usb, 0, hidNumber);
+        if (wineRuns) std::this_thread::sleep_for(kWineSettles);
+        m_joystick.Plug(m_usb, 1, hidNumber + 0x100);
+        if (wineRuns) std::this_thread::sleep_for(kWineSettles);
+        m_gamepad.Plug(m_usb, 2, hidNumber + 0x200);
+        m_plugged = true;
+    }
+
+    void Unplug() {
+        if (!m_plugged) return;
+        m_plugged = false;
+        m_gamepad.Unplug();
+        std::this_thread::sleep_for(kWineSettles);
+        m_joystick.Unplug();
+        std::this_thread::sleep_for(kWineSettles);
+        m_vendor.Unplug();
         umockdev_testbed_remove_device(m_testbed, m_usb.c_str());
     }
 
     bool Plugged() const { return m_plugged; }
 
     // One pass: takes what the program wrote, answers it, sends at most one
-    // report. False when asked to unplug.
+    // report on each node. False when asked to unplug.
     bool Serve(Bytes& incoming) {
-        std::uint8_t buf[256];
-        const ssize_t n = ::read(m_master, buf, sizeof buf);
-        if (n > 0) incoming.insert(incoming.end(), buf, buf + n);
+        m_vendor.Take(incoming);
         bool unplug = false;
         while (incoming.size() >= kReport) {
             const Bytes report(incoming.begin(), incoming.begin() + kReport);
@@ -209,33 +338,33 @@ public:
             if (report[1] == 0x10) {
                 Bytes reply = report;
                 reply[0] = 2;
-                m_toSend.push_back(reply);
+                m_vendor.Queue(reply);
             } else if (report[1] == 0x11) {
                 Bytes status(kReport, 0xA5);
                 status[0] = 1;
-                m_toSend.push_back(status);
+                m_vendor.Queue(status);
             } else if (report[1] == 0x20) {
                 unplug = true;
+            } else if (report[1] == 0x30) {
+                for (const Bytes& r : kJoystickPlay) m_joystick.Queue(r);
+                for (const Bytes& r : kGamepadPlay) m_gamepad.Queue(r);
             }
         }
-        if (!m_toSend.empty()) {
-            if (::write(m_master, m_toSend.front().data(), kReport) ==
-                static_cast<ssize_t>(kReport)) {
-                m_toSend.pop_front();
-            }
-        }
+        m_vendor.SendOne();
+        m_joystick.SendOne();
+        m_gamepad.SendOne();
         return !unplug;
     }
 
 private:
+    static constexpr std::chrono::milliseconds kWineSettles{500};
+
     UMockdevTestbed* m_testbed;
     std::string m_usb;
-    std::string m_hidraw;
-    UMockdevIoctlBase* m_ioctl = nullptr;
-    int m_master = -1;
-    int m_terminal = -1;
+    Node m_vendor;
+    Node m_joystick;
+    Node m_gamepad;
     bool m_plugged = false;
-    std::deque<Bytes> m_toSend;
 };
 
 void EndWineserver(const char* wineserver) {
@@ -263,7 +392,7 @@ int main(int argc, char** argv) {
     {
         Shifter shifter(testbed);
         int hidNumber = 1;
-        shifter.Plug(hidNumber);
+        shifter.Plug(hidNumber, false);
 
         const pid_t child = ::fork();
         if (child == 0) {
@@ -295,7 +424,7 @@ int main(int argc, char** argv) {
             }
             if (now >= plugAt) {
                 plugAt = kNever;
-                shifter.Plug(++hidNumber);
+                shifter.Plug(++hidNumber, true);
             }
             // One report per read of the node.
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
