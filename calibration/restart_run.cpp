@@ -42,11 +42,13 @@ Effects Calibrator::RestartRun(RestartReason reason, const RestartFacts& facts) 
             break;
         case RestartReason::GainSettled:
             // The map goes with the gain it was drawn at, the zones with it;
-            // the test goes on, and values taken by Skip stay.
+            // the test goes on, and values taken by Skip stay: also once an
+            // Apply has stopped taking calibration replies (an Apply right
+            // after the Skip's own live gain restore was seen).
             out.push_back(effect::ClearMap{});
             m_zoneFit.ClearZones();
             m_pass.GainChanged();
-            if (!m_steps.Adjust()) {
+            if (!m_steps.Adjust() && SourceOf(SequentialMode()) != CalibrationSource::AsHeld) {
                 m_values.ForgetMeasured();
                 m_sampler.SetSamples(0);
             }

@@ -32,10 +32,12 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 
 void CZentraGearShiftDlg::OnAdjust() {
     // "Skip" takes the calibration the shifter has stored and goes on testing.
-    Apply(m_calibrator.OnButton(
-        EqualsIgnoringCase(Caption(m_ports.controls, res::id::kAdjust), "adjust")
-            ? CalibratorButton::Adjust
-            : CalibratorButton::SkipCalibration));
+    const bool skip = !EqualsIgnoringCase(Caption(m_ports.controls, res::id::kAdjust), "adjust");
+    // A capture restart still due for the program's own intensity would throw
+    // the stored values away: the Skip's live gain restore replaces it.
+    if (skip) m_ports.timers.KillTimer(kTimerCaptureRestart);
+    Apply(
+        m_calibrator.OnButton(skip ? CalibratorButton::SkipCalibration : CalibratorButton::Adjust));
 }
 
 void CZentraGearShiftDlg::OnReTest() {

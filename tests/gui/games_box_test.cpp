@@ -18,6 +18,7 @@
 #include "res/dialog_template.h"
 #include "simulated_shifter/simulated_game_view.h"
 #include "simulated_shifter/simulated_shifter.h"
+#include "support/window_walk.h"
 
 namespace korvex::qtwin {
 namespace {
@@ -44,11 +45,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return d.LinkOpen(); }, 5000));
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return !w.GetText(res::id::kSerialEdit).empty(); }, 5000));
-        // The link start's intensity change restarts the capture 300 ms
-        // later, which would undo a Skip made before it.
-        QTest::qWait(400);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return w.GetText(res::id::kAdjust) == "Skip"; }, 5000));
-        QTest::mouseClick(w.Control(res::id::kAdjust), Qt::LeftButton);
+        ASSERT_NO_FATAL_FAILURE(testing::ClickWhenShown(w, res::id::kAdjust, "Skip"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return d.H8Step() == STEP_H8_TEST; }, 5000));
     }
 

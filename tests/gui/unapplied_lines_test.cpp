@@ -98,15 +98,14 @@ TEST_P(UnappliedLinesOnButton, AsksBeforeTheButtonDropsThem) {
     if (c.moved) {
         ASSERT_NO_FATAL_FAILURE(testing::RaiseBoundary13ByTen(w, d));
     }
-    const std::string caption = c.button == res::id::kAdjust ? "Adjust" : "ReTest";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.GetText(c.button) == caption; }, 5000));
-
     std::vector<LinesAt> asked;
     w.SetUnappliedQuestion([&](LinesAt at) {
         asked.push_back(at);
         return c.answer;
     });
-    QTest::mouseClick(w.Control(c.button), Qt::LeftButton);
+    const int queued = d.Link().Output().WriteIndex();
+    ASSERT_NO_FATAL_FAILURE(
+        testing::ClickWhenShown(w, c.button, c.button == res::id::kAdjust ? "Adjust" : "ReTest"));
     if (c.moved) {
         ASSERT_EQ(asked.size(), 1u);
         EXPECT_EQ(asked[0], c.button == res::id::kAdjust ? LinesAt::Adjust : LinesAt::ReTest);
@@ -116,7 +115,9 @@ TEST_P(UnappliedLinesOnButton, AsksBeforeTheButtonDropsThem) {
     if (c.stored) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return shifter->Stored().h8[2] == before + 10; }, 5000));
     } else {
-        QTest::qWait(300);
+        // A store would have been queued by the click itself.
+        EXPECT_EQ(d.Link().Output().WriteIndex(), queued);
+        ASSERT_NO_FATAL_FAILURE(testing::WaitForTheTicksAfter(*shifter, d));
         EXPECT_EQ(shifter->Stored().h8[2], before);
     }
     EXPECT_EQ(d.TuneEditor().Edited(), !c.goesOn);
@@ -167,8 +168,11 @@ TEST_F(RefusedApply, KeepsTheLinesAndTheStep) {
     ASSERT_NO_FATAL_FAILURE(testing::RaiseBoundary13ByTen(w, d));
     w.SetUnappliedQuestion([](LinesAt) { return UnappliedLines::Apply; });
 
+    const int queued = d.Link().Output().WriteIndex();
     QTest::mouseClick(w.Control(res::id::kAdjust), Qt::LeftButton);
-    QTest::qWait(300);
+    EXPECT_EQ(d.Link().Output().WriteIndex(), queued);  // no store queued
+    // The ticks after the refusal keep the state too.
+    ASSERT_NO_FATAL_FAILURE(testing::WaitForTheTicksAfter(*shifter, d));
     EXPECT_EQ(shifter->Stored().h8[2], before);
     EXPECT_TRUE(d.TuneEditor().Edited());
     EXPECT_EQ(d.Sampler().Samples(), 8);  // not calibrating again

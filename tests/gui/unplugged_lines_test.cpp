@@ -31,13 +31,15 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 class UnpluggedLines : public testing::OneShifterWindow, public ::testing::TestWithParam<Case> {
 protected:
     UnpluggedLines() : folderBackups((folder / "data").string(), "test") {
-        sim::ShifterConfig other;
-        other.serial = 117250999;
-        other.attached = false;
-        otherPath = host.Add(std::make_shared<sim::SimulatedShifter>(other, clock));
+        sim::ShifterConfig config;
+        config.serial = 117250999;
+        config.attached = false;
+        other = std::make_shared<sim::SimulatedShifter>(config, clock);
+        otherPath = host.Add(other);
     }
     // The window goes before the backups it was given.
     ~UnpluggedLines() override { session.reset(); }
+    std::shared_ptr<sim::SimulatedShifter> other;
     std::string otherPath;
     testing::TempFolder folder;
     cli::FolderBackups folderBackups;
@@ -75,7 +77,9 @@ TEST_P(UnpluggedLines, AreKeptAndOfferedToTheSameShifter) {
         ASSERT_EQ(asked.size(), 1u);
         EXPECT_EQ(asked[0], LinesAt::Replug);
     } else {
-        QTest::qWait(500);
+        // The same shifter would be asked by a window update once the link
+        // has read its serial number and what a backup needs.
+        ASSERT_NO_FATAL_FAILURE(testing::WaitForTheTicksAfter(*other, d));
         EXPECT_TRUE(asked.empty());
     }
     if (c.stored) {
@@ -86,7 +90,8 @@ TEST_P(UnpluggedLines, AreKeptAndOfferedToTheSameShifter) {
             w.StatusText().contains("The lines moved before the unplug are stored in the shifter"))
             << w.StatusText().toStdString();
     } else {
-        QTest::qWait(300);
+        ASSERT_NO_FATAL_FAILURE(
+            testing::WaitForTheTicksAfter(c.sameShifter ? *shifter : *other, d));
         EXPECT_EQ(shifter->Stored().h8[2], before);
     }
     // Kept only while they may still be wanted: another shifter leaves them.

@@ -30,6 +30,7 @@
 #include "res/dialog_template.h"
 #include "simulated_shifter/simulated_shifter.h"
 #include "support/temp_folder.h"
+#include "support/window_walk.h"
 
 namespace korvex::qtwin {
 namespace {
@@ -117,26 +118,8 @@ protected:
         const int expected13 = shifter->Stored().h8[2];
         ShifterWindow& w = Window();
         CZentraGearShiftDlg& d = session->Dialog();
-        // The link start's intensity change restarts the capture 300 ms
-        // later, which would undo a Skip made before it.
-        QTest::qWait(400);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return w.GetText(res::id::kAdjust) == "Skip"; }, 5000));
-        QTest::mouseClick(w.Control(res::id::kAdjust), Qt::LeftButton);
-        // The stored values have come back as the lines to tune.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return d.Values().Tune()[7] == expected13; }, 5000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return w.GetText(res::id::kReTest) == "Skip"; }, 5000));
-        QTest::mouseClick(w.Control(res::id::kReTest), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return d.H8Step() == STEP_H8_FINE_TUNE; }, 5000));
-        // A click leaves the focus on its button, where Tab goes through the
-        // buttons: the lines take the keys with the focus on the dialog.
-        w.setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return w.hasFocus(); }, 5000));
-        for (int i = 0; i < 3; ++i) QTest::keyClick(&w, Qt::Key_Backtab, Qt::ShiftModifier);
-        ASSERT_EQ(d.TuneEditor().SelectedLine(), 5);
-        const int before = d.Values().Tune()[7];
-        QTest::keyClick(&w, Qt::Key_Left, Qt::ShiftModifier);
-        ASSERT_EQ(d.Values().Tune()[7], before + 10);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return w.IsEnabled(res::id::kApply); }, 5000));
+        ASSERT_NO_FATAL_FAILURE(testing::WalkIntoH8FineTune(w, d, expected13));
+        ASSERT_NO_FATAL_FAILURE(testing::RaiseBoundary13ByTen(w, d));
         QTest::keyClick(&w, Qt::Key_Return);
     }
 
@@ -223,9 +206,10 @@ TEST_F(WindowBackups, RestorePreviousBringsBackTheValuesBeforeTheLastWrite) {
 
     // Declined: nothing written.
     answer = false;
+    const int queued = d.Link().Output().WriteIndex();
     QTest::mouseClick(w.RestoreButton(), Qt::LeftButton);
     ASSERT_EQ(asked.size(), 1u);
-    QTest::qWait(200);
+    EXPECT_EQ(d.Link().Output().WriteIndex(), queued);
     EXPECT_EQ(shifter->Stored().h8, afterLast.h8);
 
     answer = true;
@@ -372,9 +356,10 @@ TEST_P(UnwritableBackups, StopTheWriteAndSayWhy) {
     }
     Open();
     const sim::StoredValues before = shifter->Stored();
+    const int queued = session->Dialog().Link().Output().WriteIndex();
     StoreCalibration(kOtherH8);
-    // A write would have reached the simulated shifter within milliseconds.
-    QTest::qWait(300);
+    // A write would have been queued by the store itself.
+    EXPECT_EQ(session->Dialog().Link().Output().WriteIndex(), queued);
     GetParam().mend(data);
     const sim::StoredValues after = shifter->Stored();
     EXPECT_EQ(after.h8, before.h8);

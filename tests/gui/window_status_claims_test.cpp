@@ -40,8 +40,12 @@ TEST_P(StatusClaims, SayWhatTheShifterHolds) {
         EXPECT_EQ(status.find("stored in the shifter"), std::string::npos) << status;
     }
     // What the line says agrees with what the shifter was given.
-    QTest::qWait(300);
-    EXPECT_EQ(shifter->Stored().h8 != before.h8, c.written);
+    if (c.written) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shifter->Stored().h8 != before.h8; }, 5000));
+    } else {
+        ASSERT_NO_FATAL_FAILURE(testing::WaitForTheTicksAfter(*shifter, Dialog()));
+        EXPECT_EQ(shifter->Stored().h8, before.h8);
+    }
 }
 
 const Case kCases[] = {

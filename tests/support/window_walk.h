@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,16 @@
 
 namespace korvex::testing {
 
+// Waits until the button shows the caption and can be clicked, then clicks
+// it. A disabled button takes no click, and the captions change before the
+// buttons are enabled (ReTest waits for a tick that shows the values).
+inline void ClickWhenShown(qtwin::ShifterWindow& w, int id, const std::string& caption) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.GetText(id) == caption && w.IsEnabled(id); }, 5000))
+        << "\"" << w.GetText(id) << "\"" << (w.IsEnabled(id) ? "" : ", disabled") << " instead of "
+        << caption;
+    QTest::mouseClick(w.Control(id), Qt::LeftButton);
+}
+
 // Waits for the link and its start, then skips the H8 calibration (the
 // shifter's stored values are read: its boundary 1-3 is stored13) and the
 // test, into the fine-tune step.
@@ -25,14 +36,9 @@ inline void WalkIntoH8FineTune(qtwin::ShifterWindow& w, CZentraGearShiftDlg& d, 
     ASSERT_TRUE(QTest::qWaitFor([&] { return d.LinkOpen(); }, 5000));
     // The link has started its work once the serial number is shown.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w.GetText(res::id::kSerialEdit).empty(); }, 5000));
-    // The link start's intensity change restarts the capture 300 ms later,
-    // which would undo a Skip made before it: wait that out.
-    QTest::qWait(400);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.GetText(res::id::kAdjust) == "Skip"; }, 5000));
-    QTest::mouseClick(w.Control(res::id::kAdjust), Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(ClickWhenShown(w, res::id::kAdjust, "Skip"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return d.Values().Tune()[7] == stored13; }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.GetText(res::id::kReTest) == "Skip"; }, 5000));
-    QTest::mouseClick(w.Control(res::id::kReTest), Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(ClickWhenShown(w, res::id::kReTest, "Skip"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return d.H8Step() == STEP_H8_FINE_TUNE; }, 5000));
 }
 
@@ -66,6 +72,17 @@ inline void RaiseBoundary13ByTen(qtwin::ShifterWindow& w, CZentraGearShiftDlg& d
     QTest::keyClick(&w, Qt::Key_Left, Qt::ShiftModifier);
     ASSERT_EQ(d.Values().Tune()[7], before + 10);
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.IsEnabled(res::id::kApply); }, 5000));
+}
+
+// Moves the lever along the neutral lane and waits until the dialog shows it
+// moved: its ticks have then handled reports the shifter made after the
+// test's last step, and whatever such a tick would undo is undone by now.
+inline void WaitForTheTicksAfter(sim::SimulatedShifter& s, CZentraGearShiftDlg& d) {
+    const int before = d.Lever().Y();
+    const sim::LeverPoint now = s.LeverPosition();
+    s.MoveLeverTo({now.x, now.y < 128 ? now.y + 30 : now.y - 30}, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(d.Lever().Y() - before) > 10; }, 5000))
+        << "the dialog still shows the lever at " << before;
 }
 
 // One simulated shifter attached, and a window to be opened on it.
