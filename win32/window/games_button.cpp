@@ -4,7 +4,7 @@
 
 #include "games/game_gate_check.h"
 #include "i18n/translate.h"
-#include "win32/platform/wide_text.h"
+#include "platform/wide_text_win32.h"
 
 namespace korvex::win32 {
 

@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/windows_api_win32.h"
 #include "shell/game_view_state.h"
-#include "win32/platform/windows_api.h"
 
 namespace korvex::win32 {
 

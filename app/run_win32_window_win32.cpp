@@ -1,9 +1,9 @@
 #include "app/kept_diagnostics.h"
+#include "app/run_window_win32.h"
 #include "app/stream_diagnostics.h"
 #include "app/window_report_writer.h"
 #include "cli/window_backups.h"
 #include "simulated_shifter/simulated_game_view.h"
-#include "win32/window/run_window.h"
 
 namespace korvex::win32 {
 
