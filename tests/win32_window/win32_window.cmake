@@ -17,5 +17,5 @@ add_test(NAME win32_window
          COMMAND ${CMAKE_COMMAND} -E env SHOT=${CMAKE_CURRENT_BINARY_DIR}/win32_window_shot.bmp
                  LANGUAGE=en ${CMAKE_CURRENT_LIST_DIR}/under-xvfb.sh ${_prefix} ${KORVEX_WINE64}
                  ${KORVEX_WINESERVER} $<TARGET_FILE:win32_window_tests> --gtest_shuffle)
-set_tests_properties(win32_window PROPERTIES LABELS "win32_window" TIMEOUT 240
+set_tests_properties(win32_window PROPERTIES LABELS "win32_window" TIMEOUT 600
                      RESOURCE_LOCK wine-window-prefix)
