@@ -42,12 +42,13 @@ protected:
     void Reply(const Report& report) { D().HandleRegisterReply(report.data()); }
 
     // Brings the dialog to a steady state in the given mode: gain known, the
-    // gain settle time over, no intensity change pending.
+    // gain settle time over, no intensity change pending. The report that
+    // brings the gain lies off the map, so it leaves no trace; time passes
+    // until its settle period and the skip window of any intensity change
+    // it caused are over.
     void Settle(int buttons = 0, int gain = 9) {
-        Handle(Status(buttons, 128, 128, gain));
+        Handle(Status(buttons, 0, 0, gain));
         Advance(1000);
-        D().Intensity().SetIntensityTime(Now() - 1000);
-        D().Trace().Clear();
         TakeOutput();
         timers.KillTimer(kTimerCaptureRestart);
         diag.Clear();
