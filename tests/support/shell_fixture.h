@@ -37,6 +37,15 @@ protected:
     }
     std::uint32_t Now() { return clock.TimeGetTime(); }
 
+    // The link's start (its timer) sets the product's default intensity and
+    // skip window, which runs from then; the capture restart it arms would
+    // start the window once more and is left out.
+    void LinkStarted() {
+        D().OnTimer(kTimerLinkStart);
+        timers.KillTimer(kTimerCaptureRestart);
+        TakeOutput();
+    }
+
     // Handles one status report directly, as the tick does for each report.
     bool Handle(const Report& report) { return D().HandleStatusReport(report.data()); }
     void Reply(const Report& report) { D().HandleRegisterReply(report.data()); }
