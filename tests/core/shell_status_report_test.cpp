@@ -97,6 +97,15 @@ TEST_F(SkipWindowTest, CountsAcrossTheClockWrap) {
 
 class ModeChange : public ShellFixture {
 protected:
+    // The serial number read (present), then the mode's step.
+    void InStep(bool sequential, std::uint8_t step) {
+        D().UpdateSerialByte(117250123);
+        if (sequential) {
+            D().SetStepSeq(step);
+        } else {
+            D().SetStepH8(step);
+        }
+    }
     // Progress that a mode change must throw away.
     void Dirty() {
         auto& d = D();
@@ -131,7 +140,7 @@ protected:
 
 TEST_F(ModeChange, ToSequentialStartsItsCalibration) {
     Settle(0);
-    D().Steps().SetWord(0x000C0004);  // serial present, H8 test
+    InStep(false, STEP_H8_TEST);
     Dirty();
     ASSERT_TRUE(Handle(Status(kSeq, 128, 250, 9)));  // Y outside the capture's range
     // The whole word is cleared first, serial byte included.
@@ -144,7 +153,7 @@ TEST_F(ModeChange, ToSequentialStartsItsCalibration) {
 
 TEST_F(ModeChange, BackToH8StartsItsCalibration) {
     Settle(kSeq);
-    D().Steps().SetWord(0x00000804);
+    InStep(true, STEP_SEQ_TEST);
     Dirty();
     ASSERT_TRUE(Handle(Status(0, 128, 128, 9)));
     EXPECT_EQ(D().Steps().Word(), 0x000B0000u);
@@ -186,7 +195,8 @@ TEST_F(ModeChange, TheFirstReportInSequentialModeCountsAsAChange) {
 
 TEST_F(ModeChange, OtherButtonBitsAreNoModeChange) {
     Settle(0);
-    D().Steps().SetWord(0x000C0004);
+    InStep(false, STEP_H8_TEST);
+    ASSERT_EQ(D().Steps().Word(), 0x000C0004u);
     Handle(Status(0x03FF, 128, 128, 9));  // every gate, still H8
     EXPECT_EQ(D().Steps().Word(), 0x000C0004u);
     EXPECT_EQ(D().Lever().Buttons(), 0x03FF);
