@@ -91,6 +91,20 @@ TEST_P(StatusText, TellsWhereTheUserIsAndWhatComesNext) {
     EXPECT_FALSE(s.problem);
 }
 
+const std::string kFineTuneIdle =
+    "Step 3 of 3: fine-tune\nDrag a green line on the map to move it, if needed\n";
+
+// The mode's fine-tune reached by Skip, then the calibration's origin as the
+// store's outcome or a restore leaves it.
+std::function<void(StatusText&)> FineTuneFrom(bool sequential, CalibrationSource source) {
+    return [=](StatusText& f) {
+        auto& b = f.Shifter().InStep(Step::FineTune);
+        if (sequential) b.Sequential();
+        b.Build();
+        f.D().SetSource(sequential, source);
+    };
+}
+
 const Row kRows[] = {
     {"H8CalibrationNothingTaken",
      [](StatusText& f) { f.Shifter().Gain(0x43).InStep(Step::Calibration).Build(); },
@@ -200,36 +214,14 @@ const Row kRows[] = {
     // Where the calibration came from: the source set as the store's
     // outcome or a restore leaves it (a store refused for want of a backup
     // leaves the shifter as it was).
-    {"FineTuneCalibrationMeasuredAndStored",
-     [](StatusText& f) {
-         f.Shifter().InStep(Step::FineTune).Build();
-         f.D().SetSource(false, CalibrationSource::Stored);
-     },
-     "Step 3 of 3: fine-tune\nDrag a green line on the map to move it, if needed\n"
-     "Calibration stored in the shifter\n" +
-         kTuneKeys},
-    {"FineTuneCalibrationStoreRefused",
-     [](StatusText& f) {
-         f.Shifter().Sequential().InStep(Step::FineTune).Build();
-         f.D().SetSource(true, CalibrationSource::NotStored);
-     },
-     "Step 3 of 3: fine-tune\nDrag a green line on the map to move it, if needed\n"
-     "The calibration is not stored in the shifter\n" +
-         kTuneKeys},
-    {"FineTuneBackupRestored",
-     [](StatusText& f) {
-         f.Shifter().InStep(Step::FineTune).Build();
-         f.D().SetSource(false, CalibrationSource::Restored);
-     },
-     "Step 3 of 3: fine-tune\nDrag a green line on the map to move it, if needed\n"
-     "The shifter holds the restored values\n" +
-         kTuneKeys},
-    {"FineTuneNothingKnownOfTheCalibration",
-     [](StatusText& f) {
-         f.Shifter().InStep(Step::FineTune).Build();
-         f.D().SetSource(false, CalibrationSource::None);
-     },
-     "Step 3 of 3: fine-tune\nDrag a green line on the map to move it, if needed\n" + kTuneKeys},
+    {"FineTuneCalibrationMeasuredAndStored", FineTuneFrom(false, CalibrationSource::Stored),
+     kFineTuneIdle + "Calibration stored in the shifter\n" + kTuneKeys},
+    {"FineTuneCalibrationStoreRefused", FineTuneFrom(true, CalibrationSource::NotStored),
+     kFineTuneIdle + "The calibration is not stored in the shifter\n" + kTuneKeys},
+    {"FineTuneBackupRestored", FineTuneFrom(false, CalibrationSource::Restored),
+     kFineTuneIdle + "The shifter holds the restored values\n" + kTuneKeys},
+    {"FineTuneNothingKnownOfTheCalibration", FineTuneFrom(false, CalibrationSource::None),
+     kFineTuneIdle + kTuneKeys},
     // The sampler's own counts: reaching three samples takes a fitted map.
     {"H8CalibrationThreeSamples",
      [](StatusText& f) {
