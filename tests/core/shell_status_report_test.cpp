@@ -14,10 +14,11 @@ constexpr int kSeq = 0x400;  // sequential-mode bit of the button word
 
 // ---- skip window -----------------------------------------------------------
 
+// The window runs from the last intensity change: here the link's start.
 struct SkipCase {
     const char* name;
     bool alternative;
-    std::int64_t stampFromNow;  // m_dwIntensityTime relative to now
+    std::uint32_t sinceChange;  // ms from the change to the report
     bool skipped;
 };
 void PrintTo(const SkipCase& c, std::ostream* os) { *os << c.name; }
@@ -26,9 +27,10 @@ class SkipWindowTest : public ShellFixture, public ::testing::WithParamInterface
 
 TEST_P(SkipWindowTest, SkipsWhileTheWindowRuns) {
     const SkipCase& c = GetParam();
-    D().Intensity().SetSkipWindow(c.alternative ? 75 : 600);
-    D().Intensity().SetIntensityTime(static_cast<std::uint32_t>(Now() + c.stampFromNow));
+    if (c.alternative) Alternative();
+    LinkStarted();
     const int buttonsBefore = D().Lever().Buttons();
+    Advance(c.sinceChange);
 
     const bool handled = Handle(Status(0x0005, 100, 100, 9));
 
@@ -45,20 +47,49 @@ TEST_P(SkipWindowTest, SkipsWhileTheWindowRuns) {
 
 INSTANTIATE_TEST_SUITE_P(Stamps, SkipWindowTest,
                          ::testing::Values(SkipCase{"JustChanged", false, 0, true},
-                                           SkipCase{"OneMsShort", false, -599, true},
-                                           SkipCase{"WindowOver", false, -600, false},
-                                           SkipCase{"StampInTheFuture", false, 750, true},
-                                           SkipCase{"FarFutureStillSkips", false, 0x7FFFFFFF, true},
-                                           SkipCase{"AltOneMsShort", true, -74, true},
-                                           SkipCase{"AltWindowOver", true, -75, false},
-                                           SkipCase{"AltStampInTheFuture", true, 750, true}),
+                                           SkipCase{"OneMsShort", false, 599, true},
+                                           SkipCase{"WindowOver", false, 600, false},
+                                           SkipCase{"AltOneMsShort", true, 74, true},
+                                           SkipCase{"AltWindowOver", true, 75, false}),
                          [](const auto& p) { return std::string(p.param.name); });
 
-TEST_F(ShellFixture, SkipWindowCountsAcrossTheClockWrap) {
-    clock.Set(0x00000100);
-    D().Intensity().SetIntensityTime(0xFFFFFF00);  // 512 ms ago, before the wrap
+// Auto-intensity near (not at) an end stamps the change ahead of now: the
+// lever is still moving there, and the window runs from that later time.
+class SkipAfterAStampAhead : public ShellFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SkipAfterAStampAhead, RunsFromTheLaterTime) {
+    const bool alternative = GetParam();
+    if (alternative) Alternative();
+    const std::uint32_t skipMs = alternative ? 75 : 600;
+    LinkStarted();
+    Advance(1000);
+    Settle(0, 9);
+    ASSERT_TRUE(Handle(Status(0, 3, 128, 9)));
+    Advance(750 + skipMs - 1);
     EXPECT_FALSE(Handle(Status(0, 100, 100, 9)));
-    clock.Set(0x00000158);  // 600 ms after the stamp
+    Advance(1);
+    EXPECT_TRUE(Handle(Status(0, 100, 100, 9)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Products, SkipAfterAStampAhead, ::testing::Values(false, true),
+                         [](const auto& p) { return p.param ? "Alternative" : "Main"; });
+
+// A stamp far ahead (half the clock's range) still skips: the distance is
+// read signed.
+TEST_F(ShellFixture, SkipWindowReadsAFarFutureStampAsAhead) {
+    D().Intensity().SetSkipWindow(600);
+    D().Intensity().SetIntensityTime(Now() + 0x7FFFFFFF);
+    EXPECT_FALSE(Handle(Status(0, 100, 100, 9)));
+}
+
+TEST_F(SkipWindowTest, CountsAcrossTheClockWrap) {
+    clock.Set(0xFFFFFF00);
+    LinkStarted();  // 512 ms before the wrap, less the start's own pause
+    const std::uint32_t stamp = Now();
+    clock.Set(stamp + 599);
+    EXPECT_FALSE(Handle(Status(0, 100, 100, 9)));
+    clock.Set(stamp + 600);
+    EXPECT_LT(Now(), stamp) << "the clock has wrapped";
     EXPECT_TRUE(Handle(Status(0, 100, 100, 9)));
 }
 
@@ -66,6 +97,15 @@ TEST_F(ShellFixture, SkipWindowCountsAcrossTheClockWrap) {
 
 class ModeChange : public ShellFixture {
 protected:
+    // The serial number read (present), then the mode's step.
+    void InStep(bool sequential, std::uint8_t step) {
+        D().UpdateSerialByte(117250123);
+        if (sequential) {
+            D().SetStepSeq(step);
+        } else {
+            D().SetStepH8(step);
+        }
+    }
     // Progress that a mode change must throw away.
     void Dirty() {
         auto& d = D();
@@ -100,7 +140,7 @@ protected:
 
 TEST_F(ModeChange, ToSequentialStartsItsCalibration) {
     Settle(0);
-    D().Steps().SetWord(0x000C0004);  // serial present, H8 test
+    InStep(false, STEP_H8_TEST);
     Dirty();
     ASSERT_TRUE(Handle(Status(kSeq, 128, 250, 9)));  // Y outside the capture's range
     // The whole word is cleared first, serial byte included.
@@ -113,7 +153,7 @@ TEST_F(ModeChange, ToSequentialStartsItsCalibration) {
 
 TEST_F(ModeChange, BackToH8StartsItsCalibration) {
     Settle(kSeq);
-    D().Steps().SetWord(0x00000804);
+    InStep(true, STEP_SEQ_TEST);
     Dirty();
     ASSERT_TRUE(Handle(Status(0, 128, 128, 9)));
     EXPECT_EQ(D().Steps().Word(), 0x000B0000u);
@@ -155,7 +195,8 @@ TEST_F(ModeChange, TheFirstReportInSequentialModeCountsAsAChange) {
 
 TEST_F(ModeChange, OtherButtonBitsAreNoModeChange) {
     Settle(0);
-    D().Steps().SetWord(0x000C0004);
+    InStep(false, STEP_H8_TEST);
+    ASSERT_EQ(D().Steps().Word(), 0x000C0004u);
     Handle(Status(0x03FF, 128, 128, 9));  // every gate, still H8
     EXPECT_EQ(D().Steps().Word(), 0x000C0004u);
     EXPECT_EQ(D().Lever().Buttons(), 0x03FF);
@@ -230,8 +271,9 @@ TEST_F(GainChange, After60MsNothingIsCleared) {
 TEST_F(GainChange, ClearingEndsAcrossTheClockWrap) {
     // A gain change shortly before the 32-bit clock wraps: the 60 ms still
     // clear, and once they are over nothing is cleared again.
+    clock.Set(0xFFFFF000);
+    LinkStarted();
     clock.Set(0xFFFFFFE0);
-    D().Intensity().SetIntensityTime(0xFFFFF000);
     Handle(Status(0, 128, 128, 9));
     Handle(Status(0, 128, 128, 10));  // settle deadline wraps to 0x1C
     clock.Set(0x00000010);
@@ -246,8 +288,9 @@ TEST_F(GainChange, ClearingEndsAcrossTheClockWrap) {
 }
 
 TEST_F(GainChange, OldDeadlineDoesNotClearAfterTheClockWraps) {
+    clock.Set(0xFFFE0000);
+    LinkStarted();
     clock.Set(0xFFFF0000);
-    D().Intensity().SetIntensityTime(0xFFFE0000);
     Handle(Status(0, 128, 128, 9));  // deadline 0xFFFF003C
     clock.Set(0x00000100);           // the clock has wrapped since
     Measurements();

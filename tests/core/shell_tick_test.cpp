@@ -83,7 +83,7 @@ TEST_F(Tick, OnlyRepliesDoNotRedrawOrRelabel) {
 TEST_F(Tick, EveryReportInsideTheSkipWindowIsDropped) {
     // Ten reports arrive while the window lasts; a register reply among them
     // is still taken.
-    D().Intensity().SetIntensityTime(Now());
+    LinkStarted();
     for (int i = 0; i < 5; ++i) Feed(Status(0, 100 + i, 100 + i, 9));
     Feed(Reply(0x1A, 0x10, {3, 1}));
     for (int i = 5; i < 10; ++i) Feed(Status(0, 100 + i, 100 + i, 9));
@@ -270,7 +270,7 @@ TEST_F(Timers, CaptureRestartThrowsAwayTheMeasurement) {
     d.Zones().Set(zones, d.Zones().Fitted());
     d.Steps().SetTestProgress(6);
     d.Steps().FillTestLines(2);
-    d.Intensity().SetIntensityTime(0);
+    ASSERT_NE(d.Intensity().IntensityTime(), Now()) << "the restart's stamp must show";
 
     d.OnTimer(kTimerCaptureRestart);
 

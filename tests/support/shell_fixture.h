@@ -37,17 +37,27 @@ protected:
     }
     std::uint32_t Now() { return clock.TimeGetTime(); }
 
+    // The link's start (its timer) sets the product's default intensity and
+    // skip window, which runs from then; the capture restart it arms would
+    // start the window once more and is left out.
+    void LinkStarted() {
+        D().OnTimer(kTimerLinkStart);
+        timers.KillTimer(kTimerCaptureRestart);
+        TakeOutput();
+    }
+
     // Handles one status report directly, as the tick does for each report.
     bool Handle(const Report& report) { return D().HandleStatusReport(report.data()); }
     void Reply(const Report& report) { D().HandleRegisterReply(report.data()); }
 
     // Brings the dialog to a steady state in the given mode: gain known, the
-    // gain settle time over, no intensity change pending.
+    // gain settle time over, no intensity change pending. The report that
+    // brings the gain lies off the map, so it leaves no trace; time passes
+    // until its settle period and the skip window of any intensity change
+    // it caused are over.
     void Settle(int buttons = 0, int gain = 9) {
-        Handle(Status(buttons, 128, 128, gain));
+        Handle(Status(buttons, 0, 0, gain));
         Advance(1000);
-        D().Intensity().SetIntensityTime(Now() - 1000);
-        D().Trace().Clear();
         TakeOutput();
         timers.KillTimer(kTimerCaptureRestart);
         diag.Clear();
