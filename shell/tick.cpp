@@ -11,8 +11,8 @@
 namespace korvex {
 
 namespace {
-// Pause before the last report present so that one arriving right behind it
-// is still taken by this tick.
+// Pause before the last report present. The drain ends with that report: one
+// arriving in the pause is left for the next tick.
 constexpr std::uint32_t kLastReportPauseMs = 2;
 }  // namespace
 
