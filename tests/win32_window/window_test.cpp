@@ -26,6 +26,7 @@
 #include "app/cli_main.h"
 #include "app/kept_diagnostics.h"
 #include "app/link_recording.h"
+#include "app/run_window_win32.h"
 #include "app/window_report_writer.h"
 #include "cli/command_line.h"
 #include "desktop/lever_pad_layout.h"
@@ -39,7 +40,6 @@
 #include "simulated_shifter/simulated_shifter.h"
 #include "support/temp_folder.h"
 #include "win32/window/lever_pad.h"
-#include "win32/window/run_window.h"
 #include "win32/window/session.h"
 
 namespace korvex::win32 {

@@ -8,9 +8,9 @@
 #include "display/panel_places.h"
 #include "i18n/shown_text.h"
 #include "i18n/translate.h"
+#include "platform/wide_text_win32.h"
 #include "shell/gear_shift_dlg.h"
 #include "shell/status_text.h"
-#include "win32/platform/wide_text.h"
 #include "win32/window/questions.h"
 #include "win32/window/timer_host.h"
 

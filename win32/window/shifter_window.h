@@ -14,7 +14,7 @@
 #include "platform/controls.h"
 #include "platform/pixel_surface.h"
 #include "platform/window.h"
-#include "win32/platform/windows_api.h"
+#include "platform/windows_api_win32.h"
 
 namespace korvex {
 class CZentraGearShiftDlg;

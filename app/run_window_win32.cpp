@@ -1,4 +1,4 @@
-#include "win32/window/run_window.h"
+#include "app/run_window_win32.h"
 
 #include <cstdio>
 #include <memory>

@@ -1,8 +1,8 @@
 #include "app/kept_diagnostics.h"
+#include "app/run_window_win32.h"
 #include "app/stream_diagnostics.h"
 #include "app/window_report_writer.h"
 #include "cli/window_backups.h"
-#include "win32/window/run_window.h"
 
 namespace korvex::win32 {
 
