@@ -17,33 +17,41 @@ H8Sampler::Outcome H8Sampler::Sample(const sampling::TuneSet& fit,
                                      const std::array<GEAR_ZONE, 8>& zones, std::uint32_t now,
                                      bool sequential, sampling::DeviceSet& calib,
                                      sampling::TuneSet& tune) {
-    using sampling::TuneSet;
-    Outcome out;
     const bool changed = sampling::Differs(fit, calib);
     if (m_dwCalibTime == 0) m_dwCalibTime = now;
     const bool accepted = changed && sampling::Acceptable(fit, zones);
-    if (sequential) return out;
+    if (sequential) return {};
+    if (!accepted) return WaitQuiet(now);
 
-    if (accepted) {
-        m_dwCalibTime = now;
-        calib = DeviceFromTune(fit);
-    }
+    m_dwCalibTime = now;
+    // The running calibration follows the fit, or the samples' average once
+    // they agree; it goes back to device order here only.
+    sampling::TuneSet running = fit;
+    Outcome out;
+    if (m_nCalibSamples < 8) out = Take(fit, tune, running);
+    calib = DeviceFromTune(running);
+    return out;
+}
+
+H8Sampler::Outcome H8Sampler::WaitQuiet(std::uint32_t now) {
+    Outcome out;
     if (m_nCalibSamples >= 8) return out;
     // Another part may have left a count below zero; treat it as no samples.
     if (m_nCalibSamples < 0) m_nCalibSamples = 0;
-
-    if (!accepted) {
-        const std::uint32_t quiet = Since(now, m_dwCalibTime);
-        if ((m_nCalibSamples >= 4 && quiet > 1000) || (m_nCalibSamples >= 1 && quiet > 3000)) {
-            m_nCalibSamples = 8;
-            out.store = true;
-        }
-        return out;
+    const std::uint32_t quiet = Since(now, m_dwCalibTime);
+    if ((m_nCalibSamples >= 4 && quiet > 1000) || (m_nCalibSamples >= 1 && quiet > 3000)) {
+        m_nCalibSamples = 8;
+        out.store = true;
     }
+    return out;
+}
 
-    m_dwCalibTime = now;
+H8Sampler::Outcome H8Sampler::Take(const sampling::TuneSet& taken, sampling::TuneSet& tune,
+                                   sampling::TuneSet& running) {
+    using sampling::TuneSet;
+    Outcome out;
+    if (m_nCalibSamples < 0) m_nCalibSamples = 0;
     const int n = m_nCalibSamples;
-    const TuneSet taken = TuneFromDevice(calib);
     m_nSampleLimits[n] = {taken[0], taken[1]};
     for (int j = 0; j < 6; ++j) m_nSampleBounds[n][j] = taken[2 + j];
     m_nCalibSamples = n + 1;
@@ -78,7 +86,7 @@ H8Sampler::Outcome H8Sampler::Sample(const sampling::TuneSet& fit,
         m_nCalibSamples = 1;
         return out;
     }
-    calib = DeviceFromTune(average);
+    running = average;
     out.store = m_nCalibSamples == 8;
     ++m_nCalibUpdates;
     return out;

@@ -43,6 +43,13 @@ public:
     }
 
 private:
+    // No set taken: a quiet spell may complete the samples taken so far.
+    Outcome WaitQuiet(std::uint32_t now);
+    // The accepted fit taken as a sample, averaged into tune; running becomes
+    // the average when the samples agree.
+    Outcome Take(const sampling::TuneSet& taken, sampling::TuneSet& tune,
+                 sampling::TuneSet& running);
+
     int m_nCalibSamples = 0;
     int m_nCalibUpdates = 0;
     std::uint32_t m_dwCalibTime = 0;

@@ -168,6 +168,21 @@ public:
         }
     }
 
+    // The same, but beforeLast runs (and may pause) before the report that is
+    // the last one present when it is reached, and the drain ends with it:
+    // what arrives meanwhile waits for the next drain.
+    template <class Take, class BeforeLast>
+    void DrainInput(Take&& take, BeforeLast&& beforeLast) {
+        while (m_ppInputRing.Allocated() && !m_ppInputRing.Empty()) {
+            const bool last =
+                InputRing::Next(m_ppInputRing.ReadIndex()) == m_ppInputRing.WriteIndex();
+            if (last) beforeLast();
+            take(std::span<const std::uint8_t>(m_ppInputRing.ConsumerSlot()));
+            m_ppInputRing.AdvanceRead();
+            if (last) return;
+        }
+    }
+
     // Input reports dropped because the input ring was full, counted since
     // the last call (or since this link opened): how many, and the link's
     // whole count so far. Zero new ones when nothing was lost.

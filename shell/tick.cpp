@@ -11,8 +11,8 @@
 namespace korvex {
 
 namespace {
-// Pause before the last report present so that one arriving right behind it
-// is still taken by this tick.
+// Pause before the last report present. The drain ends with that report: one
+// arriving in the pause is left for the next tick.
 constexpr std::uint32_t kLastReportPauseMs = 2;
 }  // namespace
 
@@ -94,18 +94,10 @@ void CZentraGearShiftDlg::Tick() {
     int count = 0;
     int lastX = 0;
     int lastY = 0;
-    bool lastReport = false;
-    for (;;) {
-        if (lastReport) break;
-        if (InputRing::Next(ring.ReadIndex()) == ring.WriteIndex()) {
-            m_ports.clock.Sleep(kLastReportPauseMs);
-            lastReport = true;
-        }
-
+    const auto take = [&](std::span<const std::uint8_t> slot) {
         // The decoders read bytes 0 to 11; a shorter slot is padded with
         // zeros rather than read past its end.
         std::array<std::uint8_t, contract::kMinReportLength> report{};
-        auto slot = ring.ConsumerSlot();
         std::copy_n(slot.begin(), std::min(slot.size(), report.size()), report.begin());
 
         if (report[0] == contract::kRegisterReplyId) {
@@ -123,10 +115,8 @@ void CZentraGearShiftDlg::Tick() {
                 DebugLine("skip input due to intensity change!\n");
             }
         }
-
-        ring.AdvanceRead();
-        if (ring.ReadIndex() == ring.WriteIndex()) break;
-    }
+    };
+    m_link.DrainInput(take, [this] { m_ports.clock.Sleep(kLastReportPauseMs); });
 
     if (count > 0) {
         UpdateGainLabel(m_calibrator.Intensity().Gain());
