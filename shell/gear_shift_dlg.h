@@ -383,6 +383,8 @@ private:
     // The calibrator's effects are carried out as they arise.
     void Do(const Effect& effect) override { Apply(effect); }
     std::uint32_t Now() override { return m_ports.clock.TimeGetTime(); }
+    // Opens the found device and starts the link; false when it cannot be linked.
+    bool OpenLink(HidHost& host);
 
     DialogPorts m_ports;
     DialogOptions m_options;
