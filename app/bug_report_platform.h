@@ -1,6 +1,6 @@
 #pragma once
 // The parts of the bug report that differ between platforms:
-// bug_report_platform_posix.cpp, and win32/app/ on Windows.
+// bug_report_platform_posix.cpp, and bug_report_platform_win32.cpp on Windows.
 #include <string>
 
 namespace korvex::app {

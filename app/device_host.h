@@ -2,7 +2,7 @@
 // The host of the machine's own HID devices for the terminal actions, and
 // the game nodes that belong to them: hidapi over hidraw and the evdev nodes
 // on Linux (device_host_posix.cpp); the Windows HID host on Windows
-// (win32/app/device_host.cpp).
+// (app/device_host_win32.cpp).
 #include <memory>
 
 #include "platform/game_view.h"

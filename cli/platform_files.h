@@ -1,6 +1,6 @@
 #pragma once
 // The few system calls of the calibration file and the backups that differ
-// between platforms: platform_files_posix.cpp, and win32/cli/ on Windows.
+// between platforms: platform_files_posix.cpp, and platform_files_win32.cpp on Windows.
 #include <ctime>
 #include <filesystem>
 #include <optional>

@@ -1,4 +1,4 @@
-# The Windows program, built twice from win32/app/main.cpp:
+# The Windows program, built twice from app/main_win32.cpp:
 #   korvex-tool.com  console subsystem: cmd and PowerShell run it for
 #                    `korvex-tool` (.COM comes before .EXE in PATHEXT) and wait
 #                    for it, its output on their console;
@@ -11,20 +11,20 @@ if(NOT (TARGET korvex_cli AND TARGET korvex_headless AND TARGET korvex_sim))
   return()
 endif()
 
-file(GLOB _win32_app CONFIGURE_DEPENDS win32/app/*.cpp)
-list(FILTER _win32_app EXCLUDE REGEX "/win32/app/main\\.cpp$")
-# The window's library is the window; its start from the command line is here.
+file(GLOB _win32_app CONFIGURE_DEPENDS app/*_win32.cpp)
+list(FILTER _win32_app EXCLUDE REGEX "/app/main_win32\\.cpp$")
+# The window's library is the window; its start from the command line is here
+# (app/run_window_win32.cpp, app/run_win32_window_win32.cpp).
 add_library(korvex_app STATIC app/bug_report.cpp app/cli_main.cpp app/link_recording.cpp
-            app/put_out.cpp app/window_report_writer.cpp ${_win32_app}
-            win32/window/run_win32_window.cpp)
+            app/put_out.cpp app/window_report_writer.cpp ${_win32_app})
 target_link_libraries(korvex_app PUBLIC korvex_cli korvex_headless korvex_sim korvex_recording
                       korvex_win32_text korvex_win32_window)
 target_compile_definitions(korvex_app PUBLIC KORVEX_VERSION="${PROJECT_VERSION}"
                            KORVEX_HAVE_SIM=1 KORVEX_HAVE_HEADLESS=1)
 
 # Both with the icon, the version resource and the manifest.
-add_executable(korvex-tool WIN32 win32/app/main.cpp ${KORVEX_WINDOWS_RESOURCE})
-add_executable(korvex-tool-console win32/app/main.cpp ${KORVEX_WINDOWS_RESOURCE})
+add_executable(korvex-tool WIN32 app/main_win32.cpp ${KORVEX_WINDOWS_RESOURCE})
+add_executable(korvex-tool-console app/main_win32.cpp ${KORVEX_WINDOWS_RESOURCE})
 set_target_properties(korvex-tool-console PROPERTIES OUTPUT_NAME korvex-tool SUFFIX .com)
 foreach(program korvex-tool korvex-tool-console)
   # wmain: the arguments in UTF-16.

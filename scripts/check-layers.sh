@@ -11,8 +11,9 @@
 #   cli on games and json; nothing of the dialog's branch is below session or
 #   cli, nor theirs below it;
 #   <- the adapters and programs (simulated_shifter, manual_ports, qt_text,
-#      desktop, hidraw, headless, recording, winhid, app, and win32, the
-#      Windows files of any layer), on everything and on each other.
+#      desktop, hidraw, headless, recording, winhid, app, and win32, the Win32
+#      window), on everything and on each other. A folder's *_win32 files
+#      (Windows only) stand where its *_posix files do.
 #
 # tests/, bench/ and fuzz/ may include anything. An arrow that has to run
 # back up for a while is listed below, as "file -> included header"; any

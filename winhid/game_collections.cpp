@@ -1,7 +1,7 @@
 #include "winhid/game_collections.h"
 
 // clang-format off
-#include "win32/platform/windows_api.h"
+#include "platform/windows_api_win32.h"
 #include <cfgmgr32.h>
 // mingw's HID headers declare no C linkage.
 extern "C" {
@@ -10,7 +10,7 @@ extern "C" {
 }
 // clang-format on
 
-#include "win32/platform/wide_text.h"
+#include "platform/wide_text_win32.h"
 #include "winhid/handle.h"
 #include "winhid/hid_interfaces.h"
 #include "winhid/win_hid_host.h"

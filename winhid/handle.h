@@ -3,7 +3,7 @@
 // opened only to ask about it.
 #include <string>
 
-#include "win32/platform/windows_api.h"
+#include "platform/windows_api_win32.h"
 
 namespace korvex::winhid {
 

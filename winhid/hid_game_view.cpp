@@ -1,7 +1,7 @@
 #include "winhid/hid_game_view.h"
 
 // clang-format off
-#include "win32/platform/windows_api.h"
+#include "platform/windows_api_win32.h"
 // mingw's HID headers declare no C linkage.
 extern "C" {
 #include <hidsdi.h>
@@ -15,8 +15,8 @@ extern "C" {
 #include <vector>
 
 #include "link/report_ring.h"
-#include "win32/platform/system_error_text.h"
-#include "win32/platform/wide_text.h"
+#include "platform/system_error_text_win32.h"
+#include "platform/wide_text_win32.h"
 #include "winhid/game_collections.h"
 #include "winhid/handle.h"
 #include "winhid/joystick_decoder.h"

@@ -1,7 +1,7 @@
 #include "winhid/hid_interfaces.h"
 
 // clang-format off
-#include "win32/platform/windows_api.h"
+#include "platform/windows_api_win32.h"
 #include <setupapi.h>
 // mingw's HID headers declare no C linkage.
 extern "C" {

@@ -1,7 +1,7 @@
 #include "winhid/joystick_decoder.h"
 
 // clang-format off
-#include "win32/platform/windows_api.h"
+#include "platform/windows_api_win32.h"
 // mingw's HID headers declare no C linkage.
 extern "C" {
 #include <hidsdi.h>

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "platform/shifter_in_use.h"
-#include "win32/platform/system_error_text.h"
-#include "win32/platform/windows_api.h"
+#include "platform/system_error_text_win32.h"
+#include "platform/windows_api_win32.h"
 
 namespace korvex::winhid {
 

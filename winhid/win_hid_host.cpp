@@ -1,7 +1,7 @@
 #include "winhid/win_hid_host.h"
 
 // clang-format off
-#include "win32/platform/windows_api.h"
+#include "platform/windows_api_win32.h"
 #include <setupapi.h>
 // mingw's HID headers declare no C linkage.
 extern "C" {
@@ -15,8 +15,8 @@ extern "C" {
 #include <memory>
 
 #include "link/read_interrupt.h"
-#include "win32/platform/system_error_text.h"
-#include "win32/platform/wide_text.h"
+#include "platform/system_error_text_win32.h"
+#include "platform/wide_text_win32.h"
 #include "winhid/handle.h"
 #include "winhid/hid_interfaces.h"
 #include "winhid/shifter_lock.h"

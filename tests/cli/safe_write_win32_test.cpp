@@ -10,8 +10,8 @@
 #include <string>
 
 #include "cli/safe_write.h"
+#include "platform/windows_api_win32.h"
 #include "support/temp_folder.h"
-#include "win32/platform/windows_api.h"
 
 namespace korvex::cli {
 namespace {

@@ -26,6 +26,7 @@
 #include "app/cli_main.h"
 #include "app/kept_diagnostics.h"
 #include "app/link_recording.h"
+#include "app/run_window_win32.h"
 #include "app/window_report_writer.h"
 #include "cli/command_line.h"
 #include "desktop/lever_pad_layout.h"
@@ -36,11 +37,12 @@
 #include "platform/steady_clock.h"
 #include "platform/utf8_path.h"
 #include "res/dialog_template.h"
+#include "simulated_shifter/simulated_game_view.h"
 #include "simulated_shifter/simulated_shifter.h"
 #include "support/temp_folder.h"
 #include "win32/window/lever_pad.h"
-#include "win32/window/run_window.h"
 #include "win32/window/session.h"
+#include "win32/window/window_game_views.h"
 
 namespace korvex::win32 {
 namespace {
@@ -71,8 +73,9 @@ void PumpFor(ShifterWindow* w, int ms) {
 
 class Win32Window : public ::testing::Test {
 protected:
-    Win32Window() : host(clock) {
-        shifter = std::make_shared<sim::SimulatedShifter>(sim::ShifterConfig{}, clock);
+    Win32Window() : Win32Window(sim::ShifterConfig{}) {}
+    explicit Win32Window(const sim::ShifterConfig& config) : host(clock) {
+        shifter = std::make_shared<sim::SimulatedShifter>(config, clock);
         host.Add(shifter);
     }
     void Start() {
@@ -562,6 +565,111 @@ INSTANTIATE_TEST_SUITE_P(Monitors, DpiChange,
                                            DpiCase{"To144AndBack", {144, 96}, std::nullopt, 1.0},
                                            DpiCase{"ScaleAskedFor", {144}, 96u, 1.0}),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// ---- what games see ---------------------------------------------------------------
+
+// The simulated shifter as the command line sets it up with --game-fault, its
+// joystick found through the program's own choice of game view.
+struct GamesCase {
+    const char* name;
+    const char* fault;               // the --game-fault word
+    bool walk;                       // the Test step is walked before the box is opened
+    std::vector<std::string> shown;  // lines the box holds
+};
+sim::ShifterConfig GamesConfig(const char* fault) {
+    const cli::CommandLine cl =
+        cli::ParseCommandLine({"korvex-tool", "--simulate", "--game-fault", fault});
+    sim::ShifterConfig config;
+    config.noise = 0;
+    EXPECT_TRUE(sim::ParseGameFault(cl.request.gameFault, config.gameFault)) << fault;
+    return config;
+}
+class WhatGamesSee : public Win32Window, public ::testing::WithParamInterface<GamesCase> {
+protected:
+    WhatGamesSee() : Win32Window(GamesConfig(GetParam().fault)) {}
+    WindowGameViews games{&host};
+};
+
+TEST_P(WhatGamesSee, TheBoxShowsTheTableAndItsWarningsOrTheNoticeOnce) {
+    SessionOptions options;
+    options.games = &games;
+    session = std::make_unique<Session>(&host, diag, options, &clock);
+    W().ShowWindow();
+    std::vector<std::string> shown;
+    W().Games().SetShow([&](const std::string& text) { shown.push_back(text); });
+    HWND button = W().Games().Handle();
+    ASSERT_TRUE(Wait([&] { return D().LinkOpen(); }));
+    if (GetParam().walk) {
+        const int stored13 = shifter->Stored().h8[2];
+        ASSERT_TRUE(Wait([&] { return !W().GetText(id::kSerialEdit).empty(); }));
+        // The link start's intensity change restarts the capture 300 ms
+        // later, which would undo a Skip made before it.
+        PumpFor(&W(), 400);
+        ASSERT_TRUE(Wait([&] { return W().GetText(id::kAdjust) == "Skip"; }));
+        Click(id::kAdjust);
+        ASSERT_TRUE(Wait([&] { return D().H8Step() == STEP_H8_TEST; }));
+        // The stored values taken: a lever seen before them stops the test.
+        ASSERT_TRUE(Wait([&] { return D().Values().Tune()[7] == stored13; }));
+        EXPECT_FALSE(IsWindowVisible(button));
+        // Each H8 gate entered twice, as the test asks.
+        for (const char* gate : {"1", "2", "3", "4", "5", "6", "7", "R"}) {
+            for (int pass = 0; pass < 2; ++pass) {
+                for (const char* to : {gate, "N"}) {
+                    shifter->MoveLeverToGate(to, 60);
+                    ASSERT_TRUE(Wait([&] {
+                        return shifter->LeverPosition().x == shifter->GatePosition(to)->x &&
+                               shifter->LeverPosition().y == shifter->GatePosition(to)->y;
+                    }));
+                    PumpFor(&W(), 200);  // a moment in the gate
+                }
+            }
+        }
+        ASSERT_TRUE(Wait([&] { return D().H8Step() == STEP_H8_FINE_TUNE; }))
+            << "the test at gate " << D().Steps().TestProgress();
+    }
+    ASSERT_TRUE(Wait([&] { return IsWindowVisible(button) != FALSE; }));
+    // Inside the dialog, over none of its visible controls.
+    const RECT b = ChildRectOf(button);
+    EXPECT_GT(b.right - b.left, 0);
+    EXPECT_LE(b.right, W().DialogWidth());
+    EXPECT_LE(b.bottom, W().DialogHeight());
+    for (int control : W().Ids()) {
+        HWND c = W().Control(control);
+        const RECT r = ChildRectOf(c);
+        const bool meets =
+            r.left < b.right && b.left < r.right && r.top < b.bottom && b.top < r.bottom;
+        const bool group =
+            (GetWindowLongW(c, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX && ClassOf(c) == L"Button";
+        EXPECT_FALSE(meets && IsWindowVisible(c) && !group) << "control " << control;
+    }
+    PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+    PostMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+    PumpFor(&W(), 100);
+    ASSERT_EQ(shown.size(), 1u);
+    for (const std::string& line : GetParam().shown) {
+        EXPECT_NE(("\n" + shown[0] + "\n").find("\n" + line + "\n"), std::string::npos)
+            << line << " not in:\n"
+            << shown[0];
+    }
+    int notices = 0;
+    for (const auto& l : diag.Lines()) notices += l.find("no game node") != std::string::npos;
+    EXPECT_EQ(notices, GetParam().walk ? 0 : 1);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Faults, WhatGamesSee,
+    ::testing::Values(GamesCase{"WrongButton",
+                                "wrong",
+                                true,
+                                {"Gear 1 → button 1 (BTN_TRIGGER_HAPPY1), sim-event0 and sim-js0",
+                                 "Gear 4 → button 3 (BTN_TRIGGER_HAPPY3), sim-event0 and sim-js0",
+                                 "Warning: Gear 3 and Gear 4 give games the same button 3 "
+                                 "(BTN_TRIGGER_HAPPY3), sim-event0 and sim-js0"}},
+                      GamesCase{
+                          "NoGameNode",
+                          "none",
+                          false,
+                          {"Games see no game node of this shifter: its gates reach no game"}}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 // ---- Ctrl+Shift+B ---------------------------------------------------------------
 

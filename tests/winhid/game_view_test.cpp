@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "win32/platform/wide_text.h"
+#include "platform/wide_text_win32.h"
 #include "winhid/handle.h"
 #include "winhid/hid_game_view.h"
 #include "winhid/winhid_fixture.h"

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "link/read_interrupt.h"
-#include "win32/platform/windows_api.h"
+#include "platform/windows_api_win32.h"
 #include "winhid/device_notifications.h"
 #include "winhid/hid_game_view.h"
 #include "winhid/winhid_fixture.h"

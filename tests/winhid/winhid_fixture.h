@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "win32/platform/windows_api.h"
+#include "platform/windows_api_win32.h"
 #include "winhid/win_hid_host.h"
 
 namespace korvex::winhid {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "win32/platform/windows_api.h"
+#include "platform/windows_api_win32.h"
 
 namespace korvex {
 namespace {

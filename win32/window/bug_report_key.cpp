@@ -7,7 +7,7 @@
 
 #include "desktop/bug_report_outcome.h"
 #include "i18n/translate.h"
-#include "win32/platform/wide_text.h"
+#include "platform/wide_text_win32.h"
 
 namespace korvex::win32 {
 

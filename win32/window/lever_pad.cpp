@@ -7,7 +7,7 @@
 
 #include "desktop/lever_pad_layout.h"
 #include "i18n/translate.h"
-#include "win32/platform/wide_text.h"
+#include "platform/wide_text_win32.h"
 
 namespace korvex::win32 {
 

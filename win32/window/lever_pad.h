@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/windows_api_win32.h"
 #include "simulated_shifter/simulated_shifter.h"
-#include "win32/platform/windows_api.h"
 
 namespace korvex::win32 {
 

@@ -1,13 +1,13 @@
 #include "win32/window/questions.h"
 
-#include "win32/platform/windows_api.h"
+#include "platform/windows_api_win32.h"
 // after windows.h
 #include <commctrl.h>
 
 #include <vector>
 
 #include "i18n/translate.h"
-#include "win32/platform/wide_text.h"
+#include "platform/wide_text_win32.h"
 
 namespace korvex::win32 {
 

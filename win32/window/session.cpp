@@ -24,6 +24,7 @@ Session::Session(HidHost* host, Diagnostics& diag, const SessionOptions& options
     dialogOptions.dpiY = options.dpiY;
     m_dlg = std::make_unique<CZentraGearShiftDlg>(ports, dialogOptions);
     m_dlg->SetBackups(options.backups);
+    m_dlg->SetGameViews(options.games);
     m_window->Attach(m_dlg.get());
     m_dlg->OnInitDialog();
     m_window->AfterDialogEvent();

@@ -9,6 +9,7 @@
 
 #include "link/calibration_backups.h"
 #include "platform/diagnostics.h"
+#include "platform/game_view.h"
 #include "platform/hid_host.h"
 #include "platform/steady_clock.h"
 #include "shell/gear_shift_dlg.h"
@@ -26,6 +27,9 @@ struct SessionOptions {
     int extraWidth = 0;  // room beside the dialog (the lever pad)
     // Where the shifter's values are kept before the window overwrites them.
     CalibrationBackups* backups = nullptr;
+    // What games see of the linked shifter (the box after the Test step);
+    // null: nothing.
+    GameViewSource* games = nullptr;
     // Writes the window's bug report (Ctrl+Shift+B) to a file (UTF-8), from
     // the dialog and its controls: empty when written, else why not. Empty:
     // the key writes none.

@@ -8,9 +8,9 @@
 #include "display/panel_places.h"
 #include "i18n/shown_text.h"
 #include "i18n/translate.h"
+#include "platform/wide_text_win32.h"
 #include "shell/gear_shift_dlg.h"
 #include "shell/status_text.h"
-#include "win32/platform/wide_text.h"
 #include "win32/window/questions.h"
 #include "win32/window/timer_host.h"
 
@@ -26,6 +26,7 @@ constexpr wchar_t kClassName[] = L"korvex-tool dialog";
 // above the Close button (panel pixels at 96 DPI, scaled like the panels).
 constexpr int kProblemLeft = 588, kProblemTop = 312, kProblemWidth = 212, kProblemHeight = 112;
 constexpr int kRestoreId = 2000;  // the restore control's own id, outside the template's
+constexpr int kGamesId = 2001;    // the games button's
 constexpr COLORREF kProblemColor = RGB(0xA0, 0x00, 0x00);
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
@@ -179,6 +180,7 @@ void ShifterWindow::BuildControls() {
                                 instance, nullptr);
     SendMessageW(m_restore, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
     EnableWindow(m_restore, FALSE);
+    m_games = std::make_unique<GamesButton>(m_hwnd, kGamesId);
     PlaceControls();
 }
 
@@ -194,6 +196,7 @@ void ShifterWindow::PlaceControls() {
     MoveWindow(m_problem, static_cast<int>(kProblemLeft * sx), static_cast<int>(kProblemTop * sy),
                static_cast<int>(kProblemWidth * sx), static_cast<int>(kProblemHeight * sy), FALSE);
     PlaceRestoreButton();
+    m_games->Place(m_options.dpiX, m_options.dpiY, m_font);
 }
 
 SIZE ShifterWindow::FrameSizeFor(int clientWidth, int clientHeight) const {
@@ -441,6 +444,7 @@ void ShifterWindow::RestorePrevious() {
 void ShifterWindow::AfterDialogEvent() {
     if (!m_dlg) return;
     UpdateRestoreButton();
+    m_games->Update(m_dlg->Games());
     const StatusLines status = DialogStatus(*m_dlg);
     if (std::string text = status.Text(); text != m_statusText) {
         ShowStatus(text);
@@ -512,6 +516,8 @@ LRESULT ShifterWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 const int id = LOWORD(wParam);
                 if (id == kRestoreId) {
                     RestorePrevious();
+                } else if (id == kGamesId) {
+                    m_games->Open();
                 } else if (m_byId.count(id)) {
                     Click(id);
                 }

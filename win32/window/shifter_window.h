@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,8 @@
 #include "platform/controls.h"
 #include "platform/pixel_surface.h"
 #include "platform/window.h"
-#include "win32/platform/windows_api.h"
+#include "platform/windows_api_win32.h"
+#include "win32/window/games_button.h"
 
 namespace korvex {
 class CZentraGearShiftDlg;
@@ -128,6 +130,8 @@ public:
         m_askRestore = std::move(ask);
     }
     HWND RestoreButton() const { return m_restore; }
+    // What games see: the button and its box.
+    GamesButton& Games() const { return *m_games; }
     // Closes without asking anything: a console close or Ctrl+C has nobody
     // to answer, and the link must still be closed properly.
     void CloseWithoutAsking();
@@ -181,6 +185,7 @@ private:
     int m_closeRuns = 0;
     HWND m_restore = nullptr;
     std::string m_restoreState;
+    std::unique_ptr<GamesButton> m_games;
     std::function<void(int)> m_onTimer;
     std::function<void(int, std::uint32_t)> m_onPostedTimer;
     std::function<void()> m_onDestroyed;

@@ -1,6 +1,6 @@
 #include "win32/window/timer_host.h"
 
-#include "win32/platform/windows_api.h"
+#include "platform/windows_api_win32.h"
 
 namespace korvex::win32 {
 

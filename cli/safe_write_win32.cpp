@@ -2,16 +2,15 @@
 // and flushed (FlushFileBuffers), then put in place in one step: ReplaceFileW
 // over an existing file, which keeps its attributes, security and streams;
 // MoveFileExW with write-through for a new one.
-#include "cli/safe_write.h"
-
 #include <filesystem>
 #include <random>
 
+#include "cli/safe_write.h"
 #include "i18n/translate.h"
+#include "platform/system_error_text_win32.h"
 #include "platform/utf8_path.h"
-#include "win32/platform/system_error_text.h"
-#include "win32/platform/wide_text.h"
-#include "win32/platform/windows_api.h"
+#include "platform/wide_text_win32.h"
+#include "platform/windows_api_win32.h"
 
 namespace korvex::cli {
 

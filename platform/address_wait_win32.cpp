@@ -1,6 +1,5 @@
 #include "platform/address_wait.h"
-
-#include "win32/platform/windows_api.h"
+#include "platform/windows_api_win32.h"
 
 namespace korvex {
 

@@ -11,15 +11,19 @@
 #include "cli/command_line.h"
 #include "link/calibration_backups.h"
 #include "platform/diagnostics.h"
+#include "simulated_shifter/simulated_shifter.h"
 #include "win32/window/session.h"
 
 namespace korvex::win32 {
 
 struct WindowRequest {
     bool skipSeq = false;
-    bool simulate = false;        // a simulated shifter, its lever pad beside the dialog
-    bool demo = false;            // the pad walks the lever through the gates by itself
-    bool sequential = false;      // the simulated shifter starts in sequential mode
+    bool simulate = false;    // a simulated shifter, its lever pad beside the dialog
+    bool demo = false;        // the pad walks the lever through the gates by itself
+    bool sequential = false;  // the simulated shifter starts in sequential mode
+    // How the simulated shifter's joystick departs from its gates
+    // (--game-fault).
+    sim::GameFault gameFault = sim::GameFault::None;
     bool verbose = false;         // diagnostic lines on standard error
     std::optional<double> scale;  // --scale; nullopt: the monitor's DPI
     std::optional<std::uint32_t> reportRateHz;

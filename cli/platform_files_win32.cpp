@@ -1,12 +1,11 @@
-#include "cli/platform_files.h"
-
 #include <cstdlib>
 
 #include "cli/calibration_file.h"
+#include "cli/platform_files.h"
 #include "i18n/translate.h"
-#include "win32/platform/system_error_text.h"
-#include "win32/platform/wide_text.h"
-#include "win32/platform/windows_api.h"
+#include "platform/system_error_text_win32.h"
+#include "platform/wide_text_win32.h"
+#include "platform/windows_api_win32.h"
 
 namespace korvex::cli {
 

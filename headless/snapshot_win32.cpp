@@ -1,5 +1,3 @@
-#include "headless/snapshot.h"
-
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -7,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "headless/snapshot.h"
 #include "platform/utf8_path.h"
 
 namespace korvex::headless {

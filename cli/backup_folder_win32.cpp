@@ -2,16 +2,15 @@
 // link (a symbolic link or a junction, both reparse points), a backup is
 // written beside its name and moved there without replacing anything, and a
 // backup that is a link is neither listed nor read.
-#include "cli/backup_folder.h"
-
 #include <atomic>
 
+#include "cli/backup_folder.h"
 #include "cli/backup_order.h"
 #include "cli/calibration_file.h"
 #include "i18n/translate.h"
+#include "platform/system_error_text_win32.h"
 #include "platform/utf8_path.h"
-#include "win32/platform/system_error_text.h"
-#include "win32/platform/windows_api.h"
+#include "platform/windows_api_win32.h"
 
 namespace korvex::cli {
 

@@ -8,16 +8,16 @@
 
 #include "app/bug_report.h"
 #include "app/cli_main.h"
+#include "app/console_win32.h"
 #include "app/link_recording.h"
 #include "app/put_out.h"
+#include "app/run_window_win32.h"
 #include "cli/command_line.h"
 #include "headless/headless_main.h"
 #include "i18n/translate.h"
 #include "platform/text_escape.h"
-#include "win32/app/console.h"
-#include "win32/platform/wide_text.h"
-#include "win32/platform/windows_api.h"
-#include "win32/window/run_window.h"
+#include "platform/wide_text_win32.h"
+#include "platform/windows_api_win32.h"
 
 #ifndef KORVEX_VERSION
 #define KORVEX_VERSION "0"

@@ -2,7 +2,6 @@
 // HID host (SetupDi, HidD, HidP; winhid/), and what games see of them, the
 // joystick collections of the same device.
 #include "app/device_host.h"
-
 #include "winhid/hid_game_view.h"
 #include "winhid/win_hid_host.h"
 

@@ -1,8 +1,9 @@
 #include "app/kept_diagnostics.h"
+#include "app/run_window_win32.h"
 #include "app/stream_diagnostics.h"
 #include "app/window_report_writer.h"
 #include "cli/window_backups.h"
-#include "win32/window/run_window.h"
+#include "simulated_shifter/simulated_game_view.h"
 
 namespace korvex::win32 {
 
@@ -15,6 +16,8 @@ int RunWin32Window(const cli::CommandLine& cl, app::LinkRecording& linkRecording
     request.simulate = cl.simulate || cl.demo || cl.sequential || !cl.replay.empty();
     request.demo = cl.demo;
     request.sequential = cl.sequential;
+    // The command line has checked the word.
+    sim::ParseGameFault(cl.request.gameFault, request.gameFault);
     request.verbose = cl.verbose;
     request.scale = cl.scale;
     request.reportRateHz = cl.reportRateHz;

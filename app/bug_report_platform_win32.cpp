@@ -1,13 +1,12 @@
 // The bug report's platform parts on Windows: no Qt, hidapi or udev rule;
 // the shifter is reached through the system's HID class driver.
-#include "app/bug_report_platform.h"
-
 #include <string>
 
+#include "app/bug_report_platform.h"
+#include "platform/system_error_text_win32.h"
 #include "platform/utf8_path.h"
-#include "win32/platform/system_error_text.h"
-#include "win32/platform/wide_text.h"
-#include "win32/platform/windows_api.h"
+#include "platform/wide_text_win32.h"
+#include "platform/windows_api_win32.h"
 
 namespace korvex::app {
 

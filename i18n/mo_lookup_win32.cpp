@@ -11,7 +11,7 @@
 #include "i18n/mo_catalogue.h"
 #include "i18n/translate.h"
 #include "platform/utf8_path.h"
-#include "win32/platform/windows_api.h"
+#include "platform/windows_api_win32.h"
 
 namespace korvex::i18n {
 

@@ -1,8 +1,8 @@
-#include "win32/app/console.h"
+#include "app/console_win32.h"
 
 #include <cstdio>
 
-#include "win32/platform/windows_api.h"
+#include "platform/windows_api_win32.h"
 
 namespace korvex::win32 {
 

@@ -2,7 +2,7 @@
 
 #include "platform/same_file.h"
 #include "platform/utf8_path.h"
-#include "win32/platform/windows_api.h"
+#include "platform/windows_api_win32.h"
 
 namespace korvex {
 

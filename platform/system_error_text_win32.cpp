@@ -1,7 +1,7 @@
-#include "win32/platform/system_error_text.h"
+#include "platform/system_error_text_win32.h"
 
-#include "win32/platform/wide_text.h"
-#include "win32/platform/windows_api.h"
+#include "platform/wide_text_win32.h"
+#include "platform/windows_api_win32.h"
 
 namespace korvex::win32 {
 

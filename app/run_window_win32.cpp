@@ -1,4 +1,4 @@
-#include "win32/window/run_window.h"
+#include "app/run_window_win32.h"
 
 #include <cstdio>
 #include <memory>
@@ -10,6 +10,7 @@
 #include "simulated_shifter/simulated_shifter.h"
 #include "win32/window/lever_pad.h"
 #include "win32/window/session.h"
+#include "win32/window/window_game_views.h"
 #include "winhid/device_notifications.h"
 #include "winhid/win_hid_host.h"
 
@@ -90,6 +91,7 @@ int RunWindow(const WindowRequest& request) {
         simHost = std::make_unique<sim::SimulatedHidHost>(clock, &windowsHid);
         sim::ShifterConfig config;
         config.sequentialMode = request.sequential;
+        config.gameFault = request.gameFault;
         if (request.reportRateHz) config.reportRateHz = *request.reportRateHz;
         auto shifter = std::make_shared<sim::SimulatedShifter>(config, clock);
         shifter->SetReplay(request.replay);
@@ -97,12 +99,14 @@ int RunWindow(const WindowRequest& request) {
         host = simHost.get();
     }
     if (request.wrapHost) host = request.wrapHost(host);
+    WindowGameViews games(simHost.get());
 
     SessionOptions options;
     options.skipSeq = request.skipSeq;
     options.dpiX = layout.dpiX;
     options.dpiY = layout.dpiY;
     options.backups = request.backups;
+    options.games = &games;
     options.writeBugReport = request.writeBugReport;
     if (request.simulate) options.extraWidth = LeverPad::SizeFor(factor).cx;
     Session session(host, diag, options, &clock);

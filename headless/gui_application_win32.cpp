@@ -1,5 +1,4 @@
 #include "headless/gui_application.h"
-
 #include "win32/text/gdi_text_renderer.h"
 
 namespace korvex::headless {

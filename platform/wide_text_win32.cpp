@@ -1,6 +1,6 @@
-#include "win32/platform/wide_text.h"
+#include "platform/wide_text_win32.h"
 
-#include "win32/platform/windows_api.h"
+#include "platform/windows_api_win32.h"
 
 namespace korvex::win32 {
 

@@ -1,11 +1,10 @@
-#include "recording/recording_file.h"
-
 #include <fcntl.h>
 #include <io.h>
 
-#include "win32/platform/system_error_text.h"
-#include "win32/platform/wide_text.h"
-#include "win32/platform/windows_api.h"
+#include "platform/system_error_text_win32.h"
+#include "platform/wide_text_win32.h"
+#include "platform/windows_api_win32.h"
+#include "recording/recording_file.h"
 
 namespace korvex::recording {
 

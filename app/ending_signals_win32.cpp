@@ -2,12 +2,11 @@
 // Windows runs a console handler on a thread of its own; for a close, log-off
 // or shut-down it ends the process once the handler returns, so the handler
 // waits there (within the few seconds Windows allows) for the link's close.
-#include "app/ending_signals.h"
-
 #include <atomic>
 
+#include "app/ending_signals.h"
+#include "platform/windows_api_win32.h"
 #include "session/interruption.h"
-#include "win32/platform/windows_api.h"
 
 namespace korvex::app {
 
