@@ -11,27 +11,24 @@
 
 namespace korvex {
 
-namespace {
-
 using link_limits::kPermissionAdvice;
 
-// Opens the found device and starts the link; false when it cannot be linked.
-bool OpenLink(CZentraGearShiftDlg& d, HidHost& host) {
-    d.Ports().controls.Enable(res::id::kReadRegisters, true);
+bool CZentraGearShiftDlg::OpenLink(HidHost& host) {
+    m_ports.controls.Enable(res::id::kReadRegisters, true);
 
     // Any reason not to link counts as "not found": the device object goes,
     // and timer 2 keeps searching.
-    auto notLinked = [&d](std::string problem) {
-        d.Shifter().SetLinkProblem(std::move(problem));
-        d.Shifter().SetDevice(nullptr);
-        d.Shifter().SetFound(false);
+    auto notLinked = [this](std::string problem) {
+        m_shifter.SetLinkProblem(std::move(problem));
+        m_shifter.SetDevice(nullptr);
+        m_shifter.SetFound(false);
         return false;
     };
 
-    CZentraGearShiftDlg* dlg = &d;
-    const DialogPorts& ports = d.Ports();
-    const OpenOutcome opened = d.Link().Open(
-        host, d.Shifter().Path(),
+    CZentraGearShiftDlg* dlg = this;
+    const DialogPorts& ports = m_ports;
+    const OpenOutcome opened = m_link.Open(
+        host, m_shifter.Path(),
         [&ports]() -> std::unique_ptr<LinkTransport> {
             if (ports.makeTransport) return ports.makeTransport(ports.transportContext);
             // The tick takes the reports only every period: the reader need
@@ -48,8 +45,7 @@ bool OpenLink(CZentraGearShiftDlg& d, HidHost& host) {
         case OpenStatus::PermissionDenied:
         case OpenStatus::InUse: {
             const std::string why = opened.error.empty() ? N_("unknown error") : opened.error;
-            d.DebugLine("cannot open the shifter at %s: %s\n", d.Shifter().Path().c_str(),
-                        why.c_str());
+            DebugLine("cannot open the shifter at %s: %s\n", m_shifter.Path().c_str(), why.c_str());
             if (opened.status == OpenStatus::PermissionDenied) {
                 return notLinked(kPermissionAdvice);
             }
@@ -60,35 +56,33 @@ bool OpenLink(CZentraGearShiftDlg& d, HidHost& host) {
             return notLinked("The shifter is connected but could not be opened (" + why + ").");
         }
         case OpenStatus::ReportsTooShort:
-            d.DebugLine("shifter report lengths too short (input %zu, output %zu bytes)\n", inLen,
-                        outLen);
+            DebugLine("shifter report lengths too short (input %zu, output %zu bytes)\n", inLen,
+                      outLen);
             return notLinked(
                 N_("The connected device answers as a shifter but its reports are too short; it "
                    "is not used."));
         case OpenStatus::ReportsTooLong:
-            d.DebugLine("shifter report lengths too long (input %zu, output %zu bytes)\n", inLen,
-                        outLen);
+            DebugLine("shifter report lengths too long (input %zu, output %zu bytes)\n", inLen,
+                      outLen);
             return notLinked(
                 N_("The connected device answers as a shifter but describes impossible report "
                    "lengths; it is not used."));
     }
-    d.Zones().ClearFitted();
-    d.Shifter().SetLinkProblem({});
+    m_calibrator.Zones().ClearFitted();
+    m_shifter.SetLinkProblem({});
 
-    d.Ports().controls.EnableRange(0, 9999, true);
-    d.Steps().ClearTestLines();
-    d.QueueCommand(Command::ProductIdRead);
+    m_ports.controls.EnableRange(0, 9999, true);
+    m_calibrator.Steps().ClearTestLines();
+    QueueCommand(Command::ProductIdRead);
     // The lever trace of an earlier link shows nothing of this one, and no
     // fit may rest on it.
-    d.Trace().Clear();
-    d.Zones().ClearZones();
-    d.SeqTravel().Restart();
-    d.Ports().timers.KillTimer(kTimerDetect);
-    d.Ports().timers.SetTimer(kTimerLinkStart, 1000);
+    m_ppTraceMap.Clear();
+    m_calibrator.Zones().ClearZones();
+    m_calibrator.SeqTravel().Restart();
+    m_ports.timers.KillTimer(kTimerDetect);
+    m_ports.timers.SetTimer(kTimerLinkStart, 1000);
     return true;
 }
-
-}  // namespace
 
 void CZentraGearShiftDlg::DetectDevice() {
     DebugLine("DetectDevice...\n");
@@ -122,7 +116,7 @@ void CZentraGearShiftDlg::DetectDevice() {
 
     bool linked = false;
     if (m_shifter.Found() && m_shifter.Device()) {
-        linked = OpenLink(*this, *m_ports.hid);
+        linked = OpenLink(*m_ports.hid);
     } else {
         m_shifter.SetLinkProblem({});
     }

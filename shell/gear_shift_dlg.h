@@ -374,8 +374,6 @@ public:
     bool SkipSeq() const { return m_options.skipSeq; }
     // The buttons the gate test saw last: the display's memory between calls.
     std::uint32_t PreviousButtons() const { return m_dwPrevButtons; }
-    // The canvas and the box images kept between display calls.
-    DisplayResources& Display() { return m_display; }
     // A restore written and awaiting its read-back, if any.
     const std::optional<BackupFound>& RestoreWritten() const { return m_restoreWritten; }
     CalibrationBackups* Backups() const { return m_backups; }
@@ -385,6 +383,8 @@ private:
     // The calibrator's effects are carried out as they arise.
     void Do(const Effect& effect) override { Apply(effect); }
     std::uint32_t Now() override { return m_ports.clock.TimeGetTime(); }
+    // Opens the found device and starts the link; false when it cannot be linked.
+    bool OpenLink(HidHost& host);
 
     DialogPorts m_ports;
     DialogOptions m_options;

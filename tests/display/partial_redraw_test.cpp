@@ -1,7 +1,8 @@
 // A display call redraws and copies only what changed since the last one;
 // the window must still hold, pixel for pixel, what drawing every place
 // afresh gives. Two dialogs go through the same steps: one draws as the
-// program does, the other forgets everything it drew before each call.
+// program does, the other is told of a DPI change before each call, which
+// makes it draw everything afresh.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -137,7 +138,11 @@ TEST(PartialRedraw, EveryCallLeavesTheWindowAsAWholeRedrawDoes) {
             const PixelSurface before = partial.window.ClientSurface();
             partial.window.ClientSurface().TakeWritten();
             partial.dlg->RefreshDisplay(false, s.x, s.y);
-            whole.dlg->Display().Forget();
+            // A DPI change, here to the one it has, makes the next call draw
+            // every place afresh; the scale set again after it.
+            const double sx = whole.dlg->ScaleX(), sy = whole.dlg->ScaleY();
+            whole.dlg->SetDpi(96, 96);
+            whole.dlg->SetScale(sx, sy);
             whole.dlg->RefreshDisplay(false, s.x, s.y);
 
             const PixelSurface& a = partial.window.ClientSurface();

@@ -28,6 +28,7 @@
 #include "platform/steady_clock.h"
 #include "simulated_shifter/simulated_shifter.h"
 #include "support/temp_folder.h"
+#include "support/window_walk.h"
 
 #ifndef KORVEX_BUILD_LOCALEDIR
 #error "the tests need the build's compiled catalogues"
@@ -137,7 +138,8 @@ TEST(QtOwnTexts, TheWindowsQuestionAndFileDialogSpeakGerman) {
     const korvex::testing::TempFolder folder;
     SteadyClock clock;
     sim::SimulatedHidHost host(clock);
-    host.Add(std::make_shared<sim::SimulatedShifter>(sim::ShifterConfig{}, clock));
+    const auto shifter = std::make_shared<sim::SimulatedShifter>(sim::ShifterConfig{}, clock);
+    host.Add(shifter);
     cli::FolderBackups backups((folder / "data").string(), "test");
     int taken = 0;
     backups.SetClock([&taken] {
@@ -153,10 +155,12 @@ TEST(QtOwnTexts, TheWindowsQuestionAndFileDialogSpeakGerman) {
     window.show();
     CZentraGearShiftDlg& d = session.Dialog();
     ASSERT_TRUE(QTest::qWaitFor([&] { return d.LinkOpen() && d.Held().Complete(); }, 5000));
-    // A calibration stored: a backup of what the shifter held before, which
+    // A fine-tune applied: a backup of what the shifter held before, which
     // Restore previous offers.
-    d.Values().SetCalib({180, 80, 160, 120, 75, 155, 115, 65});
-    d.StoreH8Calibration();
+    ASSERT_NO_FATAL_FAILURE(
+        korvex::testing::WalkIntoH8FineTune(window, d, shifter->Stored().h8[2]));
+    ASSERT_NO_FATAL_FAILURE(korvex::testing::RaiseBoundary13ByTen(window, d));
+    QTest::keyClick(&window, Qt::Key_Return);
     window.AfterDialogEvent();
     QPushButton* restore = nullptr;
     for (QPushButton* b : window.findChildren<QPushButton*>()) {
